@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+// Everything sealpad keeps lives beside its executable (the application directory). This is
+// the one place that knows where that directory is; the others build their paths from it.
+namespace AppPaths {
+
+// The application directory: the directory of the running executable, unless a different one
+// was set with setAppDir() (tests run every case in a fresh directory of their own).
+QString appDir();
+void setAppDir(const QString &dir);
+
+QString keydbDir();      // APPDIR/keydb, the GnuPG home
+QString gpgPath();       // APPDIR/bin/gpg, the engine
+QString gpgconfPath();   // APPDIR/bin/gpgconf
+QString confDir();       // APPDIR/conf
+QString attachmentsDir(); // APPDIR/attachments/
+QString helpDir();       // APPDIR/help
+QString cssPath();       // APPDIR/css/default.css
+
+// Creates APPDIR/keydb with mode 0700 when it is missing (gpg refuses a home others can read).
+bool ensureKeydb();
+
+}  // namespace AppPaths

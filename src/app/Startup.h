@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QApplication;
+
+// Start-up of the portable program: the environment beside the executable, the settings
+// store, the style sheet, the translations, and the main-window loop that restarts on exit
+// code 1000.
+namespace Startup {
+
+constexpr int RestartCode = 1000;
+
+// Registers the embedded images.
+void registerResources();
+
+// Application identity, environment (GNUPGHOME, no GPG_AGENT_INFO), settings path and
+// format, style sheet. Call once per process, after the application object exists.
+void prepareEnvironment(QApplication &app);
+
+// The language code for the translations: "int/lang", or the system locale's name when that
+// is absent or empty.
+QString language();
+
+// The file names the toolkit's lookup tries for a translation, in order (DIR/NAME.qm, DIR/NAME,
+// then the name cut at its last "_" or "." and so on).
+QStringList translationCandidates(const QString &name, const QString &dir);
+
+// Tells the user once when APPDIR/bin/gpg cannot be run. Returns whether the engine is there.
+bool checkEngine();
+
+// Builds main windows until the event loop ends with a code other than 1000; returns that code.
+int runMainWindowLoop(QApplication &app);
+
+}  // namespace Startup

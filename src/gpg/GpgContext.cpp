@@ -1,0 +1,229 @@
+#include "gpg/GpgContext.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTextStream>
+
+#include <clocale>
+
+#include "app/AppPaths.h"
+#include "settings/SettingsKeys.h"
+
+namespace GpgME {
+
+GpgContext::GpgContext()
+{
+    const QString appDir = AppPaths::appDir();
+    AppPaths::ensureKeydb();
+    prepareAgentConfig();
+
+    gpgme_check_version(nullptr);
+    setlocale(LC_ALL, "");
+    gpgme_set_locale(nullptr, LC_CTYPE, setlocale(LC_CTYPE, nullptr));
+#ifdef LC_MESSAGES
+    gpgme_set_locale(nullptr, LC_MESSAGES, setlocale(LC_MESSAGES, nullptr));
+#endif
+
+    gpgme_error_t err = checkErr(gpgme_new(&mCtx));
+    if (err) {
+        mCtx = nullptr;
+    } else {
+        checkErr(gpgme_ctx_set_engine_info(mCtx, GPGME_PROTOCOL_OpenPGP,
+                                           (appDir + "/bin/gpg").toLocal8Bit().constData(),
+                                           (appDir + "/keydb").toLocal8Bit().constData()));
+        gpgme_set_armor(mCtx, 1);
+        // GnuPG 2 asks for passphrases through gpg-agent's pinentry; loopback mode hands
+        // those requests back to our callback.
+        checkErr(gpgme_set_pinentry_mode(mCtx, GPGME_PINENTRY_MODE_LOOPBACK));
+        gpgme_set_passphrase_cb(mCtx, passphraseCb, this);
+    }
+
+    if (QCoreApplication::arguments().contains("-d"))
+        qDebug() << "gpgme_data_t debug on";
+
+    connect(this, &GpgContext::keyDBChanged, this, &GpgContext::refreshKeyList);
+    refreshKeyList();
+}
+
+GpgContext::~GpgContext()
+{
+    clearPasswordCache();
+    if (mCtx)
+        gpgme_release(mCtx);
+    stopAgent();
+}
+
+// gpg-agent keeps passphrases in a cache of its own, which would bypass ours and the
+// "remember password" setting. The agent of our keyring caches nothing and accepts loopback.
+void GpgContext::prepareAgentConfig()
+{
+    static const QList<QPair<QString, QString>> required{
+        {"default-cache-ttl", "0"}, {"max-cache-ttl", "0"}, {"allow-loopback-pinentry", ""}};
+
+    const QString path = AppPaths::keydbDir() + "/gpg-agent.conf";
+    QStringList lines;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        lines = QString::fromUtf8(file.readAll()).split('\n');
+        file.close();
+        if (!lines.isEmpty() && lines.last().isEmpty())
+            lines.removeLast();
+    }
+
+    bool changed = false;
+    for (const auto &option : required) {
+        const QString wanted = option.second.isEmpty() ? option.first : option.first + " " + option.second;
+        bool found = false;
+        for (QString &line : lines) {
+            const QString name = line.trimmed().section(QRegularExpression("\\s+"), 0, 0);
+            if (name != option.first)
+                continue;
+            found = true;
+            if (line.trimmed() != wanted) {
+                line = wanted;
+                changed = true;
+            }
+        }
+        if (!found) {
+            lines << wanted;
+            changed = true;
+        }
+    }
+    if (!changed)
+        return;
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+        file.write((lines.join('\n') + '\n').toUtf8());
+        file.close();
+    }
+    // An agent that is already running must read the new rules.
+    QProcess::execute(AppPaths::gpgconfPath(),
+                      {"--homedir", AppPaths::keydbDir(), "--reload", "gpg-agent"});
+}
+
+// Nothing of the program may outlive it: the drive it runs from must be ejectable.
+void GpgContext::stopAgent()
+{
+    QProcess::execute(AppPaths::gpgconfPath(),
+                      {"--homedir", AppPaths::keydbDir(), "--kill", "gpg-agent"});
+}
+
+GpgKeyList GpgContext::listKeys()
+{
+    GpgKeyList keys;
+    if (!mCtx)
+        return keys;
+
+    gpgme_error_t err = checkErr(gpgme_op_keylist_start(mCtx, nullptr, 0));
+    if (err)
+        return keys;
+    gpgme_key_t key;
+    while (!(err = gpgme_op_keylist_next(mCtx, &key))) {
+        if (!key->subkeys) {
+            gpgme_key_release(key);
+            continue;
+        }
+        GpgKey gpgkey;
+        gpgkey.id = QString::fromLatin1(key->subkeys->keyid);
+        gpgkey.fpr = QString::fromLatin1(key->subkeys->fpr);
+        gpgkey.expired = key->expired;
+        gpgkey.revoked = key->revoked;
+        if (key->uids) {
+            gpgkey.name = QString::fromUtf8(key->uids->name);
+            gpgkey.email = QString::fromUtf8(key->uids->email);
+        }
+        keys.append(gpgkey);
+        gpgme_key_release(key);
+    }
+    gpgme_op_keylist_end(mCtx);
+
+    QSet<QString> secretIds;
+    err = checkErr(gpgme_op_keylist_start(mCtx, nullptr, 1));
+    if (!err) {
+        while (!(err = gpgme_op_keylist_next(mCtx, &key))) {
+            if (key->subkeys)
+                secretIds.insert(QString::fromLatin1(key->subkeys->keyid));
+            gpgme_key_release(key);
+        }
+        gpgme_op_keylist_end(mCtx);
+    }
+    for (GpgKey &k : keys)
+        k.privkey = secretIds.contains(k.id);
+    return keys;
+}
+
+void GpgContext::refreshKeyList() { mKeyCache = listKeys(); }
+
+GpgKey GpgContext::getKeyById(QString id)
+{
+    for (const GpgKey &key : mKeyCache)
+        if (key.id == id)
+            return key;
+    return GpgKey();
+}
+
+GpgKey GpgContext::getKeyByFpr(QString fpr)
+{
+    for (const GpgKey &key : mKeyCache)
+        if (key.fpr == fpr)
+            return key;
+    return GpgKey();
+}
+
+gpgme_key_t GpgContext::getKeyDetails(QString id)
+{
+    if (!mCtx)
+        return nullptr;
+    gpgme_key_t key = nullptr;
+    const QByteArray pattern = id.toLatin1();
+    gpgme_get_key(mCtx, pattern.constData(), &key, 1);
+    if (!key)
+        gpgme_get_key(mCtx, pattern.constData(), &key, 0);
+    return key;
+}
+
+gpgme_error_t GpgContext::checkErr(gpgme_error_t err)
+{
+    if (err != GPG_ERR_NO_ERROR)
+        qDebug() << "[Error] Source: " << gpgme_strsource(err) << " String: " << gpgErrString(err);
+    return err;
+}
+
+gpgme_error_t GpgContext::checkErr(gpgme_error_t err, QString comment)
+{
+    if (err != GPG_ERR_NO_ERROR)
+        qDebug() << "[Error " << comment << "] Source: " << gpgme_strsource(err)
+                 << " String: " << gpgErrString(err);
+    return err;
+}
+
+QString GpgContext::gpgErrString(gpgme_error_t err) { return QString::fromUtf8(gpgme_strerror(err)); }
+
+QString GpgContext::getGpgmeVersion() { return QString::fromLatin1(gpgme_check_version(nullptr)); }
+
+QString GpgContext::beautifyFingerprint(QString fpr)
+{
+    const int len = fpr.length();
+    if (len > 4 && len % 4 == 0)
+        for (int n = len / 4 - 1; n > 0; --n)
+            fpr.insert(n * 4, ' ');
+    return fpr;
+}
+
+void GpgContext::clearPasswordCache()
+{
+    if (mPasswordCache.size() > 0) {
+        mPasswordCache.fill('\0');
+        mPasswordCache.truncate(0);
+    }
+}
+
+bool GpgContext::rememberPassword() const
+{
+    return Settings::rememberPassword.read(mSettings);
+}
+
+}  // namespace GpgME

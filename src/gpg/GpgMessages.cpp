@@ -1,0 +1,305 @@
+// Message operations of the crypto context: encrypt, decrypt, sign, verify, the passphrase
+// callback with its cache, and the armour helpers.
+#include <QApplication>
+#include <QDebug>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QThread>
+
+#include <cerrno>
+#include <unistd.h>
+
+#include "gpg/GpgConstants.h"
+#include "gpg/GpgContext.h"
+
+namespace GpgME {
+
+namespace {
+
+// Owns a GPGME data object for the length of one operation.
+struct Data {
+    gpgme_data_t handle = nullptr;
+    ~Data()
+    {
+        if (handle)
+            gpgme_data_release(handle);
+    }
+};
+
+gpgme_error_t newDataFrom(Data *data, const QByteArray &bytes)
+{
+    return gpgme_data_new_from_mem(&data->handle, bytes.constData(), size_t(bytes.size()), 1);
+}
+
+bool isCancel(gpgme_error_t err) { return gpg_err_code(err) == GPG_ERR_CANCELED; }
+
+// "Decryption failed" for want of the secret key comes as one of these codes, depending on
+// the GnuPG and GPGME versions.
+bool isDecryptFailure(gpgme_error_t err)
+{
+    const gpg_err_code_t code = gpg_err_code(err);
+    return code == GPG_ERR_DECRYPT_FAILED || code == GPG_ERR_NO_SECKEY;
+}
+
+}  // namespace
+
+bool GpgContext::lookupKeys(const QStringList &ids, std::vector<gpgme_key_t> *keys,
+                            const QString &refusal)
+{
+    for (const QString &id : ids) {
+        gpgme_key_t key = nullptr;
+        if (mCtx && !gpgme_op_keylist_start(mCtx, id.toLatin1().constData(), 0)) {
+            gpgme_op_keylist_next(mCtx, &key);
+            gpgme_op_keylist_end(mCtx);
+        }
+        if (!key) {
+            QMessageBox::critical(nullptr, tr("Key not found"),
+                                  tr("No key in the keyring matches the id %1.\n%2").arg(id, refusal));
+            releaseKeys(keys);
+            return false;
+        }
+        keys->push_back(key);
+    }
+    return true;
+}
+
+void GpgContext::releaseKeys(std::vector<gpgme_key_t> *keys)
+{
+    for (gpgme_key_t key : *keys)
+        gpgme_key_unref(key);
+    keys->clear();
+}
+
+bool GpgContext::encrypt(QStringList *uidList, const QByteArray &inBuffer, QByteArray *outBuffer)
+{
+    outBuffer->clear();
+    if (uidList->isEmpty()) {
+        QMessageBox::critical(nullptr, tr("No Key Selected"), tr("No Key Selected"));
+        return false;
+    }
+    std::vector<gpgme_key_t> recipients;
+    if (!lookupKeys(*uidList, &recipients, tr("Nothing was encrypted.")))
+        return false;
+    recipients.push_back(nullptr);
+
+    Data dataIn, dataOut;
+    gpgme_error_t err = 0;
+    if (mCtx) {
+        err = checkErr(newDataFrom(&dataIn, inBuffer));
+        if (!err)
+            err = checkErr(gpgme_data_new(&dataOut.handle));
+        if (!err)
+            err = checkErr(gpgme_op_encrypt(mCtx, recipients.data(), GPGME_ENCRYPT_ALWAYS_TRUST,
+                                            dataIn.handle, dataOut.handle));
+        if (!err)
+            err = checkErr(readToBuffer(dataOut.handle, outBuffer));
+    }
+    mLastError = err;
+    recipients.pop_back();
+    releaseKeys(&recipients);
+    if (err)
+        outBuffer->clear();
+    return mCtx && err == GPG_ERR_NO_ERROR;
+}
+
+bool GpgContext::decrypt(const QByteArray &inBuffer, QByteArray *outBuffer)
+{
+    outBuffer->clear();
+    QString errorString;
+    gpgme_error_t err = 0;
+    Data dataIn, dataOut;
+
+    if (mCtx) {
+        err = checkErr(newDataFrom(&dataIn, inBuffer));
+        if (!err)
+            err = checkErr(gpgme_data_new(&dataOut.handle));
+        if (!err) {
+            err = checkErr(gpgme_op_decrypt(mCtx, dataIn.handle, dataOut.handle));
+            gpgme_decrypt_result_t result = gpgme_op_decrypt_result(mCtx);
+            if (isDecryptFailure(err)) {
+                errorString.append(gpgErrString(err)).append("<br>");
+                if (result && result->recipients) {
+                    gpgme_recipient_t recipient = result->recipients;
+                    errorString.append(gpgErrString(checkErr(recipient->status))).append("<br>");
+                    errorString.append(tr("<br>No private key with id %1 present in keyring")
+                                           .arg(QString::fromLatin1(recipient->keyid)));
+                }
+            } else {
+                errorString.append(gpgErrString(err)).append("<br>");
+            }
+            if (!err) {
+                if (result && result->unsupported_algorithm) {
+                    QMessageBox::critical(nullptr, tr("Unsupported algorithm"),
+                                          QString::fromUtf8(result->unsupported_algorithm));
+                } else {
+                    err = checkErr(readToBuffer(dataOut.handle, outBuffer));
+                }
+            }
+        }
+    }
+    mLastError = err;
+
+    if (gpg_err_code(err) != GPG_ERR_NO_ERROR && !isCancel(err)) {
+        QMessageBox box(QMessageBox::Critical, tr("Error decrypting:"), errorString, QMessageBox::Ok);
+        box.setTextFormat(Qt::RichText);
+        box.exec();
+        outBuffer->clear();
+        return false;
+    }
+    if (!rememberPassword())
+        clearPasswordCache();
+    if (err)
+        outBuffer->clear();
+    return mCtx && err == GPG_ERR_NO_ERROR;
+}
+
+bool GpgContext::sign(QStringList *uidList, const QByteArray &inBuffer, QByteArray *outBuffer)
+{
+    if (uidList->isEmpty()) {
+        QMessageBox::critical(nullptr, tr("Key Selection"), tr("No Private Key Selected"));
+        return false;
+    }
+    if (!mCtx)
+        return false;
+
+    gpgme_signers_clear(mCtx);
+    std::vector<gpgme_key_t> signers;
+    if (!lookupKeys(*uidList, &signers, tr("Nothing was signed.")))
+        return false;
+    gpgme_error_t err = 0;
+    for (gpgme_key_t key : signers)
+        if (!err)
+            err = checkErr(gpgme_signers_add(mCtx, key));
+    releaseKeys(&signers);
+
+    Data dataIn, dataOut;
+    if (!err)
+        err = checkErr(newDataFrom(&dataIn, inBuffer));
+    if (!err)
+        err = checkErr(gpgme_data_new(&dataOut.handle));
+    if (!err)
+        err = checkErr(gpgme_op_sign(mCtx, dataIn.handle, dataOut.handle, GPGME_SIG_MODE_CLEAR));
+    mLastError = err;
+
+    if (isCancel(err))
+        return false;
+    if (err) {
+        QMessageBox::critical(nullptr, tr("Error signing:"), gpgErrString(err));
+        return false;
+    }
+    err = checkErr(readToBuffer(dataOut.handle, outBuffer));
+    if (!rememberPassword())
+        clearPasswordCache();
+    return err == GPG_ERR_NO_ERROR;
+}
+
+gpgme_signature_t GpgContext::verify(QByteArray inBuffer)
+{
+    if (!mCtx)
+        return nullptr;
+    Data dataIn, plain;
+    gpgme_error_t err = checkErr(newDataFrom(&dataIn, inBuffer));
+    if (!err)
+        err = checkErr(gpgme_data_new(&plain.handle));
+    // The plaintext goes to a sink of its own: written into the signature object, it would
+    // overwrite the data gpg is still reading.
+    if (!err)
+        err = checkErr(gpgme_op_verify(mCtx, dataIn.handle, nullptr, plain.handle));
+    mLastError = err;
+    if (err)
+        return nullptr;
+    gpgme_verify_result_t result = gpgme_op_verify_result(mCtx);
+    return result ? result->signatures : nullptr;
+}
+
+gpgme_error_t GpgContext::readToBuffer(gpgme_data_t dataIn, QByteArray *outBuffer)
+{
+    if (gpgme_data_seek(dataIn, 0, SEEK_SET) < 0) {
+        gpgme_error_t err = gpgme_err_code_from_errno(errno);
+        checkErr(err, "failed dataseek in readToBuffer");
+        return err;
+    }
+    constexpr int chunk = 32768;
+    char buf[chunk];
+    ssize_t ret;
+    while ((ret = gpgme_data_read(dataIn, buf, chunk)) > 0)
+        outBuffer->append(buf, int(ret));
+    if (ret < 0) {
+        gpgme_error_t err = gpgme_err_code_from_errno(errno);
+        checkErr(err, "failed data_read in readToBuffer");
+        return err;
+    }
+    return GPG_ERR_NO_ERROR;
+}
+
+gpgme_error_t GpgContext::passphraseCb(void *hook, const char *uid_hint, const char *passphrase_info,
+                                       int prev_was_bad, int fd)
+{
+    return static_cast<GpgContext *>(hook)->passphrase(uid_hint, passphrase_info, prev_was_bad, fd);
+}
+
+bool GpgContext::ensurePassphrase(const QString &uidHint, bool prevWasBad)
+{
+    QString text;
+    if (prevWasBad) {
+        text.append("<i>").append(tr("Wrong password")).append(".</i><br><br>\n\n");
+        clearPasswordCache();
+    }
+    if (!uidHint.isEmpty()) {
+        const int space = uidHint.indexOf(' ');
+        const QString userId = space >= 0 ? uidHint.mid(space) : QString();
+        text.append("<b>").append(tr("Enter Password for")).append("</b><br>");
+        text.append(userId.toHtmlEscaped()).append("<br>");
+    }
+    if (mPasswordCache.isEmpty()) {
+        // A dialog can only be shown from the GUI thread; a passphrase request from the key
+        // generation thread is refused instead.
+        if (QThread::currentThread() != qApp->thread())
+            return false;
+        bool ok = false;
+        const QString entered = QInputDialog::getText(QApplication::activeWindow(),
+                                                      tr("Enter Password"), text,
+                                                      QLineEdit::Password, QString(), &ok);
+        if (!ok)
+            return false;
+        mPasswordCache = entered.toLatin1();
+    }
+    return true;
+}
+
+gpgme_error_t GpgContext::passphrase(const char *uid_hint, const char * /*passphrase_info*/,
+                                     int prev_was_bad, int fd)
+{
+    if (!ensurePassphrase(QString::fromUtf8(uid_hint), prev_was_bad)) {
+        gpgme_io_writen(fd, "\n", 1);
+        return gpgme_error(GPG_ERR_CANCELED);
+    }
+    if (gpgme_io_writen(fd, mPasswordCache.constData(), size_t(mPasswordCache.size())) != 0
+        || gpgme_io_writen(fd, "\n", 1) != 0)
+        qDebug() << "something is terribly broken";
+    return GPG_ERR_NO_ERROR;
+}
+
+void GpgContext::preventNoDataErr(QByteArray *in)
+{
+    for (const QString &marker : {GpgConstants::PGP_CRYPT_BEGIN, GpgConstants::PGP_SIGNED_BEGIN}) {
+        const int index = in->indexOf(marker.toLatin1());
+        if (index > 0 && in->at(index - 1) != '\n')
+            in->insert(index, '\n');
+    }
+}
+
+int GpgContext::textIsSigned(const QByteArray &text)
+{
+    const QByteArray begin = GpgConstants::PGP_SIGNED_BEGIN.toLatin1();
+    const QByteArray end = GpgConstants::PGP_SIGNED_END.toLatin1();
+    const QByteArray trimmed = text.trimmed();
+    if (trimmed.startsWith(begin) && trimmed.endsWith(end))
+        return 2;
+    if (text.contains(begin) && text.contains(end))
+        return 1;
+    return 0;
+}
+
+}  // namespace GpgME

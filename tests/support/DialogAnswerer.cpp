@@ -1,0 +1,152 @@
+#include "DialogAnswerer.h"
+
+#include <QAbstractButton>
+#include <QPushButton>
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QInputDialog>
+
+DialogAnswerer::DialogAnswerer()
+{
+    connect(&mTimer, &QTimer::timeout, this, &DialogAnswerer::poll);
+    mTimer.start(10);
+}
+
+DialogAnswerer::~DialogAnswerer() { mTimer.stop(); }
+
+DialogAnswerer &DialogAnswerer::then(Answer answer)
+{
+    mAnswers.append(std::move(answer));
+    return *this;
+}
+
+DialogAnswerer &DialogAnswerer::press(QMessageBox::StandardButton button)
+{
+    return then([button](QWidget *w) {
+        if (auto *box = qobject_cast<QMessageBox *>(w)) {
+            if (QAbstractButton *b = box->button(button)) {
+                b->click();
+                return;
+            }
+        }
+        if (auto *dialog = qobject_cast<QDialog *>(w))
+            dialog->reject();
+    });
+}
+
+DialogAnswerer &DialogAnswerer::pressBox(QDialogButtonBox::StandardButton button)
+{
+    return then([button](QWidget *w) {
+        for (QDialogButtonBox *box : w->findChildren<QDialogButtonBox *>()) {
+            if (QAbstractButton *b = box->button(button)) {
+                b->click();
+                return;
+            }
+        }
+        if (auto *dialog = qobject_cast<QDialog *>(w))
+            dialog->reject();
+    });
+}
+
+DialogAnswerer &DialogAnswerer::accept()
+{
+    return then([](QWidget *w) {
+        if (auto *dialog = qobject_cast<QDialog *>(w))
+            dialog->accept();
+    });
+}
+
+DialogAnswerer &DialogAnswerer::reject()
+{
+    return then([](QWidget *w) {
+        if (auto *dialog = qobject_cast<QDialog *>(w))
+            dialog->reject();
+    });
+}
+
+DialogAnswerer &DialogAnswerer::enterText(const QString &text)
+{
+    return then([text](QWidget *w) {
+        if (auto *input = qobject_cast<QInputDialog *>(w)) {
+            input->setTextValue(text);
+            input->accept();
+        } else if (auto *dialog = qobject_cast<QDialog *>(w)) {
+            dialog->reject();
+        }
+    });
+}
+
+DialogAnswerer &DialogAnswerer::cancelInput() { return reject(); }
+
+DialogAnswerer &DialogAnswerer::chooseFiles(const QStringList &paths)
+{
+    return then([paths](QWidget *w) {
+        auto *fd = qobject_cast<QFileDialog *>(w);
+        if (!fd) {
+            if (auto *dialog = qobject_cast<QDialog *>(w))
+                dialog->reject();
+            return;
+        }
+        if (paths.size() == 1) {
+            fd->selectFile(paths.first());
+        } else {
+            QStringList quoted;
+            for (const QString &p : paths)
+                quoted << '"' + p + '"';
+            fd->selectFile(quoted.join(' '));
+        }
+        QMetaObject::invokeMethod(fd, "accept");
+    });
+}
+
+DialogAnswerer &DialogAnswerer::cancelFile() { return reject(); }
+
+QStringList DialogAnswerer::titles() const
+{
+    QStringList list;
+    for (const Seen &s : mSeen)
+        list << s.title;
+    return list;
+}
+
+DialogAnswerer::Seen DialogAnswerer::describe(QWidget *widget)
+{
+    Seen seen;
+    seen.className = QString::fromLatin1(widget->metaObject()->className());
+    seen.title = widget->windowTitle();
+    if (auto *box = qobject_cast<QMessageBox *>(widget))
+        seen.text = box->text();
+    else if (auto *input = qobject_cast<QInputDialog *>(widget))
+        seen.text = input->labelText();
+    return seen;
+}
+
+void DialogAnswerer::poll()
+{
+    mHandled.removeAll(QPointer<QWidget>());
+    QWidget *modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible())
+        return;
+    for (const QPointer<QWidget> &handled : mHandled)
+        if (handled == modal && handled->isVisible())
+            return;
+    mHandled.append(modal);
+    QPointer<QWidget> guard(modal);
+    mSeen.append(describe(modal));
+    if (mAnswers.isEmpty()) {
+        ++mUnexpected;
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+        else
+            modal->close();
+        return;
+    }
+    Answer answer = mAnswers.takeFirst();
+    // Answer from the event loop, not from inside the timer slot, so the dialog's own exec()
+    // loop is the one that returns.
+    QTimer::singleShot(0, modal, [answer, guard]() {
+        if (guard)
+            answer(guard);
+    });
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QDialogButtonBox>
+#include <QList>
+#include <QMessageBox>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+
+// Answers the modal dialogs that code under test opens inside a call, in the order they come:
+// each new active modal widget gets the next queued answer. It records what every dialog showed,
+// and a dialog that comes with no answer left is rejected and counted as unexpected, so no
+// test ever waits for a person.
+class DialogAnswerer : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Answer = std::function<void(QWidget *)>;
+
+    struct Seen {
+        QString className;
+        QString title;
+        QString text;  // message box text, input dialog label, or empty
+    };
+
+    DialogAnswerer();
+    ~DialogAnswerer() override;
+
+    DialogAnswerer &then(Answer answer);
+    // Common answers.
+    DialogAnswerer &press(QMessageBox::StandardButton button);          // message boxes
+    DialogAnswerer &pressBox(QDialogButtonBox::StandardButton button);  // dialogs with a button box
+    DialogAnswerer &accept();
+    DialogAnswerer &reject();
+    DialogAnswerer &enterText(const QString &text);                    // input dialogs
+    DialogAnswerer &cancelInput();
+    DialogAnswerer &chooseFiles(const QStringList &paths);            // file dialogs
+    DialogAnswerer &cancelFile();
+
+    const QList<Seen> &seen() const { return mSeen; }
+    QStringList titles() const;
+    int unexpected() const { return mUnexpected; }
+    int pending() const { return mAnswers.size(); }
+
+    static Seen describe(QWidget *widget);
+
+private:
+    void poll();
+
+    QTimer mTimer;
+    QList<Answer> mAnswers;
+    QList<Seen> mSeen;
+    QList<QPointer<QWidget>> mHandled;  // still open dialogs already answered
+    int mUnexpected = 0;
+};

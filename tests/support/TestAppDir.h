@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// A fresh, short application directory under /tmp for one test case: bin/gpg and bin/gpgconf
+// linked to the system's GnuPG, an empty keyring in keydb (mode 0700), conf, css, help and ts.
+// The program's paths, GNUPGHOME and the settings store point into it while it lives; on
+// destruction its gpg-agent is stopped and the directory removed.
+class TestAppDir
+{
+public:
+    explicit TestAppDir(bool withEngine = true);
+    ~TestAppDir();
+    TestAppDir(const TestAppDir &) = delete;
+    TestAppDir &operator=(const TestAppDir &) = delete;
+
+    QString path() const { return mPath; }
+    QString keydb() const { return mPath + "/keydb"; }
+    QString file(const QString &relative) const { return mPath + "/" + relative; }
+
+    // Runs the real gpg on this keyring (--homedir keydb --batch ARGS).
+    QByteArray gpg(const QStringList &args, const QByteArray &stdIn = QByteArray(),
+                   int *exitCode = nullptr, QByteArray *stdErr = nullptr) const;
+    // Imports a file of tests/fixtures into the keyring with gpg.
+    void importFixture(const QString &name) const;
+
+    static QString fixturePath(const QString &name);
+    static QByteArray fixture(const QString &name);
+    static void writeFile(const QString &path, const QByteArray &content);
+
+private:
+    QString mPath;
+};
+
+// Runs any program to its end; returns its standard output.
+QByteArray runProgram(const QString &program, const QStringList &args,
+                      const QByteArray &stdIn = QByteArray(), int *exitCode = nullptr,
+                      QByteArray *stdErr = nullptr);
