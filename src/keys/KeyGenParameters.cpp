@@ -1,0 +1,60 @@
+#include "keys/KeyGenParameters.h"
+
+#include <QRegularExpression>
+
+QString KeyGenParameters::errorText() const
+{
+    QString error;
+    if (name.size() < 5)
+        error.append(tr("  Name must contain at least five characters.  \n"));
+    if (password != repeat)
+        error.append(tr("  Password and Repeat don't match.  "));
+    return error;
+}
+
+QString KeyGenParameters::expireDateLine(bool neverExpire, const QDate &date)
+{
+    if (neverExpire)
+        return QStringLiteral("Expire-Date: 0");
+    return QStringLiteral("Expire-Date: ") + date.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QString KeyGenParameters::parameterBlock() const
+{
+    const QString size = QString::number(keySize);
+    QString block;
+    block += "<GnupgKeyParms format=\"internal\">\n";
+    block += "Key-Type: RSA\n";
+    block += "Key-Length: " + size + "\n";
+    block += "Key-Usage: sign\n";
+    block += "Subkey-Type: RSA\n";
+    block += "Subkey-Length: " + size + "\n";
+    block += "Subkey-Usage: encrypt\n";
+    block += "Name-Real: " + utf8AsLatin1(name) + "\n";
+    if (!comment.isEmpty())
+        block += "Name-Comment: " + utf8AsLatin1(comment) + "\n";
+    if (!email.isEmpty())
+        block += "Name-Email: " + utf8AsLatin1(email) + "\n";
+    block += expireDateLine(neverExpire, expireDate) + "\n";
+    if (!password.isEmpty())
+        block += "Passphrase: " + password + "\n";
+    block += "</GnupgKeyParms>";
+    return block;
+}
+
+int KeyGenParameters::passwordStrength(const QString &password)
+{
+    static const QRegularExpression patterns[] = {
+        QRegularExpression(QStringLiteral("\\d")), QRegularExpression(QStringLiteral("[a-z]")),
+        QRegularExpression(QStringLiteral("[A-Z]")), QRegularExpression(QStringLiteral("\\W"))};
+    int strength = password.length() >= 8 ? 2 : 0;
+    for (const QRegularExpression &pattern : patterns)
+        if (pattern.match(password).hasMatch())
+            ++strength;
+    return strength;
+}
+
+QString KeyGenParameters::utf8AsLatin1(const QString &text)
+{
+    return QString::fromLatin1(text.toUtf8());
+}

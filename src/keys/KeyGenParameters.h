@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QString>
+
+// What the key generation dialog collects, and everything about it that needs no widget: the
+// checks of the input, the password strength and the GnuPG key-generation parameter block.
+class KeyGenParameters
+{
+    Q_DECLARE_TR_FUNCTIONS(KeyGenParameters)
+
+public:
+    QString name;
+    QString email;
+    QString comment;
+    bool neverExpire = true;
+    QDate expireDate;
+    int keySize = defaultKeySize;
+    QString password;
+    QString repeat;
+
+    // Sizes GnuPG really makes for RSA keys.
+    static constexpr int minKeySize = 2048;
+    static constexpr int maxKeySize = 4096;
+    static constexpr int keySizeStep = 256;
+    static constexpr int defaultKeySize = 3072;
+
+    // Empty when the input can be used; else the messages shown in the dialog's error label.
+    QString errorText() const;
+    // The block handed to GpgContext::generateKey: an RSA primary key for signing and an RSA
+    // subkey for encryption, both of keySize bits.
+    QString parameterBlock() const;
+
+    // "Expire-Date: 0", or "Expire-Date: yyyy-MM-dd" of the given date.
+    static QString expireDateLine(bool neverExpire, const QDate &date);
+    // 0 to 6: 2 for at least eight characters, 1 each for a digit, a lower-case letter, an
+    // upper-case letter and a character that is neither letter, digit nor underscore.
+    static int passwordStrength(const QString &password);
+    // The UTF-8 bytes of text, each as one character of that code (0 to 255): the context hands
+    // the block to the engine in Latin-1, so the engine receives UTF-8.
+    static QString utf8AsLatin1(const QString &text);
+};

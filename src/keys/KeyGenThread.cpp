@@ -1,0 +1,13 @@
+#include "keys/KeyGenThread.h"
+
+#include "gpg/GpgContext.h"
+
+KeyGenThread::KeyGenThread(QString keyGenParams, GpgME::GpgContext *ctx)
+    : mKeyGenParams(std::move(keyGenParams)), mCtx(ctx)
+{
+}
+
+void KeyGenThread::run()
+{
+    mCtx->generateKey(&mKeyGenParams);
+}
