@@ -1,0 +1,350 @@
+// Encrypt, decrypt, sign and verify through the crypto context on the real engine, with the
+// passphrase dialog and its cache.
+#include <QtTest>
+
+#include <QRandomGenerator>
+
+#include "DialogAnswerer.h"
+#include "Fixtures.h"
+#include "TestAppDir.h"
+#include "gpg/GpgConstants.h"
+#include "gpg/GpgContext.h"
+#include "settings/SettingsKeys.h"
+
+using GpgME::GpgContext;
+
+namespace {
+
+void setRememberPassword(bool remember)
+{
+    QSettings settings;
+    Settings::rememberPassword.write(settings, remember);
+}
+
+int countPasswordDialogs(const DialogAnswerer &answerer)
+{
+    int n = 0;
+    for (const auto &seen : answerer.seen())
+        n += seen.title == "Enter Password";
+    return n;
+}
+
+QByteArray randomBytes(int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char(QRandomGenerator::global()->bounded(256));
+    return bytes;
+}
+
+int signatureCount(gpgme_signature_t sig)
+{
+    int n = 0;
+    for (; sig; sig = sig->next)
+        ++n;
+    return n;
+}
+
+}  // namespace
+
+class TestGpgMessages : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void encryptDecryptRoundTrip_data()
+    {
+        QTest::addColumn<QByteArray>("plain");
+        QTest::newRow("text") << QByteArray("Hello Bob\nsecond line\n");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("non-ascii") << QString::fromUtf8("Grüße, Ærø — 日本").toUtf8();
+        // More than one read chunk of the output reader.
+        QTest::newRow("large") << randomBytes(200000).toBase64();
+    }
+    void encryptDecryptRoundTrip()
+    {
+        QFETCH(QByteArray, plain);
+        TestAppDir dir;
+        dir.importFixture("bob.sec.asc");
+        GpgContext ctx;
+        DialogAnswerer answerer;
+
+        QStringList ids{Fixtures::bobId};
+        QByteArray cipher;
+        QVERIFY(ctx.encrypt(&ids, plain, &cipher));
+        QVERIFY(cipher.startsWith(GpgConstants::PGP_CRYPT_BEGIN.toLatin1()));
+
+        QByteArray back;
+        QVERIFY(ctx.decrypt(cipher, &back));
+        QCOMPARE(back, plain);
+        QCOMPARE(answerer.seen().size(), 0);  // unprotected key: no passphrase asked
+    }
+
+    void encryptRefusals()
+    {
+        TestAppDir dir;
+        dir.importFixture("bob.pub.asc");
+        GpgContext ctx;
+        QByteArray out = "stale";
+
+        DialogAnswerer answerer;
+        answerer.press(QMessageBox::Ok).press(QMessageBox::Ok);
+        QStringList none;
+        QVERIFY(!ctx.encrypt(&none, "x", &out));
+        QVERIFY(out.isEmpty());
+
+        // An id that matches no key refuses the whole message instead of leaving out a recipient.
+        QStringList mixed{Fixtures::bobId, "0123456789ABCDEF"};
+        QVERIFY(!ctx.encrypt(&mixed, "x", &out));
+        QVERIFY(out.isEmpty());
+
+        QCOMPARE(answerer.seen().size(), 2);
+        QCOMPARE(answerer.seen()[0].title, QString("No Key Selected"));
+        QCOMPARE(answerer.seen()[0].text, QString("No Key Selected"));
+        QVERIFY(answerer.seen()[1].text.contains("0123456789ABCDEF"));
+        QCOMPARE(answerer.unexpected(), 0);
+    }
+
+    void decryptWithoutSecretKeyNamesTheKey()
+    {
+        TestAppDir dir;
+        dir.importFixture("carol.pub.asc");
+        GpgContext ctx;
+        QStringList ids{Fixtures::carolId};
+        QByteArray cipher, out;
+        QVERIFY(ctx.encrypt(&ids, "for carol", &cipher));
+
+        DialogAnswerer answerer;
+        answerer.press(QMessageBox::Ok);
+        QVERIFY(!ctx.decrypt(cipher, &out));
+        QCOMPARE(answerer.seen().size(), 1);
+        QCOMPARE(answerer.seen()[0].title, QString("Error decrypting:"));
+        const QString text = answerer.seen()[0].text;
+        QVERIFY2(text.contains("No private key with id"), qPrintable(text));
+        // The message names the recipient's (encryption subkey's) id.
+        const QByteArray listing = dir.gpg({"--list-keys", "--with-colons", Fixtures::carolId});
+        QString subkeyId;
+        for (const QByteArray &line : listing.split('\n'))
+            if (line.startsWith("sub:"))
+                subkeyId = QString::fromLatin1(line.split(':').value(4));
+        QVERIFY(!subkeyId.isEmpty());
+        QVERIFY2(text.contains(subkeyId), qPrintable(text));
+        QVERIFY(out.isEmpty());
+    }
+
+    void badInputGetsAClearAnswer_data()
+    {
+        QTest::addColumn<QByteArray>("input");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("garbage") << QByteArray("this is not a message at all");
+        QTest::newRow("armour without data")
+            << QByteArray("-----BEGIN PGP MESSAGE-----\n\n-----END PGP MESSAGE-----\n");
+        QTest::newRow("random 10 MiB") << randomBytes(10 * 1024 * 1024);
+    }
+    void badInputGetsAClearAnswer()
+    {
+        QFETCH(QByteArray, input);
+        TestAppDir dir;
+        dir.importFixture("bob.sec.asc");
+        GpgContext ctx;
+        const QByteArray keyringBefore = dir.gpg({"--list-keys", "--with-colons"});
+
+        DialogAnswerer answerer;
+        answerer.press(QMessageBox::Ok);
+        QByteArray out;
+        QVERIFY(!ctx.decrypt(input, &out));
+        QVERIFY(out.isEmpty());
+        QCOMPARE(answerer.seen().size(), 1);
+        QCOMPARE(answerer.seen()[0].title, QString("Error decrypting:"));
+        QVERIFY(!answerer.seen()[0].text.isEmpty());
+
+        QVERIFY(ctx.verify(input) == nullptr);
+        QCOMPARE(dir.gpg({"--list-keys", "--with-colons"}), keyringBefore);
+    }
+
+    void truncatedMessage()
+    {
+        TestAppDir dir;
+        dir.importFixture("bob.sec.asc");
+        GpgContext ctx;
+        QStringList ids{Fixtures::bobId};
+        QByteArray cipher, out;
+        QVERIFY(ctx.encrypt(&ids, QByteArray(5000, 'a'), &cipher));
+        DialogAnswerer answerer;
+        answerer.press(QMessageBox::Ok);
+        QVERIFY(!ctx.decrypt(cipher.left(cipher.size() / 2), &out));
+        QCOMPARE(answerer.titles(), QStringList{"Error decrypting:"});
+    }
+
+    void passphraseCache_data()
+    {
+        QTest::addColumn<bool>("remember");
+        QTest::addColumn<int>("dialogs");
+        // Two decryptions and a signature.
+        QTest::newRow("forget after each use") << false << 3;
+        QTest::newRow("remember") << true << 1;
+    }
+    void passphraseCache()
+    {
+        QFETCH(bool, remember);
+        QFETCH(int, dialogs);
+        TestAppDir dir;
+        dir.importFixture("alice.sec.asc");
+        setRememberPassword(remember);
+        GpgContext ctx;
+        QStringList ids{Fixtures::aliceId};
+        QByteArray cipher, out;
+        QVERIFY(ctx.encrypt(&ids, "twice", &cipher));
+
+        DialogAnswerer answerer;
+        for (int i = 0; i < dialogs; ++i)
+            answerer.enterText(Fixtures::alicePassphrase);
+        QVERIFY(ctx.decrypt(cipher, &out));
+        QCOMPARE(out, QByteArray("twice"));
+        QVERIFY(ctx.decrypt(cipher, &out));
+        QCOMPARE(out, QByteArray("twice"));
+        // Signing uses the same cache.
+        QByteArray signedText;
+        QVERIFY(ctx.sign(&ids, "signed", &signedText));
+        QCOMPARE(countPasswordDialogs(answerer), dialogs);
+        QCOMPARE(answerer.unexpected(), 0);
+
+        // Clearing the cache makes the next operation ask again.
+        ctx.clearPasswordCache();
+        DialogAnswerer again;
+        again.enterText(Fixtures::alicePassphrase);
+        QVERIFY(ctx.decrypt(cipher, &out));
+        QCOMPARE(countPasswordDialogs(again), 1);
+    }
+
+    void wrongThenRightPassphrase()
+    {
+        TestAppDir dir;
+        dir.importFixture("alice.sec.asc");
+        GpgContext ctx;
+        QStringList ids{Fixtures::aliceId};
+        QByteArray cipher, out;
+        QVERIFY(ctx.encrypt(&ids, "hello", &cipher));
+
+        DialogAnswerer answerer;
+        answerer.enterText("wrong").enterText(Fixtures::alicePassphrase);
+        QVERIFY(ctx.decrypt(cipher, &out));
+        QCOMPARE(out, QByteArray("hello"));
+        QCOMPARE(answerer.seen().size(), 2);
+        QVERIFY(!answerer.seen()[0].text.contains("Wrong password"));
+        QVERIFY(answerer.seen()[0].text.contains("Alice Example"));
+        QVERIFY(answerer.seen()[1].text.contains("Wrong password"));
+        QVERIFY(answerer.seen()[1].text.indexOf("Wrong password")
+                < answerer.seen()[1].text.indexOf("Alice Example"));
+    }
+
+    void cancelledPassphraseIsSilent()
+    {
+        TestAppDir dir;
+        dir.importFixture("alice.sec.asc");
+        GpgContext ctx;
+        QStringList ids{Fixtures::aliceId};
+        QByteArray cipher, out;
+        QVERIFY(ctx.encrypt(&ids, "hello", &cipher));
+
+        DialogAnswerer answerer;
+        answerer.cancelInput().cancelInput();
+        QVERIFY(!ctx.decrypt(cipher, &out));
+        QVERIFY(out.isEmpty());
+        QVERIFY(!ctx.sign(&ids, "text", &out));
+        QCOMPARE(answerer.titles(), (QStringList{"Enter Password", "Enter Password"}));
+    }
+
+    void signAndVerify()
+    {
+        TestAppDir dir;
+        dir.importFixture("bob.sec.asc");
+        dir.importFixture("dsa.sec.asc");
+        GpgContext ctx;
+        DialogAnswerer answerer;
+        answerer.press(QMessageBox::Ok).press(QMessageBox::Ok);
+
+        QStringList none;
+        QByteArray out;
+        QVERIFY(!ctx.sign(&none, "x", &out));
+        QStringList unknown{"0123456789ABCDEF"};
+        QVERIFY(!ctx.sign(&unknown, "x", &out));
+        QCOMPARE(answerer.seen().value(0).title, QString("Key Selection"));
+        QCOMPARE(answerer.seen().value(0).text, QString("No Private Key Selected"));
+        QVERIFY(answerer.seen().value(1).text.contains("0123456789ABCDEF"));
+
+        QStringList two{Fixtures::bobId, Fixtures::dsaId};
+        QByteArray signedText;
+        QVERIFY(ctx.sign(&two, "Signed by two\n", &signedText));
+        QCOMPARE(GpgContext::textIsSigned(signedText), 2);
+        gpgme_signature_t sig = ctx.verify(signedText);
+        QCOMPARE(signatureCount(sig), 2);
+        for (; sig; sig = sig->next)
+            QCOMPARE(gpg_err_code(sig->status), GPG_ERR_NO_ERROR);
+
+        QByteArray tampered = signedText;
+        tampered.replace("Signed by two", "Signed by one");
+        sig = ctx.verify(tampered);
+        QVERIFY(sig);
+        QCOMPARE(gpg_err_code(sig->status), GPG_ERR_BAD_SIGNATURE);
+
+        QVERIFY(ctx.verify("no signature here") == nullptr);
+    }
+
+    void preventNoDataErr_data()
+    {
+        QTest::addColumn<QByteArray>("in");
+        QTest::addColumn<QByteArray>("out");
+        const QByteArray msg = "-----BEGIN PGP MESSAGE-----";
+        const QByteArray sig = "-----BEGIN PGP SIGNED MESSAGE-----";
+        QTest::newRow("at start") << msg + "\nx" << msg + "\nx";
+        QTest::newRow("after text on one line") << "Hi " + msg << "Hi \n" + msg;
+        QTest::newRow("after line feed") << "Hi\n" + msg << "Hi\n" + msg;
+        QTest::newRow("only first occurrence") << "a" + msg + "b" + msg << "a\n" + msg + "b" + msg;
+        QTest::newRow("signed") << "x" + sig << "x\n" + sig;
+        QTest::newRow("both") << "a" + msg + " b" + sig << "a\n" + msg + " b\n" + sig;
+    }
+    void preventNoDataErr()
+    {
+        QFETCH(QByteArray, in);
+        QFETCH(QByteArray, out);
+        GpgContext::preventNoDataErr(&in);
+        QCOMPARE(in, out);
+    }
+
+    void decryptAfterRepair()
+    {
+        TestAppDir dir;
+        dir.importFixture("bob.sec.asc");
+        GpgContext ctx;
+        QStringList ids{Fixtures::bobId};
+        QByteArray cipher, out;
+        QVERIFY(ctx.encrypt(&ids, "pasted", &cipher));
+        QByteArray pasted = "Here it comes: " + cipher;
+        GpgContext::preventNoDataErr(&pasted);
+        QVERIFY(ctx.decrypt(pasted, &out));
+        QCOMPARE(out, QByteArray("pasted"));
+    }
+
+    void textIsSigned_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("kind");
+        const QByteArray message =
+            "-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\nhi\n-----BEGIN PGP SIGNATURE-----\n"
+            "\nabc\n-----END PGP SIGNATURE-----";
+        QTest::newRow("whole, blank lines around") << "\n\n" + message + "\n\n" << 2;
+        QTest::newRow("embedded") << "Dear Bob,\n" + message << 1;
+        QTest::newRow("begin without end") << QByteArray("-----BEGIN PGP SIGNED MESSAGE-----\nhi") << 0;
+        QTest::newRow("plain") << QByteArray("hello") << 0;
+    }
+    void textIsSigned()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, kind);
+        QCOMPARE(GpgContext::textIsSigned(text), kind);
+    }
+};
+
+QTEST_MAIN(TestGpgMessages)
+#include "tst_gpgmessages.moc"
