@@ -1,12 +1,163 @@
 #include "keys/KeyDetailsDialog.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QDateTime>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QVBoxLayout>
+
 #include "gpg/GpgContext.h"
+#include "keys/KeyFileName.h"
+
+namespace {
+
+// User ids come from other people's keys: every label shows them as typed, never as markup.
+QLabel *plainLabel(const QString &text, bool selectable)
+{
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    if (selectable)
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+QString keyDate(long int seconds)
+{
+    return QLocale().toString(QDateTime::fromSecsSinceEpoch(seconds),
+                              QStringLiteral("dd. MMM. yyyy"));
+}
+
+}  // namespace
 
 KeyDetailsDialog::KeyDetailsDialog(GpgME::GpgContext *ctx, gpgme_key_t key, QWidget *parent)
     : QDialog(parent), mCtx(ctx)
 {
-    if (key && key->subkeys)
-        keyid = QString::fromLatin1(key->subkeys->keyid);
+    gpgme_subkey_t primary = key ? key->subkeys : nullptr;
+    gpgme_subkey_t subkey = primary ? primary->next : nullptr;
+    gpgme_user_id_t firstUid = key ? key->uids : nullptr;
+    if (primary)
+        keyid = QString::fromLatin1(primary->keyid);
+
+    QString name, email, comment;
+    if (firstUid) {
+        name = QString::fromUtf8(firstUid->name);
+        email = QString::fromUtf8(firstUid->email);
+        comment = QString::fromUtf8(firstUid->comment);
+    }
+
+    QString keySize, expires, algorithm, created, fingerprint;
+    if (primary) {
+        keySize = QString::number(primary->length);
+        expires = primary->expires ? keyDate(primary->expires) : tr("Never");
+        algorithm = QString::fromLatin1(gpgme_pubkey_algo_name(primary->pubkey_algo));
+        created = keyDate(primary->timestamp);
+        fingerprint = QString::fromLatin1(primary->fpr);
+    }
+    if (subkey) {
+        keySize = QString::asprintf("%d / %d", int(primary->length), int(subkey->length));
+        expires += subkey->expires ? QStringLiteral(" / ") + keyDate(subkey->expires)
+                                   : tr(" / Never");
+        algorithm += QStringLiteral(" / ")
+                     + QString::fromLatin1(gpgme_pubkey_algo_name(subkey->pubkey_algo));
+        created += QStringLiteral(" / ") + keyDate(subkey->timestamp);
+    }
+
+    auto *ownerBox = new QGroupBox(tr("Owner details"));
+    auto *vboxOD = new QGridLayout;
+    vboxOD->addWidget(new QLabel(tr("Name:")), 0, 0);
+    vboxOD->addWidget(new QLabel(tr("E-Mailaddress:")), 1, 0);
+    vboxOD->addWidget(new QLabel(tr("Comment:")), 2, 0);
+    vboxOD->addWidget(plainLabel(name, true), 0, 1);
+    vboxOD->addWidget(plainLabel(email, true), 1, 1);
+    vboxOD->addWidget(plainLabel(comment, true), 2, 1);
+    ownerBox->setLayout(vboxOD);
+
+    auto *keyBox = new QGroupBox(tr("Key details"));
+    auto *vboxKD = new QGridLayout;
+    vboxKD->addWidget(new QLabel(tr("Key size:")), 0, 0);
+    vboxKD->addWidget(new QLabel(tr("Expires on: ")), 1, 0);
+    vboxKD->addWidget(new QLabel(tr("Algorithm: ")), 3, 0);
+    vboxKD->addWidget(new QLabel(tr("Created on: ")), 4, 0);
+    vboxKD->addWidget(new QLabel(tr("Key ID: ")), 5, 0);
+    vboxKD->addWidget(plainLabel(keySize, false), 0, 1);
+    vboxKD->addWidget(plainLabel(expires, false), 1, 1);
+    vboxKD->addWidget(plainLabel(algorithm, false), 3, 1);
+    vboxKD->addWidget(plainLabel(created, false), 4, 1);
+    vboxKD->addWidget(plainLabel(keyid, true), 5, 1);
+    keyBox->setLayout(vboxKD);
+
+    auto *fingerprintBox = new QGroupBox(tr("Fingerprint"));
+    auto *hboxFP = new QHBoxLayout;
+    fingerPrintVarLabel = plainLabel(beautifyFingerprint(fingerprint), true);
+    fingerPrintVarLabel->setStyleSheet(QStringLiteral("margin-left: 20; margin-right: 20;"));
+    hboxFP->addWidget(fingerPrintVarLabel);
+    auto *copyFingerprintButton = new QPushButton;
+    copyFingerprintButton->setFlat(true);
+    copyFingerprintButton->setIcon(QIcon(QStringLiteral(":button_copy.png")));
+    copyFingerprintButton->setIconSize(QSize(12, 12));
+    copyFingerprintButton->setToolTip(tr("copy fingerprint to clipboard"));
+    connect(copyFingerprintButton, &QPushButton::clicked, this,
+            &KeyDetailsDialog::copyFingerprint);
+    hboxFP->addWidget(copyFingerprintButton);
+    fingerprintBox->setLayout(hboxFP);
+
+    auto *mvbox = new QVBoxLayout;
+    mvbox->addWidget(ownerBox);
+    mvbox->addWidget(keyBox);
+    mvbox->addWidget(fingerprintBox);
+
+    if (firstUid && firstUid->next) {
+        auto *additionalUidBox = new QGroupBox(tr("Additional Uids"));
+        auto *vboxUID = new QVBoxLayout;
+        // User ids are UTF-8 in OpenPGP, like the owner details above.
+        for (gpgme_user_id_t uid = firstUid->next; uid; uid = uid->next)
+            vboxUID->addWidget(plainLabel(QString::fromUtf8(uid->name) + QStringLiteral(" <")
+                                              + QString::fromUtf8(uid->email)
+                                              + QStringLiteral(">"),
+                                          true));
+        additionalUidBox->setLayout(vboxUID);
+        mvbox->addWidget(additionalUidBox);
+    }
+
+    if (key && key->secret) {
+        auto *privKeyBox = new QGroupBox(tr("Private Key"));
+        auto *vboxPK = new QVBoxLayout;
+        auto *exportButton = new QPushButton(tr("Export Private Key"));
+        vboxPK->addWidget(exportButton);
+        connect(exportButton, &QPushButton::clicked, this, &KeyDetailsDialog::exportPrivateKey);
+        privKeyBox->setLayout(vboxPK);
+        mvbox->addWidget(privKeyBox);
+    }
+
+    if (key && (key->expired || key->revoked)) {
+        auto *expBox = new QHBoxLayout;
+        auto *iconLabel = new QLabel;
+        iconLabel->setPixmap(QIcon::fromTheme(QStringLiteral("dialog-warning")).pixmap(32, 32));
+        auto *expLabel = new QLabel(key->revoked ? tr("Warning: Key revoked")
+                                                 : tr("Warning: Key expired"));
+        QFont font = expLabel->font();
+        font.setWeight(QFont::Bold);
+        expLabel->setFont(font);
+        expBox->addWidget(iconLabel);
+        expBox->addWidget(expLabel);
+        mvbox->addLayout(expBox);
+    }
+
+    auto *buttonBox = new QDialogButtonBox(QDialogButtonBox::Close);
+    connect(buttonBox, &QDialogButtonBox::rejected, this, &KeyDetailsDialog::reject);
+    mvbox->addWidget(buttonBox);
+
+    setLayout(mvbox);
     setWindowTitle(tr("Keydetails"));
     setModal(true);
     exec();
@@ -17,5 +168,54 @@ QString KeyDetailsDialog::beautifyFingerprint(QString fingerprint)
     return GpgME::GpgContext::beautifyFingerprint(fingerprint);
 }
 
-void KeyDetailsDialog::copyFingerprint() {}
-void KeyDetailsDialog::exportPrivateKey() {}
+void KeyDetailsDialog::copyFingerprint()
+{
+    QString fpr = fingerPrintVarLabel->text().trimmed().remove(QLatin1Char(' '));
+    QApplication::clipboard()->setText(fpr);
+}
+
+void KeyDetailsDialog::exportPrivateKey()
+{
+    const int ret = QMessageBox::information(
+        this, tr("Exporting private Key"),
+        tr("You are about to export your private key.\nThis is NOT your public key, so don't give "
+           "it away.\nMake sure you keep it save.Do you really want to export your private key?"),
+        QMessageBox::Ok | QMessageBox::Cancel);
+    if (ret != QMessageBox::Ok)
+        return;
+
+    // A file holding only the public key would pass for a backup of the private one: without
+    // a secret block nothing is written.
+    QByteArray keyArray;
+    if (!mCtx->exportSecretKey(keyid, &keyArray) || keyArray.isEmpty()) {
+        QMessageBox::critical(this, tr("Export error"),
+                              tr("The private key could not be exported."));
+        return;
+    }
+
+    QString name, email;
+    {
+        GpgME::KeyRef key(mCtx->getKeyDetails(keyid));
+        if (key && key->uids) {
+            name = QString::fromUtf8(key->uids->name);
+            email = QString::fromUtf8(key->uids->email);
+        }
+    }
+    const QString proposal = proposedKeyFileName(name, email, keyid, QStringLiteral("_pub_sec.asc"));
+    const QString fileName = QFileDialog::getSaveFileName(
+        this, tr("Export Key To File"), proposal,
+        tr("Key Files") + QStringLiteral(" (*.asc *.txt);;All Files (*)"));
+
+    QSaveFile file(fileName);
+    if (fileName.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        keyArray.fill('\0');
+        QMessageBox::critical(nullptr, tr("Export error"),
+                              tr("Couldn't open %1 for writing").arg(fileName));
+        return;
+    }
+    file.write(keyArray);
+    keyArray.fill('\0');
+    if (!file.commit())
+        QMessageBox::critical(nullptr, tr("Export error"),
+                              tr("Cannot write file %1:\n%2.").arg(fileName, file.errorString()));
+}

@@ -1,16 +1,180 @@
 #include "keys/KeyGenDialog.h"
 
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPalette>
+#include <QPointer>
+#include <QProgressBar>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "gpg/GpgContext.h"
 #include "keys/KeyGenParameters.h"
+#include "keys/KeyGenThread.h"
 
 KeyGenDialog::KeyGenDialog(GpgME::GpgContext *ctx, QWidget *parent) : QDialog(parent), mCtx(ctx)
 {
+    buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel,
+                                     Qt::Horizontal);
     setWindowTitle(tr("Generate Key"));
     setModal(true);
+    generateKeyDialog();
 }
 
-KeyGenParameters KeyGenDialog::parameters() const { return KeyGenParameters(); }
-void KeyGenDialog::expireBoxChanged() {}
-void KeyGenDialog::passwordEditChanged() {}
-void KeyGenDialog::keyGenAccept() {}
-void KeyGenDialog::generateKeyDialog() {}
-int KeyGenDialog::checkPassWordStrength() { return 0; }
+void KeyGenDialog::generateKeyDialog()
+{
+    errorLabel = new QLabel(this);
+    nameEdit = new QLineEdit(this);
+    emailEdit = new QLineEdit(this);
+    commentEdit = new QLineEdit(this);
+
+    keySizeSpinBox = new QSpinBox(this);
+    keySizeSpinBox->setRange(KeyGenParameters::minKeySize, KeyGenParameters::maxKeySize);
+    keySizeSpinBox->setValue(KeyGenParameters::defaultKeySize);
+    keySizeSpinBox->setSingleStep(KeyGenParameters::keySizeStep);
+
+    dateEdit = new QDateEdit(QDate::currentDate().addYears(5), this);
+    dateEdit->setMinimumDate(QDate::currentDate());
+    dateEdit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    dateEdit->setCalendarPopup(true);
+    dateEdit->setEnabled(false);
+
+    expireCheckBox = new QCheckBox(this);
+    expireCheckBox->setCheckState(Qt::Checked);
+
+    passwordEdit = new QLineEdit(this);
+    repeatpwEdit = new QLineEdit(this);
+    passwordEdit->setEchoMode(QLineEdit::Password);
+    repeatpwEdit->setEchoMode(QLineEdit::Password);
+
+    pwStrengthSlider = new QSlider(this);
+    pwStrengthSlider->setOrientation(Qt::Horizontal);
+    pwStrengthSlider->setMaximum(6);
+    pwStrengthSlider->setDisabled(true);
+    pwStrengthSlider->setToolTip(tr("Password Strength"));
+    pwStrengthSlider->setTickPosition(QSlider::TicksBelow);
+
+    auto *vbox1 = new QGridLayout;
+    vbox1->addWidget(new QLabel(tr("Name:")), 0, 0);
+    vbox1->addWidget(new QLabel(tr("E-Mailaddress:")), 1, 0);
+    vbox1->addWidget(new QLabel(tr("Comment:")), 2, 0);
+    vbox1->addWidget(new QLabel(tr("Expiration Date:")), 3, 0);
+    vbox1->addWidget(new QLabel(tr("Never Expire")), 3, 3);
+    vbox1->addWidget(new QLabel(tr("KeySize (in Bit):")), 4, 0);
+    vbox1->addWidget(new QLabel(tr("Password:")), 5, 0);
+    vbox1->addWidget(new QLabel(tr("Password: Strength\nWeak -> Strong")), 5, 3);
+    vbox1->addWidget(new QLabel(tr("Repeat Password:")), 6, 0);
+
+    vbox1->addWidget(nameEdit, 0, 1);
+    vbox1->addWidget(emailEdit, 1, 1);
+    vbox1->addWidget(commentEdit, 2, 1);
+    vbox1->addWidget(dateEdit, 3, 1);
+    vbox1->addWidget(expireCheckBox, 3, 2);
+    vbox1->addWidget(keySizeSpinBox, 4, 1);
+    vbox1->addWidget(passwordEdit, 5, 1);
+    vbox1->addWidget(repeatpwEdit, 6, 1);
+    vbox1->addWidget(pwStrengthSlider, 6, 3);
+
+    auto *groupGrid = new QWidget(this);
+    groupGrid->setLayout(vbox1);
+
+    auto *vbox2 = new QVBoxLayout;
+    vbox2->addWidget(groupGrid);
+    vbox2->addWidget(errorLabel);
+    vbox2->addWidget(buttonBox);
+
+    connect(buttonBox, &QDialogButtonBox::accepted, this, &KeyGenDialog::keyGenAccept);
+    connect(buttonBox, &QDialogButtonBox::rejected, this, &KeyGenDialog::reject);
+    connect(expireCheckBox, &QCheckBox::stateChanged, this, &KeyGenDialog::expireBoxChanged);
+    connect(passwordEdit, &QLineEdit::textChanged, this, &KeyGenDialog::passwordEditChanged);
+    setLayout(vbox2);
+}
+
+KeyGenParameters KeyGenDialog::parameters() const
+{
+    KeyGenParameters params;
+    params.name = nameEdit->text();
+    params.email = emailEdit->text();
+    params.comment = commentEdit->text();
+    params.neverExpire = expireCheckBox->checkState() != Qt::Unchecked;
+    params.expireDate = dateEdit->date();
+    params.keySize = keySizeSpinBox->value();
+    params.password = passwordEdit->text();
+    params.repeat = repeatpwEdit->text();
+    return params;
+}
+
+void KeyGenDialog::keyGenAccept()
+{
+    const KeyGenParameters params = parameters();
+    const QString errorString = params.errorText();
+    if (!errorString.isEmpty()) {
+        QPalette error = errorLabel->palette();
+        error.setColor(QPalette::All, QPalette::Window, QColor(QStringLiteral("#ff8080")));
+        errorLabel->setAutoFillBackground(true);
+        errorLabel->setPalette(error);
+        errorLabel->setText(errorString);
+        return;
+    }
+
+    // The worker makes the only call on the context until it ends; the progress dialog is
+    // application-modal, so no other window can start a second one meanwhile.
+    auto *keyGenThread = new KeyGenThread(params.parameterBlock(), mCtx);
+    keyGenThread->start();
+    accept();
+
+    QPointer<QDialog> pd =
+        new QDialog(this, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    pd->setWindowModality(Qt::ApplicationModal);
+    pd->setWindowTitle(tr("Generating Key..."));
+    auto *waitMessage = new QLabel(tr("Collecting random data for key generation.\n This may take a "
+                                      "while.\n To speed up the process use your computer\n (e.g. "
+                                      "browse the net, listen to music,...)"));
+    auto *pb = new QProgressBar;
+    pb->setRange(0, 0);
+    auto *layout = new QVBoxLayout(pd);
+    layout->addWidget(waitMessage);
+    layout->addWidget(pb);
+    pd->show();
+
+    // Process the GUI thread's events until the worker ends. The heartbeat and the thread's
+    // finished signal wake the loop, so it neither spins nor misses the end.
+    QTimer heartbeat;
+    heartbeat.start(50);
+    QObject wake;
+    connect(keyGenThread, &QThread::finished, &wake, [] {}, Qt::QueuedConnection);
+    while (!keyGenThread->isFinished())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    heartbeat.stop();
+    delete keyGenThread;
+
+    if (pd) {
+        pd->close();
+        pd->deleteLater();
+    }
+    QMessageBox::information(nullptr, tr("Success"), tr("New key created"));
+}
+
+void KeyGenDialog::expireBoxChanged()
+{
+    dateEdit->setEnabled(expireCheckBox->checkState() == Qt::Unchecked);
+}
+
+void KeyGenDialog::passwordEditChanged()
+{
+    pwStrengthSlider->setValue(checkPassWordStrength());
+    update();
+}
+
+int KeyGenDialog::checkPassWordStrength()
+{
+    return KeyGenParameters::passwordStrength(passwordEdit->text());
+}

@@ -44,9 +44,12 @@ QString KeyGenParameters::parameterBlock() const
 
 int KeyGenParameters::passwordStrength(const QString &password)
 {
+    // Digits and word characters in the Unicode sense: "é" is a letter, not punctuation.
+    static const auto unicode = QRegularExpression::UseUnicodePropertiesOption;
     static const QRegularExpression patterns[] = {
-        QRegularExpression(QStringLiteral("\\d")), QRegularExpression(QStringLiteral("[a-z]")),
-        QRegularExpression(QStringLiteral("[A-Z]")), QRegularExpression(QStringLiteral("\\W"))};
+        QRegularExpression(QStringLiteral("\\d"), unicode),
+        QRegularExpression(QStringLiteral("[a-z]")), QRegularExpression(QStringLiteral("[A-Z]")),
+        QRegularExpression(QStringLiteral("\\W"), unicode)};
     int strength = password.length() >= 8 ? 2 : 0;
     for (const QRegularExpression &pattern : patterns)
         if (pattern.match(password).hasMatch())

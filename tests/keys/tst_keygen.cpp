@@ -1,0 +1,407 @@
+// Key generation: the input checks, password strength and parameter block, the dialog's
+// widgets, and real generation on the worker thread, with the result checked against Sequoia.
+#include <QtTest>
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+
+#include "DialogAnswerer.h"
+#include "TestAppDir.h"
+#include "gpg/GpgContext.h"
+#include "keys/KeyGenDialog.h"
+#include "keys/KeyGenParameters.h"
+#include "keys/KeyGenThread.h"
+
+using GpgME::GpgContext;
+
+namespace {
+
+const QString nameError = "  Name must contain at least five characters.  \n";
+const QString passwordError = "  Password and Repeat don't match.  ";
+
+QString block(const QStringList &idLines, const QString &tail)
+{
+    return "<GnupgKeyParms format=\"internal\">\n" + idLines.join('\n') + "\n" + tail
+           + "</GnupgKeyParms>";
+}
+
+QString rsaLines(int size)
+{
+    const QString n = QString::number(size);
+    return "Key-Type: RSA\nKey-Length: " + n + "\nKey-Usage: sign\nSubkey-Type: RSA\nSubkey-Length: "
+           + n + "\nSubkey-Usage: encrypt";
+}
+
+// The dialog's widgets, found by kind and position in the grid.
+struct KeyGenWidgets {
+    explicit KeyGenWidgets(KeyGenDialog *dialog)
+    {
+        QList<QLineEdit *> edits;
+        for (QLineEdit *edit : dialog->findChildren<QLineEdit *>())
+            if (!qobject_cast<QAbstractSpinBox *>(edit->parentWidget()))
+                edits << edit;
+        name = edits.at(0);
+        email = edits.at(1);
+        comment = edits.at(2);
+        password = edits.at(3);
+        repeat = edits.at(4);
+        date = dialog->findChild<QDateEdit *>();
+        never = dialog->findChild<QCheckBox *>();
+        size = dialog->findChild<QSpinBox *>();
+        strength = dialog->findChild<QSlider *>();
+        buttons = dialog->findChild<QDialogButtonBox *>();
+        for (QLabel *label : dialog->findChildren<QLabel *>())
+            if (label->parentWidget() == dialog)
+                error = label;
+    }
+    QLineEdit *name, *email, *comment, *password, *repeat;
+    QDateEdit *date;
+    QCheckBox *never;
+    QSpinBox *size;
+    QSlider *strength;
+    QDialogButtonBox *buttons;
+    QLabel *error = nullptr;
+};
+
+}  // namespace
+
+class TestKeyGen : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void parameters_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("comment");
+        QTest::addColumn<QDate>("expiry");  // null: never expire
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("repeat");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("block");  // checked when error is empty
+
+        const QString mails = "Name-Email: a@b.org\n";
+        QTest::newRow("name of 4 characters") << "Abcd" << "a@b.org" << "" << QDate() << 2048
+                                              << "pw" << "pw" << nameError << "";
+        QTest::newRow("name of 5 characters, everything given")
+            << "Abcde" << "a@b.org" << "c" << QDate() << 2048 << "pw" << "pw" << ""
+            << block({rsaLines(2048), "Name-Real: Abcde"},
+                     "Name-Comment: c\n" + mails + "Expire-Date: 0\nPassphrase: pw\n");
+        QTest::newRow("name too short and passwords differ")
+            << "Abc" << "" << "" << QDate() << 2048 << "one" << "two" << nameError + passwordError
+            << "";
+        QTest::newRow("passwords differ only") << "Abcdef" << "" << "" << QDate() << 2048 << "one"
+                                               << "" << passwordError << "";
+        QTest::newRow("empty password, comment and e-mail")
+            << "Abcde" << "" << "" << QDate() << 3072 << "" << "" << ""
+            << block({rsaLines(3072), "Name-Real: Abcde"}, "Expire-Date: 0\n");
+        QTest::newRow("expiry date")
+            << "Abcde" << "a@b.org" << "" << QDate(2030, 12, 31) << 2048 << "" << "" << ""
+            << block({rsaLines(2048), "Name-Real: Abcde"}, mails + "Expire-Date: 2030-12-31\n");
+        QTest::newRow("key size 4096")
+            << "Abcde" << "" << "" << QDate() << 4096 << "" << "" << ""
+            << block({rsaLines(4096), "Name-Real: Abcde"}, "Expire-Date: 0\n");
+        // Name, comment and e-mail travel as UTF-8 bytes, one character per byte; the
+        // passphrase as typed.
+        QTest::newRow("UTF-8 user id")
+            << QString::fromUtf8("Jürgen Ärger") << QString::fromUtf8("jü@b.org")
+            << QString::fromUtf8("€") << QDate() << 2048 << QString::fromUtf8("pässe")
+            << QString::fromUtf8("pässe") << ""
+            << block({rsaLines(2048), QString::fromLatin1("Name-Real: J\xc3\xbcrgen \xc3\x84rger")},
+                     QString::fromLatin1("Name-Comment: \xe2\x82\xac\nName-Email: j\xc3\xbc@b.org\n")
+                         + "Expire-Date: 0\n" + QString::fromUtf8("Passphrase: pässe\n"));
+    }
+
+    void parameters()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, email);
+        QFETCH(QString, comment);
+        QFETCH(QDate, expiry);
+        QFETCH(int, size);
+        QFETCH(QString, password);
+        QFETCH(QString, repeat);
+        QFETCH(QString, error);
+        QFETCH(QString, block);
+
+        KeyGenParameters params;
+        params.name = name;
+        params.email = email;
+        params.comment = comment;
+        params.neverExpire = expiry.isNull();
+        params.expireDate = expiry;
+        params.keySize = size;
+        params.password = password;
+        params.repeat = repeat;
+        QCOMPARE(params.errorText(), error);
+        if (error.isEmpty())
+            QCOMPARE(params.parameterBlock(), block);
+
+        // The dialog collects the same input and shows the same messages.
+        KeyGenDialog dialog(nullptr, nullptr);
+        KeyGenWidgets w(&dialog);
+        w.name->setText(name);
+        w.email->setText(email);
+        w.comment->setText(comment);
+        if (!expiry.isNull()) {
+            w.never->setChecked(false);
+            w.date->setDate(expiry);
+            QCOMPARE(w.date->text(), expiry.toString("dd/MM/yyyy"));
+        }
+        w.size->setValue(size);
+        w.password->setText(password);
+        w.repeat->setText(repeat);
+        QCOMPARE(dialog.parameters().parameterBlock(), params.parameterBlock());
+        if (!error.isEmpty()) {
+            dialog.show();
+            w.buttons->button(QDialogButtonBox::Ok)->click();
+            QVERIFY(dialog.isVisible());
+            QCOMPARE(w.error->text(), error);
+            QVERIFY(w.error->autoFillBackground());
+            QCOMPARE(w.error->palette().color(QPalette::Inactive, QPalette::Window),
+                     QColor("#ff8080"));
+            QCOMPARE(w.name->text(), name);
+            QCOMPARE(w.repeat->text(), repeat);
+        }
+    }
+
+    void strength_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("strength");
+        QTest::newRow("empty") << "" << 0;
+        QTest::newRow("three lower-case") << "abc" << 1;
+        QTest::newRow("eight lower-case") << "abcdefgh" << 3;
+        QTest::newRow("upper, lower, digit") << "abcdEF12" << 5;
+        QTest::newRow("and punctuation") << "abcdEF12!" << 6;
+        QTest::newRow("underscore is a word character") << "a_" << 1;
+        QTest::newRow("non-ASCII letter is no \\W") << QString::fromUtf8("é") << 0;
+        QTest::newRow("non-ASCII digit") << QString::fromUtf8("\u0663") << 1;
+    }
+
+    void strength()
+    {
+        QFETCH(QString, password);
+        QFETCH(int, strength);
+        QCOMPARE(KeyGenParameters::passwordStrength(password), strength);
+
+        KeyGenDialog dialog(nullptr, nullptr);
+        KeyGenWidgets w(&dialog);
+        w.password->setText("x");
+        w.password->setText(password);
+        QCOMPARE(w.strength->value(), strength);
+        w.repeat->setText("A1!abcdefgh");
+        QCOMPARE(w.strength->value(), strength);
+    }
+
+    void initialWidgets()
+    {
+        KeyGenDialog dialog(nullptr, nullptr);
+        KeyGenWidgets w(&dialog);
+        QCOMPARE(dialog.windowTitle(), QString("Generate Key"));
+        QVERIFY(dialog.isModal());
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(w.size->minimum(), 2048);
+        QCOMPARE(w.size->maximum(), 4096);
+        QCOMPARE(w.size->singleStep(), 256);
+        QCOMPARE(w.size->value(), 3072);
+        QCOMPARE(w.password->echoMode(), QLineEdit::Password);
+        QCOMPARE(w.repeat->echoMode(), QLineEdit::Password);
+        QCOMPARE(w.strength->minimum(), 0);
+        QCOMPARE(w.strength->maximum(), 6);
+        QVERIFY(!w.strength->isEnabled());
+        QCOMPARE(w.strength->toolTip(), QString("Password Strength"));
+        QVERIFY(w.error->text().isEmpty());
+
+        QCOMPARE(w.date->date(), QDate::currentDate().addYears(5));
+        QCOMPARE(w.date->minimumDate(), QDate::currentDate());
+        QCOMPARE(w.date->displayFormat(), QString("dd/MM/yyyy"));
+        QVERIFY(w.date->calendarPopup());
+        QVERIFY(w.never->isChecked());
+        QVERIFY(!w.date->isEnabled());
+        w.never->setChecked(false);
+        QVERIFY(w.date->isEnabled());
+        w.never->setChecked(true);
+        QVERIFY(!w.date->isEnabled());
+        QVERIFY(dialog.parameters().parameterBlock().contains("\nExpire-Date: 0\n"));
+    }
+
+    void cancelGeneratesNothing()
+    {
+        TestAppDir dir;
+        GpgContext ctx;
+        int changes = 0;
+        connect(&ctx, &GpgContext::keyDBChanged, this, [&changes] { ++changes; });
+        KeyGenDialog dialog(&ctx, nullptr);
+        KeyGenWidgets w(&dialog);
+        w.name->setText("Somebody");
+        dialog.show();
+        w.buttons->button(QDialogButtonBox::Cancel)->click();
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QCoreApplication::processEvents();
+        QCOMPARE(changes, 0);
+        QVERIFY(ctx.listKeys().isEmpty());
+    }
+
+    // An unprotected RSA key pair made through the dialog: the GUI thread keeps running while
+    // the worker generates, the key arrives in the cache through the queued keyDBChanged, and
+    // Sequoia encrypts to it and verifies its signatures.
+    void generateUnprotectedKeyUsableBySequoia()
+    {
+        TestAppDir dir;
+        GpgContext ctx;
+        bool changedInGuiThread = false;
+        connect(&ctx, &GpgContext::keyDBChanged, this, [&changedInGuiThread] {
+            changedInGuiThread = QThread::currentThread() == qApp->thread();
+        });
+
+        QPointer<QWidget> progress;
+        QWidget *progressParent = nullptr;
+        Qt::WindowModality progressModality = Qt::NonModal;
+        Qt::WindowFlags progressFlags;
+        bool progressBusy = false;
+        int ticksWhileGenerating = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&] {
+            if (progress && progress->isVisible())
+                ++ticksWhileGenerating;
+        });
+        ticker.start(5);
+
+        DialogAnswerer answers;
+        answers
+            .then([&](QWidget *w) {
+                progress = w;
+                progressParent = w->parentWidget();
+                progressModality = w->windowModality();
+                progressFlags = w->windowFlags();
+                auto *bar = w->findChild<QProgressBar *>();
+                progressBusy = bar && bar->minimum() == 0 && bar->maximum() == 0;
+            })
+            .press(QMessageBox::Ok);
+
+        KeyGenDialog dialog(&ctx, nullptr);
+        KeyGenWidgets w(&dialog);
+        w.name->setText("Sealpad Test");
+        w.email->setText("test@example.org");
+        w.size->setValue(2048);
+        dialog.show();
+        QVERIFY(dialog.isModal());
+        w.buttons->button(QDialogButtonBox::Ok)->click();
+
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(answers.unexpected(), 0);
+        QCOMPARE(answers.seen().size(), 2);
+        QCOMPARE(answers.seen().at(0).title, QString("Generating Key..."));
+        QCOMPARE(answers.seen().at(1).title, QString("Success"));
+        QCOMPARE(answers.seen().at(1).text, QString("New key created"));
+        QVERIFY(ticksWhileGenerating >= 3);
+        QVERIFY(changedInGuiThread);
+
+        // The progress dialog: application-modal child of the generation dialog, title bar
+        // without a close button, a busy bar.
+        QCOMPARE(progressParent, &dialog);
+        QCOMPARE(progressModality, Qt::ApplicationModal);
+        QVERIFY(!(progressFlags & Qt::WindowCloseButtonHint));
+        QVERIFY(progressFlags & Qt::WindowTitleHint);
+        QVERIFY(progressBusy);
+        QTRY_VERIFY(!progress);
+
+        const GpgKeyList keys = ctx.listKeys();
+        QCOMPARE(keys.size(), 1);
+        const GpgKey key = ctx.getKeyById(keys.first().id);
+        QCOMPARE(key.name, QString("Sealpad Test"));
+        QCOMPARE(key.email, QString("test@example.org"));
+        QVERIFY(key.privkey);
+
+        GpgME::KeyRef details(ctx.getKeyDetails(key.id));
+        QVERIFY(details && details->subkeys && details->subkeys->next);
+        QCOMPARE(details->subkeys->pubkey_algo, GPGME_PK_RSA);
+        QCOMPARE(details->subkeys->length, 2048u);
+        QVERIFY(details->subkeys->can_sign && !details->subkeys->can_encrypt);
+        QCOMPARE(details->subkeys->expires, 0L);
+        QCOMPARE(details->subkeys->next->pubkey_algo, GPGME_PK_RSA);
+        QCOMPARE(details->subkeys->next->length, 2048u);
+        QVERIFY(details->subkeys->next->can_encrypt && !details->subkeys->next->can_sign);
+
+        QByteArray publicKey;
+        QStringList ids{key.id};
+        QVERIFY(ctx.exportKeys(&ids, &publicKey));
+        const QString certFile = dir.file("key.asc");
+        TestAppDir::writeFile(certFile, publicKey);
+
+        // Sequoia encrypts to the key; the context decrypts without any question.
+        const QByteArray plain = "For the new key.\n";
+        int exitCode = -1;
+        QByteArray errors;
+        const QByteArray encrypted = runProgram("sq", {"encrypt", "--recipient-cert", certFile},
+                                                plain, &exitCode, &errors);
+        QVERIFY2(exitCode == 0, errors.constData());
+        DialogAnswerer none;
+        QByteArray decrypted;
+        QVERIFY(ctx.decrypt(encrypted, &decrypted));
+        QCOMPARE(decrypted, plain);
+
+        // The context clear-signs without a passphrase; Sequoia verifies the signature.
+        QByteArray signedText;
+        QVERIFY(ctx.sign(&ids, "Signed by the new key.\n", &signedText));
+        QCOMPARE(none.seen().size(), 0);
+        TestAppDir::writeFile(dir.file("signed.asc"), signedText);
+        runProgram("sq", {"verify", "--signer-cert", certFile, dir.file("signed.asc")},
+                   QByteArray(), &exitCode, &errors);
+        QVERIFY2(exitCode == 0, errors.constData());
+    }
+
+    // A protected key with a UTF-8 user id, made by the worker thread alone: the user id
+    // arrives intact and the passphrase chosen in the block is the one the context later
+    // answers with.
+    void generateProtectedKeyOnThread()
+    {
+        TestAppDir dir;
+        GpgContext ctx;
+        KeyGenParameters params;
+        params.name = QString::fromUtf8("Jürgen Ärger");
+        params.email = "juergen@example.org";
+        params.comment = QString::fromUtf8("Straße");
+        params.keySize = 2048;
+        params.neverExpire = false;
+        params.expireDate = QDate(2031, 3, 4);
+        params.password = params.repeat = QString::fromUtf8("Pässword-1");
+
+        KeyGenThread thread(params.parameterBlock(), &ctx);
+        QSignalSpy changed(&ctx, &GpgContext::keyDBChanged);
+        thread.start();
+        QVERIFY(thread.wait(120000));
+        QCOMPARE(changed.size(), 1);
+
+        const GpgKeyList keys = ctx.listKeys();
+        QCOMPARE(keys.size(), 1);
+        QTRY_COMPARE(ctx.getKeyById(keys.first().id).name, params.name);
+        GpgME::KeyRef details(ctx.getKeyDetails(keys.first().id));
+        QCOMPARE(QString::fromUtf8(details->uids->comment), params.comment);
+        QCOMPARE(QDateTime::fromSecsSinceEpoch(details->subkeys->expires).date(),
+                 QDate(2031, 3, 4));
+
+        QStringList ids{keys.first().id};
+        QByteArray signedText;
+        DialogAnswerer answers;
+        answers.enterText(params.password);
+        QVERIFY(ctx.sign(&ids, "text\n", &signedText));
+        QCOMPARE(answers.titles(), QStringList{"Enter Password"});
+        QCOMPARE(answers.unexpected(), 0);
+    }
+};
+
+QTEST_MAIN(TestKeyGen)
+#include "tst_keygen.moc"
