@@ -1,0 +1,480 @@
+// The key details dialog: its groups and values for the fixture keys, the fingerprint copy
+// button and the export of the private key.
+#include <QtTest>
+
+#include <QClipboard>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <cstdlib>
+#include <memory>
+
+#include "DialogAnswerer.h"
+#include "Fixtures.h"
+#include "TestAppDir.h"
+#include "gpg/GpgContext.h"
+#include "keys/KeyDetailsDialog.h"
+
+using GpgME::GpgContext;
+
+namespace {
+
+// Dates are shown in local time; the fixtures' times are given in UTC.
+const bool utc = [] {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    return true;
+}();
+
+QString date(long long seconds)
+{
+    return QLocale().toString(QDateTime::fromSecsSinceEpoch(seconds), "dd. MMM. yyyy");
+}
+
+// Creation times of the primary key and the first subkey, as gpg lists them.
+QStringList creationDates(const TestAppDir &dir, const QString &id)
+{
+    QStringList dates;
+    const QList<QByteArray> lines = dir.gpg({"--with-colons", "--list-keys", id}).split('\n');
+    for (const QByteArray &line : lines) {
+        const QList<QByteArray> fields = line.split(':');
+        if (fields.size() > 5 && (fields[0] == "pub" || fields[0] == "sub"))
+            dates << date(fields[5].toLongLong());
+    }
+    return dates.mid(0, 2);
+}
+
+// Opens the dialog for one key; it runs modally inside its constructor and is closed by the
+// answerer as soon as it shows. The object stays alive for inspection.
+std::unique_ptr<KeyDetailsDialog> openDetails(GpgContext *ctx, const QString &id,
+                                              DialogAnswerer::Answer whileOpen = {})
+{
+    DialogAnswerer answers;
+    answers.then([whileOpen](QWidget *w) {
+        if (whileOpen)
+            whileOpen(w);
+        static_cast<QDialog *>(w)->reject();
+    });
+    GpgME::KeyRef key(ctx->getKeyDetails(id));
+    std::unique_ptr<KeyDetailsDialog> dialog(new KeyDetailsDialog(ctx, key.get(), nullptr));
+    if (answers.seen().size() != 1 || answers.seen().first().title != "Keydetails")
+        return nullptr;
+    return dialog;
+}
+
+QGroupBox *group(QWidget *dialog, const QString &title)
+{
+    for (QGroupBox *box : dialog->findChildren<QGroupBox *>())
+        if (box->title() == title)
+            return box;
+    return nullptr;
+}
+
+QStringList groupTitles(QWidget *dialog)
+{
+    QStringList titles;
+    for (QGroupBox *box : dialog->findChildren<QGroupBox *>())
+        titles << box->title();
+    return titles;
+}
+
+QLabel *gridLabel(QGroupBox *box, int row, int column)
+{
+    auto *grid = qobject_cast<QGridLayout *>(box->layout());
+    QLayoutItem *item = grid ? grid->itemAtPosition(row, column) : nullptr;
+    return item ? qobject_cast<QLabel *>(item->widget()) : nullptr;
+}
+
+QStringList labelTexts(QGroupBox *box)
+{
+    QStringList texts;
+    if (box)
+        for (QLabel *label : box->findChildren<QLabel *>())
+            texts << label->text();
+    return texts;
+}
+
+// The bold warning label outside every group, or empty.
+QString warningText(QWidget *dialog)
+{
+    for (QLabel *label : dialog->findChildren<QLabel *>())
+        if (!qobject_cast<QGroupBox *>(label->parentWidget()) && label->font().bold())
+            return label->text();
+    return QString();
+}
+
+QPushButton *exportButton(QWidget *dialog)
+{
+    QGroupBox *box = group(dialog, "Private Key");
+    return box ? box->findChild<QPushButton *>() : nullptr;
+}
+
+// Answers a save dialog with a path. The path goes into the name field: a file selected
+// through the dialog's API gives way to the proposed name shown when the dialog opened.
+DialogAnswerer::Answer saveAs(const QString &path, QString *proposed = nullptr)
+{
+    return [path, proposed](QWidget *w) {
+        auto *files = qobject_cast<QFileDialog *>(w);
+        if (!files) {
+            static_cast<QDialog *>(w)->reject();
+            return;
+        }
+        if (proposed)
+            *proposed = QFileInfo(files->selectedFiles().value(0)).fileName();
+        files->findChild<QLineEdit *>("fileNameEdit")->setText(path);
+        QMetaObject::invokeMethod(files, "accept");
+    };
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+}  // namespace
+
+class TestKeyDetails : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(utc);
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+
+    void details_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<QString>("expires");
+        QTest::addColumn<QString>("algorithm");
+        QTest::addColumn<QStringList>("groups");
+        QTest::addColumn<QStringList>("additional");
+        QTest::addColumn<QString>("warning");
+
+        const QStringList pub{"Owner details", "Key details", "Fingerprint"};
+        const QStringList sec = pub + QStringList{"Private Key"};
+        QTest::newRow("DSA and ElGamal pair")
+            << "dsa.sec.asc" << Fixtures::dsaId << "Dsa Elgamal" << "dsa@example.org"
+            << "1024 / 2048" << "Never / Never" << "DSA / ELG-E" << sec << QStringList() << "";
+        QTest::newRow("primary without expiry, subkey expiring")
+            << "subexp.pub.asc" << Fixtures::subexpId << "Sub Expiry" << "subexp@example.org"
+            << "2048 / 2048" << "Never / 30. Jun. 2035" << "RSA / RSA" << pub << QStringList()
+            << "";
+        QTest::newRow("primary expiring, subkey without expiry")
+            << "primexp.pub.asc" << Fixtures::primexpId << "Prim Expiry" << "primexp@example.org"
+            << "2048 / 2048" << "15. Jan. 2034 / Never" << "RSA / RSA" << pub << QStringList()
+            << "";
+        QTest::newRow("expired pair")
+            << "expired.sec.asc" << Fixtures::expiredId << "Expired Example"
+            << "expired@example.org" << "2048 / 2048" << "31. Dec. 2020 / 31. Dec. 2020"
+            << "RSA / RSA" << sec << QStringList() << "Warning: Key expired";
+        QTest::newRow("revoked key") << "revoked.pub.asc" << Fixtures::revokedId
+                                     << "Revoked Example" << "revoked@example.org" << "2048 / 2048"
+                                     << "Never / Never" << "RSA / RSA" << pub << QStringList()
+                                     << "Warning: Key revoked";
+        QTest::newRow("revoked and expired key")
+            << "revexp.pub.asc" << Fixtures::revexpId << "Revexp Example" << "revexp@example.org"
+            << "2048 / 2048" << "31. Dec. 2020 / 31. Dec. 2020" << "RSA / RSA" << pub
+            << QStringList() << "Warning: Key revoked";
+        QTest::newRow("three user ids")
+            << "three.sec.asc" << Fixtures::threeId << "Three Uids" << "one@example.org"
+            << "2048 / 2048" << "Never / Never" << "RSA / RSA"
+            << QStringList{"Owner details", "Key details", "Fingerprint", "Additional Uids",
+                           "Private Key"}
+            << QStringList{Fixtures::threeUid2, Fixtures::threeUid3} << "";
+        QTest::newRow("public-only pair of a protected key")
+            << "alice.pub.asc" << Fixtures::aliceId << "Alice Example" << "alice@example.org"
+            << "2048 / 2048" << "Never / Never" << "RSA / RSA" << pub << QStringList() << "";
+    }
+
+    void details()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(QString, id);
+        QFETCH(QString, name);
+        QFETCH(QString, email);
+        QFETCH(QString, size);
+        QFETCH(QString, expires);
+        QFETCH(QString, algorithm);
+        QFETCH(QStringList, groups);
+        QFETCH(QStringList, additional);
+        QFETCH(QString, warning);
+
+        TestAppDir dir;
+        dir.importFixture(fixture);
+        GpgContext ctx;
+        bool modal = false;
+        auto dialog = openDetails(&ctx, id, [&modal](QWidget *w) {
+            modal = w->isModal() && w->isVisible();
+        });
+        QVERIFY(dialog);
+        QVERIFY(modal);
+        QCOMPARE(dialog->windowTitle(), QString("Keydetails"));
+        QCOMPARE(groupTitles(dialog.get()), groups);
+
+        QGroupBox *owner = group(dialog.get(), "Owner details");
+        QCOMPARE(gridLabel(owner, 0, 0)->text(), QString("Name:"));
+        QCOMPARE(gridLabel(owner, 1, 0)->text(), QString("E-Mailaddress:"));
+        QCOMPARE(gridLabel(owner, 2, 0)->text(), QString("Comment:"));
+        QCOMPARE(gridLabel(owner, 0, 1)->text(), name);
+        QCOMPARE(gridLabel(owner, 1, 1)->text(), email);
+        QCOMPARE(gridLabel(owner, 2, 1)->text(), QString());
+
+        QGroupBox *details = group(dialog.get(), "Key details");
+        QCOMPARE(gridLabel(details, 0, 0)->text(), QString("Key size:"));
+        QCOMPARE(gridLabel(details, 1, 0)->text(), QString("Expires on: "));
+        QCOMPARE(gridLabel(details, 3, 0)->text(), QString("Algorithm: "));
+        QCOMPARE(gridLabel(details, 4, 0)->text(), QString("Created on: "));
+        QCOMPARE(gridLabel(details, 5, 0)->text(), QString("Key ID: "));
+        QVERIFY(!gridLabel(details, 2, 0) && !gridLabel(details, 2, 1));
+        QCOMPARE(gridLabel(details, 0, 1)->text(), size);
+        QCOMPARE(gridLabel(details, 1, 1)->text(), expires);
+        QCOMPARE(gridLabel(details, 3, 1)->text(), algorithm);
+        QCOMPARE(gridLabel(details, 4, 1)->text(), creationDates(dir, id).join(" / "));
+        QCOMPARE(gridLabel(details, 5, 1)->text(), id);
+
+        // Texts of the key are selectable plain text; the computed values are not selectable.
+        for (QLabel *label : {gridLabel(owner, 0, 1), gridLabel(owner, 1, 1), gridLabel(owner, 2, 1),
+                              gridLabel(details, 5, 1)}) {
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+            QVERIFY(label->textInteractionFlags() & Qt::TextSelectableByMouse);
+        }
+        QVERIFY(!(gridLabel(details, 0, 1)->textInteractionFlags() & Qt::TextSelectableByMouse));
+
+        QStringList shownUids = labelTexts(group(dialog.get(), "Additional Uids"));
+        QCOMPARE(shownUids, additional);
+        QCOMPARE(warningText(dialog.get()), warning);
+    }
+
+    void creationDatesOfExpiredKey()
+    {
+        TestAppDir dir;
+        dir.importFixture("expired.pub.asc");
+        GpgContext ctx;
+        auto dialog = openDetails(&ctx, Fixtures::expiredId);
+        QVERIFY(dialog);
+        QCOMPARE(gridLabel(group(dialog.get(), "Key details"), 4, 1)->text(),
+                 QString("01. Jan. 2020 / 01. Jan. 2020"));
+    }
+
+    void fingerprintAndCopyButton()
+    {
+        TestAppDir dir;
+        dir.importFixture("bob.pub.asc");
+        GpgContext ctx;
+        QApplication::clipboard()->setText("something else");
+        QString copied;
+        auto dialog = openDetails(&ctx, Fixtures::bobId, [&copied](QWidget *w) {
+            for (QPushButton *button : w->findChildren<QPushButton *>())
+                if (button->isFlat())
+                    button->click();
+            copied = QApplication::clipboard()->text();
+        });
+        QVERIFY(dialog);
+        QCOMPARE(copied, QString(Fixtures::bobFpr));
+
+        QGroupBox *box = group(dialog.get(), "Fingerprint");
+        const QList<QLabel *> labels = box->findChildren<QLabel *>();
+        QCOMPARE(labels.size(), 1);
+        QCOMPARE(labels.first()->text(), GpgContext::beautifyFingerprint(Fixtures::bobFpr));
+        QCOMPARE(labels.first()->text().split(' ').size(), 10);
+        QCOMPARE(labels.first()->styleSheet(), QString("margin-left: 20; margin-right: 20;"));
+        auto *copy = box->findChild<QPushButton *>();
+        QVERIFY(copy->isFlat() && copy->text().isEmpty());
+        QCOMPARE(copy->toolTip(), QString("copy fingerprint to clipboard"));
+        QCOMPARE(copy->iconSize(), QSize(12, 12));
+    }
+
+    void beautifyFingerprint_data()
+    {
+        QTest::addColumn<QString>("fingerprint");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("40 digits") << "B052DD6FCC913EFC7E59F334A394A23E4665A190"
+                                   << "B052 DD6F CC91 3EFC 7E59 F334 A394 A23E 4665 A190";
+        QTest::newRow("8 digits") << "ABCDEFGH" << "ABCD EFGH";
+        QTest::newRow("4 digits unchanged") << "ABCD" << "ABCD";
+        QTest::newRow("not a multiple of 4") << "ABCDEFGHI" << "ABCDEFGHI";
+        QTest::newRow("empty") << "" << "";
+    }
+
+    void beautifyFingerprint()
+    {
+        QFETCH(QString, fingerprint);
+        QFETCH(QString, shown);
+        QCOMPARE(KeyDetailsDialog::beautifyFingerprint(fingerprint), shown);
+    }
+
+    // User ids of other people's keys are shown as typed, never read as markup; further user
+    // ids are UTF-8 like the first.
+    void userIdsShownAsTyped()
+    {
+        TestAppDir dir;
+        const QString primary = "Mallory &amp; (<i>c</i>) <mark@example.org>";
+        const QString second = QString::fromUtf8("Jürgen <img src=x> <j@example.org>");
+        dir.gpg({"--passphrase", "", "--pinentry-mode", "loopback", "--quick-gen-key", primary,
+                 "ed25519", "sign", "never"});
+        dir.gpg({"--passphrase", "", "--pinentry-mode", "loopback", "--quick-add-uid", primary,
+                 second});
+        GpgContext ctx;
+        const GpgKeyList keys = ctx.listKeys();
+        QCOMPARE(keys.size(), 1);
+        auto dialog = openDetails(&ctx, keys.first().id);
+        QVERIFY(dialog);
+
+        GpgME::KeyRef key(ctx.getKeyDetails(keys.first().id));
+        QVERIFY(key && key->uids && key->uids->next);
+        QGroupBox *owner = group(dialog.get(), "Owner details");
+        QCOMPARE(gridLabel(owner, 0, 1)->text(), QString("Mallory &amp;"));
+        QCOMPARE(gridLabel(owner, 2, 1)->text(), QString("<i>c</i>"));
+
+        const QList<QLabel *> extra = group(dialog.get(), "Additional Uids")->findChildren<QLabel *>();
+        QCOMPARE(extra.size(), 1);
+        QCOMPARE(extra.first()->textFormat(), Qt::PlainText);
+        QCOMPARE(extra.first()->text(), QString::fromUtf8(key->uids->next->name) + " <"
+                                            + QString::fromUtf8(key->uids->next->email) + ">");
+        // GPGME ends the e-mail at the first ">".
+        QCOMPARE(extra.first()->text(), QString::fromUtf8("Jürgen <img src=x>"));
+        for (QLabel *label : dialog->findChildren<QLabel *>())
+            if (label->text().contains('<'))
+                QCOMPARE(label->textFormat(), Qt::PlainText);
+    }
+
+    void exportPrivateKey_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QStringList>("passwords");  // "" cancels the password dialog
+        QTest::addColumn<bool>("written");
+        QTest::addColumn<QStringList>("titles");
+
+        const QString q = "Exporting private Key", pw = "Enter Password", save = "Export Key To File";
+        QTest::newRow("protected key, wrong then right passphrase")
+            << "alice.sec.asc" << Fixtures::aliceId << QStringList{"wrong", "alice-pass"} << true
+            << QStringList{q, pw, pw, save};
+        QTest::newRow("protected key, password dialog cancelled")
+            << "alice.sec.asc" << Fixtures::aliceId << QStringList{""} << false
+            << QStringList{q, pw, "Export error"};
+        QTest::newRow("unprotected key, no question")
+            << "bob.sec.asc" << Fixtures::bobId << QStringList() << true << QStringList{q, save};
+    }
+
+    void exportPrivateKey()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(QString, id);
+        QFETCH(QStringList, passwords);
+        QFETCH(bool, written);
+        QFETCH(QStringList, titles);
+
+        TestAppDir dir;
+        dir.importFixture(fixture);
+        GpgContext ctx;
+        auto dialog = openDetails(&ctx, id);
+        QVERIFY(dialog);
+        QPushButton *button = exportButton(dialog.get());
+        QVERIFY(button);
+        QCOMPARE(button->text(), QString("Export Private Key"));
+
+        const QString target = dir.file("out.asc");
+        QString proposed;
+        DialogAnswerer answers;
+        answers.press(QMessageBox::Ok);
+        for (const QString &password : passwords) {
+            if (password.isEmpty())
+                answers.cancelInput();
+            else
+                answers.enterText(password);
+        }
+        if (written) {
+            answers.then(saveAs(target, &proposed));
+        } else {
+            answers.press(QMessageBox::Ok);
+        }
+        button->click();
+        QCOMPARE(answers.titles(), titles);
+        QCOMPARE(answers.unexpected(), 0);
+
+        const GpgKey key = ctx.getKeyById(id);
+        if (!written) {
+            QVERIFY(!QFile::exists(target));
+            QVERIFY(!answers.seen().last().text.isEmpty());
+            return;
+        }
+        QCOMPARE(proposed, key.name + " " + key.email + "(" + id + ")_pub_sec.asc");
+        const QByteArray content = readFile(target);
+        QVERIFY(content.startsWith("-----BEGIN PGP PRIVATE KEY BLOCK-----"));
+        const qsizetype secretEnd = content.indexOf("-----END PGP PRIVATE KEY BLOCK-----");
+        const qsizetype publicBegin = content.indexOf("-----BEGIN PGP PUBLIC KEY BLOCK-----");
+        QVERIFY(secretEnd > 0 && publicBegin > secretEnd);
+        QVERIFY(content.trimmed().endsWith("-----END PGP PUBLIC KEY BLOCK-----"));
+
+        // The file restores the key pair in an empty keyring.
+        const QString other = dir.file("other");
+        QDir().mkpath(other);
+        QFile::setPermissions(other, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QString gpg = QStandardPaths::findExecutable("gpg");
+        runProgram(gpg, {"--homedir", other, "--batch", "--import", target});
+        const QByteArray secrets =
+            runProgram(gpg, {"--homedir", other, "--batch", "--with-colons", "--list-secret-keys"});
+        runProgram(QStandardPaths::findExecutable("gpgconf"), {"--homedir", other, "--kill", "all"});
+        QVERIFY(secrets.contains(key.fpr.toLatin1()));
+    }
+
+    void exportDeclinedOrNotWritable_data()
+    {
+        QTest::addColumn<int>("step");  // 0: question cancelled, 1: save dialog cancelled,
+                                        // 2: folder that does not exist
+        QTest::newRow("question cancelled") << 0;
+        QTest::newRow("save dialog cancelled") << 1;
+        QTest::newRow("target not writable") << 2;
+    }
+
+    void exportDeclinedOrNotWritable()
+    {
+        QFETCH(int, step);
+        TestAppDir dir;
+        dir.importFixture("bob.sec.asc");
+        GpgContext ctx;
+        auto dialog = openDetails(&ctx, Fixtures::bobId);
+        QVERIFY(dialog);
+
+        const QString target = "/proc/sealpad-out.asc";
+        DialogAnswerer answers;
+        if (step == 0) {
+            answers.press(QMessageBox::Cancel);
+        } else {
+            answers.press(QMessageBox::Ok);
+            if (step == 1)
+                answers.cancelFile();
+            else
+                answers.then(saveAs(target));
+            answers.press(QMessageBox::Ok);
+        }
+        exportButton(dialog.get())->click();
+        QCOMPARE(answers.unexpected(), 0);
+        QCOMPARE(answers.pending(), 0);
+        if (step == 0) {
+            QCOMPARE(answers.titles(), QStringList{"Exporting private Key"});
+            return;
+        }
+        QCOMPARE(answers.seen().last().title, QString("Export error"));
+        QCOMPARE(answers.seen().last().text,
+                 QString("Couldn't open %1 for writing").arg(step == 1 ? QString() : target));
+        QVERIFY(!QFile::exists(target));
+    }
+};
+
+QTEST_MAIN(TestKeyDetails)
+#include "tst_keydetails.moc"
