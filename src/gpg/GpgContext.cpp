@@ -9,6 +9,7 @@
 #include <QTextStream>
 
 #include <clocale>
+#include <csignal>
 
 #include "app/AppPaths.h"
 #include "settings/SettingsKeys.h"
@@ -21,6 +22,9 @@ GpgContext::GpgContext()
     AppPaths::ensureKeydb();
     prepareAgentConfig();
 
+    // A gpg that dies (or is missing) must not take the program with it when GPGME writes
+    // to its pipes.
+    std::signal(SIGPIPE, SIG_IGN);
     gpgme_check_version(nullptr);
     setlocale(LC_ALL, "");
     gpgme_set_locale(nullptr, LC_CTYPE, setlocale(LC_CTYPE, nullptr));

@@ -8,6 +8,7 @@
 
 #include <gpgme.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -93,6 +94,8 @@ private:
     // The passphrase dialog shared by the engine's callback and the secret-key export. Fills
     // the cache when it is empty; false when the user cancels.
     bool ensurePassphrase(const QString &uidHint, bool prevWasBad);
+    // Runs an operation that may need a passphrase; a wrong one asks again (up to three tries).
+    gpgme_error_t runWithPassphrase(const std::function<gpgme_error_t()> &operation);
     bool rememberPassword() const;
     void prepareAgentConfig();
     void stopAgent();
@@ -100,6 +103,7 @@ private:
     gpgme_ctx_t mCtx = nullptr;
     gpgme_error_t mLastError = 0;
     QByteArray mPasswordCache;
+    bool mLastPassphraseBad = false;  // the engine rejected the passphrase of the last try
     QSettings mSettings;
     GpgKeyList mKeyCache;
 };

@@ -80,7 +80,7 @@ bool GpgContext::exportSecretKey(QString uid, QByteArray *outBuffer)
     QString hint;
     {
         KeyRef key(getKeyDetails(uid));
-        if (!key)
+        if (!key || !key->secret)
             return false;
         if (key->uids)
             hint = uid + " " + QString::fromUtf8(key->uids->uid);

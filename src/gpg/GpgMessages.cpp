@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include <cerrno>
+#include <functional>
 #include <unistd.h>
 
 #include "gpg/GpgConstants.h"
@@ -108,17 +109,21 @@ bool GpgContext::decrypt(const QByteArray &inBuffer, QByteArray *outBuffer)
     outBuffer->clear();
     QString errorString;
     gpgme_error_t err = 0;
-    Data dataIn, dataOut;
 
     if (mCtx) {
-        err = checkErr(newDataFrom(&dataIn, inBuffer));
-        if (!err)
-            err = checkErr(gpgme_data_new(&dataOut.handle));
-        if (!err) {
-            err = checkErr(gpgme_op_decrypt(mCtx, dataIn.handle, dataOut.handle));
+        err = runWithPassphrase([&]() -> gpgme_error_t {
+            errorString.clear();
+            outBuffer->clear();
+            Data dataIn, dataOut;
+            gpgme_error_t e = checkErr(newDataFrom(&dataIn, inBuffer));
+            if (!e)
+                e = checkErr(gpgme_data_new(&dataOut.handle));
+            if (e)
+                return e;
+            e = checkErr(gpgme_op_decrypt(mCtx, dataIn.handle, dataOut.handle));
             gpgme_decrypt_result_t result = gpgme_op_decrypt_result(mCtx);
-            if (isDecryptFailure(err)) {
-                errorString.append(gpgErrString(err)).append("<br>");
+            if (isDecryptFailure(e)) {
+                errorString.append(gpgErrString(e)).append("<br>");
                 if (result && result->recipients) {
                     gpgme_recipient_t recipient = result->recipients;
                     errorString.append(gpgErrString(checkErr(recipient->status))).append("<br>");
@@ -126,17 +131,17 @@ bool GpgContext::decrypt(const QByteArray &inBuffer, QByteArray *outBuffer)
                                            .arg(QString::fromLatin1(recipient->keyid)));
                 }
             } else {
-                errorString.append(gpgErrString(err)).append("<br>");
+                errorString.append(gpgErrString(e)).append("<br>");
             }
-            if (!err) {
-                if (result && result->unsupported_algorithm) {
+            if (!e) {
+                if (result && result->unsupported_algorithm)
                     QMessageBox::critical(nullptr, tr("Unsupported algorithm"),
                                           QString::fromUtf8(result->unsupported_algorithm));
-                } else {
-                    err = checkErr(readToBuffer(dataOut.handle, outBuffer));
-                }
+                else
+                    e = checkErr(readToBuffer(dataOut.handle, outBuffer));
             }
-        }
+            return e;
+        });
     }
     mLastError = err;
 
@@ -173,13 +178,20 @@ bool GpgContext::sign(QStringList *uidList, const QByteArray &inBuffer, QByteArr
             err = checkErr(gpgme_signers_add(mCtx, key));
     releaseKeys(&signers);
 
-    Data dataIn, dataOut;
+    QByteArray signedText;
     if (!err)
-        err = checkErr(newDataFrom(&dataIn, inBuffer));
-    if (!err)
-        err = checkErr(gpgme_data_new(&dataOut.handle));
-    if (!err)
-        err = checkErr(gpgme_op_sign(mCtx, dataIn.handle, dataOut.handle, GPGME_SIG_MODE_CLEAR));
+        err = runWithPassphrase([&]() -> gpgme_error_t {
+            Data dataIn, dataOut;
+            gpgme_error_t e = checkErr(newDataFrom(&dataIn, inBuffer));
+            if (!e)
+                e = checkErr(gpgme_data_new(&dataOut.handle));
+            if (!e)
+                e = checkErr(gpgme_op_sign(mCtx, dataIn.handle, dataOut.handle, GPGME_SIG_MODE_CLEAR));
+            signedText.clear();
+            if (!e)
+                e = checkErr(readToBuffer(dataOut.handle, &signedText));
+            return e;
+        });
     mLastError = err;
 
     if (isCancel(err))
@@ -188,10 +200,10 @@ bool GpgContext::sign(QStringList *uidList, const QByteArray &inBuffer, QByteArr
         QMessageBox::critical(nullptr, tr("Error signing:"), gpgErrString(err));
         return false;
     }
-    err = checkErr(readToBuffer(dataOut.handle, outBuffer));
+    outBuffer->append(signedText);
     if (!rememberPassword())
         clearPasswordCache();
-    return err == GPG_ERR_NO_ERROR;
+    return true;
 }
 
 gpgme_signature_t GpgContext::verify(QByteArray inBuffer)
@@ -233,6 +245,23 @@ gpgme_error_t GpgContext::readToBuffer(gpgme_data_t dataIn, QByteArray *outBuffe
     return GPG_ERR_NO_ERROR;
 }
 
+gpgme_error_t GpgContext::runWithPassphrase(const std::function<gpgme_error_t()> &operation)
+{
+    // With loopback pinentry, GnuPG 2 fails the whole operation on a wrong passphrase instead of
+    // asking again. Run it again, so that the next question says the last one was wrong.
+    constexpr int attempts = 3;
+    gpgme_error_t err = 0;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        mLastPassphraseBad = attempt > 0;
+        err = operation();
+        if (gpg_err_code(err) != GPG_ERR_BAD_PASSPHRASE)
+            break;
+        clearPasswordCache();
+    }
+    mLastPassphraseBad = false;
+    return err;
+}
+
 gpgme_error_t GpgContext::passphraseCb(void *hook, const char *uid_hint, const char *passphrase_info,
                                        int prev_was_bad, int fd)
 {
@@ -271,7 +300,7 @@ bool GpgContext::ensurePassphrase(const QString &uidHint, bool prevWasBad)
 gpgme_error_t GpgContext::passphrase(const char *uid_hint, const char * /*passphrase_info*/,
                                      int prev_was_bad, int fd)
 {
-    if (!ensurePassphrase(QString::fromUtf8(uid_hint), prev_was_bad)) {
+    if (!ensurePassphrase(QString::fromUtf8(uid_hint), prev_was_bad || mLastPassphraseBad)) {
         gpgme_io_writen(fd, "\n", 1);
         return gpgme_error(GPG_ERR_CANCELED);
     }

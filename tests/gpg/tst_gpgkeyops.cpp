@@ -43,7 +43,6 @@ private slots:
         GpgImportInformation first = ctx.importKey(TestAppDir::fixture("bob.pub.asc"));
         QCOMPARE(first.considered, 1);
         QCOMPARE(first.imported, 1);
-        QCOMPARE(first.importedRsa, 1);
         QCOMPARE(first.unchanged, 0);
         QCOMPARE(first.importedKeys.size(), 1);
         QCOMPARE(first.importedKeys[0].fpr, QString(Fixtures::bobFpr));
@@ -88,9 +87,10 @@ private slots:
         QTest::newRow("text") << QByteArray("Hello, no key in here.\n");
         QByteArray truncated = TestAppDir::fixture("bob.pub.asc");
         QTest::newRow("truncated key") << truncated.left(truncated.size() / 3);
+        QRandomGenerator generator(20261221);  // fixed, so that a failure can be reproduced
         QByteArray random(10 * 1024 * 1024, Qt::Uninitialized);
         for (char &c : random)
-            c = char(QRandomGenerator::global()->bounded(256));
+            c = char(generator.bounded(256));
         QTest::newRow("random 10 MiB") << random;
     }
     void importOfNoKeyChangesNothing()

@@ -31,9 +31,10 @@ int countPasswordDialogs(const DialogAnswerer &answerer)
 
 QByteArray randomBytes(int size)
 {
+    QRandomGenerator generator(20261221);  // fixed, so that a failure can be reproduced
     QByteArray bytes(size, Qt::Uninitialized);
     for (int i = 0; i < size; ++i)
-        bytes[i] = char(QRandomGenerator::global()->bounded(256));
+        bytes[i] = char(generator.bounded(256));
     return bytes;
 }
 

@@ -7,13 +7,27 @@
 #include <QFileDialog>
 #include <QInputDialog>
 
+namespace {
+// Only the newest living answerer answers, so a test may open a second one for a later step.
+QList<DialogAnswerer *> &answerers()
+{
+    static QList<DialogAnswerer *> list;
+    return list;
+}
+}  // namespace
+
 DialogAnswerer::DialogAnswerer()
 {
+    answerers().append(this);
     connect(&mTimer, &QTimer::timeout, this, &DialogAnswerer::poll);
     mTimer.start(10);
 }
 
-DialogAnswerer::~DialogAnswerer() { mTimer.stop(); }
+DialogAnswerer::~DialogAnswerer()
+{
+    mTimer.stop();
+    answerers().removeAll(this);
+}
 
 DialogAnswerer &DialogAnswerer::then(Answer answer)
 {
@@ -124,6 +138,8 @@ DialogAnswerer::Seen DialogAnswerer::describe(QWidget *widget)
 
 void DialogAnswerer::poll()
 {
+    if (answerers().isEmpty() || answerers().last() != this)
+        return;
     mHandled.removeAll(QPointer<QWidget>());
     QWidget *modal = QApplication::activeModalWidget();
     if (!modal || !modal->isVisible())

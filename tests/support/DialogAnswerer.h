@@ -15,7 +15,7 @@
 // Answers the modal dialogs that code under test opens inside a call, in the order they come:
 // each new active modal widget gets the next queued answer. It records what every dialog showed,
 // and a dialog that comes with no answer left is rejected and counted as unexpected, so no
-// test ever waits for a person.
+// test ever waits for a person. When several answerers live at once, the newest one answers.
 class DialogAnswerer : public QObject
 {
     Q_OBJECT
