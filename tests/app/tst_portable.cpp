@@ -1,0 +1,57 @@
+// The built application directory runs from wherever it is copied to.
+#include <QtTest>
+
+#include <QProcess>
+
+#include "TestAppDir.h"
+
+namespace {
+
+bool copyTree(const QString &from, const QString &to)
+{
+    int code = -1;
+    runProgram("/bin/cp", {"-a", from, to}, {}, &code);
+    return code == 0;
+}
+
+}  // namespace
+
+class TestPortable : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void runsFromACopy()
+    {
+        TestAppDir scratch;
+        const QString moved = scratch.file("stick");
+        QVERIFY(copyTree(SEALPAD_BUILD_APPDIR, moved));
+        QDir(moved + "/keydb").removeRecursively();
+        QFile::remove(moved + "/conf/sealpad.ini");
+
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("GNUPGHOME", "/nonexistent");  // the program sets its own
+        program.setProcessEnvironment(env);
+        program.setWorkingDirectory("/");
+        program.start(moved + "/sealpad", {"-d"});
+        QVERIFY(program.waitForStarted());
+
+        // The keyring beside the copy is set up when the main window opens its context.
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(moved + "/keydb/gpg-agent.conf"), 20000);
+        const QFileInfo keydb(moved + "/keydb");
+        QCOMPARE(keydb.permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
+        QByteArray errors;
+        QTRY_VERIFY_WITH_TIMEOUT((errors += program.readAllStandardError()).contains("gpgme_data_t debug on")
+                                     || program.state() != QProcess::Running,
+                                 10000);
+        QCOMPARE(errors.count("gpgme_data_t debug on"), 1);
+        QCOMPARE(program.state(), QProcess::Running);
+        program.terminate();
+        program.waitForFinished(10000);
+    }
+};
+
+QTEST_MAIN(TestPortable)
+#include "tst_portable.moc"
