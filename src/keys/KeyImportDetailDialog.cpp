@@ -1,0 +1,130 @@
+#include "keys/KeyImportDetailDialog.h"
+
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
+#include <QStringList>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "gpg/GpgContext.h"
+
+KeyImportDetailDialog::KeyImportDetailDialog(GpgME::GpgContext *ctx, GpgImportInformation result,
+                                             QWidget *parent)
+    : QDialog(parent), mCtx(ctx), mResult(std::move(result))
+{
+    if (mResult.considered == 0) {
+        QMessageBox::information(nullptr, tr("Key import details"), tr("No keys found to import"),
+                                 QMessageBox::Ok);
+        return;
+    }
+
+    createGeneralInfoBox();
+    createKeysTable();
+    createButtonBox();
+
+    auto *mainLayout = new QVBoxLayout;
+    mainLayout->addWidget(generalInfoBox);
+    mainLayout->addWidget(keysTable);
+    mainLayout->addWidget(buttonBox);
+    setLayout(mainLayout);
+
+    setWindowTitle(tr("Key import details"));
+    resize(600, 300);
+    setModal(true);
+    exec();
+}
+
+QList<QPair<QString, int>> KeyImportDetailDialog::generalInfoRows(const GpgImportInformation &result)
+{
+    QList<QPair<QString, int>> rows;
+    rows.append({tr("Considered:"), result.considered});
+    const QList<QPair<QString, int>> optional{
+        {tr("Public unchanged:"), result.unchanged},
+        {tr("Imported:"), result.imported},
+        {tr("Not imported:"), result.notImported},
+        {tr("Private read:"), result.secretRead},
+        {tr("Private imported:"), result.secretImported},
+        {tr("Private unchanged:"), result.secretUnchanged},
+    };
+    for (const auto &row : optional)
+        if (row.second != 0)
+            rows.append(row);
+    return rows;
+}
+
+void KeyImportDetailDialog::createGeneralInfoBox()
+{
+    generalInfoBox = new QGroupBox(tr("Genral key import info"), this);
+    auto *grid = new QGridLayout(generalInfoBox);
+    // Row 1 onwards, without gaps: absent counters take no row.
+    int row = 1;
+    for (const auto &entry : generalInfoRows(mResult)) {
+        grid->addWidget(new QLabel(entry.first, generalInfoBox), row, 0);
+        grid->addWidget(new QLabel(QString::number(entry.second), generalInfoBox), row, 1);
+        ++row;
+    }
+}
+
+void KeyImportDetailDialog::createKeysTable()
+{
+    keysTable = new QTableWidget(this);
+    keysTable->setRowCount(0);
+    keysTable->setColumnCount(4);
+    keysTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    keysTable->setSelectionMode(QAbstractItemView::NoSelection);
+    keysTable->verticalHeader()->hide();
+    keysTable->setHorizontalHeaderLabels({tr("Name"), tr("Email"), tr("Status"), tr("Fingerprint")});
+
+    int row = 0;
+    for (const GpgImportedKey &imported : mResult.importedKeys) {
+        keysTable->setRowCount(row + 1);
+        const GpgKey key = mCtx ? mCtx->getKeyByFpr(imported.fpr) : GpgKey();
+        keysTable->setItem(row, 0, new QTableWidgetItem(key.name));
+        keysTable->setItem(row, 1, new QTableWidgetItem(key.email));
+        keysTable->setItem(row, 2, new QTableWidgetItem(getStatusString(imported.importStatus)));
+        keysTable->setItem(row, 3, new QTableWidgetItem(imported.fpr));
+        ++row;
+    }
+    keysTable->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    keysTable->horizontalHeader()->setStretchLastSection(true);
+    keysTable->resizeColumnsToContents();
+}
+
+void KeyImportDetailDialog::createButtonBox()
+{
+    buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok, Qt::Horizontal, this);
+    connect(buttonBox, &QDialogButtonBox::accepted, this, &QDialog::close);
+}
+
+QString KeyImportDetailDialog::getStatusString(int importStatus)
+{
+    QStringList parts;
+    int rest = importStatus;
+    if (rest > 15) {
+        parts << tr("private");
+        rest -= 16;
+    } else {
+        parts << tr("public");
+    }
+    if (rest == 0) {
+        parts << tr("unchanged");
+    } else if (rest == 1) {
+        parts << tr("new key");
+    } else {
+        if (rest > 7) {
+            parts << tr("new subkey");
+            rest -= 8;
+        }
+        if (rest > 3) {
+            parts << tr("new signature");
+            rest -= 4;
+        }
+        if (rest > 1)
+            parts << tr("new uid");
+    }
+    return parts.join(", ");
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include "gpg/GpgImportInformation.h"
+
+class QDialogButtonBox;
+class QGroupBox;
+class QTableWidget;
+
+namespace GpgME {
+class GpgContext;
+}
+
+// The report that ends every key import: the import's counters and one row per key the engine
+// reported, or the short message "No keys found to import" when the data held no key at all.
+// The report runs modally inside the constructor; callers only construct it.
+class KeyImportDetailDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    KeyImportDetailDialog(GpgME::GpgContext *ctx, GpgImportInformation result, QWidget *parent = nullptr);
+
+    // The Status column's text for GPGME's import status bits, e.g. "public, new key".
+    static QString getStatusString(int importStatus);
+    // The rows of the general information grid: "Considered:" first, then only the counters
+    // that are not zero, in the report's order.
+    static QList<QPair<QString, int>> generalInfoRows(const GpgImportInformation &result);
+
+private:
+    void createGeneralInfoBox();
+    void createKeysTable();
+    void createButtonBox();
+
+    GpgME::GpgContext *mCtx;
+    GpgImportInformation mResult;
+    QGroupBox *generalInfoBox = nullptr;
+    QTableWidget *keysTable = nullptr;
+    QDialogButtonBox *buttonBox = nullptr;
+};

@@ -1,0 +1,292 @@
+#include "keys/KeyMgmt.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDebug>
+#include <QFile>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QSettings>
+#include <QTextStream>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "gpg/GpgContext.h"
+#include "keys/KeyDetailsDialog.h"
+#include "keys/KeyFileName.h"
+#include "keys/KeyGenDialog.h"
+#include "keys/KeyImportDetailDialog.h"
+#include "keys/KeyList.h"
+#include "settings/SettingsKeys.h"
+
+KeyMgmt::KeyMgmt(GpgME::GpgContext *ctx, QWidget *parent) : QMainWindow(parent), mCtx(ctx)
+{
+    mKeyList = new KeyList(mCtx, this);
+    mKeyList->setColumnWidth(2, 250);
+    mKeyList->setColumnWidth(3, 250);
+    setCentralWidget(mKeyList);
+
+    createActions();
+    createMenus();
+    createToolBars();
+
+    // Status texts appear in the status bar of the window that owns the key manager, when it
+    // has one.
+    if (parent && parent->metaObject()->indexOfSlot("setStatusBarText(QString)") >= 0)
+        connect(this, SIGNAL(statusBarChanged(QString)), parent, SLOT(setStatusBarText(QString)));
+
+    QSettings settings;
+    settings.sync();
+    setIconSize(Settings::toolbarIconSizeReapplied.read(settings));
+    setToolButtonStyle(Qt::ToolButtonStyle(Settings::toolbarIconStyle.read(settings)));
+
+    restoreState(Settings::keymgmtWindowState.read(settings));
+
+    if (Settings::windowSave.read(settings)) {
+        const QPoint pos = Settings::keymgmtPos.read(settings);
+        const QSize size = Settings::keymgmtSize.read(settings);
+        resize(size);
+        move(pos);
+    } else {
+        resize(QSize(800, 400));
+    }
+
+    setWindowTitle(tr("Keymanagement"));
+    mKeyList->addMenuAction(deleteSelectedKeysAct);
+    mKeyList->addMenuAction(showKeyDetailsAct);
+}
+
+void KeyMgmt::createActions()
+{
+    closeAct = new QAction(tr("&Close Key Management"), this);
+    closeAct->setShortcut(QKeySequence(tr("Ctrl+Q")));
+    closeAct->setIcon(QIcon(":exit.png"));
+    closeAct->setToolTip(tr("Close Key Management"));
+    connect(closeAct, &QAction::triggered, this, &QWidget::close);
+
+    importKeyFromFileAct = new QAction(tr("&File"), this);
+    importKeyFromFileAct->setIcon(QIcon(":import_key_from_file.png"));
+    importKeyFromFileAct->setToolTip(tr("Import New Key From File"));
+    connect(importKeyFromFileAct, &QAction::triggered, this, &KeyMgmt::importKeyFromFile);
+
+    importKeyFromClipboardAct = new QAction(tr("&Clipboard"), this);
+    importKeyFromClipboardAct->setIcon(QIcon(":import_key_from_clipboard.png"));
+    importKeyFromClipboardAct->setToolTip(tr("Import New Key From Clipboard"));
+    connect(importKeyFromClipboardAct, &QAction::triggered, this, &KeyMgmt::importKeyFromClipboard);
+
+    importKeyFromKeyServerAct = new QAction(tr("&Keyserver"), this);
+    importKeyFromKeyServerAct->setIcon(QIcon(":import_key_from_server.png"));
+    importKeyFromKeyServerAct->setToolTip(tr("Import New Key From Keyserver"));
+    connect(importKeyFromKeyServerAct, &QAction::triggered, this, &KeyMgmt::importKeyFromKeyServer);
+
+    exportKeyToClipboardAct = new QAction(tr("Export To &Clipboard"), this);
+    exportKeyToClipboardAct->setIcon(QIcon(":export_key_to_clipboard.png"));
+    exportKeyToClipboardAct->setToolTip(tr("Export Selected Key(s) To Clipboard"));
+    connect(exportKeyToClipboardAct, &QAction::triggered, this, &KeyMgmt::exportKeyToClipboard);
+
+    exportKeyToFileAct = new QAction(tr("Export To &File"), this);
+    exportKeyToFileAct->setIcon(QIcon(":export_key_to_file.png"));
+    exportKeyToFileAct->setToolTip(tr("Export Selected Key(s) To File"));
+    connect(exportKeyToFileAct, &QAction::triggered, this, &KeyMgmt::exportKeyToFile);
+
+    deleteSelectedKeysAct = new QAction(tr("Delete Selected Key(s)"), this);
+    deleteSelectedKeysAct->setToolTip(tr("Delete the Selected keys"));
+    connect(deleteSelectedKeysAct, &QAction::triggered, this, &KeyMgmt::deleteSelectedKeys);
+
+    deleteCheckedKeysAct = new QAction(tr("Delete Checked Key(s)"), this);
+    deleteCheckedKeysAct->setToolTip(tr("Delete the Checked keys"));
+    deleteCheckedKeysAct->setIcon(QIcon(":button_cancel.png"));
+    connect(deleteCheckedKeysAct, &QAction::triggered, this, &KeyMgmt::deleteCheckedKeys);
+
+    generateKeyDialogAct = new QAction(tr("Generate Key"), this);
+    generateKeyDialogAct->setToolTip(tr("Generate New Key"));
+    generateKeyDialogAct->setIcon(QIcon(":key_generate.png"));
+    connect(generateKeyDialogAct, &QAction::triggered, this, &KeyMgmt::generateKeyDialog);
+
+    showKeyDetailsAct = new QAction(tr("Show Keydetails"), this);
+    showKeyDetailsAct->setToolTip(tr("Show Details for this Key"));
+    connect(showKeyDetailsAct, &QAction::triggered, this, &KeyMgmt::showKeyDetails);
+}
+
+void KeyMgmt::createMenus()
+{
+    fileMenu = menuBar()->addMenu(tr("&File"));
+    fileMenu->addAction(closeAct);
+
+    keyMenu = menuBar()->addMenu(tr("&Key"));
+    importKeyMenu = keyMenu->addMenu(tr("&Import Key From..."));
+    importKeyMenu->addAction(importKeyFromFileAct);
+    importKeyMenu->addAction(importKeyFromClipboardAct);
+    importKeyMenu->addAction(importKeyFromKeyServerAct);
+
+    keyMenu->addAction(exportKeyToFileAct);
+    keyMenu->addAction(exportKeyToClipboardAct);
+    keyMenu->addSeparator();
+    keyMenu->addAction(deleteCheckedKeysAct);
+    keyMenu->addAction(generateKeyDialogAct);
+}
+
+void KeyMgmt::createToolBars()
+{
+    keyToolBar = addToolBar(tr("Key"));
+    keyToolBar->setObjectName("keytoolbar");
+
+    auto *toolButton = new QToolButton(this);
+    toolButton->setMenu(importKeyMenu);
+    toolButton->setPopupMode(QToolButton::InstantPopup);
+    toolButton->setIcon(QIcon(":key_import.png"));
+    toolButton->setText(tr("Import key from"));
+    toolButton->setToolTip(tr("Import key"));
+    toolButton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    keyToolBar->addWidget(toolButton);
+
+    keyToolBar->addSeparator();
+    keyToolBar->addAction(deleteCheckedKeysAct);
+    keyToolBar->addSeparator();
+    keyToolBar->addAction(exportKeyToFileAct);
+    keyToolBar->addAction(exportKeyToClipboardAct);
+}
+
+void KeyMgmt::importKeyFromFile()
+{
+    const QString fileName = QFileDialog::getOpenFileName(
+        this, tr("Open Key"), QString(),
+        tr("Key Files") + " (*.asc *.txt);;" + tr("Keyring files") + " (*.gpg);;All Files (*)");
+    if (fileName.isNull())
+        return;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qDebug().noquote() << "Couldn't Open File: " + fileName;
+        return;
+    }
+    const QByteArray inBuffer = file.readAll();
+    file.close();
+    importKeys(inBuffer);
+}
+
+void KeyMgmt::importKeyFromClipboard()
+{
+    QClipboard *cb = QApplication::clipboard();
+    importKeys(cb->text(QClipboard::Clipboard).toLatin1());
+}
+
+void KeyMgmt::importKeyFromKeyServer()
+{
+    // The keyserver search dialog opens here.
+}
+
+void KeyMgmt::importKeys(QByteArray inBuffer)
+{
+    GpgImportInformation result = mCtx->importKey(std::move(inBuffer));
+    KeyImportDetailDialog report(mCtx, result, this);
+}
+
+void KeyMgmt::exportKeyToClipboard()
+{
+    QByteArray keyArray;
+    QStringList checked = mKeyList->getChecked();
+    if (!mCtx->exportKeys(&checked, &keyArray))
+        return;
+    QClipboard *cb = QApplication::clipboard();
+    cb->setText(QString::fromLatin1(keyArray.constData()));
+}
+
+void KeyMgmt::exportKeyToFile()
+{
+    QByteArray keyArray;
+    QStringList checked = mKeyList->getChecked();
+    if (!mCtx->exportKeys(&checked, &keyArray))
+        return;
+
+    QString proposed;
+    {
+        GpgME::KeyRef key(mCtx->getKeyDetails(checked.first()));
+        if (key && key->uids && key->subkeys)
+            proposed = proposedKeyFileName(QString::fromUtf8(key->uids->name),
+                                           QString::fromUtf8(key->uids->email),
+                                           QString::fromLatin1(key->subkeys->keyid), "_pub.asc");
+    }
+    const QString fileName = QFileDialog::getSaveFileName(
+        this, tr("Export Key To File"), proposed, tr("Key Files") + " (*.asc *.txt);;All Files (*)");
+    if (fileName.isEmpty())
+        return;
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        return;
+    QTextStream stream(&file);
+    stream << keyArray;
+    stream.flush();
+    file.close();
+    emit statusBarChanged(tr("key(s) exported"));
+}
+
+void KeyMgmt::deleteSelectedKeys()
+{
+    QStringList ids = mKeyList->getSelected();
+    deleteKeysWithWarning(&ids);
+}
+
+void KeyMgmt::deleteCheckedKeys()
+{
+    QStringList ids = mKeyList->getChecked();
+    deleteKeysWithWarning(&ids);
+}
+
+void KeyMgmt::deleteKeysWithWarning(QStringList *uidList)
+{
+    if (uidList->isEmpty())
+        return;
+
+    // User ids come from other people's keys: they are shown as typed, never read as markup.
+    QString keynames;
+    for (const QString &id : *uidList) {
+        GpgME::KeyRef key(mCtx->getKeyDetails(id));
+        if (key && key->uids) {
+            keynames.append(QString::fromUtf8(key->uids->name).toHtmlEscaped());
+            keynames.append("<i> &lt;");
+            keynames.append(QString::fromUtf8(key->uids->email).toHtmlEscaped());
+            keynames.append("&gt; </i><br/>");
+        } else {
+            keynames.append(id.toHtmlEscaped() + "<br/>");
+        }
+    }
+
+    const int ret = QMessageBox::warning(
+        this, tr("Deleting Keys"),
+        tr("<b>Are you sure that you want to delete the following keys?.</b><br/><br/>") + keynames
+            + tr("<br/>The action can not be undone."),
+        QMessageBox::No | QMessageBox::Yes);
+    if (ret == QMessageBox::Yes)
+        mCtx->deleteKeys(uidList);
+}
+
+void KeyMgmt::generateKeyDialog()
+{
+    auto *keyGenDialog = new KeyGenDialog(mCtx, this);
+    keyGenDialog->show();
+}
+
+void KeyMgmt::showKeyDetails()
+{
+    const QStringList selected = mKeyList->getSelected();
+    if (selected.isEmpty())
+        return;
+    GpgME::KeyRef key(mCtx->getKeyDetails(selected.first()));
+    if (!key)
+        return;
+    // Runs modally inside its constructor.
+    KeyDetailsDialog details(mCtx, key.get(), nullptr);
+}
+
+void KeyMgmt::closeEvent(QCloseEvent *event)
+{
+    QSettings settings;
+    Settings::keymgmtWindowState.write(settings, saveState());
+    Settings::keymgmtPos.write(settings, pos());
+    Settings::keymgmtSize.write(settings, size());
+    QMainWindow::closeEvent(event);
+}

@@ -1,0 +1,540 @@
+#include <QtTest>
+
+#include <QAction>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "DialogAnswerer.h"
+#include "Fixtures.h"
+#include "TestAppDir.h"
+#include "gpg/GpgContext.h"
+#include "keys/KeyFileName.h"
+#include "keys/KeyGenDialog.h"
+#include "keys/KeyList.h"
+#include "keys/KeyMgmt.h"
+#include "settings/SettingsKeys.h"
+
+// A window with the status slot the key manager reports to.
+class StatusWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    QStringList texts;
+public slots:
+    void setStatusBarText(QString text) { texts << text; }
+};
+
+namespace {
+
+QTableWidget *tableOf(KeyMgmt *km) { return km->keyList()->findChild<QTableWidget *>(); }
+
+int rowOf(KeyMgmt *km, const QString &id)
+{
+    QTableWidget *table = tableOf(km);
+    for (int row = 0; row < table->rowCount(); ++row)
+        if (table->item(row, 4)->text() == id)
+            return row;
+    return -1;
+}
+
+void check(KeyMgmt *km, const QStringList &ids)
+{
+    for (const QString &id : ids)
+        tableOf(km)->item(rowOf(km, id), 0)->setCheckState(Qt::Checked);
+}
+
+void select(KeyMgmt *km, const QStringList &ids)
+{
+    for (const QString &id : ids)
+        tableOf(km)->selectionModel()->select(tableOf(km)->model()->index(rowOf(km, id), 0),
+                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+QStringList texts(const QList<QAction *> &actions)
+{
+    QStringList list;
+    for (QAction *a : actions)
+        list << (a->isSeparator() ? QString("--") : a->menu() ? a->menu()->title() : a->text());
+    return list;
+}
+
+// Closes the report of an import and records the fingerprints it lists.
+DialogAnswerer::Answer recordReport(QStringList *fprs)
+{
+    return [fprs](QWidget *w) {
+        auto *table = w->findChild<QTableWidget *>();
+        QVERIFY(table);
+        for (int r = 0; r < table->rowCount(); ++r)
+            *fprs << table->item(r, 3)->text();
+        qobject_cast<QDialog *>(w)->accept();
+    };
+}
+
+// A key pair whose user id is given as typed, made with the engine.
+QString generateKey(const TestAppDir &dir, const QString &uid)
+{
+    dir.gpg({"--pinentry-mode", "loopback", "--passphrase", "", "--quick-gen-key", uid, "ed25519",
+             "default", "never"});
+    const QByteArray colons = dir.gpg({"--with-colons", "--list-keys", "=" + uid});
+    for (const QByteArray &line : colons.split('\n'))
+        if (line.startsWith("pub:"))
+            return QString::fromLatin1(line.split(':').value(4));
+    return QString();
+}
+
+// Types the path into a file dialog and accepts it. (selectFile() leaves the name field alone
+// while it has the focus, as it has in a shown dialog.)
+DialogAnswerer::Answer chooseFile(const QString &path, const QString &filter = QString())
+{
+    return [path, filter](QWidget *w) {
+        auto *fd = qobject_cast<QFileDialog *>(w);
+        QVERIFY(fd);
+        if (!filter.isEmpty())
+            fd->selectNameFilter(filter);
+        auto *edit = fd->findChild<QLineEdit *>("fileNameEdit");
+        QVERIFY(edit);
+        edit->setText(path);
+        QMetaObject::invokeMethod(fd, "accept");
+    };
+}
+
+int count(const QByteArray &haystack, const QByteArray &needle)
+{
+    int n = 0;
+    for (int at = haystack.indexOf(needle); at >= 0; at = haystack.indexOf(needle, at + 1))
+        ++n;
+    return n;
+}
+
+}  // namespace
+
+class TestKeyMgmt : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void actionsMenusToolbar()
+    {
+        TestAppDir dir;
+        GpgME::GpgContext ctx;
+        KeyMgmt km(&ctx, nullptr);
+        QCOMPARE(km.windowTitle(), QString("Keymanagement"));
+        QCOMPARE(km.centralWidget(), km.keyList());
+        QCOMPARE(tableOf(&km)->columnWidth(2), 250);
+        QCOMPARE(tableOf(&km)->columnWidth(3), 250);
+
+        QCOMPARE(texts(km.menuBar()->actions()), (QStringList{"&File", "&Key"}));
+        QMenu *fileMenu = km.menuBar()->actions()[0]->menu();
+        QMenu *keyMenu = km.menuBar()->actions()[1]->menu();
+        QCOMPARE(texts(fileMenu->actions()), QStringList{"&Close Key Management"});
+        QCOMPARE(fileMenu->actions()[0]->shortcut(), QKeySequence("Ctrl+Q"));
+        QCOMPARE(texts(keyMenu->actions()),
+                 (QStringList{"&Import Key From...", "Export To &File", "Export To &Clipboard", "--",
+                              "Delete Checked Key(s)", "Generate Key"}));
+        QMenu *importMenu = keyMenu->actions()[0]->menu();
+        QCOMPARE(texts(importMenu->actions()), (QStringList{"&File", "&Clipboard", "&Keyserver"}));
+        QCOMPARE(importMenu->actions()[0]->toolTip(), QString("Import New Key From File"));
+
+        auto *toolBar = km.findChild<QToolBar *>("keytoolbar");
+        QVERIFY(toolBar);
+        QCOMPARE(toolBar->windowTitle(), QString("Key"));
+        const QList<QAction *> tools = toolBar->actions();
+        QCOMPARE(tools.size(), 6);
+        auto *importButton = qobject_cast<QToolButton *>(toolBar->widgetForAction(tools[0]));
+        QVERIFY(importButton);
+        QCOMPARE(importButton->text(), QString("Import key from"));
+        QCOMPARE(importButton->toolTip(), QString("Import key"));
+        QCOMPARE(importButton->popupMode(), QToolButton::InstantPopup);
+        QCOMPARE(importButton->menu(), importMenu);
+        QCOMPARE(texts(tools.mid(1)), (QStringList{"--", "Delete Checked Key(s)", "--",
+                                                   "Export To &File", "Export To &Clipboard"}));
+
+        auto *popup = km.keyList()->findChild<QMenu *>();
+        QCOMPARE(texts(popup->actions()), (QStringList{"Delete Selected Key(s)", "Show Keydetails"}));
+        QCOMPARE(popup->actions()[1]->toolTip(), QString("Show Details for this Key"));
+
+        // Toolbar appearance from the settings store, as read at construction.
+        QCOMPARE(km.iconSize(), QSize(32, 32));
+        QCOMPARE(km.toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+    }
+
+    void windowGeometry_data()
+    {
+        QTest::addColumn<QVariant>("windowSave");
+        QTest::addColumn<QPoint>("storedPos");   // null: nothing stored
+        QTest::addColumn<QSize>("storedSize");
+        QTest::addColumn<QPoint>("pos");         // null: not looked at
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("absent") << QVariant() << QPoint() << QSize() << QPoint() << QSize(800, 400);
+        QTest::newRow("false, stored ignored")
+            << QVariant(false) << QPoint(30, 40) << QSize(500, 300) << QPoint() << QSize(800, 400);
+        QTest::newRow("true, nothing stored")
+            << QVariant(true) << QPoint() << QSize() << QPoint(100, 100) << QSize(800, 450);
+        QTest::newRow("true, stored")
+            << QVariant(true) << QPoint(30, 40) << QSize(500, 300) << QPoint(30, 40) << QSize(500, 300);
+    }
+    void windowGeometry()
+    {
+        QFETCH(QVariant, windowSave);
+        QFETCH(QPoint, storedPos);
+        QFETCH(QSize, storedSize);
+        QFETCH(QPoint, pos);
+        QFETCH(QSize, size);
+        TestAppDir dir;
+        {
+            QSettings settings;
+            if (windowSave.isValid())
+                Settings::windowSave.write(settings, windowSave.toBool());
+            if (!storedPos.isNull()) {
+                Settings::keymgmtPos.write(settings, storedPos);
+                Settings::keymgmtSize.write(settings, storedSize);
+            }
+        }
+        GpgME::GpgContext ctx;
+        KeyMgmt km(&ctx, nullptr);
+        QCOMPARE(km.size(), size);
+        if (!pos.isNull())
+            QCOMPARE(km.pos(), pos);
+    }
+
+    // Closing stores the geometry whatever "window/windowSave" says, and only hides the window.
+    void closeStoresGeometry()
+    {
+        TestAppDir dir;
+        GpgME::GpgContext ctx;
+        {
+            KeyMgmt km(&ctx, nullptr);
+            km.move(120, 130);
+            km.resize(640, 480);
+            km.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&km));
+            const QPoint shownPos = km.pos();
+            QVERIFY(km.close());
+            QVERIFY(!km.isVisible());
+            QSettings settings;
+            QCOMPARE(Settings::keymgmtSize.read(settings), QSize(640, 480));
+            QCOMPARE(Settings::keymgmtPos.read(settings), shownPos);
+            QVERIFY(!Settings::keymgmtWindowState.read(settings).isEmpty());
+            Settings::windowSave.write(settings, true);
+        }
+        // The next window comes back where the last one was closed.
+        KeyMgmt again(&ctx, nullptr);
+        QCOMPARE(again.size(), QSize(640, 480));
+    }
+
+    // The status signal reaches a parent that has the slot; any other parent is fine too.
+    void statusParent()
+    {
+        TestAppDir dir;
+        GpgME::GpgContext ctx;
+        StatusWindow window;
+        auto *km = new KeyMgmt(&ctx, &window);
+        QVERIFY(km->isWindow());
+        emit km->statusBarChanged("hello");
+        QCOMPARE(window.texts, QStringList{"hello"});
+
+        QTest::failOnWarning(QRegularExpression(".*"));
+        QWidget plain;
+        KeyMgmt other(&ctx, &plain);
+        KeyMgmt none(&ctx, nullptr);
+        Q_UNUSED(other);
+        Q_UNUSED(none);
+    }
+
+    void importFromFile()
+    {
+        TestAppDir dir;
+        GpgME::GpgContext ctx;
+        KeyMgmt km(&ctx, nullptr);
+        DialogAnswerer answerer;
+        QStringList filters, reports;
+        answerer.then([&filters](QWidget *w) {
+            filters = qobject_cast<QFileDialog *>(w)->nameFilters();
+            w->close();
+        });
+        km.importKeyFromFile();  // cancelled: nothing imported
+        QCOMPARE(answerer.titles(), QStringList{"Open Key"});
+        QCOMPARE(filters, (QStringList{"Key Files (*.asc *.txt)", "Keyring files (*.gpg)", "All Files (*)"}));
+        QCOMPARE(tableOf(&km)->rowCount(), 0);
+
+        // A keyring file, picked with the keyring filter.
+        answerer.then(chooseFile(TestAppDir::fixturePath("keyring.gpg"), "Keyring files (*.gpg)")).then(recordReport(&reports));
+        km.importKeyFromFile();
+        QCOMPARE(reports, QStringList{Fixtures::bobFpr});
+        QCOMPARE(tableOf(&km)->rowCount(), 1);
+        QCOMPARE(answerer.unexpected(), 0);
+    }
+
+    void importFromClipboard_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QStringList>("fprs");  // empty: no keys found
+        QTest::newRow("two keys") << TestAppDir::fixture("two-keys.pub.asc")
+                                  << QStringList{Fixtures::aliceFpr, Fixtures::bobFpr};
+        QTest::newRow("empty clipboard") << QByteArray() << QStringList();
+    }
+    void importFromClipboard()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QStringList, fprs);
+        TestAppDir dir;
+        GpgME::GpgContext ctx;
+        KeyMgmt km(&ctx, nullptr);
+        QApplication::clipboard()->setText(QString::fromLatin1(text));
+        DialogAnswerer answerer;
+        QStringList reports;
+        if (fprs.isEmpty())
+            answerer.press(QMessageBox::Ok);
+        else
+            answerer.then(recordReport(&reports));
+        km.importKeyFromClipboard();
+        QCOMPARE(answerer.seen().size(), 1);
+        if (fprs.isEmpty())
+            QCOMPARE(answerer.seen()[0].text, QString("No keys found to import"));
+        QCOMPARE(reports, fprs);
+        QCOMPARE(tableOf(&km)->rowCount(), int(fprs.size()));
+        QCOMPARE(answerer.unexpected(), 0);
+    }
+
+    // Exporting three checked keys: the proposal names the first checked key in display order,
+    // the file holds all three, and the main window's status bar hears of it.
+    void exportToFile()
+    {
+        TestAppDir dir;
+        for (const char *name : {"carol.pub.asc", "bob.pub.asc", "alice.pub.asc"})
+            dir.importFixture(name);
+        GpgME::GpgContext ctx;
+        StatusWindow window;
+        auto *km = new KeyMgmt(&ctx, &window);
+        check(km, {Fixtures::carolId, Fixtures::aliceId, Fixtures::bobId});
+
+        const QString target = dir.file("out.asc");
+        QString proposed, title;
+        QStringList filters;
+        DialogAnswerer answerer;
+        answerer.then([&](QWidget *w) {
+            auto *fd = qobject_cast<QFileDialog *>(w);
+            QVERIFY(fd);
+            title = fd->windowTitle();
+            filters = fd->nameFilters();
+            proposed = QFileInfo(fd->selectedFiles().value(0)).fileName();
+            chooseFile(target)(fd);
+        });
+        km->exportKeyToFile();
+        QCOMPARE(title, QString("Export Key To File"));
+        QCOMPARE(filters, (QStringList{"Key Files (*.asc *.txt)", "All Files (*)"}));
+        QCOMPARE(proposed, QString("Alice Example alice@example.org(%1)_pub.asc").arg(Fixtures::aliceId));
+
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray content = file.readAll();
+        QCOMPARE(count(content, "-----BEGIN PGP PUBLIC KEY BLOCK-----"), 3);
+        QCOMPARE(window.texts, QStringList{"key(s) exported"});
+
+        // The file holds exactly these keys.
+        TestAppDir other;
+        other.gpg({"--import", target});
+        const QByteArray listed = other.gpg({"--with-colons", "--list-keys"});
+        for (const char *fpr : {Fixtures::aliceFpr, Fixtures::bobFpr, Fixtures::carolFpr})
+            QVERIFY(listed.contains(fpr));
+        QCOMPARE(answerer.unexpected(), 0);
+    }
+
+    // A user id cannot point the save dialog at another folder.
+    void exportProposalFromHostileUid()
+    {
+        TestAppDir dir;
+        const QString id = generateKey(dir, "../../etc/evil <x/y@example.org>");
+        QVERIFY(!id.isEmpty());
+        GpgME::GpgContext ctx;
+        KeyMgmt km(&ctx, nullptr);
+        check(&km, {id});
+        QString proposed, directory;
+        DialogAnswerer answerer;
+        answerer.then([&](QWidget *w) {
+            auto *fd = qobject_cast<QFileDialog *>(w);
+            proposed = fd->selectedFiles().value(0);
+            directory = fd->directory().absolutePath();
+            w->close();
+        });
+        km.exportKeyToFile();
+        QVERIFY(!proposed.isEmpty());
+        QCOMPARE(QFileInfo(proposed).absolutePath(), directory);
+        GpgME::KeyRef key(ctx.getKeyDetails(id));
+        QCOMPARE(QFileInfo(proposed).fileName(),
+                 proposedKeyFileName(QString::fromUtf8(key->uids->name), QString::fromUtf8(key->uids->email),
+                                     id, "_pub.asc"));
+        QVERIFY(!QFileInfo(proposed).fileName().contains('/'));
+    }
+
+    // Nothing is written and nothing reported after a cancelled dialog or without checked keys.
+    void exportToFileNothing()
+    {
+        TestAppDir dir;
+        dir.importFixture("alice.pub.asc");
+        GpgME::GpgContext ctx;
+        StatusWindow window;
+        auto *km = new KeyMgmt(&ctx, &window);
+        DialogAnswerer answerer;
+        answerer.press(QMessageBox::Ok);
+        km->exportKeyToFile();
+        QCOMPARE(answerer.seen().size(), 1);
+        QCOMPARE(answerer.seen()[0].title, QString("Export Keys Error"));
+
+        check(km, {Fixtures::aliceId});
+        answerer.cancelFile();
+        km->exportKeyToFile();
+        QCOMPARE(answerer.seen().size(), 2);
+        QVERIFY(window.texts.isEmpty());
+        QCOMPARE(answerer.unexpected(), 0);
+    }
+
+    void exportToClipboard()
+    {
+        TestAppDir dir;
+        for (const char *name : {"alice.pub.asc", "bob.pub.asc"})
+            dir.importFixture(name);
+        GpgME::GpgContext ctx;
+        StatusWindow window;
+        auto *km = new KeyMgmt(&ctx, &window);
+        QApplication::clipboard()->setText("before");
+
+        DialogAnswerer answerer;
+        answerer.press(QMessageBox::Ok);
+        km->exportKeyToClipboard();  // nothing checked: the context's error, clipboard unchanged
+        QCOMPARE(answerer.titles(), QStringList{"Export Keys Error"});
+        QCOMPARE(QApplication::clipboard()->text(), QString("before"));
+
+        check(km, {Fixtures::bobId, Fixtures::aliceId});
+        km->exportKeyToClipboard();
+        const QByteArray text = QApplication::clipboard()->text().toLatin1();
+        QCOMPARE(count(text, "-----BEGIN PGP PUBLIC KEY BLOCK-----"), 2);
+        QVERIFY(window.texts.isEmpty());
+
+        TestAppDir other;
+        GpgME::GpgContext otherCtx;
+        const GpgImportInformation info = otherCtx.importKey(text);
+        QCOMPARE(info.imported, 2);
+        QCOMPARE(info.importedKeys.value(0).fpr, QString(Fixtures::aliceFpr));
+        QCOMPARE(answerer.unexpected(), 0);
+    }
+
+    void deleteWithoutKeys()
+    {
+        TestAppDir dir;
+        dir.importFixture("alice.pub.asc");
+        GpgME::GpgContext ctx;
+        KeyMgmt km(&ctx, nullptr);
+        DialogAnswerer answerer;
+        km.deleteSelectedKeys();
+        km.deleteCheckedKeys();
+        QVERIFY(answerer.seen().isEmpty());
+        QCOMPARE(tableOf(&km)->rowCount(), 1);
+    }
+
+    // The warning lists every key on a line of its own, user ids shown as typed; only Yes deletes.
+    void deleteWarning_data()
+    {
+        QTest::addColumn<bool>("checked");  // delete the checked keys, else the selected ones
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("checked, No") << true << false;
+        QTest::newRow("checked, Yes") << true << true;
+        QTest::newRow("selected, No") << false << false;
+        QTest::newRow("selected, Yes") << false << true;
+    }
+    void deleteWarning()
+    {
+        QFETCH(bool, checked);
+        QFETCH(bool, yes);
+        TestAppDir dir;
+        dir.importFixture("alice.pub.asc");
+        dir.importFixture("bob.sec.asc");
+        dir.importFixture("carol.pub.asc");
+        const QString markup = generateKey(dir, "Eve &amp; x> <<b>bold</b><img src=y>@example.org>");
+        QVERIFY(!markup.isEmpty());
+        GpgME::GpgContext ctx;
+        KeyMgmt km(&ctx, nullptr);
+        {
+            GpgME::KeyRef key(ctx.getKeyDetails(markup));
+            QCOMPARE(QString::fromUtf8(key->uids->name), QString("Eve &amp; x>"));
+            QCOMPARE(QString::fromUtf8(key->uids->email), QString("<b>bold</b><img src=y>@example.org"));
+        }
+
+        const QStringList doomed{markup, Fixtures::aliceId, Fixtures::bobId};
+        if (checked)
+            check(&km, doomed);
+        else
+            select(&km, doomed);
+
+        DialogAnswerer answerer;
+        QMessageBox::StandardButtons buttons;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        answerer.then([&](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            buttons = box->standardButtons();
+            icon = box->icon();
+            box->button(yes ? QMessageBox::Yes : QMessageBox::No)->click();
+        });
+        if (checked)
+            km.deleteCheckedKeys();
+        else
+            km.deleteSelectedKeys();
+
+        QCOMPARE(answerer.seen().size(), 1);
+        QCOMPARE(answerer.seen()[0].title, QString("Deleting Keys"));
+        // In display order, each user id as typed.
+        const QString expected =
+            "<b>Are you sure that you want to delete the following keys?.</b><br/><br/>"
+            "Alice Example<i> &lt;alice@example.org&gt; </i><br/>"
+            "Bob Example<i> &lt;bob@example.org&gt; </i><br/>"
+            "Eve &amp;amp; x&gt;<i> &lt;&lt;b&gt;bold&lt;/b&gt;&lt;img src=y&gt;@example.org&gt; </i><br/>"
+            "<br/>The action can not be undone.";
+        QCOMPARE(answerer.seen()[0].text, expected);
+        QCOMPARE(buttons, QMessageBox::No | QMessageBox::Yes);
+        QCOMPARE(icon, QMessageBox::Warning);
+
+        const QByteArray publicKeys = dir.gpg({"--with-colons", "--list-keys"});
+        const QByteArray secretKeys = dir.gpg({"--with-colons", "--list-secret-keys"});
+        QCOMPARE(publicKeys.contains(Fixtures::aliceFpr), !yes);
+        QCOMPARE(publicKeys.contains(Fixtures::bobFpr), !yes);
+        QCOMPARE(secretKeys.contains(Fixtures::bobFpr), !yes);
+        QVERIFY(publicKeys.contains(Fixtures::carolFpr));
+        QCOMPARE(tableOf(&km)->rowCount(), yes ? 1 : 4);
+        QCOMPARE(answerer.unexpected(), 0);
+    }
+
+    void keyDetailsAndGeneration()
+    {
+        TestAppDir dir;
+        dir.importFixture("bob.pub.asc");
+        GpgME::GpgContext ctx;
+        KeyMgmt km(&ctx, nullptr);
+        DialogAnswerer answerer;
+        km.showKeyDetails();  // nothing selected
+        QVERIFY(answerer.seen().isEmpty());
+
+        select(&km, {Fixtures::bobId});
+        answerer.reject();
+        km.showKeyDetails();
+        QCOMPARE(answerer.titles(), QStringList{"Keydetails"});
+
+        km.generateKeyDialog();
+        auto *gen = km.findChild<KeyGenDialog *>();
+        QVERIFY(gen);
+        QVERIFY(gen->isVisible());
+        QCOMPARE(gen->parentWidget(), &km);
+        gen->close();
+        QCOMPARE(answerer.unexpected(), 0);
+    }
+};
+
+QTEST_MAIN(TestKeyMgmt)
+#include "tst_keymgmt.moc"
