@@ -1,0 +1,472 @@
+#include "editor/TextEdit.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QTabWidget>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextLayout>
+#include <QVBoxLayout>
+
+#include "editor/EditorPage.h"
+#include "editor/HelpPage.h"
+#include "editor/QuitDialog.h"
+
+namespace {
+const QString kModifiedPrefix = QStringLiteral("* ");
+
+// The text of a page as it goes into a file. The document's plain-text view turns
+// non-breaking spaces into ordinary ones; the raw text keeps every character, with the
+// paragraph separators between blocks written as line breaks.
+QString fileText(QTextEdit *edit)
+{
+    QString text = edit->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return text;
+}
+
+class WaitCursor
+{
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+};
+}  // namespace
+
+TextEdit::TextEdit(QWidget *parent) : QWidget(parent), tabs(new QTabWidget(this))
+{
+    tabs->setMovable(true);
+    tabs->setTabsClosable(true);
+    tabs->setDocumentMode(true);
+
+    auto *layout = new QVBoxLayout();
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(tabs);
+    setLayout(layout);
+    setAcceptDrops(false);
+
+    connect(tabs, &QTabWidget::tabCloseRequested, this, &TextEdit::removeTab);
+    newTab();
+}
+
+int TextEdit::tabCount() const
+{
+    return tabs->count();
+}
+
+EditorPage *TextEdit::curPage() const
+{
+    return qobject_cast<EditorPage *>(tabs->currentWidget());
+}
+
+QTextEdit *TextEdit::curTextPage() const
+{
+    EditorPage *page = curPage();
+    return page ? page->getTextPage() : nullptr;
+}
+
+QTextBrowser *TextEdit::curHelpPage() const
+{
+    auto *page = qobject_cast<HelpPage *>(tabs->currentWidget());
+    return page ? page->getBrowser() : nullptr;
+}
+
+QString TextEdit::strippedName(const QString &fullFileName)
+{
+    return fullFileName.mid(fullFileName.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+void TextEdit::addPage(EditorPage *page, const QString &title)
+{
+    tabs->setCurrentIndex(tabs->addTab(page, title));
+    page->getTextPage()->setFocus();
+    connect(page->getTextPage()->document(), &QTextDocument::modificationChanged, this,
+            &TextEdit::showModified);
+}
+
+void TextEdit::newTab()
+{
+    ++untitledCounter;
+    const QString title = tr("untitled") + QString::number(untitledCounter) + ".txt";
+    addPage(new EditorPage(QString(), this), title);
+}
+
+void TextEdit::showModified()
+{
+    QTextEdit *edit = curTextPage();
+    if (!edit)
+        return;
+    const int index = tabs->currentIndex();
+    QString title = tabs->tabText(index);
+    const bool marked = title.startsWith(kModifiedPrefix);
+    if (edit->document()->isModified()) {
+        if (!marked)
+            title.prepend(kModifiedPrefix);
+    } else if (marked) {
+        title.remove(0, kModifiedPrefix.size());
+    }
+    tabs->setTabText(index, title);
+}
+
+bool TextEdit::readTextFile(const QString &fileName, TextFileCodec::Decoded *decoded)
+{
+    QFile file(fileName);
+    QByteArray bytes;
+    bool ok = file.open(QFile::ReadOnly | QFile::Text);
+    if (ok) {
+        WaitCursor wait;
+        bytes = file.readAll();
+        ok = file.error() == QFileDevice::NoError;
+    }
+    if (!ok) {
+        QMessageBox::warning(this, tr("Application"),
+                             tr("Cannot read file %1:\n%2.").arg(fileName, file.errorString()));
+        return false;
+    }
+    *decoded = TextFileCodec::decode(bytes);
+    return true;
+}
+
+void TextEdit::open()
+{
+    const QStringList fileNames =
+        QFileDialog::getOpenFileNames(this, tr("Open file"), QDir::currentPath());
+    for (const QString &fileName : fileNames) {
+        if (fileName.isEmpty())
+            continue;
+        TextFileCodec::Decoded decoded;
+        if (!readTextFile(fileName, &decoded))
+            continue;
+        auto *page = new EditorPage(fileName, this);
+        page->getTextPage()->setPlainText(decoded.text);
+        page->setFileEncoding(decoded.encoding);
+        page->getTextPage()->document()->setModified(false);
+        addPage(page, strippedName(fileName));
+    }
+}
+
+void TextEdit::loadFile(const QString &fileName)
+{
+    EditorPage *page = curPage();
+    if (!page)
+        return;
+    TextFileCodec::Decoded decoded;
+    if (!readTextFile(fileName, &decoded))
+        return;
+    page->getTextPage()->setPlainText(decoded.text);
+    page->getTextPage()->document()->setModified(false);
+    page->setFileEncoding(decoded.encoding);
+    page->setFilePath(fileName);
+    tabs->setTabText(tabs->currentIndex(), strippedName(fileName));
+}
+
+bool TextEdit::saveFile(const QString &fileName)
+{
+    EditorPage *page = curPage();
+    if (fileName.isEmpty() || !page)
+        return false;
+
+    // The text goes to a temporary file beside the target, which replaces the target only once
+    // everything is written: a failure half way (full disk, removed drive) leaves the old file
+    // as it was.
+    QSaveFile file(fileName);
+    TextFileCodec::Encoding written = page->fileEncoding();
+    bool ok = file.open(QFile::WriteOnly | QFile::Text);
+    if (ok) {
+        WaitCursor wait;
+        const QByteArray bytes =
+            TextFileCodec::encode(fileText(page->getTextPage()), page->fileEncoding(), &written);
+        // A short write (the file-size limit, say) is not an error yet for the device; the
+        // next write of the rest is, and it records the system's reason.
+        qint64 written = 0;
+        while (ok && written < bytes.size()) {
+            const qint64 n = file.write(bytes.constData() + written, bytes.size() - written);
+            ok = n > 0;
+            written += qMax<qint64>(n, 0);
+        }
+        ok = ok && file.commit();
+    }
+    if (!ok) {
+        const QString reason = file.errorString();
+        QMessageBox::warning(this, tr("File"),
+                             tr("Cannot write file %1:\n%2.").arg(fileName, reason));
+        return false;
+    }
+
+    page->getTextPage()->document()->setModified(false);
+    tabs->setTabText(tabs->currentIndex(), strippedName(fileName));
+    page->setFilePath(fileName);
+    page->setFileEncoding(written);
+    return true;
+}
+
+void TextEdit::save()
+{
+    EditorPage *page = curPage();
+    if (!page)
+        return;
+    if (page->getFilePath().isEmpty())
+        saveAs();
+    else
+        saveFile(page->getFilePath());
+}
+
+bool TextEdit::saveAs()
+{
+    EditorPage *page = curPage();
+    if (!page)
+        return true;
+    QString proposal = page->getFilePath();
+    if (proposal.isEmpty()) {
+        proposal = tabs->tabText(tabs->currentIndex());
+        if (proposal.startsWith(kModifiedPrefix))
+            proposal.remove(0, kModifiedPrefix.size());
+    }
+    return saveFile(QFileDialog::getSaveFileName(this, tr("Save file "), proposal));
+}
+
+void TextEdit::print()
+{
+    if (tabs->count() == 0)
+        return;
+    QTextDocument *document = nullptr;
+    if (QTextEdit *edit = curTextPage())
+        document = edit->document();
+    else if (QTextBrowser *browser = curHelpPage())
+        document = browser->document();
+    if (!document)
+        return;
+    QPrinter printer;
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() == QDialog::Accepted)
+        document->print(&printer);
+}
+
+void TextEdit::quote()
+{
+    QTextEdit *edit = curTextPage();
+    if (!edit)
+        return;
+    // Every line as the editor shows it gets "> ", also each displayed line of a wrapped
+    // paragraph, inserted where that line begins; a final empty line after a trailing line
+    // break gets none, an empty document becomes "> ". The line starts are all taken from the
+    // layout before the first insertion (an insertion rewraps its paragraph, and a prefix
+    // placed by a layout that changes underway can slip to the end of the line above); they
+    // are then filled in from the back, as one undo step.
+    QTextDocument *doc = edit->document();
+    QAbstractTextDocumentLayout *docLayout = doc->documentLayout();
+    const int end = doc->characterCount() - 1;
+    QList<int> lineStarts;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        docLayout->blockBoundingRect(block);  // lays the paragraph out if it is not yet
+        const QTextLayout *layout = block.layout();
+        if (!layout || layout->lineCount() == 0) {
+            lineStarts << block.position();
+            continue;
+        }
+        for (int i = 0; i < layout->lineCount(); ++i)
+            lineStarts << block.position() + layout->lineAt(i).textStart();
+    }
+
+    QTextCursor cursor(doc);
+    cursor.beginEditBlock();
+    for (auto it = lineStarts.crbegin(); it != lineStarts.crend(); ++it) {
+        if (*it != 0 && *it >= end)
+            continue;
+        cursor.setPosition(*it);
+        cursor.insertText(QStringLiteral("> "));
+    }
+    if (lineStarts.isEmpty() || lineStarts.first() != 0) {
+        cursor.setPosition(0);
+        cursor.insertText(QStringLiteral("> "));
+    }
+    cursor.endEditBlock();
+}
+
+void TextEdit::fillTextEditWithText(QString text)
+{
+    QTextEdit *edit = curTextPage();
+    if (!edit)
+        return;
+    QTextCursor cursor(edit->document());
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(text);
+    cursor.endEditBlock();
+}
+
+void TextEdit::switchTabUp()
+{
+    const int count = tabs->count();
+    if (count < 2)
+        return;
+    tabs->setCurrentIndex((tabs->currentIndex() + 1) % count);
+}
+
+void TextEdit::switchTabDown()
+{
+    const int count = tabs->count();
+    if (count < 2)
+        return;
+    tabs->setCurrentIndex((tabs->currentIndex() + count - 1) % count);
+}
+
+void TextEdit::removeTab(int index)
+{
+    if (tabs->count() == 0)
+        return;
+    const int last = tabs->currentIndex();
+    tabs->setCurrentIndex(index);
+    if (!maybeSaveCurrentTab(true))
+        return;
+    QWidget *page = tabs->widget(index);
+    tabs->removeTab(index);
+    if (page)
+        page->deleteLater();
+    if (index < last)
+        tabs->setCurrentIndex(last - 1);
+    else
+        tabs->setCurrentIndex(last);
+}
+
+void TextEdit::closeTab()
+{
+    removeTab(tabs->currentIndex());
+    if (QTextEdit *edit = curTextPage())
+        edit->setFocus();
+}
+
+void TextEdit::newHelpTab(QString title, QString path)
+{
+    auto *page = new HelpPage(path, this);
+    tabs->setCurrentIndex(tabs->addTab(page, title));
+}
+
+void TextEdit::cut()
+{
+    if (QTextEdit *edit = curTextPage())
+        edit->cut();
+}
+
+void TextEdit::copy()
+{
+    if (QTextEdit *edit = curTextPage())
+        edit->copy();
+    else if (QTextBrowser *browser = curHelpPage())
+        browser->copy();
+}
+
+void TextEdit::paste()
+{
+    if (QTextEdit *edit = curTextPage())
+        edit->paste();
+}
+
+void TextEdit::undo()
+{
+    if (QTextEdit *edit = curTextPage())
+        edit->undo();
+}
+
+void TextEdit::redo()
+{
+    if (QTextEdit *edit = curTextPage())
+        edit->redo();
+}
+
+void TextEdit::selectAll()
+{
+    if (QTextEdit *edit = curTextPage())
+        edit->selectAll();
+}
+
+QTextEdit *TextEdit::curZoomTarget() const
+{
+    if (QTextEdit *edit = curTextPage())
+        return edit;
+    return curHelpPage();
+}
+
+void TextEdit::zoomIn()
+{
+    if (QTextEdit *edit = curZoomTarget())
+        edit->zoomIn();
+}
+
+void TextEdit::zoomOut()
+{
+    if (QTextEdit *edit = curZoomTarget())
+        edit->zoomOut();
+}
+
+QHash<int, QString> TextEdit::unsavedDocuments() const
+{
+    QHash<int, QString> unsaved;
+    for (int i = 0; i < tabs->count(); ++i) {
+        auto *page = qobject_cast<EditorPage *>(tabs->widget(i));
+        if (page && page->getTextPage()->document()->isModified())
+            unsaved.insert(i, tabs->tabText(i).mid(kModifiedPrefix.size()));
+    }
+    return unsaved;
+}
+
+bool TextEdit::maybeSaveCurrentTab(bool ask)
+{
+    EditorPage *page = curPage();
+    if (!page || !page->getTextPage()->document()->isModified())
+        return true;
+    const QString name = tabs->tabText(tabs->currentIndex()).mid(kModifiedPrefix.size());
+    const QString path = page->getFilePath();
+    if (ask) {
+        const QMessageBox::StandardButton answer = QMessageBox::warning(
+            this, tr("Unsaved document"),
+            tr("<h3>The document \"%1\" has been modified.<br/>Do you want to save your "
+               "changes?</h3>")
+                    .arg(name)
+                + tr("<b>Note:</b> If you don't save these files, all changes are lost.<br/>"),
+            QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+        if (answer == QMessageBox::Discard)
+            return true;
+        if (answer != QMessageBox::Save)
+            return false;
+    }
+    if (path.isEmpty())
+        return saveAs();
+    return saveFile(path);
+}
+
+bool TextEdit::maybeSaveAnyTab()
+{
+    const QHash<int, QString> unsaved = unsavedDocuments();
+    if (unsaved.isEmpty())
+        return true;
+    if (unsaved.size() == 1) {
+        tabs->setCurrentIndex(unsaved.constBegin().key());
+        return maybeSaveCurrentTab(true);
+    }
+    QuitDialog dialog(this, unsaved);
+    if (dialog.exec() == QDialog::Accepted) {
+        bool allSaved = true;
+        const QList<int> ids = dialog.getTabIdsToSave();
+        for (int index : ids) {
+            tabs->setCurrentIndex(index);
+            if (!maybeSaveCurrentTab(false))
+                allSaved = false;
+        }
+        return allSaved;
+    }
+    return dialog.isDiscarded();
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+// Small helpers shared by the editor tests.
+
+#include <QAbstractButton>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextEdit>
+
+#include "DialogAnswerer.h"
+#include "editor/TextEdit.h"
+
+inline QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QFile::ReadOnly))
+        return QByteArray("<missing>");
+    return file.readAll();
+}
+
+inline QStringList tabTitles(const TextEdit &edit)
+{
+    QStringList titles;
+    for (int i = 0; i < edit.tabCount(); ++i)
+        titles << edit.tabWidget()->tabText(i);
+    return titles;
+}
+
+inline QString currentTitle(const TextEdit &edit)
+{
+    return edit.tabWidget()->tabText(edit.tabWidget()->currentIndex());
+}
+
+// Types into the current editor page as a user would.
+inline void typeText(TextEdit &edit, const QString &text)
+{
+    QTextEdit *page = edit.curTextPage();
+    page->moveCursor(QTextCursor::End);
+    QTest::keyClicks(page, text);
+}
+
+// Presses the close button of tab `index`, as a user would.
+inline void clickTabClose(TextEdit &edit, int index)
+{
+    QTabBar *bar = edit.tabWidget()->tabBar();
+    QWidget *button = bar->tabButton(index, QTabBar::RightSide);
+    if (!button)
+        button = bar->tabButton(index, QTabBar::LeftSide);
+    QVERIFY(button);
+    qobject_cast<QAbstractButton *>(button)->click();
+}
+
+// Answers a file dialog with `paths` by typing them into its file name field, as a user does
+// (QFileDialog::selectFile leaves that field alone while it has the focus), then accepts it.
+// `afterAccept` runs right after the dialog took the choice.
+inline DialogAnswerer::Answer typeFileNames(const QStringList &paths,
+                                            std::function<void()> afterAccept = {})
+{
+    return [paths, afterAccept](QWidget *w) {
+        auto *dialog = qobject_cast<QFileDialog *>(w);
+        auto *nameEdit = dialog ? dialog->findChild<QLineEdit *>("fileNameEdit") : nullptr;
+        if (!nameEdit) {
+            if (auto *other = qobject_cast<QDialog *>(w))
+                other->reject();
+            return;
+        }
+        QStringList quoted;
+        for (const QString &path : paths)
+            quoted << '"' + path + '"';
+        nameEdit->setText(paths.size() == 1 ? paths.first() : quoted.join(' '));
+        QMetaObject::invokeMethod(dialog, "accept");
+        if (dialog->isVisible()) {  // the choice was refused: do not leave the test waiting
+            qWarning("The file dialog refused %s", qPrintable(nameEdit->text()));
+            dialog->reject();
+        }
+        if (afterAccept)
+            afterAccept();
+    };
+}
+
+// Opens files through the editor's own open dialog.
+inline void openThroughDialog(TextEdit &edit, const QStringList &paths)
+{
+    DialogAnswerer answers;
+    answers.then(typeFileNames(paths));
+    edit.open();
+    QCOMPARE(answers.unexpected(), 0);
+}

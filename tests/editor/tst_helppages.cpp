@@ -1,0 +1,160 @@
+#include <QtTest>
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextDocument>
+
+#include "DialogAnswerer.h"
+#include "EditorTestUtil.h"
+#include "TestAppDir.h"
+#include "editor/HelpPage.h"
+#include "editor/TextEdit.h"
+
+class TestHelpPages : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void helpFilesAreComplete_data();
+    void helpFilesAreComplete();
+    void helpTabsOpenAndCloseWithoutQuestions();
+    void fragmentScrollsToTheAnchor();
+    void missingPageLeavesTheTabEmpty();
+};
+
+namespace {
+const QString helpSource = QStringLiteral(SEALPAD_SOURCE_DIR "/help");
+
+struct PageFacts {
+    QStringList anchors;
+    QStringList links;  // every href, as written
+};
+
+PageFacts factsOf(const QString &path)
+{
+    QTextBrowser browser;
+    browser.setSource(QUrl::fromLocalFile(path));
+    PageFacts facts;
+    for (QTextBlock block = browser.document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            facts.anchors << format.anchorNames();
+            if (format.isAnchor() && !format.anchorHref().isEmpty())
+                facts.links << format.anchorHref();
+        }
+    }
+    facts.links.removeDuplicates();
+    return facts;
+}
+}  // namespace
+
+void TestHelpPages::helpFilesAreComplete_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<bool>("contentAnchor");
+    QTest::newRow("docu.html") << "docu.html" << true;
+    QTest::newRow("docu_concepts.html") << "docu_concepts.html" << false;
+    QTest::newRow("docu_keygen.html") << "docu_keygen.html" << true;
+}
+
+void TestHelpPages::helpFilesAreComplete()
+{
+    QFETCH(QString, page);
+    QFETCH(bool, contentAnchor);
+    const QString path = helpSource + "/" + page;
+    QVERIFY2(QFile::exists(path), qPrintable(path));
+    const PageFacts facts = factsOf(path);
+    if (contentAnchor)
+        QVERIFY2(facts.anchors.contains("content"), qPrintable(facts.anchors.join(' ')));
+
+    // Every link inside the help leads to a page that exists and, with a fragment, to an
+    // anchor of that page; each page links to the other two.
+    QSet<QString> linkedPages;
+    for (const QString &href : facts.links) {
+        const QUrl url(href);
+        if (!url.scheme().isEmpty() && url.scheme() != "file")
+            continue;
+        const QString target = url.path().isEmpty() ? path : helpSource + "/" + url.path();
+        QVERIFY2(QFile::exists(target), qPrintable(page + ": " + href));
+        linkedPages.insert(QFileInfo(target).fileName());
+        if (!url.fragment().isEmpty())
+            QVERIFY2(factsOf(target).anchors.contains(url.fragment()),
+                     qPrintable(page + ": " + href));
+    }
+    for (const char *other : {"docu.html", "docu_concepts.html", "docu_keygen.html"})
+        if (page != other)
+            QVERIFY2(linkedPages.contains(other), qPrintable(page + " -> " + other));
+}
+
+void TestHelpPages::helpTabsOpenAndCloseWithoutQuestions()
+{
+    TestAppDir dir(false);
+    TestAppDir::writeFile(dir.file("help/docu.html"), "<h1>Help</h1>");
+    TextEdit edit;
+    const QString path = "file:" + dir.file("help/docu.html");
+    edit.newHelpTab("help", path);
+    edit.newHelpTab("help", path);
+    QCOMPARE(tabTitles(edit), (QStringList{"untitled1.txt", "help", "help"}));
+    QCOMPARE(edit.tabWidget()->currentIndex(), 2);
+    QVERIFY(edit.curHelpPage());
+    QVERIFY(edit.curHelpPage()->toPlainText().contains("Help"));
+    QVERIFY(edit.curHelpPage()->isReadOnly());
+    QVERIFY(!edit.curHelpPage()->openExternalLinks());
+
+    DialogAnswerer answers;
+    edit.closeTab();
+    clickTabClose(edit, 1);
+    QCOMPARE(answers.seen().size(), 0);
+    QCOMPARE(tabTitles(edit), QStringList{"untitled1.txt"});
+    QVERIFY(!edit.curHelpPage());
+}
+
+void TestHelpPages::fragmentScrollsToTheAnchor()
+{
+    TestAppDir dir(false);
+    QByteArray html = "<html><body>";
+    for (int i = 0; i < 200; ++i)
+        html += "<p>Paragraph " + QByteArray::number(i) + "</p>";
+    html += "<h2><a name=\"content\"></a>Contents</h2><p>Here.</p>";
+    for (int i = 0; i < 50; ++i)
+        html += "<p>After " + QByteArray::number(i) + "</p>";
+    html += "</body></html>";
+    TestAppDir::writeFile(dir.file("help/docu.html"), html);
+
+    TextEdit edit;
+    edit.resize(400, 300);
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    edit.newHelpTab("help", "file:" + dir.file("help/docu.html"));
+    QTextBrowser *plain = edit.curHelpPage();
+    edit.newHelpTab("help", "file:" + dir.file("help/docu.html#content"));
+    QTextBrowser *anchored = edit.curHelpPage();
+    QVERIFY(anchored != plain);
+    QTRY_VERIFY(anchored->verticalScrollBar()->value() > 0);
+    // The anchor's paragraph is at the top of the view.
+    const QTextCursor top = anchored->cursorForPosition(QPoint(5, 5));
+    QVERIFY2(top.block().text().contains("Contents") || top.block().text().contains("Here")
+                 || top.block().previous().text().contains("Paragraph 199"),
+             qPrintable(top.block().text()));
+    edit.switchTabDown();
+    QTest::qWait(0);
+    QCOMPARE(plain->verticalScrollBar()->value(), 0);
+}
+
+void TestHelpPages::missingPageLeavesTheTabEmpty()
+{
+    TestAppDir dir(false);
+    TextEdit edit;
+    DialogAnswerer answers;
+    edit.newHelpTab("help", "file:" + dir.file("help/none.html"));
+    QCOMPARE(answers.seen().size(), 0);
+    QCOMPARE(edit.tabCount(), 2);
+    QVERIFY(edit.curHelpPage());
+    QVERIFY(edit.curHelpPage()->toPlainText().isEmpty());
+}
+
+QTEST_MAIN(TestHelpPages)
+#include "tst_helppages.moc"
