@@ -323,10 +323,11 @@ private slots:
         TestAppDir dir;
         const QString primary = "Mallory &amp; (<i>c</i>) <mark@example.org>";
         const QString second = QString::fromUtf8("Jürgen <img src=x> <j@example.org>");
-        dir.gpg({"--passphrase", "", "--pinentry-mode", "loopback", "--quick-gen-key", primary,
-                 "ed25519", "sign", "never"});
-        dir.gpg({"--passphrase", "", "--pinentry-mode", "loopback", "--quick-add-uid", primary,
-                 second});
+        // The user id with the newest self-signature is the primary one.
+        dir.gpg({"--passphrase", "", "--pinentry-mode", "loopback", "--faked-system-time",
+                 "20200101T000000!", "--quick-gen-key", second, "ed25519", "sign", "never"});
+        dir.gpg({"--passphrase", "", "--pinentry-mode", "loopback", "--faked-system-time",
+                 "20200102T000000!", "--quick-add-uid", "j@example.org", primary});
         GpgContext ctx;
         const GpgKeyList keys = ctx.listKeys();
         QCOMPARE(keys.size(), 1);
