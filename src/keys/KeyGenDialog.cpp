@@ -5,6 +5,7 @@
 #include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -112,6 +113,26 @@ KeyGenParameters KeyGenDialog::parameters() const
     return params;
 }
 
+namespace {
+
+// Keeps the progress dialog up while the key is made: Escape or closing it would lift the
+// modality and let the user start a second operation on the context.
+class KeepOpen : public QObject
+{
+public:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Close) {
+            event->ignore();
+            return true;
+        }
+        return event->type() == QEvent::KeyPress
+               && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape;
+    }
+};
+
+}  // namespace
+
 void KeyGenDialog::keyGenAccept()
 {
     const KeyGenParameters params = parameters();
@@ -143,6 +164,8 @@ void KeyGenDialog::keyGenAccept()
     auto *layout = new QVBoxLayout(pd);
     layout->addWidget(waitMessage);
     layout->addWidget(pb);
+    KeepOpen keepOpen;
+    pd->installEventFilter(&keepOpen);
     pd->show();
 
     // Process the GUI thread's events until the worker ends. The heartbeat and the thread's
@@ -157,6 +180,7 @@ void KeyGenDialog::keyGenAccept()
     delete keyGenThread;
 
     if (pd) {
+        pd->removeEventFilter(&keepOpen);
         pd->close();
         pd->deleteLater();
     }

@@ -270,6 +270,7 @@ private slots:
         Qt::WindowModality progressModality = Qt::NonModal;
         Qt::WindowFlags progressFlags;
         bool progressBusy = false;
+        bool progressStaysOpen = false;
         int ticksWhileGenerating = 0;
         QTimer ticker;
         connect(&ticker, &QTimer::timeout, this, [&] {
@@ -287,6 +288,10 @@ private slots:
                 progressFlags = w->windowFlags();
                 auto *bar = w->findChild<QProgressBar *>();
                 progressBusy = bar && bar->minimum() == 0 && bar->maximum() == 0;
+                // Neither Escape nor closing ends the wait while the key is being made.
+                QTest::keyClick(w, Qt::Key_Escape);
+                w->close();
+                progressStaysOpen = w->isVisible();
             })
             .press(QMessageBox::Ok);
 
@@ -316,6 +321,7 @@ private slots:
         QVERIFY(!(progressFlags & Qt::WindowCloseButtonHint));
         QVERIFY(progressFlags & Qt::WindowTitleHint);
         QVERIFY(progressBusy);
+        QVERIFY(progressStaysOpen);
         QTRY_VERIFY(!progress);
 
         const GpgKeyList keys = ctx.listKeys();

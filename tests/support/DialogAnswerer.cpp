@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
+#include <QLineEdit>
 
 namespace {
 // Only the newest living answerer answers, so a test may open a second one for a later step.
@@ -103,7 +105,12 @@ DialogAnswerer &DialogAnswerer::chooseFiles(const QStringList &paths)
             return;
         }
         if (paths.size() == 1) {
-            fd->selectFile(paths.first());
+            // A save dialog keeps its proposed name unless the name field is set too.
+            const QFileInfo info(paths.first());
+            fd->setDirectory(info.absolutePath());
+            fd->selectFile(info.fileName());
+            if (auto *edit = fd->findChild<QLineEdit *>("fileNameEdit"))
+                edit->setText(info.fileName());
         } else {
             QStringList quoted;
             for (const QString &p : paths)
