@@ -1,0 +1,240 @@
+// Messages and signatures of the crypto context against an independent OpenPGP implementation,
+// Sequoia's sq: what one side makes, the other reads, byte for byte.
+#include <QtTest>
+
+#include <QRandomGenerator>
+#include <QStandardPaths>
+
+#include "DialogAnswerer.h"
+#include "Fixtures.h"
+#include "TestAppDir.h"
+#include "gpg/GpgConstants.h"
+#include "gpg/GpgContext.h"
+
+using GpgME::GpgContext;
+
+namespace {
+
+QByteArray randomText(int size)
+{
+    QRandomGenerator generator(20261221);  // fixed, so that a failure can be reproduced
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char(generator.bounded(256));
+    return bytes.toBase64();
+}
+
+QByteArray utf8(const char *text) { return QString::fromUtf8(text).toUtf8(); }
+
+// Runs sq; its exit code, with what it wrote to standard error on failure.
+struct SqRun {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+SqRun sq(const QStringList &args, const QByteArray &stdIn = QByteArray())
+{
+    SqRun run;
+    run.out = runProgram("sq", args, stdIn, &run.exitCode, &run.err);
+    return run;
+}
+
+// Changes the first occurrence of `from` in the signed text, below the armour header.
+QByteArray tamper(QByteArray message, const QByteArray &from, const QByteArray &to)
+{
+    const int body = message.indexOf("\n\n");
+    const int at = message.indexOf(from, body);
+    if (body < 0 || at < 0)
+        qFatal("nothing to tamper with");
+    return message.replace(at, from.size(), to);
+}
+
+// Texts for both directions of encryption.
+void messageTexts()
+{
+    QTest::addColumn<QByteArray>("plain");
+    QTest::newRow("text") << QByteArray("Hello Bob\nsecond line\n");
+    QTest::newRow("non-ascii") << utf8("Grüße aus Köln — Ærø, 日本語, emoji 🔐\n");
+    QTest::newRow("no final newline") << QByteArray("one line, no newline");
+    QTest::newRow("empty") << QByteArray();
+    // Several read chunks of the context's output reader.
+    QTest::newRow("300 KiB") << randomText(300 * 1024 * 3 / 4);
+}
+
+// Clear-signed texts; a tampered row changes the signed message before it is verified.
+// `code` is what verification must report; `stranger` rows are signed by a fresh key that
+// the keyring does not hold (only sq can sign with it).
+void signedTexts(bool withStranger)
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("tamperFrom");  // empty: the message stays as signed
+    QTest::addColumn<QByteArray>("tamperTo");
+    QTest::addColumn<bool>("stranger");
+    QTest::addColumn<int>("code");
+    const QByteArray pay = "Pay Bob 100 EUR.\nThanks\n";
+    const QByteArray greeting = utf8("Grüße, Bob: 100 € für Ærø.\n");
+    const int good = GPG_ERR_NO_ERROR, bad = GPG_ERR_BAD_SIGNATURE;
+    QTest::newRow("text") << pay << QByteArray() << QByteArray() << false << good;
+    QTest::newRow("non-ascii") << greeting << QByteArray() << QByteArray() << false << good;
+    // Lines that need dash escaping, trailing white space that the signature ignores, and
+    // a last line without a newline.
+    QTest::newRow("dashes and trailing space")
+        << QByteArray("- item one\n-- \nFrom here on  \ntab\t\nlast line") << QByteArray()
+        << QByteArray() << false << good;
+    QTest::newRow("tampered") << pay << QByteArray("100") << QByteArray("900") << false << bad;
+    QTest::newRow("non-ascii tampered")
+        << greeting << utf8("€") << QByteArray("$") << false << bad;
+    if (withStranger)
+        QTest::newRow("unknown signer") << pay << QByteArray() << QByteArray() << true
+                                        << int(GPG_ERR_NO_PUBKEY);
+}
+
+}  // namespace
+
+class TestInterop : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (QStandardPaths::findExecutable("sq").isEmpty())
+            QSKIP("sq (Sequoia) is not installed");
+    }
+
+    // What the context encrypts, sq decrypts with the recipient's secret key.
+    void contextEncryptsSqDecrypts_data() { messageTexts(); }
+    void contextEncryptsSqDecrypts()
+    {
+        QFETCH(QByteArray, plain);
+        TestAppDir dir;
+        dir.importFixture("bob.pub.asc");
+        GpgContext ctx;
+        DialogAnswerer none;
+
+        QStringList ids{Fixtures::bobId};
+        QByteArray cipher;
+        QVERIFY(ctx.encrypt(&ids, plain, &cipher));
+        QVERIFY(cipher.startsWith(GpgConstants::PGP_CRYPT_BEGIN.toLatin1()));
+        TestAppDir::writeFile(dir.file("msg.asc"), cipher);
+
+        const SqRun run = sq({"decrypt", "--recipient-key", TestAppDir::fixturePath("bob.sec.asc"),
+                              dir.file("msg.asc")});
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        QCOMPARE(run.out, plain);
+        QCOMPARE(none.seen().size(), 0);
+    }
+
+    // What sq encrypts to the recipient's certificate, the context decrypts.
+    void sqEncryptsContextDecrypts_data() { messageTexts(); }
+    void sqEncryptsContextDecrypts()
+    {
+        QFETCH(QByteArray, plain);
+        TestAppDir dir;
+        dir.importFixture("bob.sec.asc");
+        GpgContext ctx;
+        DialogAnswerer none;
+
+        TestAppDir::writeFile(dir.file("plain.txt"), plain);
+        const SqRun run = sq({"encrypt", "--recipient-cert", TestAppDir::fixturePath("bob.pub.asc"),
+                              dir.file("plain.txt")});
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        QVERIFY(run.out.startsWith(GpgConstants::PGP_CRYPT_BEGIN.toLatin1()));
+
+        QByteArray back;
+        QVERIFY(ctx.decrypt(run.out, &back));
+        QCOMPARE(back, plain);
+        QCOMPARE(none.seen().size(), 0);  // unprotected key, no failure
+    }
+
+    // The context's clear signature verifies with sq, and fails with sq once the text changed.
+    void contextSignsSqVerifies_data() { signedTexts(false); }
+    void contextSignsSqVerifies()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, tamperFrom);
+        QFETCH(QByteArray, tamperTo);
+        QFETCH(int, code);
+        TestAppDir dir;
+        dir.importFixture("bob.sec.asc");
+        GpgContext ctx;
+        DialogAnswerer none;
+
+        QStringList ids{Fixtures::bobId};
+        QByteArray signedText;
+        QVERIFY(ctx.sign(&ids, text, &signedText));
+        QCOMPARE(GpgContext::textIsSigned(signedText), 2);
+        QCOMPARE(none.seen().size(), 0);
+        if (!tamperFrom.isEmpty())
+            signedText = tamper(signedText, tamperFrom, tamperTo);
+        TestAppDir::writeFile(dir.file("signed.asc"), signedText);
+
+        const SqRun run = sq({"verify", "--signer-cert", TestAppDir::fixturePath("bob.pub.asc"),
+                              dir.file("signed.asc")});
+        if (code == GPG_ERR_NO_ERROR) {
+            QVERIFY2(run.exitCode == 0, run.err.constData());
+        } else {
+            QVERIFY2(run.exitCode != 0, run.err.constData());
+            QVERIFY(run.out.isEmpty());  // sq withholds the text of a failed verification
+        }
+    }
+
+    // sq's clear signature verifies through the context: good, bad once the text changed, and
+    // no public key for a signer that is not in the keyring.
+    void sqSignsContextVerifies_data() { signedTexts(true); }
+    void sqSignsContextVerifies()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, tamperFrom);
+        QFETCH(QByteArray, tamperTo);
+        QFETCH(bool, stranger);
+        QFETCH(int, code);
+        TestAppDir dir;
+        dir.importFixture("bob.pub.asc");
+        GpgContext ctx;
+        DialogAnswerer none;
+
+        QString signerKey = TestAppDir::fixturePath("bob.sec.asc");
+        QByteArray strangerKey;
+        if (stranger) {
+            signerKey = dir.file("stranger.asc");
+            const SqRun made = sq({"key", "generate", "--userid", "<stranger@example.org>",
+                                   "--export", signerKey});
+            QVERIFY2(made.exitCode == 0, made.err.constData());
+            const SqRun inspected = sq({"inspect", signerKey});
+            QVERIFY2(inspected.exitCode == 0, inspected.err.constData());
+            strangerKey = inspected.out;
+        }
+        TestAppDir::writeFile(dir.file("text.txt"), text);
+        const SqRun run = sq({"sign", "--cleartext-signature", "--signer-key", signerKey,
+                              dir.file("text.txt")});
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        QByteArray signedText = run.out;
+        QCOMPARE(GpgContext::textIsSigned(signedText), 2);
+        if (!tamperFrom.isEmpty())
+            signedText = tamper(signedText, tamperFrom, tamperTo);
+
+        gpgme_signature_t sig = ctx.verify(signedText);
+        QVERIFY(sig);
+        QCOMPARE(int(gpg_err_code(sig->status)), code);
+        QVERIFY(sig->fpr);
+        const QByteArray fpr = sig->fpr;
+        if (stranger) {
+            // The signature names sq's signing subkey, one of the fresh key's fingerprints.
+            QVERIFY(fpr.size() == 40 && fpr != Fixtures::bobFpr);
+            QVERIFY2(strangerKey.contains(fpr), fpr.constData());
+        } else if (code == GPG_ERR_NO_ERROR) {
+            QCOMPARE(fpr, QByteArray(Fixtures::bobFpr));
+        } else {
+            // A bad signature names its key by the long key id only.
+            QVERIFY2(fpr.size() >= 16 && QByteArray(Fixtures::bobFpr).endsWith(fpr),
+                     fpr.constData());
+        }
+        QVERIFY(!sig->next);
+        QCOMPARE(none.seen().size(), 0);
+    }
+};
+
+QTEST_MAIN(TestInterop)
+#include "tst_interop.moc"
