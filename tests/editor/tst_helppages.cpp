@@ -1,7 +1,7 @@
 #include <QtTest>
 
+#include <QAbstractTextDocumentLayout>
 #include <QDir>
-#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -134,11 +134,11 @@ void TestHelpPages::fragmentScrollsToTheAnchor()
     QTextBrowser *anchored = edit.curHelpPage();
     QVERIFY(anchored != plain);
     QTRY_VERIFY(anchored->verticalScrollBar()->value() > 0);
-    // The anchor's paragraph is at the top of the view.
-    const QTextCursor top = anchored->cursorForPosition(QPoint(5, 5));
-    QVERIFY2(top.block().text().contains("Contents") || top.block().text().contains("Here")
-                 || top.block().previous().text().contains("Paragraph 199"),
-             qPrintable(top.block().text()));
+    // The anchor's heading is at the top of the view.
+    const QTextBlock heading = anchored->document()->find("Contents").block();
+    const qreal top = anchored->document()->documentLayout()->blockBoundingRect(heading).top();
+    QVERIFY2(qAbs(anchored->verticalScrollBar()->value() - top) < 20,
+             qPrintable(QString("%1 %2").arg(anchored->verticalScrollBar()->value()).arg(top)));
     edit.switchTabDown();
     QTest::qWait(0);
     QCOMPARE(plain->verticalScrollBar()->value(), 0);
