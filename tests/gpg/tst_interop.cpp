@@ -50,16 +50,24 @@ QByteArray tamper(QByteArray message, const QByteArray &from, const QByteArray &
     return message.replace(at, from.size(), to);
 }
 
-// Texts for both directions of encryption.
-void messageTexts()
+// Texts for both directions of encryption; `sqOptions` are added to sq's encrypt command, and
+// `compressed` adds a row for sq's compression.
+void messageTexts(bool compressed)
 {
     QTest::addColumn<QByteArray>("plain");
-    QTest::newRow("text") << QByteArray("Hello Bob\nsecond line\n");
-    QTest::newRow("non-ascii") << utf8("Grüße aus Köln — Ærø, 日本語, emoji 🔐\n");
-    QTest::newRow("no final newline") << QByteArray("one line, no newline");
-    QTest::newRow("empty") << QByteArray();
-    // Several read chunks of the context's output reader.
-    QTest::newRow("300 KiB") << randomText(300 * 1024 * 3 / 4);
+    QTest::addColumn<QStringList>("sqOptions");
+    QTest::newRow("text") << QByteArray("Hello Bob\nsecond line\n") << QStringList();
+    QTest::newRow("non-ascii") << utf8("Grüße aus Köln — Ærø, 日本語, emoji 🔐\n") << QStringList();
+    QTest::newRow("no final newline") << QByteArray("one line, no newline") << QStringList();
+    QTest::newRow("empty") << QByteArray() << QStringList();
+    // Several read chunks of the context's output reader. sq pads its compressed packet with
+    // random bytes after the end of the compressed stream by default; GnuPG 2.2 reads those as
+    // further packets and fails the message once the padding grows past a few bytes, so large
+    // messages from sq come uncompressed or plainly compressed here.
+    const QByteArray large = randomText(300 * 1024 * 3 / 4);
+    QTest::newRow("300 KiB") << large << QStringList{"--compression", "none"};
+    if (compressed)
+        QTest::newRow("300 KiB zip") << large << QStringList{"--compression", "zip"};
 }
 
 // Clear-signed texts; a tampered row changes the signed message before it is verified.
@@ -104,7 +112,7 @@ private slots:
     }
 
     // What the context encrypts, sq decrypts with the recipient's secret key.
-    void contextEncryptsSqDecrypts_data() { messageTexts(); }
+    void contextEncryptsSqDecrypts_data() { messageTexts(false); }
     void contextEncryptsSqDecrypts()
     {
         QFETCH(QByteArray, plain);
@@ -127,18 +135,20 @@ private slots:
     }
 
     // What sq encrypts to the recipient's certificate, the context decrypts.
-    void sqEncryptsContextDecrypts_data() { messageTexts(); }
+    void sqEncryptsContextDecrypts_data() { messageTexts(true); }
     void sqEncryptsContextDecrypts()
     {
         QFETCH(QByteArray, plain);
+        QFETCH(QStringList, sqOptions);
         TestAppDir dir;
         dir.importFixture("bob.sec.asc");
         GpgContext ctx;
         DialogAnswerer none;
 
         TestAppDir::writeFile(dir.file("plain.txt"), plain);
-        const SqRun run = sq({"encrypt", "--recipient-cert", TestAppDir::fixturePath("bob.pub.asc"),
-                              dir.file("plain.txt")});
+        const SqRun run = sq(QStringList{"encrypt", "--recipient-cert",
+                                         TestAppDir::fixturePath("bob.pub.asc"), dir.file("plain.txt")}
+                             + sqOptions);
         QVERIFY2(run.exitCode == 0, run.err.constData());
         QVERIFY(run.out.startsWith(GpgConstants::PGP_CRYPT_BEGIN.toLatin1()));
 
