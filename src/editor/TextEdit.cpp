@@ -27,11 +27,13 @@ const QString kModifiedPrefix = QStringLiteral("* ");
 
 // The text of a page as it goes into a file. The document's plain-text view turns
 // non-breaking spaces into ordinary ones; the raw text keeps every character, with the
-// paragraph separators between blocks written as line breaks.
+// separators between paragraphs and the line breaks typed with Shift+Return written as
+// line breaks.
 QString fileText(QTextEdit *edit)
 {
     QString text = edit->document()->toRawText();
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
     return text;
 }
 

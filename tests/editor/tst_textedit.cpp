@@ -47,6 +47,7 @@ private slots:
     void encodingRoundTrip_data();
     void encodingRoundTrip();
     void latin1FileWithNewCharactersIsWrittenAsUtf8();
+    void savedFileHoldsWhatWasTyped();
 };
 
 void TestTextEdit::untitledNumberingNeverGoesBack()
@@ -613,6 +614,32 @@ void TestTextEdit::latin1FileWithNewCharactersIsWrittenAsUtf8()
     edit.loadFile(path);
     QCOMPARE(edit.curTextPage()->toPlainText(),
              QString::fromUtf8("Preis: 5 \u00a3\noder 6 \u20ac\n"));
+}
+
+void TestTextEdit::savedFileHoldsWhatWasTyped()
+{
+    TestAppDir dir(false);
+    const QString path = dir.file("private.txt");
+    TestAppDir::writeFile(path, "old\n");
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+
+    TextEdit edit;
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    edit.loadFile(path);
+    QTextEdit *page = edit.curTextPage();
+    page->selectAll();
+    QTest::keyClicks(page, "one");
+    QTest::keyClick(page, Qt::Key_Return);
+    QTest::keyClicks(page, "two");
+    QTest::keyClick(page, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(page, "three");
+    page->insertPlainText(QString::fromUtf8("\u00a0four \u00e9"));  // not on the test keyboard
+    QVERIFY(edit.saveFile(path));
+    QCOMPARE(readBytes(path), QByteArray("one\ntwo\nthree\xc2\xa0" "four \xc3\xa9"));
+    // The file replaced on saving keeps its permissions: a private file stays private.
+    const QFile::Permissions ownerGroupOther(0x7077);
+    QCOMPARE(QFile::permissions(path) & ownerGroupOther, QFile::ReadOwner | QFile::WriteOwner);
 }
 
 QTEST_MAIN(TestTextEdit)
