@@ -1,0 +1,115 @@
+// Times KeyList::refresh() on a keyring of 5,000 public keys against what the engine itself
+// needs to list them: gpg --list-keys --with-colons plus gpg --list-secret-keys --with-colons on
+// the same keyring, in the same run. Prints both medians and their ratio (target: at most 1.3).
+//
+// The keyring is made once by scripts/make-bench-keyring.sh into /tmp/sealpad-bench-keyring-N
+// and reused by later runs; it never enters the repository.
+//   bench_keylist [KEYS] [ROUNDS]
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTableWidget>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "TestAppDir.h"
+#include "gpg/GpgContext.h"
+#include "keys/KeyList.h"
+
+namespace {
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+bool ensureKeyring(const QString &cache, int keys)
+{
+    int exitCode = -1;
+    QByteArray errors;
+    std::printf("keyring: %s (made on first use, takes a minute)\n", qPrintable(cache));
+    std::fflush(stdout);
+    runProgram("bash",
+               {QStringLiteral(SEALPAD_SOURCE_DIR) + "/scripts/make-bench-keyring.sh", cache,
+                QString::number(keys)},
+               QByteArray(), &exitCode, &errors);
+    if (exitCode != 0) {
+        std::fprintf(stderr, "making the keyring failed: %s\n", errors.constData());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const int keys = args.size() > 1 ? args[1].toInt() : 5000;
+    const int rounds = args.size() > 2 ? args[2].toInt() : 7;
+
+    const QString cache = QString("/tmp/sealpad-bench-keyring-%1").arg(keys);
+    if (!ensureKeyring(cache, keys))
+        return 1;
+
+    TestAppDir dir;
+    for (const char *file : {"pubring.kbx", "trustdb.gpg"})
+        QFile::copy(cache + "/keydb/" + file, dir.keydb() + "/" + file);
+
+    GpgME::GpgContext ctx;
+    KeyList list(&ctx, nullptr);  // its first refresh also warms the engine up
+    auto *table = list.findChild<QTableWidget *>();
+    if (table->rowCount() != keys) {
+        std::fprintf(stderr, "the key list shows %d keys, expected %d\n", table->rowCount(), keys);
+        return 1;
+    }
+    // Check marks are part of the work a refresh does.
+    for (int row = 0; row < table->rowCount(); row += 10)
+        table->item(row, 0)->setCheckState(Qt::Checked);
+    const int checked = int(list.getChecked().size());
+
+    const QString gpg = dir.file("bin/gpg");
+    const QStringList common{"--homedir", dir.keydb(), "--batch", "--no-tty", "--with-colons"};
+    std::vector<double> refreshMs, gpgMs, listMs;
+    for (int round = 0; round < rounds; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        list.refresh();
+        refreshMs.push_back(timer.nsecsElapsed() / 1e6);
+
+        // For comparison: the context's key listing alone, which a refresh starts with.
+        timer.restart();
+        const GpgKeyList listed = ctx.listKeys();
+        listMs.push_back(timer.nsecsElapsed() / 1e6);
+
+        timer.restart();
+        const QByteArray pub = runProgram(gpg, QStringList(common) << "--list-keys");
+        const QByteArray sec = runProgram(gpg, QStringList(common) << "--list-secret-keys");
+        gpgMs.push_back(timer.nsecsElapsed() / 1e6);
+        if (pub.count("\npub:") + pub.startsWith("pub:") != keys) {
+            std::fprintf(stderr, "gpg listed an unexpected number of keys\n");
+            return 1;
+        }
+        Q_UNUSED(sec);
+    }
+    if (int(list.getChecked().size()) != checked) {
+        std::fprintf(stderr, "check marks were lost in a refresh\n");
+        return 1;
+    }
+
+    const double r = median(refreshMs), g = median(gpgMs);
+    std::printf("keys: %d, rounds: %d\n", keys, rounds);
+    std::printf("KeyList::refresh():                 median %8.1f ms\n", r);
+    std::printf("  the context's listKeys() alone:    median %8.1f ms\n", median(listMs));
+    std::printf("gpg --list-keys + --list-secret-keys: median %8.1f ms\n", g);
+    std::printf("ratio: %.2f (target <= 1.30) %s\n", r / g, r / g <= 1.3 ? "met" : "MISSED");
+    return 0;
+}
