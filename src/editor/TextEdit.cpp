@@ -185,19 +185,19 @@ bool TextEdit::saveFile(const QString &fileName)
     // everything is written: a failure half way (full disk, removed drive) leaves the old file
     // as it was.
     QSaveFile file(fileName);
-    TextFileCodec::Encoding written = page->fileEncoding();
+    TextFileCodec::Encoding encoding = page->fileEncoding();
     bool ok = file.open(QFile::WriteOnly | QFile::Text);
     if (ok) {
         WaitCursor wait;
         const QByteArray bytes =
-            TextFileCodec::encode(fileText(page->getTextPage()), page->fileEncoding(), &written);
+            TextFileCodec::encode(fileText(page->getTextPage()), page->fileEncoding(), &encoding);
         // A short write (the file-size limit, say) is not an error yet for the device; the
         // next write of the rest is, and it records the system's reason.
-        qint64 written = 0;
-        while (ok && written < bytes.size()) {
-            const qint64 n = file.write(bytes.constData() + written, bytes.size() - written);
+        qint64 done = 0;
+        while (ok && done < bytes.size()) {
+            const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
             ok = n > 0;
-            written += qMax<qint64>(n, 0);
+            done += qMax<qint64>(n, 0);
         }
         ok = ok && file.commit();
     }
@@ -211,7 +211,7 @@ bool TextEdit::saveFile(const QString &fileName)
     page->getTextPage()->document()->setModified(false);
     tabs->setTabText(tabs->currentIndex(), strippedName(fileName));
     page->setFilePath(fileName);
-    page->setFileEncoding(written);
+    page->setFileEncoding(encoding);
     return true;
 }
 
