@@ -74,7 +74,7 @@ void KeyList::refresh()
     const GpgKeyList keys = mCtx->listKeys();
     mKeyList->setRowCount(int(keys.size()));
 
-    static const QIcon secretIcon(QStringLiteral(":kgpg_key2.png"));
+    const QIcon secretIcon(QStringLiteral(":kgpg_key2.png"));
     int row = 0;
     for (const GpgKey &key : keys) {
         auto *check = new QTableWidgetItem();
