@@ -61,22 +61,7 @@ inline DialogAnswerer::Answer typeFileNames(const QStringList &paths,
                                             std::function<void()> afterAccept = {})
 {
     return [paths, afterAccept](QWidget *w) {
-        auto *dialog = qobject_cast<QFileDialog *>(w);
-        auto *nameEdit = dialog ? dialog->findChild<QLineEdit *>("fileNameEdit") : nullptr;
-        if (!nameEdit) {
-            if (auto *other = qobject_cast<QDialog *>(w))
-                other->reject();
-            return;
-        }
-        QStringList quoted;
-        for (const QString &path : paths)
-            quoted << '"' + path + '"';
-        nameEdit->setText(paths.size() == 1 ? paths.first() : quoted.join(' '));
-        QMetaObject::invokeMethod(dialog, "accept");
-        if (dialog->isVisible()) {  // the choice was refused: do not leave the test waiting
-            qWarning("The file dialog refused %s", qPrintable(nameEdit->text()));
-            dialog->reject();
-        }
+        DialogAnswerer::chooseInFileDialog(w, paths);
         if (afterAccept)
             afterAccept();
     };

@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QInputDialog>
 #include <QLineEdit>
 
@@ -95,30 +94,33 @@ DialogAnswerer &DialogAnswerer::enterText(const QString &text)
 
 DialogAnswerer &DialogAnswerer::cancelInput() { return reject(); }
 
+bool DialogAnswerer::chooseInFileDialog(QWidget *w, const QStringList &paths)
+{
+    // Typed into the name field as a person would: selectFile() leaves a focused field alone,
+    // and a save dialog would keep its proposed name.
+    auto *dialog = qobject_cast<QFileDialog *>(w);
+    auto *nameEdit = dialog ? dialog->findChild<QLineEdit *>("fileNameEdit") : nullptr;
+    if (!nameEdit) {
+        if (auto *other = qobject_cast<QDialog *>(w))
+            other->reject();
+        return false;
+    }
+    QStringList quoted;
+    for (const QString &path : paths)
+        quoted << '"' + path + '"';
+    nameEdit->setText(paths.size() == 1 ? paths.first() : quoted.join(' '));
+    QMetaObject::invokeMethod(dialog, "accept");
+    if (dialog->isVisible()) {  // the choice was refused: do not leave the test waiting
+        qWarning("The file dialog refused %s", qPrintable(nameEdit->text()));
+        dialog->reject();
+        return false;
+    }
+    return true;
+}
+
 DialogAnswerer &DialogAnswerer::chooseFiles(const QStringList &paths)
 {
-    return then([paths](QWidget *w) {
-        auto *fd = qobject_cast<QFileDialog *>(w);
-        if (!fd) {
-            if (auto *dialog = qobject_cast<QDialog *>(w))
-                dialog->reject();
-            return;
-        }
-        if (paths.size() == 1) {
-            // A save dialog keeps its proposed name unless the name field is set too.
-            const QFileInfo info(paths.first());
-            fd->setDirectory(info.absolutePath());
-            fd->selectFile(info.fileName());
-            if (auto *edit = fd->findChild<QLineEdit *>("fileNameEdit"))
-                edit->setText(info.fileName());
-        } else {
-            QStringList quoted;
-            for (const QString &p : paths)
-                quoted << '"' + p + '"';
-            fd->selectFile(quoted.join(' '));
-        }
-        QMetaObject::invokeMethod(fd, "accept");
-    });
+    return then([paths](QWidget *w) { chooseInFileDialog(w, paths); });
 }
 
 DialogAnswerer &DialogAnswerer::cancelFile() { return reject(); }

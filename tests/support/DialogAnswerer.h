@@ -49,6 +49,8 @@ public:
     int pending() const { return mAnswers.size(); }
 
     static Seen describe(QWidget *widget);
+    // Enters paths in a file dialog and accepts it; false (dialog rejected) when it refuses them.
+    static bool chooseInFileDialog(QWidget *dialog, const QStringList &paths);
 
 private:
     void poll();
