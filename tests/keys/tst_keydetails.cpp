@@ -113,8 +113,7 @@ QPushButton *exportButton(QWidget *dialog)
     return box ? box->findChild<QPushButton *>() : nullptr;
 }
 
-// Answers a save dialog with a path. The path goes into the name field: a file selected
-// through the dialog's API gives way to the proposed name shown when the dialog opened.
+// Answers a save dialog with a path, noting the name the dialog proposed.
 DialogAnswerer::Answer saveAs(const QString &path, QString *proposed = nullptr)
 {
     return [path, proposed](QWidget *w) {
@@ -125,8 +124,7 @@ DialogAnswerer::Answer saveAs(const QString &path, QString *proposed = nullptr)
         }
         if (proposed)
             *proposed = QFileInfo(files->selectedFiles().value(0)).fileName();
-        files->findChild<QLineEdit *>("fileNameEdit")->setText(path);
-        QMetaObject::invokeMethod(files, "accept");
+        DialogAnswerer::chooseInFileDialog(files, {path});
     };
 }
 

@@ -90,8 +90,7 @@ QString generateKey(const TestAppDir &dir, const QString &uid)
     return QString();
 }
 
-// Types the path into a file dialog and accepts it. (selectFile() leaves the name field alone
-// while it has the focus, as it has in a shown dialog.)
+// Chooses the path in a file dialog, with a name filter selected first when one is given.
 DialogAnswerer::Answer chooseFile(const QString &path, const QString &filter = QString())
 {
     return [path, filter](QWidget *w) {
@@ -99,10 +98,7 @@ DialogAnswerer::Answer chooseFile(const QString &path, const QString &filter = Q
         QVERIFY(fd);
         if (!filter.isEmpty())
             fd->selectNameFilter(filter);
-        auto *edit = fd->findChild<QLineEdit *>("fileNameEdit");
-        QVERIFY(edit);
-        edit->setText(path);
-        QMetaObject::invokeMethod(fd, "accept");
+        DialogAnswerer::chooseInFileDialog(fd, {path});
     };
 }
 
