@@ -108,40 +108,34 @@ void KeyList::refresh()
     mKeyList->setUpdatesEnabled(true);
 }
 
-QStringList KeyList::getChecked() const
+QStringList KeyList::idsOfRows(const std::function<bool(int row)> &wanted) const
 {
     QStringList ids;
     const int rows = mKeyList->rowCount();
-    for (int i = 0; i < rows; ++i) {
-        const QTableWidgetItem *check = mKeyList->item(i, CheckColumn);
-        if (check && check->checkState() == Qt::Checked)
+    for (int i = 0; i < rows; ++i)
+        if (mKeyList->item(i, CheckColumn) && wanted(i))
             ids << mKeyList->item(i, IdColumn)->text();
-    }
     return ids;
+}
+
+bool KeyList::isChecked(int row) const
+{
+    return mKeyList->item(row, CheckColumn)->checkState() == Qt::Checked;
+}
+
+QStringList KeyList::getChecked() const
+{
+    return idsOfRows([this](int row) { return isChecked(row); });
 }
 
 QStringList KeyList::getPrivateChecked() const
 {
-    QStringList ids;
-    const int rows = mKeyList->rowCount();
-    for (int i = 0; i < rows; ++i) {
-        const QTableWidgetItem *check = mKeyList->item(i, CheckColumn);
-        if (check && check->checkState() == Qt::Checked && mKeyList->item(i, SecretColumn))
-            ids << mKeyList->item(i, IdColumn)->text();
-    }
-    return ids;
+    return idsOfRows([this](int row) { return isChecked(row) && mKeyList->item(row, SecretColumn); });
 }
 
 QStringList KeyList::getSelected() const
 {
-    QStringList ids;
-    const int rows = mKeyList->rowCount();
-    for (int i = 0; i < rows; ++i) {
-        const QTableWidgetItem *check = mKeyList->item(i, CheckColumn);
-        if (check && check->isSelected())
-            ids << mKeyList->item(i, IdColumn)->text();
-    }
-    return ids;
+    return idsOfRows([this](int row) { return mKeyList->item(row, CheckColumn)->isSelected(); });
 }
 
 void KeyList::setChecked(const QStringList &keyIds)

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
+
 class QAction;
 class QContextMenuEvent;
 class QDragEnterEvent;
@@ -48,6 +50,9 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    // The ids of the rows, in display order, for which wanted(row) holds.
+    QStringList idsOfRows(const std::function<bool(int row)> &wanted) const;
+    bool isChecked(int row) const;
     // The drop's question "Import Keys"; false when the user cancels.
     bool confirmImport();
 
