@@ -1,0 +1,219 @@
+// Encryption and decryption through the crypto context against the gpg command line on the same
+// data in the same run: median times per size and direction, and the ratio context / command
+// line, whose target is at most 1.10.
+//
+//   bench_crypto [repetitions] [size in MiB ...]
+//
+// Default: 1 MiB with 21 repetitions and 64 MiB with 7. "context CPU" is the CPU time of this
+// process while the context works (GPGME's side of the pipes, the copies), without gpg's own.
+//
+// The command line reads the data from a file on its standard input and writes to a file on its
+// standard output, which is read back into memory inside the timed span; the context gets the
+// same bytes in memory and returns its result in memory. Both use the same gpg, keyring and
+// agent. The runs of the two sides alternate, after one untimed run of each.
+#include <QApplication>
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QStringList>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+#include <sys/resource.h>
+
+#include "Fixtures.h"
+#include "TestAppDir.h"
+#include "gpg/GpgContext.h"
+
+namespace {
+
+constexpr double target = 1.10;
+
+// Base64 of random bytes, cut to the size: text, as the editor would hand it over.
+QByteArray makeData(qsizetype size)
+{
+    QRandomGenerator generator(20261221);
+    QByteArray raw(size * 3 / 4 + 3, Qt::Uninitialized);
+    auto *words = reinterpret_cast<quint32 *>(raw.data());
+    generator.fillRange(words, raw.size() / 4);
+    return raw.toBase64().left(size);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(path));
+    return file.readAll();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Runs gpg on this keyring with stdin from a file and stdout into a file; the output is read
+// back into *out. False when gpg fails.
+bool runGpg(const TestAppDir &dir, const QStringList &args, const QString &in, const QString &outFile,
+            QByteArray *out)
+{
+    QProcess gpg;
+    gpg.setStandardInputFile(in);
+    gpg.setStandardOutputFile(outFile, QIODevice::Truncate);
+    gpg.setStandardErrorFile(QProcess::nullDevice());
+    gpg.start(dir.file("bin/gpg"), QStringList{"--homedir", dir.keydb(), "--batch", "--no-tty"} + args);
+    if (!gpg.waitForFinished(-1) || gpg.exitStatus() != QProcess::NormalExit || gpg.exitCode() != 0)
+        return false;
+    *out = readFile(outFile);
+    return true;
+}
+
+double cpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
+           + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+struct Measure {
+    double context = 0;  // medians, milliseconds
+    double cli = 0;
+    double contextCpu = 0;
+};
+
+// Times both sides `repetitions` times, alternating, after one untimed run of each; `check`
+// receives every result.
+Measure measure(int repetitions, const std::function<QByteArray()> &context,
+                const std::function<QByteArray()> &cli, const std::function<void(const QByteArray &)> &check)
+{
+    check(context());
+    check(cli());
+    std::vector<double> contextTimes, cliTimes, contextCpu;
+    QElapsedTimer timer;
+    for (int i = 0; i < repetitions; ++i) {
+        const double cpu = cpuMs();
+        timer.start();
+        QByteArray result = context();
+        contextTimes.push_back(timer.nsecsElapsed() / 1e6);
+        contextCpu.push_back(cpuMs() - cpu);
+        check(result);
+        timer.start();
+        result = cli();
+        cliTimes.push_back(timer.nsecsElapsed() / 1e6);
+        check(result);
+    }
+    return {median(contextTimes), median(cliTimes), median(contextCpu)};
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    int repetitions = 0;  // by size
+    std::vector<int> sizesMiB;
+    const QStringList args = app.arguments();
+    if (args.size() > 1)
+        repetitions = std::max(1, args[1].toInt());
+    for (int i = 2; i < args.size(); ++i)
+        sizesMiB.push_back(std::max(1, args[i].toInt()));
+    if (sizesMiB.empty())
+        sizesMiB = {1, 64};
+
+    TestAppDir dir;
+    dir.importFixture("bob.sec.asc");
+    GpgME::GpgContext ctx;
+    const QString bobId = Fixtures::bobId;
+
+    const QByteArray gpgVersion =
+        runProgram(dir.file("bin/gpg"), {"--version"}).split('\n').value(0).split(' ').value(2);
+    std::printf("gpg %s, GPGME %s; medians of the repetitions (reps)\n\n", gpgVersion.constData(),
+                qPrintable(GpgME::GpgContext::getGpgmeVersion()));
+    std::printf("%9s  %-7s  %4s  %11s  %11s  %7s  %-7s  %14s\n", "size", "op", "reps", "context ms",
+                "gpg CLI ms", "ratio", "<= 1.10", "context CPU ms");
+
+    bool allMet = true;
+    for (int mib : sizesMiB) {
+        const int reps = repetitions ? repetitions : mib <= 4 ? 21 : 7;
+        const QByteArray plain = makeData(qsizetype(mib) * 1024 * 1024);
+        const QString plainFile = dir.file("plain.txt");
+        const QString cipherFile = dir.file("cipher.asc");
+        const QString outFile = dir.file("out");
+        TestAppDir::writeFile(plainFile, plain);
+
+        auto fail = [](const char *what) {
+            std::fprintf(stderr, "%s failed\n", what);
+            std::exit(1);
+        };
+
+        // Encryption: every result must be an armoured message. The context's first one is the
+        // message both sides then decrypt, and each decryption must give back the data.
+        QByteArray cipher;
+        const Measure enc = measure(
+            reps,
+            [&] {
+                QStringList ids{bobId};
+                QByteArray out;
+                if (!ctx.encrypt(&ids, plain, &out))
+                    fail("context encryption");
+                return out;
+            },
+            [&] {
+                QByteArray out;
+                if (!runGpg(dir, {"--trust-model", "always", "--armor", "--encrypt", "-r", bobId},
+                            plainFile, outFile, &out))
+                    fail("gpg --encrypt");
+                return out;
+            },
+            [&](const QByteArray &out) {
+                if (!out.startsWith("-----BEGIN PGP MESSAGE-----"))
+                    fail("encryption output");
+                if (cipher.isEmpty())
+                    cipher = out;
+            });
+
+        TestAppDir::writeFile(cipherFile, cipher);
+        const Measure dec = measure(
+            reps,
+            [&] {
+                QByteArray out;
+                if (!ctx.decrypt(cipher, &out))
+                    fail("context decryption");
+                return out;
+            },
+            [&] {
+                QByteArray out;
+                if (!runGpg(dir, {"--decrypt"}, cipherFile, outFile, &out))
+                    fail("gpg --decrypt");
+                return out;
+            },
+            [&](const QByteArray &out) {
+                if (out != plain)
+                    fail("decryption output");
+            });
+
+        for (const auto &[name, m] : {std::pair{"encrypt", enc}, std::pair{"decrypt", dec}}) {
+            const double ratio = m.context / m.cli;
+            const bool met = ratio <= target;
+            allMet = allMet && met;
+            std::printf("%5d MiB  %-7s  %4d  %11.1f  %11.1f  %7.3f  %-7s  %14.1f\n", mib, name, reps,
+                        m.context, m.cli, ratio, met ? "met" : "MISSED", m.contextCpu);
+        }
+        std::fflush(stdout);
+    }
+    std::printf("\n%s\n", allMet ? "All ratios meet the target." : "Some ratios miss the target.");
+    return allMet ? 0 : 2;
+}
