@@ -2,7 +2,7 @@
 // data in the same run: median times per size and direction, and the ratio context / command
 // line, whose target is at most 1.10.
 //
-//   bench_crypto [repetitions] [size in MiB ...]
+//   bench_crypto [repetitions] [size ...]      (a size in MiB, or in KiB with a "k": 256k)
 //
 // Default: 1 MiB with 21 repetitions and 64 MiB with 7. "context CPU" is the CPU time of this
 // process while the context works (GPGME's side of the pipes, the copies), without gpg's own.
@@ -124,14 +124,15 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
 
     int repetitions = 0;  // by size
-    std::vector<int> sizesMiB;
+    std::vector<qsizetype> sizes;  // bytes
     const QStringList args = app.arguments();
     if (args.size() > 1)
         repetitions = std::max(1, args[1].toInt());
     for (int i = 2; i < args.size(); ++i)
-        sizesMiB.push_back(std::max(1, args[i].toInt()));
-    if (sizesMiB.empty())
-        sizesMiB = {1, 64};
+        sizes.push_back(args[i].endsWith('k') ? std::max(1, args[i].chopped(1).toInt()) * 1024LL
+                                              : std::max(1, args[i].toInt()) * 1024LL * 1024);
+    if (sizes.empty())
+        sizes = {1024 * 1024, 64 * 1024 * 1024};
 
     TestAppDir dir;
     dir.importFixture("bob.sec.asc");
@@ -146,9 +147,11 @@ int main(int argc, char **argv)
                 "gpg CLI ms", "ratio", "<= 1.10", "context CPU ms");
 
     bool allMet = true;
-    for (int mib : sizesMiB) {
-        const int reps = repetitions ? repetitions : mib <= 4 ? 21 : 7;
-        const QByteArray plain = makeData(qsizetype(mib) * 1024 * 1024);
+    for (qsizetype size : sizes) {
+        const int reps = repetitions ? repetitions : size <= 4 * 1024 * 1024 ? 21 : 7;
+        const QByteArray sizeText = size % (1024 * 1024) ? QByteArray::number(size / 1024) + " KiB"
+                                                          : QByteArray::number(size >> 20) + " MiB";
+        const QByteArray plain = makeData(size);
         const QString plainFile = dir.file("plain.txt");
         const QString cipherFile = dir.file("cipher.asc");
         const QString outFile = dir.file("out");
@@ -209,7 +212,7 @@ int main(int argc, char **argv)
             const double ratio = m.context / m.cli;
             const bool met = ratio <= target;
             allMet = allMet && met;
-            std::printf("%5d MiB  %-7s  %4d  %11.1f  %11.1f  %7.3f  %-7s  %14.1f\n", mib, name, reps,
+            std::printf("%9s  %-7s  %4d  %11.1f  %11.1f  %7.3f  %-7s  %14.1f\n", sizeText.constData(), name, reps,
                         m.context, m.cli, ratio, met ? "met" : "MISSED", m.contextCpu);
         }
         std::fflush(stdout);

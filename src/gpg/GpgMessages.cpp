@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <functional>
+#include <new>
 #include <unistd.h>
 
 #include "gpg/GpgConstants.h"
@@ -28,9 +29,31 @@ struct Data {
     }
 };
 
+// Reads the bytes in place, without a copy: `bytes` must stay alive and unchanged while the data
+// object lives (operations hold a shallow copy of their input for that).
 gpgme_error_t newDataFrom(Data *data, const QByteArray &bytes)
 {
-    return gpgme_data_new_from_mem(&data->handle, bytes.constData(), size_t(bytes.size()), 1);
+    return gpgme_data_new_from_mem(&data->handle, bytes.constData(), size_t(bytes.size()), 0);
+}
+
+ssize_t appendTo(void *handle, const void *buffer, size_t size)
+{
+    try {
+        static_cast<QByteArray *>(handle)->append(static_cast<const char *>(buffer), qsizetype(size));
+    } catch (const std::bad_alloc &) {
+        errno = ENOMEM;
+        return -1;
+    }
+    return ssize_t(size);
+}
+
+gpgme_data_cbs appendCallbacks = {nullptr, appendTo, nullptr, nullptr};
+
+// Output that the engine writes straight into `bytes`, as it comes: no buffer inside GPGME and
+// no copy after the operation.
+gpgme_error_t newDataInto(Data *data, QByteArray *bytes)
+{
+    return gpgme_data_new_from_cbs(&data->handle, &appendCallbacks, bytes);
 }
 
 bool isCancel(gpgme_error_t err) { return gpg_err_code(err) == GPG_ERR_CANCELED; }
@@ -84,17 +107,16 @@ bool GpgContext::encrypt(QStringList *uidList, const QByteArray &inBuffer, QByte
         return false;
     recipients.push_back(nullptr);
 
+    const QByteArray input = inBuffer;
     Data dataIn, dataOut;
     gpgme_error_t err = 0;
     if (mCtx) {
-        err = checkErr(newDataFrom(&dataIn, inBuffer));
+        err = checkErr(newDataFrom(&dataIn, input));
         if (!err)
-            err = checkErr(gpgme_data_new(&dataOut.handle));
+            err = checkErr(newDataInto(&dataOut, outBuffer));
         if (!err)
             err = checkErr(gpgme_op_encrypt(mCtx, recipients.data(), GPGME_ENCRYPT_ALWAYS_TRUST,
                                             dataIn.handle, dataOut.handle));
-        if (!err)
-            err = checkErr(readToBuffer(dataOut.handle, outBuffer));
     }
     mLastError = err;
     recipients.pop_back();
@@ -111,13 +133,14 @@ bool GpgContext::decrypt(const QByteArray &inBuffer, QByteArray *outBuffer)
     gpgme_error_t err = 0;
 
     if (mCtx) {
+        const QByteArray input = inBuffer;
         err = runWithPassphrase([&]() -> gpgme_error_t {
             errorString.clear();
             outBuffer->clear();
             Data dataIn, dataOut;
-            gpgme_error_t e = checkErr(newDataFrom(&dataIn, inBuffer));
+            gpgme_error_t e = checkErr(newDataFrom(&dataIn, input));
             if (!e)
-                e = checkErr(gpgme_data_new(&dataOut.handle));
+                e = checkErr(newDataInto(&dataOut, outBuffer));
             if (e)
                 return e;
             e = checkErr(gpgme_op_decrypt(mCtx, dataIn.handle, dataOut.handle));
@@ -133,12 +156,10 @@ bool GpgContext::decrypt(const QByteArray &inBuffer, QByteArray *outBuffer)
             } else {
                 errorString.append(gpgErrString(e)).append("<br>");
             }
-            if (!e) {
-                if (result && result->unsupported_algorithm)
-                    QMessageBox::critical(nullptr, tr("Unsupported algorithm"),
-                                          QString::fromUtf8(result->unsupported_algorithm));
-                else
-                    e = checkErr(readToBuffer(dataOut.handle, outBuffer));
+            if (!e && result && result->unsupported_algorithm) {
+                outBuffer->clear();
+                QMessageBox::critical(nullptr, tr("Unsupported algorithm"),
+                                      QString::fromUtf8(result->unsupported_algorithm));
             }
             return e;
         });
@@ -178,18 +199,17 @@ bool GpgContext::sign(QStringList *uidList, const QByteArray &inBuffer, QByteArr
             err = checkErr(gpgme_signers_add(mCtx, key));
     releaseKeys(&signers);
 
+    const QByteArray input = inBuffer;
     QByteArray signedText;
     if (!err)
         err = runWithPassphrase([&]() -> gpgme_error_t {
+            signedText.clear();
             Data dataIn, dataOut;
-            gpgme_error_t e = checkErr(newDataFrom(&dataIn, inBuffer));
+            gpgme_error_t e = checkErr(newDataFrom(&dataIn, input));
             if (!e)
-                e = checkErr(gpgme_data_new(&dataOut.handle));
+                e = checkErr(newDataInto(&dataOut, &signedText));
             if (!e)
                 e = checkErr(gpgme_op_sign(mCtx, dataIn.handle, dataOut.handle, GPGME_SIG_MODE_CLEAR));
-            signedText.clear();
-            if (!e)
-                e = checkErr(readToBuffer(dataOut.handle, &signedText));
             return e;
         });
     mLastError = err;

@@ -158,6 +158,32 @@ private slots:
         QCOMPARE(none.seen().size(), 0);  // unprotected key, no failure
     }
 
+    // A message from sq changed on the way: gpg streams most of the plaintext before the
+    // integrity check at its end fails. The context reports the failure and keeps none of it.
+    void tamperedMessageGivesNoPlaintext()
+    {
+        TestAppDir dir;
+        dir.importFixture("bob.sec.asc");
+        GpgContext ctx;
+        const QByteArray plain = randomText(300 * 1024 * 3 / 4);
+        TestAppDir::writeFile(dir.file("plain.txt"), plain);
+        const SqRun run = sq({"encrypt", "--compression", "none", "--recipient-cert",
+                              TestAppDir::fixturePath("bob.pub.asc"), dir.file("plain.txt")});
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        QByteArray cipher = run.out;
+        int middle = cipher.size() / 2;
+        while (!QChar::isLetterOrNumber(uchar(cipher[middle])))  // a character of the body
+            ++middle;
+        cipher[middle] = cipher[middle] == 'A' ? 'B' : 'A';
+
+        DialogAnswerer answerer;
+        answerer.press(QMessageBox::Ok);
+        QByteArray out = "stale";
+        QVERIFY(!ctx.decrypt(cipher, &out));
+        QVERIFY(out.isEmpty());
+        QCOMPARE(answerer.titles(), QStringList{"Error decrypting:"});
+    }
+
     // The context's clear signature verifies with sq, and fails with sq once the text changed.
     void contextSignsSqVerifies_data() { signedTexts(false); }
     void contextSignsSqVerifies()
