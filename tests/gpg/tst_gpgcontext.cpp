@@ -1,6 +1,7 @@
 // The crypto context itself: engine set-up, the agent's rules, the key cache and its helpers.
 #include <QtTest>
 
+#include "CryptoHelpers.h"
 #include "DialogAnswerer.h"
 #include "Fixtures.h"
 #include "TestAppDir.h"
@@ -193,9 +194,9 @@ private slots:
                        {"--homedir", dir.keydb(), "--list-dirs", "agent-socket"}).trimmed());
         {
             GpgContext ctx;
-            QStringList ids{Fixtures::aliceId};
-            QByteArray cipher, out;
-            QVERIFY(ctx.encrypt(&ids, "x", &cipher));
+            const QByteArray cipher = encryptedFor(ctx, Fixtures::aliceId, "x");
+            QVERIFY(!cipher.isEmpty());
+            QByteArray out;
             DialogAnswerer answerer;
             answerer.enterText(Fixtures::alicePassphrase);
             QVERIFY(ctx.decrypt(cipher, &out));  // needs the agent

@@ -4,6 +4,7 @@
 
 #include <QRandomGenerator>
 
+#include "CryptoHelpers.h"
 #include "DialogAnswerer.h"
 #include "Fixtures.h"
 #include "TestAppDir.h"
@@ -70,9 +71,8 @@ private slots:
         GpgContext ctx;
         DialogAnswerer answerer;
 
-        QStringList ids{Fixtures::bobId};
-        QByteArray cipher;
-        QVERIFY(ctx.encrypt(&ids, plain, &cipher));
+        const QByteArray cipher = encryptedFor(ctx, Fixtures::bobId, plain);
+        QVERIFY(!cipher.isEmpty());
         QVERIFY(cipher.startsWith(GpgConstants::PGP_CRYPT_BEGIN.toLatin1()));
 
         QByteArray back;
@@ -111,9 +111,9 @@ private slots:
         TestAppDir dir;
         dir.importFixture("carol.pub.asc");
         GpgContext ctx;
-        QStringList ids{Fixtures::carolId};
-        QByteArray cipher, out;
-        QVERIFY(ctx.encrypt(&ids, "for carol", &cipher));
+        const QByteArray cipher = encryptedFor(ctx, Fixtures::carolId, "for carol");
+        QVERIFY(!cipher.isEmpty());
+        QByteArray out;
 
         DialogAnswerer answerer;
         answerer.press(QMessageBox::Ok);
@@ -168,9 +168,9 @@ private slots:
         TestAppDir dir;
         dir.importFixture("bob.sec.asc");
         GpgContext ctx;
-        QStringList ids{Fixtures::bobId};
-        QByteArray cipher, out;
-        QVERIFY(ctx.encrypt(&ids, QByteArray(5000, 'a'), &cipher));
+        const QByteArray cipher = encryptedFor(ctx, Fixtures::bobId, QByteArray(5000, 'a'));
+        QVERIFY(!cipher.isEmpty());
+        QByteArray out;
         DialogAnswerer answerer;
         answerer.press(QMessageBox::Ok);
         QVERIFY(!ctx.decrypt(cipher.left(cipher.size() / 2), &out));
@@ -223,9 +223,9 @@ private slots:
         TestAppDir dir;
         dir.importFixture("alice.sec.asc");
         GpgContext ctx;
-        QStringList ids{Fixtures::aliceId};
-        QByteArray cipher, out;
-        QVERIFY(ctx.encrypt(&ids, "hello", &cipher));
+        const QByteArray cipher = encryptedFor(ctx, Fixtures::aliceId, "hello");
+        QVERIFY(!cipher.isEmpty());
+        QByteArray out;
 
         DialogAnswerer answerer;
         answerer.enterText("wrong").enterText(Fixtures::alicePassphrase);
@@ -318,9 +318,9 @@ private slots:
         TestAppDir dir;
         dir.importFixture("bob.sec.asc");
         GpgContext ctx;
-        QStringList ids{Fixtures::bobId};
-        QByteArray cipher, out;
-        QVERIFY(ctx.encrypt(&ids, "pasted", &cipher));
+        const QByteArray cipher = encryptedFor(ctx, Fixtures::bobId, "pasted");
+        QVERIFY(!cipher.isEmpty());
+        QByteArray out;
         QByteArray pasted = "Here it comes: " + cipher;
         GpgContext::preventNoDataErr(&pasted);
         QVERIFY(ctx.decrypt(pasted, &out));

@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 #include <QStandardPaths>
 
+#include "CryptoHelpers.h"
 #include "DialogAnswerer.h"
 #include "Fixtures.h"
 #include "TestAppDir.h"
@@ -121,9 +122,8 @@ private slots:
         GpgContext ctx;
         DialogAnswerer none;
 
-        QStringList ids{Fixtures::bobId};
-        QByteArray cipher;
-        QVERIFY(ctx.encrypt(&ids, plain, &cipher));
+        const QByteArray cipher = encryptedFor(ctx, Fixtures::bobId, plain);
+        QVERIFY(!cipher.isEmpty());
         QVERIFY(cipher.startsWith(GpgConstants::PGP_CRYPT_BEGIN.toLatin1()));
         TestAppDir::writeFile(dir.file("msg.asc"), cipher);
 
