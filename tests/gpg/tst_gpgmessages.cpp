@@ -274,6 +274,15 @@ private slots:
         QCOMPARE(answerer.seen().value(0).text, QString("No Private Key Selected"));
         QVERIFY(answerer.seen().value(1).text.contains("0123456789ABCDEF"));
 
+        // A key without its secret part cannot sign: the engine's reason is shown.
+        dir.importFixture("carol.pub.asc");
+        DialogAnswerer signError;
+        signError.press(QMessageBox::Ok);
+        QStringList publicOnly{Fixtures::carolId};
+        QVERIFY(!ctx.sign(&publicOnly, "x", &out));
+        QCOMPARE(signError.titles(), QStringList{"Error signing:"});
+        QVERIFY(!signError.seen()[0].text.isEmpty());
+
         QStringList two{Fixtures::bobId, Fixtures::dsaId};
         QByteArray signedText;
         QVERIFY(ctx.sign(&two, "Signed by two\n", &signedText));
