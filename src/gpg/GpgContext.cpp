@@ -56,6 +56,7 @@ GpgContext::GpgContext()
 GpgContext::~GpgContext()
 {
     clearPasswordCache();
+    forgetKeyHandles();
     if (mCtx)
         gpgme_release(mCtx);
     stopAgent();
@@ -159,7 +160,18 @@ GpgKeyList GpgContext::listKeys()
     return keys;
 }
 
-void GpgContext::refreshKeyList() { mKeyCache = listKeys(); }
+void GpgContext::refreshKeyList()
+{
+    forgetKeyHandles();
+    mKeyCache = listKeys();
+}
+
+void GpgContext::forgetKeyHandles()
+{
+    for (gpgme_key_t key : qAsConst(mKeyHandles))
+        gpgme_key_unref(key);
+    mKeyHandles.clear();
+}
 
 GpgKey GpgContext::getKeyById(QString id)
 {

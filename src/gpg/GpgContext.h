@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QObject>
 #include <QSettings>
 #include <QString>
@@ -106,6 +107,8 @@ private:
     bool mLastPassphraseBad = false;  // the engine rejected the passphrase of the last try
     QSettings mSettings;
     GpgKeyList mKeyCache;
+    QHash<QString, gpgme_key_t> mKeyHandles;  // recipients and signers looked up since the last change
+    void forgetKeyHandles();
 };
 
 }  // namespace GpgME

@@ -72,10 +72,13 @@ bool GpgContext::lookupKeys(const QStringList &ids, std::vector<gpgme_key_t> *ke
                             const QString &refusal)
 {
     for (const QString &id : ids) {
-        gpgme_key_t key = nullptr;
-        if (mCtx && !gpgme_op_keylist_start(mCtx, id.toLatin1().constData(), 0)) {
+        // A key once looked up is kept until the keyring changes: a lookup is a gpg run of its own.
+        gpgme_key_t key = mKeyHandles.value(id);
+        if (!key && mCtx && !gpgme_op_keylist_start(mCtx, id.toLatin1().constData(), 0)) {
             gpgme_op_keylist_next(mCtx, &key);
             gpgme_op_keylist_end(mCtx);
+            if (key)
+                mKeyHandles.insert(id, key);
         }
         if (!key) {
             QMessageBox::critical(nullptr, tr("Key not found"),
@@ -83,6 +86,7 @@ bool GpgContext::lookupKeys(const QStringList &ids, std::vector<gpgme_key_t> *ke
             releaseKeys(keys);
             return false;
         }
+        gpgme_key_ref(key);
         keys->push_back(key);
     }
     return true;

@@ -99,7 +99,16 @@ private slots:
         QVERIFY(!ctx.encrypt(&mixed, "x", &out));
         QVERIFY(out.isEmpty());
 
-        QCOMPARE(answerer.seen().size(), 2);
+        // A key deleted since the last encryption for it is not used any more.
+        QStringList bob{Fixtures::bobId};
+        QVERIFY(ctx.encrypt(&bob, "x", &out));
+        ctx.deleteKeys(&bob);
+        answerer.press(QMessageBox::Ok);
+        QVERIFY(!ctx.encrypt(&bob, "x", &out));
+        QVERIFY(out.isEmpty());
+
+        QCOMPARE(answerer.seen().size(), 3);
+        QVERIFY(answerer.seen()[2].text.contains(Fixtures::bobId));
         QCOMPARE(answerer.seen()[0].title, QString("No Key Selected"));
         QCOMPARE(answerer.seen()[0].text, QString("No Key Selected"));
         QVERIFY(answerer.seen()[1].text.contains("0123456789ABCDEF"));
