@@ -193,15 +193,7 @@ void KeyDetailsDialog::exportPrivateKey()
         return;
     }
 
-    QString name, email;
-    {
-        GpgME::KeyRef key(mCtx->getKeyDetails(keyid));
-        if (key && key->uids) {
-            name = QString::fromUtf8(key->uids->name);
-            email = QString::fromUtf8(key->uids->email);
-        }
-    }
-    const QString proposal = proposedKeyFileName(name, email, keyid, QStringLiteral("_pub_sec.asc"));
+    const QString proposal = proposedKeyFileName(mCtx, keyid, QStringLiteral("_pub_sec.asc"));
     const QString fileName = QFileDialog::getSaveFileName(
         this, tr("Export Key To File"), proposal,
         tr("Key Files") + QStringLiteral(" (*.asc *.txt);;All Files (*)"));

@@ -1,5 +1,7 @@
 #include "keys/KeyFileName.h"
 
+#include "gpg/GpgContext.h"
+
 QString proposedKeyFileName(const QString &name, const QString &email, const QString &keyId,
                             const QString &suffix)
 {
@@ -15,4 +17,15 @@ QString proposedKeyFileName(const QString &name, const QString &email, const QSt
     while (clean.startsWith('.'))
         clean.remove(0, 1);
     return clean;
+}
+
+QString proposedKeyFileName(GpgME::GpgContext *ctx, const QString &keyId, const QString &suffix)
+{
+    QString name, email;
+    GpgME::KeyRef key(ctx->getKeyDetails(keyId));
+    if (key && key->uids) {
+        name = QString::fromUtf8(key->uids->name);
+        email = QString::fromUtf8(key->uids->email);
+    }
+    return proposedKeyFileName(name, email, keyId, suffix);
 }

@@ -9,3 +9,11 @@
 // dropped, so that the proposal is always a plain file name in the dialog's folder.
 QString proposedKeyFileName(const QString &name, const QString &email, const QString &keyId,
                             const QString &suffix);
+
+namespace GpgME {
+class GpgContext;
+}
+
+// The same for a key of the keyring, named by its first user id (empty name and e-mail when
+// the key has none or is not found).
+QString proposedKeyFileName(GpgME::GpgContext *ctx, const QString &keyId, const QString &suffix);

@@ -202,14 +202,7 @@ void KeyMgmt::exportKeyToFile()
     if (!mCtx->exportKeys(&checked, &keyArray))
         return;
 
-    QString proposed;
-    {
-        GpgME::KeyRef key(mCtx->getKeyDetails(checked.first()));
-        if (key && key->uids && key->subkeys)
-            proposed = proposedKeyFileName(QString::fromUtf8(key->uids->name),
-                                           QString::fromUtf8(key->uids->email),
-                                           QString::fromLatin1(key->subkeys->keyid), "_pub.asc");
-    }
+    const QString proposed = proposedKeyFileName(mCtx, checked.first(), "_pub.asc");
     const QString fileName = QFileDialog::getSaveFileName(
         this, tr("Export Key To File"), proposed, tr("Key Files") + " (*.asc *.txt);;All Files (*)");
     if (fileName.isEmpty())
