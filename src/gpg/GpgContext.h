@@ -38,8 +38,11 @@ public:
     GpgContext();
     ~GpgContext() override;
 
-    // Key cache and lookups.
+    // Key cache and lookups. listKeys() asks the engine; keys() is the cache, refreshed on every
+    // keyDBChanged() before any other receiver runs, so that one change of the keyring costs one
+    // listing however many key tables show it.
     GpgKeyList listKeys();
+    const GpgKeyList &keys() const { return mKeyCache; }
     GpgKey getKeyById(QString id);
     GpgKey getKeyByFpr(QString fpr);
     // Secret key preferred; the caller owns the handle (gpgme_key_unref, or wrap it in KeyRef).

@@ -71,7 +71,7 @@ void KeyList::refresh()
     mKeyList->setSortingEnabled(false);
     mKeyList->clearContents();
 
-    const GpgKeyList keys = mCtx->listKeys();
+    const GpgKeyList &keys = mCtx->keys();
     mKeyList->setRowCount(int(keys.size()));
 
     const QIcon secretIcon(QStringLiteral(":kgpg_key2.png"));

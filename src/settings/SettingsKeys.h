@@ -24,10 +24,11 @@ struct Key {
     void remove(QSettings &s) const { s.remove(name); }
 };
 
-// The public HKP keyservers offered by default (the first one is the default keyserver). The
-// network layer speaks HTTP; the keyserver dialog appends port 11371 and the lookup path.
+// The public HKP keyservers offered by default (the first one is the default keyserver). hkps
+// and https go over HTTPS on port 443, hkp and http over HTTP on port 11371, unless an entry
+// names its own port.
 inline const QStringList defaultKeyServers{
-    "http://keyserver.ubuntu.com", "http://keys.openpgp.org", "http://pgp.mit.edu"};
+    "hkps://keyserver.ubuntu.com", "hkps://keys.openpgp.org", "hkp://pgp.mit.edu"};
 
 inline const Key<QByteArray> windowState{"window/windowState", QByteArray()};
 inline const Key<QPoint> windowPos{"window/pos", QPoint(100, 100)};

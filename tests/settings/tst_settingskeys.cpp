@@ -28,8 +28,8 @@ private slots:
         QCOMPARE(Settings::keyServerList.read(settings).size(), 3);
         QCOMPARE(Settings::defaultKeyServer.read(settings), Settings::keyServerList.read(settings).first());
         QVERIFY(Settings::keyServerListInDialogs.read(settings).isEmpty());
-        for (const QString &server : Settings::defaultKeyServers)
-            QVERIFY(server.startsWith("http://") && !server.mid(7).contains('/'));
+        QCOMPARE(Settings::defaultKeyServers,
+                 QStringList({"hkps://keyserver.ubuntu.com", "hkps://keys.openpgp.org", "hkp://pgp.mit.edu"}));
         QVERIFY(!QFileInfo::exists(dir.file("conf/sealpad.ini")));  // reading writes nothing
     }
 
