@@ -30,6 +30,7 @@ QString confDir() { return appDir() + "/conf"; }
 QString attachmentsDir() { return appDir() + "/attachments/"; }
 QString helpDir() { return appDir() + "/help"; }
 QString cssPath() { return appDir() + "/css/default.css"; }
+QString instanceLockPath() { return keydbDir() + "/sealpad.lock"; }
 
 bool ensureKeydb()
 {

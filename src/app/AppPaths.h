@@ -18,6 +18,9 @@ QString confDir();       // APPDIR/conf
 QString attachmentsDir(); // APPDIR/attachments/
 QString helpDir();       // APPDIR/help
 QString cssPath();       // APPDIR/css/default.css
+// APPDIR/keydb/sealpad.lock: every running copy of the program holds a shared lock on it, so
+// that only the last copy on the keyring stops its gpg-agent.
+QString instanceLockPath();
 
 // Creates APPDIR/keydb with mode 0700 when it is missing (gpg refuses a home others can read).
 bool ensureKeydb();

@@ -10,6 +10,9 @@
 
 #include <clocale>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "app/AppPaths.h"
 #include "settings/SettingsKeys.h"
@@ -20,6 +23,11 @@ GpgContext::GpgContext()
 {
     const QString appDir = AppPaths::appDir();
     AppPaths::ensureKeydb();
+    // Waits while a copy that is ending stops the agent (it holds the lock exclusively then).
+    mInstanceLock = ::open(QFile::encodeName(AppPaths::instanceLockPath()).constData(),
+                           O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (mInstanceLock >= 0)
+        ::flock(mInstanceLock, LOCK_SH);
     prepareAgentConfig();
 
     // A gpg that dies (or is missing) must not take the program with it when GPGME writes
@@ -109,11 +117,21 @@ void GpgContext::prepareAgentConfig()
                       {"--homedir", AppPaths::keydbDir(), "--reload", "gpg-agent"});
 }
 
-// Nothing of the program may outlive it: the drive it runs from must be ejectable.
+// Nothing of the program may outlive it: the drive it runs from must be ejectable. Another
+// copy of the program on the same keyring may be using the agent, though: only the last one
+// stops it, the one that can turn its shared lock into an exclusive one.
 void GpgContext::stopAgent()
 {
-    QProcess::execute(AppPaths::gpgconfPath(),
-                      {"--homedir", AppPaths::keydbDir(), "--kill", "gpg-agent"});
+    bool last = true;
+    if (mInstanceLock >= 0)
+        last = ::flock(mInstanceLock, LOCK_EX | LOCK_NB) == 0;
+    if (last)
+        QProcess::execute(AppPaths::gpgconfPath(),
+                          {"--homedir", AppPaths::keydbDir(), "--kill", "gpg-agent"});
+    if (mInstanceLock >= 0) {
+        ::close(mInstanceLock);
+        mInstanceLock = -1;
+    }
 }
 
 GpgKeyList GpgContext::listKeys()
@@ -229,12 +247,12 @@ QString GpgContext::beautifyFingerprint(QString fpr)
     return fpr;
 }
 
-void GpgContext::clearPasswordCache()
+void GpgContext::clearPasswordCache() { mPasswordCache.wipe(); }
+
+void GpgContext::clearPasswordCacheUnlessRemembered()
 {
-    if (mPasswordCache.size() > 0) {
-        mPasswordCache.fill('\0');
-        mPasswordCache.truncate(0);
-    }
+    if (!rememberPassword())
+        clearPasswordCache();
 }
 
 bool GpgContext::rememberPassword() const

@@ -15,6 +15,7 @@
 
 #include "gpg/GpgImportInformation.h"
 #include "gpg/GpgKey.h"
+#include "gpg/SecretBytes.h"
 
 namespace GpgME {
 
@@ -54,13 +55,21 @@ public:
     static QString getGpgmeVersion();
     static QString beautifyFingerprint(QString fpr);
     void clearPasswordCache();
+    // Clears it unless "general/rememberPassword" is set: at the end of every operation.
+    void clearPasswordCacheUnlessRemembered();
 
-    // Message operations.
+    // Message operations. A decrypted text larger than this is not collected: decrypt() stops
+    // the engine and suggests decrypting the message as a file.
+    static constexpr qsizetype maxDecryptedTextSize = qsizetype(128) * 1024 * 1024;
+    // An engine run that has not ended after this long is stopped.
+    static constexpr int gpgRunTimeoutMs = 30000;
+
     bool encrypt(QStringList *uidList, const QByteArray &inBuffer, QByteArray *outBuffer);
     bool decrypt(const QByteArray &inBuffer, QByteArray *outBuffer);
     bool sign(QStringList *uidList, const QByteArray &inBuffer, QByteArray *outBuffer);
     // The first signature of the result, valid until the next operation on this context; null
-    // when the text holds no signature data.
+    // when the text holds no signature data. The signed data is checked as it streams by and
+    // not kept.
     gpgme_signature_t verify(QByteArray inBuffer);
     static gpgme_error_t readToBuffer(gpgme_data_t dataIn, QByteArray *outBuffer);
     static gpgme_error_t passphraseCb(void *hook, const char *uid_hint, const char *passphrase_info,
@@ -74,13 +83,21 @@ public:
     GpgImportInformation importKey(QByteArray inBuffer);
     bool exportKeys(QStringList *uidList, QByteArray *outBuffer);
     // The armoured secret key block followed by the public block. Asks for the key's passphrase
-    // when the key is protected. Leaves outBuffer empty and returns false when no secret block
-    // could be exported (unknown id, wrong passphrase, cancelled dialog).
-    bool exportSecretKey(QString uid, QByteArray *outBuffer);
+    // when the key is protected, again only when gpg calls it wrong. Leaves outBuffer empty and
+    // returns false unless gpg exported the whole key and ended normally (unknown id, cancelled
+    // dialog, a subkey that could not be unlocked, no agent, a time-out); then `reason`, when
+    // given, receives gpg's own words (empty for a cancelled dialog or a key without secret).
+    // The GUI keeps running while gpg works.
+    bool exportSecretKey(QString uid, QByteArray *outBuffer, QString *reason = nullptr);
     void deleteKeys(QStringList *uidList);
-    void generateKey(QString *params);
+    // Generates a key from a parameter block. A "Passphrase:" line is not handed to gpg in the
+    // block: the passphrase, exactly as typed up to the end of the line, answers every request
+    // of the engine during this generation (the key's protection and its revocation
+    // certificate), without a dialog. Returns false with the engine's reason when no key was made.
+    bool generateKey(QString *params, QString *reason = nullptr);
     // Runs APPDIR/bin/gpg --homedir APPDIR/keydb --batch ARGUMENTS; stdIn, when given, is written
-    // to the child's standard input (for a passphrase, never on the command line).
+    // to the child's standard input. Events are processed meanwhile; a run is stopped after
+    // gpgRunTimeoutMs.
     void executeGpgCommand(QStringList arguments, QByteArray *stdOut, QByteArray *stdErr,
                            const QByteArray &stdIn = QByteArray());
 
@@ -104,9 +121,30 @@ private:
     void prepareAgentConfig();
     void stopAgent();
 
+    // One run of APPDIR/bin/gpg. The passphrase, when given, reaches its standard input
+    // through a pipe of its own, followed by a line feed, and is copied nowhere else.
+    struct GpgRun {
+        QByteArray out;
+        QByteArray err;
+        int exitCode = -1;
+        bool started = false;
+        bool finished = false;  // ended by itself, neither stopped after the time-out nor crashed
+        bool timedOut = false;
+    };
+    GpgRun runGpg(const QStringList &arguments, const QByteArray &stdIn,
+                  const SecretBytes *passphrase);
+    // Shows a failed encryption with the refused keys and the engine's reasons.
+    void showEncryptFailure(gpgme_error_t err, const std::vector<gpgme_key_t> &recipients);
+
     gpgme_ctx_t mCtx = nullptr;
     gpgme_error_t mLastError = 0;
-    QByteArray mPasswordCache;
+    SecretBytes mPasswordCache;
+    // While a key is generated: the new key's passphrase, which answers the engine's requests.
+    SecretBytes mGenerationPassphrase;
+    bool mGenerating = false;
+    // A shared lock on the keyring's instance lock file while this context lives; the agent is
+    // stopped only by the last context on the keyring, in any process.
+    int mInstanceLock = -1;
     bool mLastPassphraseBad = false;  // the engine rejected the passphrase of the last try
     QSettings mSettings;
     GpgKeyList mKeyCache;

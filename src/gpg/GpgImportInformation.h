@@ -30,4 +30,7 @@ public:
     int secretUnchanged = 0;
     int notImported = 0;
     QList<GpgImportedKey> importedKeys;
+    // The engine's reason when the import failed (for example a keyring that cannot be
+    // written); empty when it ran normally.
+    QString error;
 };

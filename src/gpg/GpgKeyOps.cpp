@@ -1,8 +1,14 @@
 // Key operations of the crypto context: import, export, delete, generate, and the direct run
 // of the gpg executable.
 #include <QDebug>
+#include <QEventLoop>
 #include <QMessageBox>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "gpg/GpgContext.h"
 
@@ -40,6 +46,14 @@ GpgImportInformation GpgContext::importKey(QByteArray inBuffer)
             }
         }
         checkErr(err);
+        // A keyring that cannot be written (a full disk, a folder that is not writable) makes
+        // gpg refuse the keys it read: that is not "no keys found".
+        if (err)
+            info.error = gpgErrString(err);
+        else if (result && result->considered > 0 && result->not_imported > 0)
+            for (gpgme_import_status_t status = result->imports; status; status = status->next)
+                if (status->result && info.error.isEmpty())
+                    info.error = gpgErrString(status->result);
     }
     emit keyDBChanged();
     if (dataIn)
@@ -67,16 +81,61 @@ bool GpgContext::exportKeys(QStringList *uidList, QByteArray *outBuffer)
     return true;
 }
 
-bool GpgContext::exportSecretKey(QString uid, QByteArray *outBuffer)
+namespace {
+
+// Clears the passphrase cache on every way out of an operation when it is not to be kept.
+class AtExitForget
+{
+public:
+    explicit AtExitForget(GpgContext *ctx) : mCtx(ctx) {}
+    ~AtExitForget() { mCtx->clearPasswordCacheUnlessRemembered(); }
+
+private:
+    GpgContext *mCtx;
+};
+
+// What gpg's status lines (--status-fd 2) and messages on standard error say about a run.
+struct GpgReport {
+    bool badPassphrase = false;  // wrong or missing: asking (again) may help
+    QString message;  // the lines meant for people
+};
+
+GpgReport readReport(const QByteArray &stdErr)
+{
+    GpgReport report;
+    QStringList lines;
+    for (const QByteArray &line : stdErr.split('\n')) {
+        if (line.startsWith("[GNUPG:] ")) {
+            const QList<QByteArray> fields = line.mid(9).split(' ');
+            const gpg_err_code_t code = gpg_err_code(gpgme_error_t(fields.value(2).toULong()));
+            if (fields.value(0) == "BAD_PASSPHRASE"
+                || (fields.value(0) == "ERROR"
+                    && (code == GPG_ERR_BAD_PASSPHRASE || code == GPG_ERR_NO_PASSPHRASE)))
+                report.badPassphrase = true;
+        } else if (!line.trimmed().isEmpty()) {
+            lines << QString::fromLocal8Bit(line);
+        }
+    }
+    report.message = lines.join('\n');
+    return report;
+}
+
+}  // namespace
+
+bool GpgContext::exportSecretKey(QString uid, QByteArray *outBuffer, QString *reason)
 {
     outBuffer->clear();
+    if (reason)
+        reason->clear();
     static const QByteArray secretBegin = "-----BEGIN PGP PRIVATE KEY BLOCK-----";
-    const QStringList arguments{"--pinentry-mode", "loopback", "--passphrase-fd", "0",
-                                "--armor",         "--export-secret-key", uid};
+    const QStringList arguments{"--status-fd", "2",     "--pinentry-mode",     "loopback",
+                                "--passphrase-fd", "0", "--armor", "--export-secret-key", uid};
+    AtExitForget forget(this);
 
     // GnuPG 2 hands out a protected secret key only against its passphrase. An unprotected key
     // (or the cached passphrase) needs no question; otherwise the passphrase dialog asks, again
-    // after a wrong entry, until the user cancels.
+    // after gpg called it wrong, until the user cancels. Any other failure ends the export
+    // with gpg's words: the user cannot fix it by typing again.
     QString hint;
     {
         KeyRef key(getKeyDetails(uid));
@@ -85,32 +144,47 @@ bool GpgContext::exportSecretKey(QString uid, QByteArray *outBuffer)
         if (key->uids)
             hint = uid + " " + QString::fromUtf8(key->uids->uid);
     }
-    QByteArray secret, errors;
+    GpgRun run;
     bool asked = false;
+    bool exported = false;
     for (int attempt = 0; attempt < 4; ++attempt) {
         if (attempt > 0) {
             if (!ensurePassphrase(hint, asked))
                 break;
             asked = true;
         }
-        executeGpgCommand(arguments, &secret, &errors, mPasswordCache + '\n');
-        if (secret.contains(secretBegin))
+        run = runGpg(arguments, QByteArray(), &mPasswordCache);
+        const GpgReport report = readReport(run.err);
+        exported = run.finished && run.exitCode == 0 && run.out.contains(secretBegin);
+        if (exported)
             break;
-        secret.clear();
+        const bool nothingWritten = !run.out.contains(secretBegin);
+        SecretBytes::zero(run.out.data(), std::size_t(run.out.size()));
         clearPasswordCache();
+        if (run.finished && report.badPassphrase && nothingWritten)
+            continue;
+        if (reason) {
+            if (run.timedOut)
+                *reason = tr("gpg did not finish within %1 seconds.").arg(gpgRunTimeoutMs / 1000);
+            else if (!run.started)
+                *reason = tr("gpg could not be started.");
+            else
+                *reason = report.message.isEmpty() ? tr("gpg ended with exit code %1.").arg(run.exitCode)
+                                                   : report.message;
+        }
+        break;
     }
-    if (!rememberPassword())
-        clearPasswordCache();
-    if (!secret.contains(secretBegin)) {
-        secret.fill('\0');
+    if (!exported) {
+        SecretBytes::zero(run.out.data(), std::size_t(run.out.size()));
         return false;
     }
 
     QByteArray publicKey;
     QStringList ids{uid};
     exportKeys(&ids, &publicKey);
-    *outBuffer = secret + publicKey;
-    secret.fill('\0');
+    outBuffer->reserve(run.out.size() + publicKey.size());
+    outBuffer->append(run.out).append(publicKey);
+    SecretBytes::zero(run.out.data(), std::size_t(run.out.size()));
     return true;
 }
 
@@ -132,23 +206,53 @@ void GpgContext::deleteKeys(QStringList *uidList)
     emit keyDBChanged();
 }
 
-void GpgContext::generateKey(QString *params)
+bool GpgContext::generateKey(QString *params, QString *reason)
 {
-    // Without a passphrase GnuPG 2 would ask for one; such a key is generated unprotected.
+    // The passphrase does not travel in the block, where gpg would trim its blanks and read it
+    // as Latin-1: it answers the engine's requests through the passphrase callback, as UTF-8.
+    // Without one the key is generated unprotected, without any question.
     QString block = *params;
-    if (!block.contains(QLatin1String("\nPassphrase: ")) && !block.contains("%no-protection")) {
+    static const QString passphraseLine = QStringLiteral("\nPassphrase: ");
+    const int line = block.indexOf(passphraseLine);
+    if (line >= 0) {
+        const int start = line + passphraseLine.size();
+        int end = block.indexOf('\n', start);
+        if (end < 0)
+            end = block.size();
+        mGenerationPassphrase.setUtf8(QStringView(block).mid(start, end - start));
+        block.remove(line, end - line);
+    }
+    if (mGenerationPassphrase.isEmpty() && !block.contains("%no-protection")) {
         const int frameEnd = block.indexOf('\n');
         block.insert(frameEnd < 0 ? 0 : frameEnd + 1, "%no-protection\n");
     }
+    gpgme_error_t err = gpgme_error(GPG_ERR_NOT_INITIALIZED);
     if (mCtx) {
-        mLastError = checkErr(gpgme_op_genkey(mCtx, block.toLatin1().constData(), nullptr, nullptr));
+        mGenerating = true;
+        // User ids arrive here as UTF-8 bytes in Latin-1 characters.
+        err = checkErr(gpgme_op_genkey(mCtx, block.toLatin1().constData(), nullptr, nullptr));
+        mGenerating = false;
+        mLastError = err;
     }
+    mGenerationPassphrase.wipe();
+    if (reason)
+        *reason = err ? gpgErrString(err) : QString();
     emit keyDBChanged();
+    return !err;
 }
 
 void GpgContext::executeGpgCommand(QStringList arguments, QByteArray *stdOut, QByteArray *stdErr,
                                    const QByteArray &stdIn)
 {
+    GpgRun run = runGpg(arguments, stdIn, nullptr);
+    *stdOut = run.out;
+    *stdErr = run.err;
+}
+
+GpgContext::GpgRun GpgContext::runGpg(const QStringList &arguments, const QByteArray &stdIn,
+                                      const SecretBytes *passphrase)
+{
+    GpgRun run;
     QString file;
     QString home;
     if (mCtx) {
@@ -158,23 +262,71 @@ void GpgContext::executeGpgCommand(QStringList arguments, QByteArray *stdOut, QB
             home = QString::fromLocal8Bit(engine->home_dir);
         }
     }
-    stdOut->clear();
-    stdErr->clear();
     if (file.isEmpty())
-        return;
+        return run;
 
     QStringList args{"--homedir", home, "--batch"};
     args << arguments;
     QProcess gpg;
+
+    // A passphrase goes through a pipe of its own: QProcess would keep it in a write buffer
+    // that is freed without being wiped. It is short enough for the pipe's buffer.
+    int passphrasePipe[2] = {-1, -1};
+    if (passphrase) {
+        if (::pipe2(passphrasePipe, O_CLOEXEC) != 0)
+            return run;
+        const char lineFeed = '\n';
+        const bool written = ::write(passphrasePipe[1], passphrase->data(), passphrase->size())
+                                 == ssize_t(passphrase->size())
+                             && ::write(passphrasePipe[1], &lineFeed, 1) == 1;
+        ::close(passphrasePipe[1]);
+        if (!written) {
+            ::close(passphrasePipe[0]);
+            return run;
+        }
+        const int readEnd = passphrasePipe[0];
+        gpg.setStandardInputFile(QProcess::nullDevice());
+        gpg.setChildProcessModifier([readEnd] { ::dup2(readEnd, STDIN_FILENO); });
+    }
+
+    // The GUI goes on while gpg works; the run ends when gpg does, or after the time-out.
+    QEventLoop loop;
+    QTimer timeout;
+    timeout.setSingleShot(true);
+    QObject::connect(&timeout, &QTimer::timeout, &loop, [&] {
+        run.timedOut = true;
+        loop.quit();
+    });
+    QObject::connect(&gpg, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&gpg, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            loop.quit();
+    });
     gpg.start(file, args);
+    if (passphrase)
+        ::close(passphrasePipe[0]);
     if (!gpg.waitForStarted())
-        return;
-    if (!stdIn.isEmpty())
-        gpg.write(stdIn);
-    gpg.closeWriteChannel();
-    gpg.waitForFinished(30000);
-    *stdOut = gpg.readAllStandardOutput();
-    *stdErr = gpg.readAllStandardError();
+        return run;
+    run.started = true;
+    if (!passphrase) {
+        if (!stdIn.isEmpty())
+            gpg.write(stdIn);
+        gpg.closeWriteChannel();
+    }
+    timeout.start(gpgRunTimeoutMs);
+    if (gpg.state() != QProcess::NotRunning)
+        loop.exec();
+    if (gpg.state() != QProcess::NotRunning) {
+        // Timed out, or the application is quitting.
+        gpg.kill();
+        gpg.waitForFinished(1000);
+    } else {
+        run.finished = gpg.exitStatus() == QProcess::NormalExit;
+        run.exitCode = gpg.exitCode();
+    }
+    run.out = gpg.readAllStandardOutput();
+    run.err = gpg.readAllStandardError();
+    return run;
 }
 
 }  // namespace GpgME

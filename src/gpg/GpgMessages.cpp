@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <functional>
+#include <limits>
 #include <new>
 #include <unistd.h>
 
@@ -36,10 +37,24 @@ gpgme_error_t newDataFrom(Data *data, const QByteArray &bytes)
     return gpgme_data_new_from_mem(&data->handle, bytes.constData(), size_t(bytes.size()), 0);
 }
 
+// Output that the engine writes straight into `bytes`, as it comes: no buffer inside GPGME and
+// no copy after the operation. Past `limit` bytes the write fails and the operation ends.
+struct Sink {
+    QByteArray *bytes;
+    qsizetype limit;
+    bool overflow = false;
+};
+
 ssize_t appendTo(void *handle, const void *buffer, size_t size)
 {
+    auto *sink = static_cast<Sink *>(handle);
+    if (qsizetype(size) > sink->limit - sink->bytes->size()) {
+        sink->overflow = true;
+        errno = EFBIG;
+        return -1;
+    }
     try {
-        static_cast<QByteArray *>(handle)->append(static_cast<const char *>(buffer), qsizetype(size));
+        sink->bytes->append(static_cast<const char *>(buffer), qsizetype(size));
     } catch (const std::bad_alloc &) {
         errno = ENOMEM;
         return -1;
@@ -49,12 +64,26 @@ ssize_t appendTo(void *handle, const void *buffer, size_t size)
 
 gpgme_data_cbs appendCallbacks = {nullptr, appendTo, nullptr, nullptr};
 
-// Output that the engine writes straight into `bytes`, as it comes: no buffer inside GPGME and
-// no copy after the operation.
-gpgme_error_t newDataInto(Data *data, QByteArray *bytes)
+gpgme_error_t newDataInto(Data *data, Sink *sink)
 {
-    return gpgme_data_new_from_cbs(&data->handle, &appendCallbacks, bytes);
+    return gpgme_data_new_from_cbs(&data->handle, &appendCallbacks, sink);
 }
+
+// Output that is not wanted (the signed data of a verification): dropped as it comes.
+ssize_t discard(void *, const void *, size_t size) { return ssize_t(size); }
+
+gpgme_data_cbs discardCallbacks = {nullptr, discard, nullptr, nullptr};
+
+constexpr qsizetype unlimited = std::numeric_limits<qsizetype>::max();
+
+// Runs `body` on every way out of the scope it is declared in.
+template <typename Body>
+struct AtExit {
+    Body body;
+    ~AtExit() { body(); }
+};
+template <typename Body>
+AtExit(Body) -> AtExit<Body>;
 
 bool isCancel(gpgme_error_t err) { return gpg_err_code(err) == GPG_ERR_CANCELED; }
 
@@ -113,21 +142,76 @@ bool GpgContext::encrypt(QStringList *uidList, const QByteArray &inBuffer, QByte
 
     const QByteArray input = inBuffer;
     Data dataIn, dataOut;
+    Sink sink{outBuffer, unlimited};
     gpgme_error_t err = 0;
+    bool encrypted = false;
     if (mCtx) {
         err = checkErr(newDataFrom(&dataIn, input));
         if (!err)
-            err = checkErr(newDataInto(&dataOut, outBuffer));
-        if (!err)
+            err = checkErr(newDataInto(&dataOut, &sink));
+        if (!err) {
             err = checkErr(gpgme_op_encrypt(mCtx, recipients.data(), GPGME_ENCRYPT_ALWAYS_TRUST,
                                             dataIn.handle, dataOut.handle));
+            encrypted = true;
+        }
     }
     mLastError = err;
     recipients.pop_back();
-    releaseKeys(&recipients);
-    if (err)
+    if (err) {
         outBuffer->clear();
+        if (encrypted)
+            showEncryptFailure(err, recipients);
+    }
+    releaseKeys(&recipients);
     return mCtx && err == GPG_ERR_NO_ERROR;
+}
+
+void GpgContext::showEncryptFailure(gpgme_error_t err, const std::vector<gpgme_key_t> &recipients)
+{
+    // The keys gpg refused, each with its user id, the engine's reason and what is wrong with
+    // the key as the keyring knows it.
+    QStringList refused;
+    gpgme_encrypt_result_t result = mCtx ? gpgme_op_encrypt_result(mCtx) : nullptr;
+    for (gpgme_invalid_key_t invalid = result ? result->invalid_recipients : nullptr; invalid;
+         invalid = invalid->next) {
+        const QString fpr = QString::fromLatin1(invalid->fpr).toUpper();
+        QString line = fpr;
+        for (gpgme_key_t key : recipients) {
+            bool matches = false;
+            for (gpgme_subkey_t sub = key->subkeys; sub && !matches; sub = sub->next)
+                matches = (sub->fpr && QString::fromLatin1(sub->fpr).endsWith(fpr))
+                          || (sub->keyid && fpr.endsWith(QLatin1String(sub->keyid)));
+            if (!matches)
+                continue;
+            line = (key->uids ? QString::fromUtf8(key->uids->uid) + " " : QString()) + "("
+                   + QString::fromLatin1(key->subkeys->keyid) + ")";
+            QStringList states;
+            if (key->revoked)
+                states << tr("revoked");
+            if (key->expired)
+                states << tr("expired");
+            if (key->disabled)
+                states << tr("disabled");
+            if (!key->can_encrypt && states.isEmpty())
+                states << tr("no usable encryption key");
+            if (!states.isEmpty())
+                line += " [" + states.join(", ") + "]";
+            break;
+        }
+        const gpgme_error_t reason = invalid->reason;
+        if (gpg_err_code(reason) != GPG_ERR_NO_ERROR && gpg_err_code(reason) != GPG_ERR_GENERAL)
+            line += ": " + gpgErrString(reason);
+        refused << line;
+    }
+
+    QString text;
+    if (!refused.isEmpty())
+        text = tr("gpg refused to encrypt for:\n%1\n\n").arg(refused.join('\n'));
+    text += tr("%1\nNothing was encrypted.").arg(gpgErrString(err));
+    // User ids come from other people's keys: shown as typed.
+    QMessageBox box(QMessageBox::Critical, tr("Error encrypting:"), text, QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }
 
 bool GpgContext::decrypt(const QByteArray &inBuffer, QByteArray *outBuffer)
@@ -135,6 +219,8 @@ bool GpgContext::decrypt(const QByteArray &inBuffer, QByteArray *outBuffer)
     outBuffer->clear();
     QString errorString;
     gpgme_error_t err = 0;
+    bool tooLarge = false;
+    AtExit forget{[this] { clearPasswordCacheUnlessRemembered(); }};
 
     if (mCtx) {
         const QByteArray input = inBuffer;
@@ -142,12 +228,16 @@ bool GpgContext::decrypt(const QByteArray &inBuffer, QByteArray *outBuffer)
             errorString.clear();
             outBuffer->clear();
             Data dataIn, dataOut;
+            Sink sink{outBuffer, maxDecryptedTextSize};
             gpgme_error_t e = checkErr(newDataFrom(&dataIn, input));
             if (!e)
-                e = checkErr(newDataInto(&dataOut, outBuffer));
+                e = checkErr(newDataInto(&dataOut, &sink));
             if (e)
                 return e;
             e = checkErr(gpgme_op_decrypt(mCtx, dataIn.handle, dataOut.handle));
+            tooLarge = sink.overflow;
+            if (tooLarge)
+                return e ? e : gpgme_error(GPG_ERR_TOO_LARGE);
             gpgme_decrypt_result_t result = gpgme_op_decrypt_result(mCtx);
             if (isDecryptFailure(e)) {
                 errorString.append(gpgErrString(e)).append("<br>");
@@ -170,6 +260,16 @@ bool GpgContext::decrypt(const QByteArray &inBuffer, QByteArray *outBuffer)
     }
     mLastError = err;
 
+    if (tooLarge) {
+        outBuffer->clear();
+        outBuffer->squeeze();
+        QMessageBox::critical(
+            nullptr, tr("Message too large"),
+            tr("The decrypted text is larger than %1 MiB, too large to be shown here; nothing was "
+               "decrypted.\nDecrypt the message as a file instead.")
+                .arg(maxDecryptedTextSize / (1024 * 1024)));
+        return false;
+    }
     if (gpg_err_code(err) != GPG_ERR_NO_ERROR && !isCancel(err)) {
         QMessageBox box(QMessageBox::Critical, tr("Error decrypting:"), errorString, QMessageBox::Ok);
         box.setTextFormat(Qt::RichText);
@@ -177,8 +277,6 @@ bool GpgContext::decrypt(const QByteArray &inBuffer, QByteArray *outBuffer)
         outBuffer->clear();
         return false;
     }
-    if (!rememberPassword())
-        clearPasswordCache();
     if (err)
         outBuffer->clear();
     return mCtx && err == GPG_ERR_NO_ERROR;
@@ -192,6 +290,7 @@ bool GpgContext::sign(QStringList *uidList, const QByteArray &inBuffer, QByteArr
     }
     if (!mCtx)
         return false;
+    AtExit forget{[this] { clearPasswordCacheUnlessRemembered(); }};
 
     gpgme_signers_clear(mCtx);
     std::vector<gpgme_key_t> signers;
@@ -209,9 +308,10 @@ bool GpgContext::sign(QStringList *uidList, const QByteArray &inBuffer, QByteArr
         err = runWithPassphrase([&]() -> gpgme_error_t {
             signedText.clear();
             Data dataIn, dataOut;
+            Sink sink{&signedText, unlimited};
             gpgme_error_t e = checkErr(newDataFrom(&dataIn, input));
             if (!e)
-                e = checkErr(newDataInto(&dataOut, &signedText));
+                e = checkErr(newDataInto(&dataOut, &sink));
             if (!e)
                 e = checkErr(gpgme_op_sign(mCtx, dataIn.handle, dataOut.handle, GPGME_SIG_MODE_CLEAR));
             return e;
@@ -225,8 +325,6 @@ bool GpgContext::sign(QStringList *uidList, const QByteArray &inBuffer, QByteArr
         return false;
     }
     outBuffer->append(signedText);
-    if (!rememberPassword())
-        clearPasswordCache();
     return true;
 }
 
@@ -236,10 +334,11 @@ gpgme_signature_t GpgContext::verify(QByteArray inBuffer)
         return nullptr;
     Data dataIn, plain;
     gpgme_error_t err = checkErr(newDataFrom(&dataIn, inBuffer));
+    // The signed data goes to a sink of its own, which drops it: written into the signature
+    // object, it would overwrite the data gpg is still reading, and kept it would take as much
+    // memory as the data unpacks to.
     if (!err)
-        err = checkErr(gpgme_data_new(&plain.handle));
-    // The plaintext goes to a sink of its own: written into the signature object, it would
-    // overwrite the data gpg is still reading.
+        err = checkErr(gpgme_data_new_from_cbs(&plain.handle, &discardCallbacks, nullptr));
     if (!err)
         err = checkErr(gpgme_op_verify(mCtx, dataIn.handle, nullptr, plain.handle));
     mLastError = err;
@@ -305,18 +404,27 @@ bool GpgContext::ensurePassphrase(const QString &uidHint, bool prevWasBad)
         text.append("<b>").append(tr("Enter Password for")).append("</b><br>");
         text.append(userId.toHtmlEscaped()).append("<br>");
     }
-    if (mPasswordCache.isEmpty()) {
+    while (mPasswordCache.isEmpty()) {
         // A dialog can only be shown from the GUI thread; a passphrase request from the key
         // generation thread is refused instead.
         if (QThread::currentThread() != qApp->thread())
             return false;
         bool ok = false;
-        const QString entered = QInputDialog::getText(QApplication::activeWindow(),
-                                                      tr("Enter Password"), text,
-                                                      QLineEdit::Password, QString(), &ok);
+        QString entered = QInputDialog::getText(QApplication::activeWindow(), tr("Enter Password"),
+                                                text, QLineEdit::Password, QString(), &ok);
         if (!ok)
             return false;
-        mPasswordCache = entered.toLatin1();
+        // gpg reads a passphrase up to the end of its line: what follows a line break would
+        // be ignored, and another passphrase with the same first line would unlock the key.
+        if (entered.contains('\n') || entered.contains('\r')) {
+            QMessageBox::warning(QApplication::activeWindow(), tr("Enter Password"),
+                                 tr("A password cannot contain a line break."));
+            continue;
+        }
+        // Passphrases are UTF-8, as gpg's command line and every other OpenPGP program use them.
+        mPasswordCache.setUtf8(entered);
+        if (entered.isDetached())
+            SecretBytes::zero(entered.data(), std::size_t(entered.size()) * sizeof(QChar));
     }
     return true;
 }
@@ -324,12 +432,16 @@ bool GpgContext::ensurePassphrase(const QString &uidHint, bool prevWasBad)
 gpgme_error_t GpgContext::passphrase(const char *uid_hint, const char * /*passphrase_info*/,
                                      int prev_was_bad, int fd)
 {
-    if (!ensurePassphrase(QString::fromUtf8(uid_hint), prev_was_bad || mLastPassphraseBad)) {
+    // During a key generation the engine asks for the new key's passphrase (to protect the key
+    // and to sign its revocation certificate): the generation's own passphrase answers.
+    const SecretBytes *answer = &mPasswordCache;
+    if (mGenerating) {
+        answer = &mGenerationPassphrase;
+    } else if (!ensurePassphrase(QString::fromUtf8(uid_hint), prev_was_bad || mLastPassphraseBad)) {
         gpgme_io_writen(fd, "\n", 1);
         return gpgme_error(GPG_ERR_CANCELED);
     }
-    if (gpgme_io_writen(fd, mPasswordCache.constData(), size_t(mPasswordCache.size())) != 0
-        || gpgme_io_writen(fd, "\n", 1) != 0)
+    if (gpgme_io_writen(fd, answer->data(), answer->size()) != 0 || gpgme_io_writen(fd, "\n", 1) != 0)
         qDebug() << "something is terribly broken";
     return GPG_ERR_NO_ERROR;
 }
