@@ -7,9 +7,14 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QSettings>
+#include <QSocketNotifier>
 #include <QTranslator>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "app/AppPaths.h"
 #include "app/MainWindow.h"
@@ -17,9 +22,47 @@
 
 static void initImages() { Q_INIT_RESOURCE(sealpad_images); }
 
+namespace {
+
+// The write end is used by the signal handler, the read end by the event loop.
+int quitPipe[2] = {-1, -1};
+
+void writeQuitSignal(int signalNumber)
+{
+    const int saved = errno;
+    const char byte = char(signalNumber);
+    [[maybe_unused]] const ssize_t written = ::write(quitPipe[1], &byte, 1);
+    errno = saved;
+}
+
+}  // namespace
+
 namespace Startup {
 
 void registerResources() { initImages(); }
+
+void quitOnSignals(QCoreApplication &app)
+{
+    if (quitPipe[0] >= 0)
+        return;
+    if (::pipe2(quitPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    // A signal handler may do next to nothing: it writes a byte, and the event loop, woken by
+    // the notifier, quits the application in the usual way (windows closed, agent stopped).
+    auto *notifier = new QSocketNotifier(quitPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
+        char bytes[16];
+        while (::read(quitPipe[0], bytes, sizeof bytes) > 0) {
+        }
+        QCoreApplication::exit(0);
+    });
+    struct sigaction action = {};
+    action.sa_handler = writeQuitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signalNumber : {SIGTERM, SIGHUP, SIGINT})
+        sigaction(signalNumber, &action, nullptr);
+}
 
 void prepareEnvironment(QApplication &app)
 {
@@ -87,6 +130,7 @@ int runMainWindowLoop(QApplication &app)
     QTranslator appTranslator;
     QTranslator qtTranslator;
     int exitCode = 0;
+    quitOnSignals(app);
     do {
         QCoreApplication::removeTranslator(&appTranslator);
         QCoreApplication::removeTranslator(&qtTranslator);

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 class QApplication;
+class QCoreApplication;
 
 // Start-up of the portable program: the environment beside the executable, the settings
 // store, the style sheet, the translations, and the main-window loop that restarts on exit
@@ -29,6 +30,11 @@ QStringList translationCandidates(const QString &name, const QString &dir);
 
 // Tells the user once when APPDIR/bin/gpg cannot be run. Returns whether the engine is there.
 bool checkEngine();
+
+// Turns SIGTERM, SIGHUP and SIGINT into a normal quit of the event loop (exit code 0), so
+// that the usual shutdown runs: the keyring's agent is stopped and nothing is left running.
+// Installed once per process; runMainWindowLoop() does it.
+void quitOnSignals(QCoreApplication &app);
 
 // Builds main windows until the event loop ends with a code other than 1000; returns that code.
 int runMainWindowLoop(QApplication &app);

@@ -25,6 +25,15 @@
 namespace {
 const QString kModifiedPrefix = QStringLiteral("* ");
 
+// A warning whose text names a file: shown as plain text, so that a file name holding markup
+// shows as typed.
+void plainWarning(QWidget *parent, const QString &title, const QString &text)
+{
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
 // The text of a page as it goes into a file. The document's plain-text view turns
 // non-breaking spaces into ordinary ones; the raw text keeps every character, with the
 // separators between paragraphs and the line breaks typed with Shift+Return written as
@@ -134,8 +143,8 @@ bool TextEdit::readTextFile(const QString &fileName, TextFileCodec::Decoded *dec
         ok = file.error() == QFileDevice::NoError;
     }
     if (!ok) {
-        QMessageBox::warning(this, tr("Application"),
-                             tr("Cannot read file %1:\n%2.").arg(fileName, file.errorString()));
+        plainWarning(this, tr("Application"),
+                     tr("Cannot read file %1:\n%2.").arg(fileName, file.errorString()));
         return false;
     }
     *decoded = TextFileCodec::decode(bytes);
@@ -203,8 +212,7 @@ bool TextEdit::saveFile(const QString &fileName)
     }
     if (!ok) {
         const QString reason = file.errorString();
-        QMessageBox::warning(this, tr("File"),
-                             tr("Cannot write file %1:\n%2.").arg(fileName, reason));
+        plainWarning(this, tr("File"), tr("Cannot write file %1:\n%2.").arg(fileName, reason));
         return false;
     }
 
@@ -435,9 +443,10 @@ bool TextEdit::maybeSaveCurrentTab(bool ask)
     if (ask) {
         const QMessageBox::StandardButton answer = QMessageBox::warning(
             this, tr("Unsaved document"),
+            // A file name is anybody's text: it is shown as typed, not read as markup.
             tr("<h3>The document \"%1\" has been modified.<br/>Do you want to save your "
                "changes?</h3>")
-                    .arg(name)
+                    .arg(name.toHtmlEscaped())
                 + tr("<b>Note:</b> If you don't save these files, all changes are lost.<br/>"),
             QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
         if (answer == QMessageBox::Discard)

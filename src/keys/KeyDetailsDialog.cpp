@@ -18,6 +18,7 @@
 
 #include "gpg/GpgContext.h"
 #include "keys/KeyFileName.h"
+#include "keys/KeyFileWriter.h"
 
 namespace {
 
@@ -187,9 +188,14 @@ void KeyDetailsDialog::exportPrivateKey()
     // A file holding only the public key would pass for a backup of the private one: without
     // a secret block nothing is written.
     QByteArray keyArray;
-    if (!mCtx->exportSecretKey(keyid, &keyArray) || keyArray.isEmpty()) {
-        QMessageBox::critical(this, tr("Export error"),
-                              tr("The private key could not be exported."));
+    QString why;
+    if (!mCtx->exportSecretKey(keyid, &keyArray, &why) || keyArray.isEmpty()) {
+        QString text = tr("The private key could not be exported.");
+        if (!why.isEmpty())
+            text += "\n\n" + why;
+        QMessageBox box(QMessageBox::Critical, tr("Export error"), text, QMessageBox::Ok, this);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
         return;
     }
 
@@ -198,16 +204,17 @@ void KeyDetailsDialog::exportPrivateKey()
         this, tr("Export Key To File"), proposal,
         tr("Key Files") + QStringLiteral(" (*.asc *.txt);;All Files (*)"));
 
-    QSaveFile file(fileName);
-    if (fileName.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        keyArray.fill('\0');
-        QMessageBox::critical(nullptr, tr("Export error"),
-                              tr("Couldn't open %1 for writing").arg(fileName));
-        return;
-    }
-    file.write(keyArray);
+    // The key may be unprotected: nobody else may read the file.
+    QString reason;
+    bool opened = false;
+    const bool written = writeKeyFile(fileName, keyArray, true, &reason, &opened);
     keyArray.fill('\0');
-    if (!file.commit())
-        QMessageBox::critical(nullptr, tr("Export error"),
-                              tr("Cannot write file %1:\n%2.").arg(fileName, file.errorString()));
+    if (!written) {
+        QMessageBox box(QMessageBox::Critical, tr("Export error"),
+                        opened ? tr("Cannot write file %1:\n%2.").arg(fileName, reason)
+                               : tr("Couldn't open %1 for writing").arg(fileName),
+                        QMessageBox::Ok);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+    }
 }

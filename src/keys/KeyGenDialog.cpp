@@ -177,6 +177,8 @@ void KeyGenDialog::keyGenAccept()
     while (!keyGenThread->isFinished())
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     heartbeat.stop();
+    const bool succeeded = keyGenThread->succeeded();
+    const QString reason = keyGenThread->errorString();
     delete keyGenThread;
 
     if (pd) {
@@ -184,7 +186,14 @@ void KeyGenDialog::keyGenAccept()
         pd->close();
         pd->deleteLater();
     }
-    QMessageBox::information(nullptr, tr("Success"), tr("New key created"));
+    if (succeeded) {
+        QMessageBox::information(nullptr, tr("Success"), tr("New key created"));
+    } else {
+        QMessageBox box(QMessageBox::Critical, tr("Key generation failed"),
+                        tr("No key was created.\n%1").arg(reason), QMessageBox::Ok);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+    }
 }
 
 void KeyGenDialog::expireBoxChanged()

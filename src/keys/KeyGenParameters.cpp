@@ -9,6 +9,9 @@ QString KeyGenParameters::errorText() const
         error.append(tr("  Name must contain at least five characters.  \n"));
     if (password != repeat)
         error.append(tr("  Password and Repeat don't match.  "));
+    // gpg reads a passphrase up to the end of its line: the rest would be lost.
+    if (password.contains('\n') || password.contains('\r'))
+        error.append(tr("  Password must not contain line breaks.  "));
     return error;
 }
 

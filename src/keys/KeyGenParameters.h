@@ -29,7 +29,8 @@ public:
     // Empty when the input can be used; else the messages shown in the dialog's error label.
     QString errorText() const;
     // The block handed to GpgContext::generateKey: an RSA primary key for signing and an RSA
-    // subkey for encryption, both of keySize bits.
+    // subkey for encryption, both of keySize bits. The "Passphrase:" line holds the password
+    // exactly as typed, blanks included; the context takes it out of the block.
     QString parameterBlock() const;
 
     // "Expire-Date: 0", or "Expire-Date: yyyy-MM-dd" of the given date.

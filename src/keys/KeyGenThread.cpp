@@ -9,5 +9,5 @@ KeyGenThread::KeyGenThread(QString keyGenParams, GpgME::GpgContext *ctx)
 
 void KeyGenThread::run()
 {
-    mCtx->generateKey(&mKeyGenParams);
+    mSucceeded = mCtx->generateKey(&mKeyGenParams, &mErrorString);
 }

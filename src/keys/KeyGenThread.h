@@ -7,7 +7,8 @@ namespace GpgME {
 class GpgContext;
 }
 
-// Runs the context's key generation with one parameter block; ends when the key is made.
+// Runs the context's key generation with one parameter block; ends when the key is made or
+// the engine gave up.
 class KeyGenThread : public QThread
 {
     Q_OBJECT
@@ -15,10 +16,16 @@ class KeyGenThread : public QThread
 public:
     KeyGenThread(QString keyGenParams, GpgME::GpgContext *ctx);
 
+    // After the thread has finished: whether a key was made, else the engine's reason.
+    bool succeeded() const { return mSucceeded; }
+    QString errorString() const { return mErrorString; }
+
 protected:
     void run() override;
 
 private:
     QString mKeyGenParams;
     GpgME::GpgContext *mCtx;
+    bool mSucceeded = false;
+    QString mErrorString;
 };

@@ -16,6 +16,13 @@ KeyImportDetailDialog::KeyImportDetailDialog(GpgME::GpgContext *ctx, GpgImportIn
                                              QWidget *parent)
     : QDialog(parent), mCtx(ctx), mResult(std::move(result))
 {
+    if (!mResult.error.isEmpty()) {
+        QMessageBox box(QMessageBox::Critical, tr("Key import details"),
+                        tr("The keys could not be imported:\n%1").arg(mResult.error), QMessageBox::Ok);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+        return;
+    }
     if (mResult.considered == 0) {
         QMessageBox::information(nullptr, tr("Key import details"), tr("No keys found to import"),
                                  QMessageBox::Ok);

@@ -17,13 +17,24 @@
 #include <QSettings>
 #include <QTableWidget>
 #include <QUrl>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include "gpg/GpgContext.h"
+#include "keys/KeyFileWriter.h"
 #include "keys/KeyImportDetailDialog.h"
 #include "settings/SettingsKeys.h"
 
 namespace {
+
+// A tool tip that shows `text` as typed: a text that holds markup characters is escaped.
+QString plainToolTip(const QString &text)
+{
+    if (text.contains('<') || text.contains('&'))
+        return Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
+    return text;
+}
+
 enum Column { CheckColumn = 0, SecretColumn = 1, NameColumn = 2, EmailColumn = 3, IdColumn = 4, FprColumn = 5 };
 }
 
@@ -85,10 +96,11 @@ void KeyList::refresh()
         if (key.privkey)
             mKeyList->setItem(row, SecretColumn, new QTableWidgetItem(secretIcon, QString()));
 
+        // User ids come from other people's keys: tool tips show them as typed, never as markup.
         auto *name = new QTableWidgetItem(key.name);
-        name->setToolTip(key.name);
+        name->setToolTip(plainToolTip(key.name));
         auto *email = new QTableWidgetItem(key.email);
-        email->setToolTip(key.email);
+        email->setToolTip(plainToolTip(key.email));
         if (key.expired || key.revoked) {
             QFont strike = name->font();
             strike.setStrikeOut(true);
@@ -211,15 +223,11 @@ void KeyList::dropEvent(QDropEvent *event)
     if (mime->hasUrls()) {
         const QList<QUrl> urls = mime->urls();
         for (const QUrl &url : urls) {
-            QFile file(url.toLocalFile());
+            // A file that cannot be read is told as such, not as a file without keys.
+            const QString fileName = url.isLocalFile() ? url.toLocalFile() : url.toString();
             QByteArray content;
-            if (!url.isLocalFile() || !file.open(QIODevice::ReadOnly)) {
-                qDebug().noquote() << "Couldn't Open File: " + url.toString();
-            } else {
-                content = file.readAll();
-                file.close();
-            }
-            importKeys(content);
+            if (readKeyFile(fileName, &content, this))
+                importKeys(content);
         }
     } else {
         importKeys(mime->text().toUtf8());

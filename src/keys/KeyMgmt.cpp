@@ -11,13 +11,13 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QSettings>
-#include <QTextStream>
 #include <QToolBar>
 #include <QToolButton>
 
 #include "gpg/GpgContext.h"
 #include "keys/KeyDetailsDialog.h"
 #include "keys/KeyFileName.h"
+#include "keys/KeyFileWriter.h"
 #include "keys/KeyGenDialog.h"
 #include "keys/KeyImportDetailDialog.h"
 #include "keys/KeyList.h"
@@ -158,13 +158,9 @@ void KeyMgmt::importKeyFromFile()
         tr("Key Files") + " (*.asc *.txt);;" + tr("Keyring files") + " (*.gpg);;All Files (*)");
     if (fileName.isNull())
         return;
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qDebug().noquote() << "Couldn't Open File: " + fileName;
+    QByteArray inBuffer;
+    if (!readKeyFile(fileName, &inBuffer, this))
         return;
-    }
-    const QByteArray inBuffer = file.readAll();
-    file.close();
     importKeys(inBuffer);
 }
 
@@ -207,13 +203,17 @@ void KeyMgmt::exportKeyToFile()
         this, tr("Export Key To File"), proposed, tr("Key Files") + " (*.asc *.txt);;All Files (*)");
     if (fileName.isEmpty())
         return;
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+    QString reason;
+    bool opened = false;
+    if (!writeKeyFile(fileName, keyArray, false, &reason, &opened)) {
+        QMessageBox box(QMessageBox::Critical, tr("Export Key To File"),
+                        (opened ? tr("Cannot write file %1:\n%2.") : tr("Cannot open file %1:\n%2."))
+                            .arg(fileName, reason),
+                        QMessageBox::Ok, this);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
         return;
-    QTextStream stream(&file);
-    stream << keyArray;
-    stream.flush();
-    file.close();
+    }
     emit statusBarChanged(tr("key(s) exported"));
 }
 

@@ -376,7 +376,7 @@ private slots:
     }
 
     // Several files: one import and one report per file, in the order of the URLs; a file that
-    // cannot be opened still runs an import, which finds nothing.
+    // cannot be opened is told with its name and the system's reason, and imports nothing.
     void dropFiles()
     {
         TestAppDir dir;
@@ -392,14 +392,12 @@ private slots:
         answerer.press(QMessageBox::Ok);
         answerer.then(recordReport(&reports));
         const QString missing = dir.file("missing.asc");
-        QTest::ignoreMessage(QtDebugMsg,
-                             qPrintable("Couldn't Open File: " + QUrl::fromLocalFile(missing).toString()));
         std::unique_ptr<QMimeData> mime(urlData(
             {TestAppDir::fixturePath("carol.pub.asc"), missing, TestAppDir::fixturePath("two-keys.pub.asc")}));
         QVERIFY(drop(&list, mime.get()));
-        QCOMPARE(answerer.titles(),
-                 (QStringList{"Key import details", "Key import details", "Key import details"}));
-        QCOMPARE(answerer.seen()[1].text, QString("No keys found to import"));
+        QCOMPARE(answerer.titles(), (QStringList{"Key import details", "Import error", "Key import details"}));
+        QCOMPARE(answerer.seen()[1].text,
+                 QString("Cannot read file %1:\nNo such file or directory.").arg(missing));
         QCOMPARE(reports, (QStringList{Fixtures::carolFpr,
                                        QString(Fixtures::aliceFpr) + "," + Fixtures::bobFpr}));
         QCOMPARE(displayedIds(&list), (QStringList{Fixtures::aliceId, Fixtures::bobId, Fixtures::carolId}));

@@ -1,0 +1,60 @@
+#include "keys/KeyFileWriter.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QSaveFile>
+
+bool writeKeyFile(const QString &fileName, const QByteArray &bytes, bool privateKey, QString *reason,
+                  bool *opened)
+{
+    QSaveFile file(fileName);
+    bool ok = !fileName.isEmpty() && file.open(QIODevice::WriteOnly);
+    if (ok && privateKey)
+        ok = file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (opened)
+        *opened = ok;
+    // A short write (the file-size limit, say) is not an error yet for the device; the next
+    // write of the rest is, and it records the system's reason.
+    qint64 done = 0;
+    while (ok && done < bytes.size()) {
+        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
+        ok = n > 0;
+        done += qMax<qint64>(n, 0);
+    }
+    ok = ok && file.commit();
+    if (!ok && reason) {
+        *reason = file.errorString();
+        if (reason->isEmpty() || fileName.isEmpty())
+            *reason = QCoreApplication::translate("KeyFileWriter", "No file name given");
+    }
+    if (!ok)
+        file.cancelWriting();
+    return ok;
+}
+
+bool readKeyFile(const QString &fileName, QByteArray *bytes, QWidget *parent)
+{
+    bytes->clear();
+    QFile file(fileName);
+    QString reason;
+    if (QFileInfo(fileName).isDir())
+        reason = QCoreApplication::translate("KeyFileWriter", "It is a folder");
+    else if (!file.open(QIODevice::ReadOnly))
+        reason = file.errorString();
+    if (reason.isEmpty()) {
+        *bytes = file.readAll();
+        if (file.error() == QFileDevice::NoError)
+            return true;
+        reason = file.errorString();
+        bytes->clear();
+    }
+    QMessageBox box(QMessageBox::Critical, QCoreApplication::translate("KeyFileWriter", "Import error"),
+                    QCoreApplication::translate("KeyFileWriter", "Cannot read file %1:\n%2.")
+                        .arg(fileName, reason),
+                    QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+    return false;
+}
