@@ -417,7 +417,7 @@ bool GpgContext::ensurePassphrase(const QString &uidHint, bool prevWasBad)
         // gpg reads a passphrase up to the end of its line: what follows a line break would
         // be ignored, and another passphrase with the same first line would unlock the key.
         if (entered.contains('\n') || entered.contains('\r')) {
-            QMessageBox::warning(QApplication::activeWindow(), tr("Enter Password"),
+            QMessageBox::warning(QApplication::activeWindow(), tr("Invalid password"),
                                  tr("A password cannot contain a line break."));
             continue;
         }
