@@ -136,8 +136,17 @@ bool GpgContext::exportSecretKey(QString uid, QByteArray *outBuffer, QString *re
     // (or the cached passphrase) needs no question; otherwise the passphrase dialog asks, again
     // after gpg called it wrong, until the user cancels. Any other failure ends the export
     // with gpg's words: the user cannot fix it by typing again.
+    // The key cache knows whether there is a secret key: no engine run before the export
+    // itself (which could hang on a broken agent with the GUI frozen).
     QString hint;
-    {
+    GpgKey cached = getKeyById(uid);
+    if (cached.id.isEmpty())
+        cached = getKeyByFpr(uid);
+    if (!cached.id.isEmpty()) {
+        if (!cached.privkey)
+            return false;
+        hint = uid + " " + cached.name + (cached.email.isEmpty() ? QString() : " <" + cached.email + ">");
+    } else {
         KeyRef key(getKeyDetails(uid));
         if (!key || !key->secret)
             return false;
