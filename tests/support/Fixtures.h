@@ -8,7 +8,10 @@
 // Files: <name>.pub.asc for every key below, <name>.sec.asc for alice, bob, carol, expired,
 // dsa and three; two-keys.pub.asc (alice + bob), keyring.gpg (bob, binary);
 // alice-signed.txt ("Hello from Alice\n" clear-signed by alice),
-// bob-encrypted.asc ("Secret for Bob\n" to bob), alice-encrypted.asc ("Secret for Alice\n").
+// bob-encrypted.asc ("Secret for Bob\n" to bob), alice-encrypted.asc ("Secret for Alice\n");
+// bomb-1g-bob.asc (1 GiB of zeros compressed to about 2 KiB, encrypted for bob) and
+// bomb-1g-signed-bob.asc (the same, signed by bob); alice-subkey-other.sec.asc (alice's
+// encryption subkey alone, protected by "other").
 namespace Fixtures {
 
 // RSA 2048 + RSA 2048 encryption subkey, no expiry, protected.
