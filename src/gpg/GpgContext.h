@@ -133,6 +133,11 @@ private:
     };
     GpgRun runGpg(const QStringList &arguments, const QByteArray &stdIn,
                   const SecretBytes *passphrase);
+    // What gpg wrote on its standard error during the last GPGME operation.
+    QByteArray engineDiagnostics();
+    // Input up to this size that an import found no key in is checked for keys once more, to
+    // tell a keyring that cannot be written from data without keys.
+    static constexpr qsizetype maxCheckedImportSize = qsizetype(4) * 1024 * 1024;
     // Shows a failed encryption with the refused keys and the engine's reasons.
     void showEncryptFailure(gpgme_error_t err, const std::vector<gpgme_key_t> &recipients);
 

@@ -14,6 +14,18 @@
 
 namespace GpgME {
 
+QByteArray GpgContext::engineDiagnostics()
+{
+    QByteArray text;
+    gpgme_data_t diagnostics = nullptr;
+    if (!mCtx || gpgme_data_new(&diagnostics))
+        return text;
+    if (!gpgme_op_getauditlog(mCtx, diagnostics, GPGME_AUDITLOG_DIAG))
+        readToBuffer(diagnostics, &text);
+    gpgme_data_release(diagnostics);
+    return text;
+}
+
 GpgImportInformation GpgContext::importKey(QByteArray inBuffer)
 {
     GpgImportInformation info;
@@ -21,7 +33,21 @@ GpgImportInformation GpgContext::importKey(QByteArray inBuffer)
     gpgme_error_t err = checkErr(
         gpgme_data_new_from_mem(&dataIn, inBuffer.constData(), size_t(inBuffer.size()), 1));
     if (!err && mCtx) {
+        // gpg says NODATA for input without OpenPGP data; a failure to write the keyring it
+        // says in words only, on its diagnostics.
+        bool noData = false;
+        gpgme_set_ctx_flag(mCtx, "full-status", "1");
+        gpgme_set_status_cb(
+            mCtx,
+            [](void *hook, const char *keyword, const char *) -> gpgme_error_t {
+                if (qstrcmp(keyword, "NODATA") == 0)
+                    *static_cast<bool *>(hook) = true;
+                return 0;
+            },
+            &noData);
         err = gpgme_op_import(mCtx, dataIn);
+        gpgme_set_status_cb(mCtx, nullptr, nullptr);
+        gpgme_set_ctx_flag(mCtx, "full-status", "0");
         mLastError = err;
         gpgme_import_result_t result = gpgme_op_import_result(mCtx);
         if (result) {
@@ -48,12 +74,22 @@ GpgImportInformation GpgContext::importKey(QByteArray inBuffer)
         checkErr(err);
         // A keyring that cannot be written (a full disk, a folder that is not writable) makes
         // gpg refuse the keys it read: that is not "no keys found".
-        if (err)
+        if (err) {
             info.error = gpgErrString(err);
-        else if (result && result->considered > 0 && result->not_imported > 0)
+        } else if (info.considered == 0 && !noData && !inBuffer.isEmpty()
+                   && inBuffer.size() <= maxCheckedImportSize) {
+            // Nothing was considered although the data was not empty: did it hold keys?
+            const QByteArray diagnostics = engineDiagnostics();
+            const GpgRun shown = runGpg({"--with-colons", "--show-keys"}, inBuffer, nullptr);
+            if (shown.out.contains("\npub:") || shown.out.startsWith("pub:")
+                || shown.out.contains("\nsec:") || shown.out.startsWith("sec:"))
+                info.error = diagnostics.isEmpty() ? tr("gpg could not write the keyring.")
+                                                   : QString::fromLocal8Bit(diagnostics).trimmed();
+        } else if (result && result->not_imported > 0) {
             for (gpgme_import_status_t status = result->imports; status; status = status->next)
                 if (status->result && info.error.isEmpty())
                     info.error = gpgErrString(status->result);
+        }
     }
     emit keyDBChanged();
     if (dataIn)
@@ -244,8 +280,14 @@ bool GpgContext::generateKey(QString *params, QString *reason)
         mLastError = err;
     }
     mGenerationPassphrase.wipe();
-    if (reason)
-        *reason = err ? gpgErrString(err) : QString();
+    if (reason) {
+        reason->clear();
+        if (err) {
+            // GPGME's code alone ("Unknown system error") does not tell a full disk.
+            const QByteArray diagnostics = mCtx ? engineDiagnostics().trimmed() : QByteArray();
+            *reason = diagnostics.isEmpty() ? gpgErrString(err) : QString::fromLocal8Bit(diagnostics);
+        }
+    }
     emit keyDBChanged();
     return !err;
 }

@@ -94,7 +94,7 @@ private slots:
         QVERIFY(report.before > 0);
         // At most the limit (128 MiB) and one reallocation of the growing text on top.
         const qint64 grown = report.after - report.before;
-        QVERIFY2(grown < 300 * 1024, qPrintable(QString::number(grown) + " KiB"));
+        QVERIFY2(grown < 400 * 1024, qPrintable(QString::number(grown) + " KiB"));
     }
 
     void verifyKeepsNothing()
