@@ -10,7 +10,8 @@ bool writeKeyFile(const QString &fileName, const QByteArray &bytes, bool private
                   bool *opened)
 {
     QSaveFile file(fileName);
-    bool ok = !fileName.isEmpty() && file.open(QIODevice::WriteOnly);
+    // Unbuffered: a short write shows in the loop below, not hidden in a flush at the commit.
+    bool ok = !fileName.isEmpty() && file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     if (ok && privateKey)
         ok = file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (opened)
