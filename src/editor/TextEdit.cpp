@@ -195,7 +195,9 @@ bool TextEdit::saveFile(const QString &fileName)
     // as it was.
     QSaveFile file(fileName);
     TextFileCodec::Encoding encoding = page->fileEncoding();
-    bool ok = file.open(QFile::WriteOnly | QFile::Text);
+    // Unbuffered: a short write shows in the loop below. Buffered, the short write of a small
+    // text would happen in the flush at the commit, which Qt takes for success.
+    bool ok = file.open(QFile::WriteOnly | QFile::Text | QFile::Unbuffered);
     if (ok) {
         WaitCursor wait;
         const QByteArray bytes =
