@@ -7,6 +7,8 @@
 #include <csignal>
 
 #include "TestAppDir.h"
+#include "app/AppPaths.h"
+#include "gpg/GpgContext.h"
 
 namespace {
 
@@ -67,6 +69,63 @@ private:
     QString mDir;
 };
 
+const char *childVariable = "SEALPAD_CONTEXT_CHILD";
+
+// The child: one crypto context on the application directory named in the environment, from
+// "ready" until its standard input ends; then the context goes as at any normal exit.
+int runChild(int argc, char **argv, const QString &appDir)
+{
+    QApplication app(argc, argv);
+    AppPaths::setAppDir(appDir);
+    qputenv("GNUPGHOME", QFile::encodeName(appDir + "/keydb"));
+    auto *ctx = new GpgME::GpgContext();
+    QFile out, in;
+    out.open(stdout, QIODevice::WriteOnly);
+    out.write("ready\n");
+    out.flush();
+    in.open(stdin, QIODevice::ReadOnly);
+    while (!in.atEnd() && in.waitForReadyRead(-1))
+        in.readAll();
+    in.readAll();
+    delete ctx;
+    return 0;
+}
+
+bool startContextChild(QProcess *child, const QString &appDir)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(childVariable, appDir);
+    child->setProcessEnvironment(env);
+    child->start(QCoreApplication::applicationFilePath(), {});
+    QByteArray said;
+    while (!said.contains("ready") && child->waitForReadyRead(30000))
+        said += child->readAllStandardOutput();
+    return said.contains("ready");
+}
+
+// The agent of a test application directory.
+class ProgramCopyAgent
+{
+public:
+    explicit ProgramCopyAgent(const TestAppDir &dir) : mDir(dir.path()) {}
+    bool launch() const
+    {
+        int code = -1;
+        runProgram(mDir + "/bin/gpgconf", {"--homedir", mDir + "/keydb", "--launch", "gpg-agent"}, {}, &code);
+        return code == 0 && answers();
+    }
+    bool answers() const
+    {
+        int code = -1;
+        const QByteArray reply = runProgram(
+            "gpg-connect-agent", {"--homedir", mDir + "/keydb", "--no-autostart", "GETINFO pid", "/bye"}, {}, &code);
+        return code == 0 && reply.startsWith("D ");
+    }
+
+private:
+    QString mDir;
+};
+
 bool endWith(QProcess *program, int signalNumber)
 {
     ::kill(pid_t(program->processId()), signalNumber);
@@ -106,8 +165,30 @@ private slots:
         QVERIFY(!copy.agentAnswers());
     }
 
-    // Two copies on one application directory: the first to end leaves the agent to the other,
-    // the last one stops it.
+    // Two contexts on one keyring in two processes that end normally: the first to go leaves the
+    // agent to the other, the last one stops it.
+    void lastContextStopsTheAgent()
+    {
+        TestAppDir dir;
+        QProcess first, second;
+        QVERIFY(startContextChild(&first, dir.path()));
+        QVERIFY(startContextChild(&second, dir.path()));
+        ProgramCopyAgent agent(dir);
+        QVERIFY(agent.launch());
+
+        first.closeWriteChannel();
+        QVERIFY(first.waitForFinished(30000));
+        QCOMPARE(first.exitCode(), 0);
+        QVERIFY(agent.answers());
+
+        second.closeWriteChannel();
+        QVERIFY(second.waitForFinished(30000));
+        QCOMPARE(second.exitCode(), 0);
+        QVERIFY(!QFileInfo::exists(dir.keydb() + "/S.gpg-agent"));
+        QVERIFY(!agent.answers());
+    }
+
+    // Two copies of the program on one application directory, ended by signals: the same.
     void lastCopyStopsTheAgent()
     {
         TestAppDir scratch;
@@ -127,5 +208,14 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestShutdown)
+int main(int argc, char **argv)
+{
+    const QString appDir = qEnvironmentVariable(childVariable);
+    if (!appDir.isEmpty())
+        return runChild(argc, argv, appDir);
+    QApplication app(argc, argv);
+    TestShutdown test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_shutdown.moc"
