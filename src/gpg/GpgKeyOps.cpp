@@ -4,7 +4,6 @@
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTimer>
 
 #include <fcntl.h>
@@ -164,8 +163,10 @@ bool GpgContext::exportSecretKey(QString uid, QByteArray *outBuffer, QString *re
     if (reason)
         reason->clear();
     static const QByteArray secretBegin = "-----BEGIN PGP PRIVATE KEY BLOCK-----";
-    const QStringList arguments{"--status-fd", "2",     "--pinentry-mode",     "loopback",
-                                "--passphrase-fd", "0", "--armor", "--export-secret-key", uid};
+    // Status lines on standard error tell a wrong passphrase from any other failure.
+    const QStringList arguments{"--status-fd",     "2", "--pinentry-mode", "loopback",
+                                "--passphrase-fd", "0", "--armor",         "--export-secret-key",
+                                uid};
     AtExitForget forget(this);
 
     // GnuPG 2 hands out a protected secret key only against its passphrase. An unprotected key
