@@ -37,6 +37,11 @@ public:
     // Writes the current editor page to `fileName` (atomically: the old file stays as it was
     // if anything goes wrong). False for an empty name or a failure.
     bool saveFile(const QString &fileName);
+    // The text of a page as it is saved, encrypted, signed and verified. The document's
+    // plain-text view turns non-breaking spaces into ordinary ones; the raw text keeps every
+    // character, with the separators between paragraphs and the line breaks typed with
+    // Shift+Return written as line breaks.
+    static QString documentText(const QTextEdit *edit);
     // The file-name part of a path.
     static QString strippedName(const QString &fullFileName);
 
