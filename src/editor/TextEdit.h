@@ -68,9 +68,8 @@ public slots:
     void switchTabDown();
     EditorPage *curPage() const;
     void newHelpTab(QString title, QString path);
-
-private slots:
-    void removeTab(int index);
+    // Clipboard, undo, zoom and selection of the current tab (help tabs take copy, zoom and
+    // select all only).
     void cut();
     void copy();
     void paste();
@@ -79,6 +78,9 @@ private slots:
     void zoomIn();
     void zoomOut();
     void selectAll();
+
+private slots:
+    void removeTab(int index);
 
 private:
     // Reads a whole text file; shows the read-failure warning and returns false on failure.
