@@ -178,9 +178,9 @@ MainWindow::MainWindow() : QMainWindow(nullptr), mCtx(new GpgME::GpgContext())
 
     restoreSettings();
 
-    const QStringList args = QCoreApplication::arguments();
-    if (args.size() > 1 && !args.at(1).startsWith('-') && QFileInfo::exists(args.at(1)))
-        edit->loadFile(args.at(1));
+    const QString file = commandLineFile(QCoreApplication::arguments());
+    if (!file.isEmpty())
+        edit->loadFile(file);
 
     if (QTextEdit *text = edit->curTextPage())
         text->setFocus();
@@ -193,6 +193,13 @@ MainWindow::~MainWindow()
 {
     // The context stops the keyring's gpg-agent when it goes.
     delete mCtx;
+}
+
+QString MainWindow::commandLineFile(const QStringList &arguments)
+{
+    if (arguments.size() < 2 || arguments.at(1).startsWith('-') || !QFileInfo::exists(arguments.at(1)))
+        return QString();
+    return arguments.at(1);
 }
 
 void MainWindow::createActions()

@@ -39,6 +39,10 @@ public:
     KeyList *keyList() const { return mKeyList; }
     KeyMgmt *keyManager() const { return keyMgmt; }
 
+    // The file named on the command line, when the first argument after the program's name
+    // names an existing file and does not begin with "-"; empty otherwise.
+    static QString commandLineFile(const QStringList &arguments);
+
 public slots:
     // Shows the text in the status bar for 20 seconds, unless another text replaces it.
     void setStatusBarText(QString text);
