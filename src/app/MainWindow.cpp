@@ -554,6 +554,7 @@ void MainWindow::about()
     logo->setPixmap(QPixmap(":sealpad-logo.png"));
     logo->setAlignment(Qt::AlignCenter);
 
+    // The paragraph opens the centring that the version line after it closes.
     const QString paragraph =
         tr("<center>sealpad lets you encrypt and decrypt text messages and files, sign texts and "
            "check signatures, and keep the keys of the people you write to, without being an "
@@ -563,7 +564,7 @@ void MainWindow::about()
            "<b>Developer:</b><br>The sealpad developers<br><br>"
            "<b>Translation:</b><br>German (de): the sealpad developers<br><br>"
            "Questions and suggestions are welcome on our <a href=\"%1\">contact page</a> and on "
-           "our <a href=\"%2\">mailing list</a>.</center>")
+           "our <a href=\"%2\">mailing list</a>.")
             .arg(QLatin1String(ProjectLinks::contact), QLatin1String(ProjectLinks::mailingList));
     auto *text = new QLabel(&dialog);
     text->setTextFormat(Qt::RichText);
