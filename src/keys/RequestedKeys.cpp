@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSet>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -123,19 +122,18 @@ RequestedKeys selectRequestedKeys(const QByteArray &reply, const QString &reques
     }
     QFile::setPermissions(home.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
-    const EngineRun imported = runEngine(
-        home.path(), {"--with-colons", "--import-options", "import-show", "--import"}, reply);
-    if (!imported.ran) {
+    // Secret keys cannot be imported there (no agent may start); their public parts are.
+    const EngineRun imported = runEngine(home.path(), {"--import"}, reply);
+    const EngineRun listed = runEngine(home.path(), {"--with-colons", "--list-keys"}, QByteArray());
+    if (!imported.ran || !listed.ran) {
         result.engineError = QStringLiteral("gpg could not read the keyserver's reply");
         return result;
     }
 
     QStringList wanted;
-    QSet<QString> seen;  // a key sent twice is listed twice
-    for (const RequestedKeys::Key &key : keysOfColonListing(imported.out)) {
-        if (key.fpr.isEmpty() || seen.contains(key.fpr))
+    for (const RequestedKeys::Key &key : keysOfColonListing(listed.out)) {
+        if (key.fpr.isEmpty())
             continue;
-        seen.insert(key.fpr);
         if (keyMatchesRequest(key, requestedId)) {
             result.kept.append(key);
             wanted << key.fpr;
