@@ -81,8 +81,10 @@ KeyServerImportDialog::KeyServerImportDialog(GpgME::GpgContext *ctx, KeyList *ke
     createKeysTable();
 
     mMessage = new QLabel(this);
+    mMessage->setObjectName(QStringLiteral("message"));
     mMessage->setTextFormat(Qt::PlainText);  // keyserver texts are never read as markup
     mIcon = new QLabel(this);
+    mIcon->setObjectName(QStringLiteral("icon"));
 
     auto *messageLayout = new QHBoxLayout;
     messageLayout->addWidget(mIcon);
@@ -161,9 +163,10 @@ QNetworkReply *KeyServerImportDialog::get(const QUrl &url, void (KeyServerImport
     // Bounded replies: whatever a server sends, at most maxReplyBytes are kept, and a request
     // ends after the timeout. Stopping a reply makes it finish, with the reason recorded.
     connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
-        if ((received > maxReplyBytes || total > maxReplyBytes) && reply->isRunning()) {
+        if (received > maxReplyBytes || total > maxReplyBytes) {
             reply->setProperty(stopProperty, QStringLiteral("size"));
-            reply->abort();
+            if (reply->isRunning())
+                reply->abort();
         }
     });
     auto *timer = new QTimer(reply);
@@ -184,7 +187,8 @@ QNetworkReply *KeyServerImportDialog::get(const QUrl &url, void (KeyServerImport
 QString KeyServerImportDialog::stopReason(QNetworkReply *reply)
 {
     const QString stopped = reply->property(stopProperty).toString();
-    if (stopped == QLatin1String("size"))
+    // A reply may also have arrived whole before its progress was reported.
+    if (stopped == QLatin1String("size") || reply->bytesAvailable() > maxReplyBytes)
         return tr("The keyserver's reply is larger than %1 MiB; it was stopped.")
             .arg(maxReplyBytes / (1024 * 1024));
     if (stopped == QLatin1String("time"))

@@ -213,7 +213,8 @@ HkpTestServer::Reply HkpTestServer::answerIndex(const QString &search) const
 {
     QList<const StoredKey *> found;
     for (const StoredKey &key : mKeys) {
-        bool match = idMatches(key, search);
+        // As on real servers, a search names a key id only with "0x" in front.
+        bool match = search.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) && idMatches(key, search);
         for (const QByteArray &uid : key.uids)
             match = match || (!search.isEmpty() && QString::fromUtf8(uid).contains(search, Qt::CaseInsensitive));
         if (match)

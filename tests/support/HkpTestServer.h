@@ -26,7 +26,7 @@
 //   op=index&search=TEXT  a machine-readable listing ("info:1:N", "pub:KEYID:algo:length:
 //                         created:expires:flags", "uid:..." per user id, percent-escaped) of the
 //                         keys whose user id contains TEXT (case-insensitive) or whose id or
-//                         fingerprint is TEXT (with or without "0x"); flags "r" for revoked and
+//                         fingerprint follows "0x" in TEXT; flags "r" for revoked and
 //                         "e" for expired keys. None: 404, or the classic "Error" page with
 //                         "No keys found" after setNotFoundAsErrorPage(true).
 // Any other path: 404. The canned replies below replace these answers for every request until
