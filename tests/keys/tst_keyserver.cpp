@@ -119,6 +119,8 @@ private slots:
     void doubleClickFetchesOneKey();
     void importWithoutCurrentRow();
     void importByIds();
+    void keyServerEntries_data();
+    void keyServerEntries();
     void importErrors_data();
     void importErrors();
     void onlyTheRequestedKeyIsImported();
@@ -452,6 +454,27 @@ void TestKeyServer::importByIds()
     QVERIFY(f.hasKey(Fixtures::aliceId));
     QVERIFY(f.hasKey(Fixtures::bobId));
     QCOMPARE(answerer.unexpected(), 0);
+}
+
+void TestKeyServer::keyServerEntries_data()
+{
+    QTest::addColumn<QString>("entry");  // %1: the test server's port
+    QTest::newRow("hkp") << "hkp://127.0.0.1:%1";
+    QTest::newRow("http") << "http://127.0.0.1:%1";
+    QTest::newRow("with a path") << "HKP://127.0.0.1:%1/ignored/path";
+}
+
+void TestKeyServer::keyServerEntries()
+{
+    QFETCH(QString, entry);
+    Fixture f;
+    f.server.addKey(TestAppDir::fixture("bob.pub.asc"));
+    QStringList reported;
+    DialogAnswerer answerer;
+    answerer.then(recordReport(&reported));
+    f.dialog->import(QStringList{Fixtures::bobId}, QUrl(entry.arg(f.server.port())));
+    QTRY_COMPARE(reported, QStringList{Fixtures::bobFpr});
+    QVERIFY(f.server.requests().first().startsWith("/pks/lookup?"));
 }
 
 void TestKeyServer::importErrors_data()
