@@ -1,0 +1,46 @@
+#include "verify/VerifyKeyDetailBox.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+
+#include "gpg/GpgContext.h"
+
+namespace {
+QLabel *plainLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+}  // namespace
+
+VerifyKeyDetailBox::VerifyKeyDetailBox(QWidget *parent, GpgME::GpgContext *ctx, KeyList *keyList,
+                                       const SignatureCheck &signature)
+    : QGroupBox(parent), context(ctx), keyList(keyList), signatureId(signature.fpr)
+{
+    const DetailBoxContent content = detailBoxContent(signature, signerLookup(context));
+    setTitle(content.title);  // a group box title is never markup
+    auto *grid = new QGridLayout(this);
+    for (int row = 0; row < content.rows.size(); ++row) {
+        grid->addWidget(plainLabel(content.rows[row].first, this), row, 0);
+        auto *value = plainLabel(content.rows[row].second, this);
+        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        grid->addWidget(value, row, 1);
+    }
+    if (content.importButton) {
+        auto *importButton = new QPushButton(tr("Import from keyserver"), this);
+        importButton->setObjectName("importButton");
+        connect(importButton, &QPushButton::clicked, this, &VerifyKeyDetailBox::importFormKeyserver);
+        grid->addWidget(importButton, 2, 0, 2, 1);
+    }
+}
+
+QString VerifyKeyDetailBox::beautifyFingerprint(QString fingerprint)
+{
+    return GpgME::GpgContext::beautifyFingerprint(fingerprint);
+}
+
+void VerifyKeyDetailBox::importFormKeyserver()
+{
+}
