@@ -48,4 +48,5 @@ void VerifyDetailsDialog::refresh()
     auto *buttonBox = new QDialogButtonBox(QDialogButtonBox::Close, contentWidget);
     connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
     content->addWidget(buttonBox);
+    contentWidget->show();
 }
