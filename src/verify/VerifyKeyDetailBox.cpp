@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "gpg/GpgContext.h"
+#include "keys/KeyServerImportDialog.h"
 
 namespace {
 QLabel *plainLabel(const QString &text, QWidget *parent)
@@ -43,4 +44,8 @@ QString VerifyKeyDetailBox::beautifyFingerprint(QString fingerprint)
 
 void VerifyKeyDetailBox::importFormKeyserver()
 {
+    // The details dialog rebuilds its boxes when the keyring changes, destroying this one; the
+    // request belongs to the dialog so that no rebuild cuts it off.
+    auto *importDialog = new KeyServerImportDialog(context, keyList, window());
+    importDialog->import(QStringList{signatureId});
 }

@@ -10,6 +10,7 @@
 
 #include "editor/TextEdit.h"
 #include "gpg/GpgContext.h"
+#include "keys/KeyServerImportDialog.h"
 #include "verify/VerifyDetailsDialog.h"
 
 VerifyNotification::VerifyNotification(QWidget *parent, GpgME::GpgContext *ctx, KeyList *keyList,
@@ -74,6 +75,12 @@ void VerifyNotification::showImportAction(bool visible)
 
 void VerifyNotification::importFromKeyserver()
 {
+    if (missingKeyIds.isEmpty())
+        return;
+    // The dialog stays hidden; its requests run on after this returns, and the import report
+    // and keyDBChanged() follow when the keys arrive.
+    auto *importDialog = new KeyServerImportDialog(context, keyList, this);
+    importDialog->import(missingKeyIds);
 }
 
 void VerifyNotification::showVerifyDetails()

@@ -9,11 +9,17 @@
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <QDialog>
+#include <QSettings>
+#include <QTableWidget>
 #include <QTest>
+
+#include <functional>
 
 #include "TestAppDir.h"
 #include "editor/EditorPage.h"
 #include "gpg/GpgContext.h"
+#include "settings/SettingsKeys.h"
 #include "verify/VerifyNotification.h"
 
 namespace VerifyTest {
@@ -142,6 +148,28 @@ inline QByteArray withSignatures(const QByteArray &message, const QList<QByteArr
     for (int at = 0; at < base64.size(); at += 64)
         combined += base64.mid(at, 64) + "\n";
     return combined + "=" + checksum + "\n-----END PGP SIGNATURE-----\n";
+}
+
+// An answer for the import report: records the fingerprints it lists, then closes it.
+inline std::function<void(QWidget *)> recordImportReport(QStringList *fprs)
+{
+    return [fprs](QWidget *w) {
+        if (auto *table = w->findChild<QTableWidget *>())
+            for (int row = 0; row < table->rowCount(); ++row)
+                *fprs << table->item(row, 3)->text();
+        else
+            *fprs << "no report but " + w->windowTitle();
+        if (auto *dialog = qobject_cast<QDialog *>(w))
+            dialog->accept();
+    };
+}
+
+// The test keyserver becomes the default keyserver.
+inline void useKeyServer(const QString &url)
+{
+    QSettings settings;
+    Settings::keyServerList.write(settings, QStringList{url});
+    Settings::defaultKeyServer.write(settings, url);
 }
 
 // What the main window's verify command does on a page: the bar of an earlier verification

@@ -15,6 +15,7 @@
 
 #include "DialogAnswerer.h"
 #include "Fixtures.h"
+#include "HkpTestServer.h"
 #include "TestAppDir.h"
 #include "VerifyTestUtil.h"
 #include "editor/EditorPage.h"
@@ -213,6 +214,30 @@ private slots:
             QCOMPARE(dialog->findChildren<VerifyKeyDetailBox *>().size(), 1);
             QCOMPARE(dialog->findChildren<QDialogButtonBox *>().size(), 1);
         });
+    }
+
+    // The box's import button fetches the key from the default keyserver (the test server);
+    // the dialog then shows the signature as good.
+    void importFromBox()
+    {
+        Setup s;
+        HkpTestServer server;
+        server.addKey(s.strangerKey.cert);
+        useKeyServer(server.url());
+        QStringList reported;
+        s.openDetails(sqClearSign(s.dir.path(), pay, {s.strangerKey.keyFile}), [&](QDialog *dialog) {
+            DialogAnswerer reports;
+            reports.then(recordImportReport(&reported));
+            QList<VerifyKeyDetailBox *> boxes = shownBoxes(dialog);
+            QCOMPARE(boxes.size(), 1);
+            boxes[0]->findChild<QPushButton *>("importButton")->click();
+            QTRY_COMPARE(reported, QStringList{s.strangerKey.fpr});
+            QTRY_COMPARE(view(shownBoxes(dialog).value(0)).title, "Stranger Example");
+            QCOMPARE(reports.unexpected(), 0);
+        });
+        QCOMPARE(server.requests().size(), 1);
+        QCOMPARE(HkpTestServer::queryOf(server.requests().first()).queryItemValue("search"),
+                 "0x" + s.strangerKey.signingFpr);
     }
 
     // A tampered text: the error line on top, and a box with the engine's text for a bad

@@ -13,6 +13,7 @@
 
 #include "DialogAnswerer.h"
 #include "Fixtures.h"
+#include "HkpTestServer.h"
 #include "TestAppDir.h"
 #include "VerifyTestUtil.h"
 #include "editor/EditorPage.h"
@@ -271,6 +272,63 @@ private slots:
         QCOMPARE(menuEntries(bar), detailsOnly);
         QVERIFY(bar->missingKeys().isEmpty());
         QCOMPARE(s.visibleBars(), QList<VerifyNotification *>{bar});
+    }
+
+    // "Import missing key from Keyserver" fetches the missing key from the default keyserver
+    // (the test server); the import report shows it, and the bar turns green.
+    void missingKeyFromKeyserver()
+    {
+        Setup s;
+        HkpTestServer server;
+        server.addKey(s.strangerKey.cert);
+        server.addKey(TestAppDir::fixture("carol.pub.asc"));
+        useKeyServer(server.url());
+        s.setText(sqClearSign(s.dir.path(), pay, {s.strangerKey.keyFile}));
+        VerifyNotification *bar = s.verify();
+        QVERIFY(bar);
+        QCOMPARE(color(bar), yellow);
+
+        QStringList reported;
+        DialogAnswerer answers;
+        answers.then(recordImportReport(&reported));
+        bar->findChild<QAction *>("importAction")->trigger();
+        QTRY_COMPARE(reported, QStringList{s.strangerKey.fpr});
+        QTRY_COMPARE(color(bar), green);
+        QCOMPARE(label(bar)->text(), completely + stranger);
+        QCOMPARE(menuEntries(bar), detailsOnly);
+        QVERIFY(bar->missingKeys().isEmpty());
+        QCOMPARE(server.requests().size(), 1);
+        const QUrlQuery query = HkpTestServer::queryOf(server.requests().first());
+        QCOMPARE(query.queryItemValue("op"), QString("get"));
+        QCOMPARE(query.queryItemValue("search"), "0x" + s.strangerKey.signingFpr);
+        QVERIFY(s.ctx.getKeyById(Fixtures::carolId).id.isEmpty());
+        QCOMPARE(answers.unexpected(), 0);
+    }
+
+    // Two signers missing: both keys are asked for, and the bar turns green once both came.
+    void twoMissingKeysFromKeyserver()
+    {
+        Setup s;
+        const SqKey other = makeSqKey(s.dir.path(), "Other Stranger", "other@example.org");
+        HkpTestServer server;
+        server.addKey(s.strangerKey.cert);
+        server.addKey(other.cert);
+        useKeyServer(server.url());
+        s.setText(sqClearSign(s.dir.path(), pay, {s.strangerKey.keyFile, other.keyFile}));
+        VerifyNotification *bar = s.verify();
+        QVERIFY(bar);
+        QCOMPARE(bar->missingKeys(), (QStringList{s.strangerKey.signingFpr, other.signingFpr}));
+
+        QStringList reported;
+        DialogAnswerer answers;
+        answers.then(recordImportReport(&reported)).then(recordImportReport(&reported));
+        bar->findChild<QAction *>("importAction")->trigger();
+        QTRY_COMPARE(reported.size(), 2);
+        QCOMPARE(QSet<QString>(reported.begin(), reported.end()),
+                 (QSet<QString>{s.strangerKey.fpr, other.fpr}));
+        QTRY_COMPARE(color(bar), green);
+        QCOMPARE(label(bar)->text(), completely + stranger + "\nOther Stranger<other@example.org>");
+        QCOMPARE(server.requests().size(), 2);
     }
 
     // The signer's key leaves the keyring: the green bar turns yellow.
