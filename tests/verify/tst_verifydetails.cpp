@@ -107,7 +107,9 @@ struct Setup {
     SqKey strangerKey = makeSqKey(dir.path(), "Stranger Example", "stranger@example.org");
 
     // Opens the dialog on `text`; `whileOpen` looks at it, then it is closed with its button.
-    void openDetails(const QByteArray &text, const std::function<void(QDialog *)> &whileOpen)
+    // Dialogs opened meanwhile get the `later` answers.
+    void openDetails(const QByteArray &text, const std::function<void(QDialog *)> &whileOpen,
+                     const QList<DialogAnswerer::Answer> &later = {})
     {
         page.getTextPage()->setPlainText(QString::fromUtf8(text));
         DialogAnswerer answers;
@@ -124,8 +126,12 @@ struct Setup {
                 dialog->reject();
             }
         });
+        for (const DialogAnswerer::Answer &answer : later)
+            answers.then(answer);
         VerifyDetailsDialog dialog(&page, &ctx, &keyList, page.getTextPage());
-        QCOMPARE(answers.titles(), QStringList{"Signaturedetails"});
+        QCOMPARE(answers.titles().value(0), QString("Signaturedetails"));
+        QCOMPARE(answers.titles().size(), 1 + later.size());
+        QCOMPARE(answers.pending(), 0);
         QCOMPARE(answers.unexpected(), 0);
         QVERIFY(!dialog.isVisible());
     }
@@ -226,15 +232,12 @@ private slots:
         useKeyServer(server.url());
         QStringList reported;
         s.openDetails(sqClearSign(s.dir.path(), pay, {s.strangerKey.keyFile}), [&](QDialog *dialog) {
-            DialogAnswerer reports;
-            reports.then(recordImportReport(&reported));
             QList<VerifyKeyDetailBox *> boxes = shownBoxes(dialog);
             QCOMPARE(boxes.size(), 1);
             boxes[0]->findChild<QPushButton *>("importButton")->click();
             QTRY_COMPARE(reported, QStringList{s.strangerKey.fpr});
             QTRY_COMPARE(view(shownBoxes(dialog).value(0)).title, "Stranger Example");
-            QCOMPARE(reports.unexpected(), 0);
-        });
+        }, {recordImportReport(&reported)});
         QCOMPARE(server.requests().size(), 1);
         QCOMPARE(HkpTestServer::queryOf(server.requests().first()).queryItemValue("search"),
                  "0x" + s.strangerKey.signingFpr);
