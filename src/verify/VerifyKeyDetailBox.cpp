@@ -21,7 +21,9 @@ VerifyKeyDetailBox::VerifyKeyDetailBox(QWidget *parent, GpgME::GpgContext *ctx, 
     : QGroupBox(parent), context(ctx), keyList(keyList), signatureId(signature.fpr)
 {
     const DetailBoxContent content = detailBoxContent(signature, signerLookup(context));
-    setTitle(content.title);  // a group box title is never markup
+    // A group box title is never markup, but "&" marks a shortcut letter in it: doubled, a
+    // name such as "Tom &amp; Jerry" shows as it is.
+    setTitle(QString(content.title).replace(QLatin1Char('&'), QLatin1String("&&")));
     auto *grid = new QGridLayout(this);
     for (int row = 0; row < content.rows.size(); ++row) {
         grid->addWidget(plainLabel(content.rows[row].first, this), row, 0);

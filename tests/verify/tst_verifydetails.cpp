@@ -38,11 +38,24 @@ struct BoxView {
     QStringList rows;
 };
 
+// A group box title as it shows: "&&" is one "&", a single "&" marks the next letter as a
+// shortcut and is not shown.
+QString shownTitle(const QString &title)
+{
+    QString shown;
+    for (int i = 0; i < title.size(); ++i) {
+        if (title[i] == '&' && i + 1 < title.size())
+            ++i;
+        shown += title[i];
+    }
+    return shown;
+}
+
 BoxView view(VerifyKeyDetailBox *box)
 {
     if (!box)
         return BoxView{"no box", {}};
-    BoxView shown{box->title(), {}};
+    BoxView shown{shownTitle(box->title()), {}};
     auto *grid = qobject_cast<QGridLayout *>(box->layout());
     for (int row = 0; row < grid->rowCount(); ++row) {
         QStringList cells;
