@@ -130,6 +130,9 @@ private slots:
         QTest::newRow("gpg good") << "gpg" << completely + bob << green << false;
         QTest::newRow("gpg tampered") << "gpg tampered" << error + bob << red << false;
         QTest::newRow("gpg partially") << "gpg in a letter" << partially + bob << green << false;
+        // The armour begins on the line of a greeting: the line break is put back for the engine.
+        QTest::newRow("gpg after a greeting on its line")
+            << "gpg glued to a greeting" << partially + bob << green << false;
         QTest::newRow("gpg two signers")
             << "gpg bob alice" << completely + bob + "\n" + alice << green << false;
         QTest::newRow("sq good") << "sq bob" << completely + bob << green << false;
@@ -214,6 +217,8 @@ private slots:
         QVERIFY(!signedText.isEmpty());
         if (recipe.contains("tampered"))
             signedText = tamper(signedText, "100", "900");
+        if (recipe.contains("glued"))
+            signedText = "Hello Bob, here it is: " + signedText;
         if (recipe.contains("in a letter"))
             signedText = "Dear Bob,\nplease see below.\n\n" + signedText + "\nRegards\n";
         if (recipe.contains("stranger known"))
