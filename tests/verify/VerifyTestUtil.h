@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QString>
+#include <QTextEdit>
 #include <QStringList>
 #include <QDialog>
 #include <QSettings>
@@ -19,10 +20,20 @@
 #include "TestAppDir.h"
 #include "editor/EditorPage.h"
 #include "gpg/GpgContext.h"
+#include "keys/KeyList.h"
 #include "settings/SettingsKeys.h"
 #include "verify/VerifyNotification.h"
 
 namespace VerifyTest {
+
+// The signed text of most cases, and what the bar says about the fixture signers.
+inline const QByteArray pay = "Pay Bob 100 EUR.\nThanks\n";
+inline const QString bob = "Bob Example<bob@example.org>";
+inline const QString alice = "Alice Example<alice@example.org>";
+inline const QString completely = "Text was completely signed by: ";
+inline const QString partially = "Text was partially signed by: ";
+inline const QString error = "Error validating signature by: ";
+inline const QString notPresent = "Key not present with id 0x";
 
 struct SqRun {
     int exitCode = -1;
@@ -185,5 +196,25 @@ inline VerifyNotification *verifyPage(EditorPage *page, GpgME::GpgContext *ctx, 
     page->showNotificationWidget(bar, "verifyNotification");
     return bar;
 }
+
+// An editor page in a fresh application directory whose keyring holds bob's key pair and
+// alice's public key, and a stranger's key made by sq that the keyring does not hold.
+inline bool importFixtureKeys(const TestAppDir &dir)
+{
+    dir.importFixture("bob.sec.asc");
+    dir.importFixture("alice.pub.asc");
+    return true;
+}
+
+struct PageOnKeyring {
+    TestAppDir dir;
+    bool keysImported = importFixtureKeys(dir);
+    GpgME::GpgContext ctx;
+    KeyList keyList{&ctx};
+    EditorPage page;
+    SqKey strangerKey = makeSqKey(dir.path(), "Stranger Example", "stranger@example.org");
+
+    void setText(const QByteArray &text) { page.getTextPage()->setPlainText(QString::fromUtf8(text)); }
+};
 
 }  // namespace VerifyTest

@@ -29,7 +29,6 @@ using namespace VerifyTest;
 
 namespace {
 
-const QByteArray pay = "Pay Bob 100 EUR.\nThanks\n";
 
 // What a box shows: its title and its grid, row by row as "label|value" (a button as
 // "[text] row,column,rows,columns").
@@ -105,26 +104,14 @@ QString signingDate(GpgContext &ctx, const QByteArray &text)
                                       QLocale::LongFormat);
 }
 
-bool importKeys(const TestAppDir &dir)
-{
-    dir.importFixture("bob.sec.asc");
-    return true;
-}
-
-struct Setup {
-    TestAppDir dir;
-    bool keysImported = importKeys(dir);
-    GpgContext ctx;
-    KeyList keyList{&ctx};
-    EditorPage page;
-    SqKey strangerKey = makeSqKey(dir.path(), "Stranger Example", "stranger@example.org");
+struct Setup : PageOnKeyring {
 
     // Opens the dialog on `text`; `whileOpen` looks at it, then it is closed with its button.
     // Dialogs opened meanwhile get the `later` answers.
     void openDetails(const QByteArray &text, const std::function<void(QDialog *)> &whileOpen,
                      const QList<DialogAnswerer::Answer> &later = {})
     {
-        page.getTextPage()->setPlainText(QString::fromUtf8(text));
+        setText(text);
         DialogAnswerer answers;
         answers.then([whileOpen](QWidget *w) {
             auto *dialog = qobject_cast<QDialog *>(w);

@@ -26,14 +26,7 @@ using namespace VerifyTest;
 
 namespace {
 
-const QByteArray pay = "Pay Bob 100 EUR.\nThanks\n";
-const QString bob = "Bob Example<bob@example.org>";
-const QString alice = "Alice Example<alice@example.org>";
 const QString stranger = "Stranger Example<stranger@example.org>";
-const QString completely = "Text was completely signed by: ";
-const QString partially = "Text was partially signed by: ";
-const QString error = "Error validating signature by: ";
-const QString notPresent = "Key not present with id 0x";
 
 const QString green = "#ccffcc", yellow = "#ececba", red = "#ff8080";
 
@@ -66,34 +59,14 @@ const QStringList detailsOnly{"Show detailed verify information"};
 const QStringList withImport{"Show detailed verify information",
                              "Import missing key from Keyserver"};
 
-// A page in a fresh application directory whose keyring holds bob's key pair and alice's
-// public key, and a stranger's key made by sq that the keyring does not hold.
-bool importKeys(const TestAppDir &dir)
-{
-    dir.importFixture("bob.sec.asc");
-    dir.importFixture("alice.pub.asc");
-    return true;
-}
-
-struct Setup {
-    TestAppDir dir;
-    bool keysImported = importKeys(dir);
-    GpgContext ctx;
-    KeyList keyList{&ctx};
-    EditorPage page;
-    SqKey strangerKey;
-
+// The page is shown, as the bars' visibility is part of what is tested.
+struct Setup : PageOnKeyring {
     Setup()
     {
-        strangerKey = makeSqKey(dir.path(), "Stranger Example", "stranger@example.org");
         page.resize(600, 400);
         page.show();
     }
 
-    void setText(const QByteArray &text)
-    {
-        page.getTextPage()->setPlainText(QString::fromUtf8(text));
-    }
     VerifyNotification *verify() { return verifyPage(&page, &ctx, &keyList); }
     QList<VerifyNotification *> visibleBars()
     {

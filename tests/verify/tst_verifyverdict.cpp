@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "Fixtures.h"
+#include "VerifyTestUtil.h"
 #include "verify/VerifyKeyDetailBox.h"
 #include "verify/VerifyVerdict.h"
 
@@ -94,14 +95,10 @@ Verification verification(const QStringList &signatures, int extent)
     return result;
 }
 
-const QString bob = "Bob Example<bob@example.org>";
-const QString alice = "Alice Example<alice@example.org>";
-const QString completely = "Text was completely signed by: ";
-const QString partially = "Text was partially signed by: ";
-const QString error = "Error validating signature by: ";
-const QString notPresent = "Key not present with id 0x";
 
 }  // namespace
+
+using namespace VerifyTest;
 
 class TestVerifyVerdict : public QObject
 {
