@@ -22,7 +22,7 @@ VerifyKeyDetailBox::VerifyKeyDetailBox(QWidget *parent, GpgME::GpgContext *ctx, 
 {
     const DetailBoxContent content = detailBoxContent(signature, signerLookup(context));
     // A group box title is never markup, but "&" marks a shortcut letter in it: doubled, a
-    // name such as "Tom &amp; Jerry" shows as it is.
+    // name such as "Tom & Jerry" shows as it is.
     setTitle(QString(content.title).replace(QLatin1Char('&'), QLatin1String("&&")));
     auto *grid = new QGridLayout(this);
     for (int row = 0; row < content.rows.size(); ++row) {
