@@ -36,6 +36,7 @@
 #include "keys/KeyList.h"
 #include "keys/KeyMgmt.h"
 #include "settings/SettingsKeys.h"
+#include "verify/VerifyNotification.h"
 
 // One action of the window: where it is kept, its texts, icon and shortcuts, what it triggers
 // and whether it only makes sense while a tab is open.
@@ -452,6 +453,15 @@ void MainWindow::sign()
 
 void MainWindow::verify()
 {
+    if (edit->tabCount() == 0 || !edit->curPage())
+        return;
+    EditorPage *page = edit->curPage();
+    page->closeNoteByClass("verifyNotification");
+    auto *bar = new VerifyNotification(this, mCtx, mKeyList, page->getTextPage());
+    if (bar->refresh())
+        page->showNotificationWidget(bar, "verifyNotification");
+    else
+        bar->close();
 }
 
 void MainWindow::importKeyFromEdit()

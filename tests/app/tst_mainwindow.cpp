@@ -30,6 +30,7 @@
 #include "gpg/GpgContext.h"
 #include "keys/KeyMgmt.h"
 #include "settings/SettingsKeys.h"
+#include "verify/VerifyNotification.h"
 
 namespace {
 
@@ -382,6 +383,34 @@ private slots:
         QCOMPARE(code, 0);
         QVERIFY(status.contains(QByteArray("GOODSIG ") + Fixtures::bobId));
         QVERIFY(signedText.contains(text.trimmed()));
+    }
+
+    void signAndVerifyShowsOneGreenBar()
+    {
+        Fixture f;
+        MainWindow w;
+        KeyTableAccess::check(w.keyList(), {Fixtures::bobId});
+        setPage(w, "Hello\n");
+        action(w, "signAct")->trigger();
+        action(w, "verifyAct")->trigger();
+        action(w, "verifyAct")->trigger();
+        EditorPage *page = w.editor()->curPage();
+        // The first bar is closed at once and goes with the next turn of the event loop.
+        QTRY_COMPARE(page->findChildren<VerifyNotification *>().size(), 1);
+        const QList<VerifyNotification *> bars = page->findChildren<VerifyNotification *>();
+        auto *label = bars.first()->findChild<QLabel *>("verifyLabel");
+        QCOMPARE(label->text(), QString("Text was completely signed by: Bob Example<bob@example.org>"));
+        QCOMPARE(label->palette().color(QPalette::Window).name(), QString("#ccffcc"));
+        QVERIFY(bars.first()->isVisibleTo(page));
+
+        // One typed character closes the bar.
+        QTest::keyClicks(w.editor()->curTextPage(), "x");
+        QTRY_VERIFY(page->findChildren<VerifyNotification *>().isEmpty());
+
+        // A text without a signature shows no bar.
+        setPage(w, "plain text");
+        action(w, "verifyAct")->trigger();
+        QTRY_VERIFY(page->findChildren<VerifyNotification *>().isEmpty());
     }
 
     void commandsLeaveHelpTabsAndEmptyEditorsAlone()
