@@ -393,6 +393,8 @@ void TestKeyServer::doubleClickFetchesOneKey()
         .then(recordReport(&reported));
     f.dialog->show();  // activation needs a visible table
     QVERIFY(QTest::qWaitForWindowExposed(f.dialog.get()));
+    // The first answer must go to the keyserver dialog, not to the report that comes later.
+    QTRY_COMPARE(answerer.seen().size(), 1);
     QWidget *viewport = f.table()->viewport();
     const QPoint pos = f.table()->visualRect(f.table()->model()->index(bobRow, 2)).center();
     QTest::mouseClick(viewport, Qt::LeftButton, {}, pos);
