@@ -7,6 +7,7 @@ packages=(
   libgpgme-dev libgpg-error-dev gnupg gpg-agent
   adwaita-icon-theme librsvg2-bin
   sq
+  clang libclang-rt-dev python3
 )
 missing=()
 for p in "${packages[@]}"; do
