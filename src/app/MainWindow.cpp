@@ -35,6 +35,9 @@
 #include "keys/KeyDetailsDialog.h"
 #include "keys/KeyList.h"
 #include "keys/KeyMgmt.h"
+#include "mime/Attachments.h"
+#include "mime/Mime.h"
+#include "mime/MimeContent.h"
 #include "settings/SettingsKeys.h"
 #include "verify/VerifyNotification.h"
 
@@ -338,6 +341,36 @@ void MainWindow::createDockWindows()
     addDockWidget(Qt::RightDockWidgetArea, keylistDock);
     keylistDock->setWidget(mKeyList);
     viewMenu->addAction(keylistDock->toggleViewAction());
+
+    if (Settings::parseMime.read(settings))
+        createAttachmentDock();
+}
+
+void MainWindow::createAttachmentDock()
+{
+    if (attachmentDockCreated)
+        return;
+    mAttachments = new Attachments();
+    attachmentDock = new QDockWidget(tr("Attached files:"), this);
+    attachmentDock->setObjectName("AttachmentDock");
+    attachmentDock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea
+                                    | Qt::BottomDockWidgetArea);
+    addDockWidget(Qt::BottomDockWidgetArea, attachmentDock);
+    attachmentDock->setWidget(mAttachments);
+    viewMenu->addAction(attachmentDock->toggleViewAction());
+    attachmentDock->hide();
+    attachmentDockCreated = true;
+}
+
+void MainWindow::closeAttachmentDock()
+{
+    if (!attachmentDockCreated)
+        return;
+    attachmentDock->close();
+    attachmentDock->deleteLater();  // its widget and its View menu toggle go with it
+    attachmentDock = nullptr;
+    mAttachments = nullptr;
+    attachmentDockCreated = false;
 }
 
 void MainWindow::restoreSettings()
@@ -437,7 +470,31 @@ void MainWindow::decrypt()
     QByteArray decrypted;
     if (!mCtx->decrypt(message, &decrypted))
         return;
+    // A PGP/MIME message decrypts to a MIME entity: a multipart one is split into its text and
+    // its attachments, a single quoted-printable text is decoded; anything else stays as it is.
+    if (Mime::isMime(&decrypted)) {
+        const Header header = Mime::getHeader(&decrypted);
+        const QString type = header.getValue("Content-Type");
+        if (type == QLatin1String("multipart/mixed") && Settings::parseMime.read(settings)) {
+            parseMime(&decrypted);
+        } else if (type == QLatin1String("text/plain") && Settings::parseQP.read(settings)
+                   && header.getValue("Content-Transfer-Encoding") == QLatin1String("quoted-printable")) {
+            decrypted = MimeContent::quotedPrintableMessageText(decrypted).toUtf8();
+        }
+    }
     edit->fillTextEditWithText(QString::fromUtf8(decrypted));
+}
+
+void MainWindow::parseMime(QByteArray *message)
+{
+    MimeContent::Content content = MimeContent::extract(*message);
+    *message = content.text.toUtf8();
+    if (content.attachments.isEmpty())
+        return;
+    createAttachmentDock();
+    for (MimePart &part : content.attachments)
+        mAttachments->addMimePart(&part);
+    attachmentDock->show();
 }
 
 void MainWindow::sign()

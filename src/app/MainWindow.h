@@ -4,6 +4,7 @@
 #include <QSettings>
 #include <QString>
 
+class Attachments;
 class KeyList;
 class KeyMgmt;
 class QAction;
@@ -67,6 +68,10 @@ private slots:
     void cutPgpHeader();
     void addPgpHeader();
     void disableTabActions(int number);
+    // The attachments dock, kept while "mime/parseMime" is on: hidden until a decrypted message
+    // brings attachments. Creating it twice or closing it when there is none does nothing.
+    void createAttachmentDock();
+    void closeAttachmentDock();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -80,6 +85,9 @@ private:
     void createToolBars();
     void createStatusBar();
     void createDockWindows();
+    // Replaces a decrypted multipart message by its joined text parts (as UTF-8) and hands its
+    // other parts to the attachments dock, which then shows.
+    void parseMime(QByteArray *message);
     void restoreSettings();
     void saveSettings();
     void applyToolButtonStyle(Qt::ToolButtonStyle style);
@@ -105,6 +113,7 @@ private:
     QToolButton *fileEncButton = nullptr;
     QDockWidget *keylistDock = nullptr;
     QDockWidget *attachmentDock = nullptr;
+    Attachments *mAttachments = nullptr;
 
     QAction *newTabAct = nullptr;
     QAction *switchTabUpAct = nullptr;
