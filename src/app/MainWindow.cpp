@@ -488,6 +488,8 @@ void MainWindow::decrypt()
 void MainWindow::parseMime(QByteArray *message)
 {
     MimeContent::Content content = MimeContent::extract(*message);
+    if (!content.split)
+        return;  // nothing the parser can split (an unquoted boundary, say): shown as it is
     *message = content.text.toUtf8();
     if (content.attachments.isEmpty())
         return;

@@ -86,7 +86,8 @@ private:
     void createStatusBar();
     void createDockWindows();
     // Replaces a decrypted multipart message by its joined text parts (as UTF-8) and hands its
-    // other parts to the attachments dock, which then shows.
+    // other parts to the attachments dock, which then shows. A message in which no part is
+    // found stays as it is.
     void parseMime(QByteArray *message);
     void restoreSettings();
     void saveSettings();

@@ -53,6 +53,7 @@ Content extract(const QByteArray &message)
     lines.replace("\r\n", "\n");
     Content content;
     const Mime mime(&lines);
+    content.split = !mime.parts.isEmpty();
     for (const MimePart &part : mime.parts) {
         if (isTextPart(part))
             content.text += partText(part);

@@ -21,6 +21,7 @@
 namespace MimeContent {
 
 struct Content {
+    bool split = false;  // false when no part was found (no quoted boundary, say)
     QString text;
     QList<MimePart> attachments;
 };

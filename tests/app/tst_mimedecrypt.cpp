@@ -54,6 +54,13 @@ msg.attach(escape)
 sys.stdout.buffer.write(msg.as_bytes())
 )PY";
 
+// A multipart message whose boundary is not quoted, which the parser does not split.
+const char *unquotedBoundaryScript = R"PY(
+import sys
+sys.stdout.buffer.write(b'Content-Type: multipart/mixed; boundary=XYZ\n\n--XYZ\n'
+                        b'Content-Type: text/plain\n\nkept\n--XYZ--\n')
+)PY";
+
 // A single text/plain part in quoted-printable, Latin-1.
 const char *quotedPrintableScript = R"PY(
 import sys
@@ -172,6 +179,7 @@ private slots:
     void multipartMessageFillsPageAndDock();
     void multipartMessageUnparsedWhenSwitchedOff();
     void openedAttachmentsAreSignalled();
+    void unsplittableMessageStaysWhole();
     void singlePartQuotedPrintable_data();
     void singlePartQuotedPrintable();
     void dockComesAndGoes();
@@ -260,6 +268,17 @@ void TestMimeDecrypt::openedAttachmentsAreSignalled()
     QDir(folder).removeRecursively();
     QMetaObject::invokeMethod(&w, "checkAttachmentFolder");
     QVERIFY(!icon->isVisibleTo(&w));
+}
+
+void TestMimeDecrypt::unsplittableMessageStaysWhole()
+{
+    Fixture f(true);
+    MainWindow w;
+    QByteArray plain;
+    decryptInWindow(w, f.encryptedMessage(unquotedBoundaryScript, &plain));
+    QCOMPARE(page(w), QString::fromLatin1(plain));
+    QVERIFY(page(w).contains("kept"));
+    QVERIFY(!w.findChild<QDockWidget *>("AttachmentDock")->isVisibleTo(&w));
 }
 
 void TestMimeDecrypt::singlePartQuotedPrintable_data()

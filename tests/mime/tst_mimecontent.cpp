@@ -24,6 +24,7 @@ private slots:
     void attachmentData_data();
     void attachmentData();
     void extractJoinsTextAndKeepsAttachments();
+    void extractWithoutParts();
     void extractReadsCrlfMessages();
     void quotedPrintableMessage();
 };
@@ -134,10 +135,21 @@ void TestMimeContent::extractJoinsTextAndKeepsAttachments()
         "--XYZ\nContent-Type: text/plain\nContent-Transfer-Encoding: base64\n\naGk=\n"
         "--XYZ--\n";
     const MimeContent::Content content = MimeContent::extract(message);
+    QVERIFY(content.split);
     QCOMPARE(content.text, QString("Gr\u00fc\u00dfe\u00e9t\u00e9"));
     QCOMPARE(content.attachments.size(), 2);
     QCOMPARE(content.attachments[0].partHeader.parameterOf("Content-Type", "name"), QString("\"p.png\""));
     QCOMPARE(content.attachments[1].partBody, QByteArray("aGk="));
+}
+
+void TestMimeContent::extractWithoutParts()
+{
+    const MimeContent::Content content =
+        MimeContent::extract("Content-Type: multipart/mixed; boundary=XYZ\n\n--XYZ\n"
+                             "Content-Type: text/plain\n\nx\n--XYZ--\n");
+    QVERIFY(!content.split);
+    QVERIFY(content.text.isEmpty());
+    QVERIFY(content.attachments.isEmpty());
 }
 
 void TestMimeContent::extractReadsCrlfMessages()
