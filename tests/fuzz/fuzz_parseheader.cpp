@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // Unfolding only ever joins lines: the block never grows.
     if (block.size() > bytes.size())
         abort();
-    for (const HeadElem &field : header.fields) {
+    // Lookups of what was parsed (a few fields: every lookup walks the fields).
+    for (const HeadElem &field : header.fields.mid(0, 8)) {
         header.getValue(field.fieldName);
         for (auto it = field.parameters.cbegin(); it != field.parameters.cend(); ++it)
             header.parameterOf(field.fieldName, it.key());
