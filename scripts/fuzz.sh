@@ -7,9 +7,10 @@
 #
 # SECONDS (default 60) bounds each target's run; --runs N ends it after N executions when that
 # comes first. --jobs J fuzzes each target in J processes at once (libFuzzer's fork mode, which
-# goes on after a finding and counts them all). NAME is the part after fuzz_ of tests/fuzz/fuzz_NAME.cpp; without names every
-# target runs, one after the other. The targets are built by the test build (cmake -S . -B
-# build, option SEALPAD_FUZZ) into DIR/fuzz; DIR defaults to build/.
+# goes on after a finding and counts them all). NAME is the part after fuzz_ of
+# tests/fuzz/fuzz_NAME.cpp; without names every target runs, one after the other. The targets
+# are built by the test build (cmake -S . -B build, option SEALPAD_FUZZ) into DIR/fuzz; DIR
+# defaults to build/.
 #
 # Each run starts from a fresh copy of tests/fuzz/corpus/NAME, so the corpus in the repository
 # never changes. A run that found something keeps its folder under DIR/fuzz-runs/ with the
@@ -29,7 +30,7 @@ while [ $# -gt 0 ]; do
     --build) build=$(cd "$2" && pwd); shift 2 ;;
     --runs) runs=$2; shift 2 ;;
     --jobs) jobs=$2; shift 2 ;;
-    -h|--help) sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *)
       if [[ $1 =~ ^[0-9]+$ ]] && [ ${#names[@]} -eq 0 ]; then seconds=$1; else names+=("$1"); fi
       shift ;;
