@@ -7,6 +7,7 @@ packages=(
   libgpgme-dev libgpg-error-dev gnupg gpg-agent
   adwaita-icon-theme librsvg2-bin
   sq
+  patchelf desktop-file-utils appstream nodejs
 )
 missing=()
 for p in "${packages[@]}"; do
