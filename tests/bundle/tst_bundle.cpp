@@ -295,7 +295,11 @@ private slots:
             params.keySize = KeyGenParameters::minKeySize;
             params.password = params.repeat = "stick pass 1";
             QString block = params.parameterBlock();
-            ctx.generateKey(&block);
+            {
+                DialogAnswerer none;
+                ctx.generateKey(&block);
+                QCOMPARE(none.seen().size(), 0);
+            }
             QString id;
             for (const GpgKey &key : ctx.keys())
                 if (key.email == params.email && key.privkey)
