@@ -40,6 +40,9 @@ private slots:
             KeyGenThread thread(params.parameterBlock(), &ctx);
             thread.start();
             QTRY_VERIFY_WITH_TIMEOUT(thread.isFinished(), 240000);
+            // The worker's keyDBChanged() is queued to this thread: let the key cache take it
+            // now, not from inside the password dialog of the next operation.
+            QCoreApplication::sendPostedEvents();
         } else {
             QString block = params.parameterBlock();
             ctx.generateKey(&block);
