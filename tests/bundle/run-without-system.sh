@@ -8,7 +8,7 @@
 # the agent with BUNDLE_ROOT/bin/gpgconf and ends the program. Reports on standard output, one
 # "name: value" line each: decrypted, agent (its executable), agent-stopped, sealpad-running,
 # then the program's standard error between "errors-begin" and "errors-end".
-set -euo pipefail
+set -uo pipefail
 ROOT="$1"
 
 hidden_libs=(libQt6Core.so.6 libQt6Gui.so.6 libQt6Widgets.so.6 libgpgme.so.11 libgcrypt.so.20
@@ -25,9 +25,9 @@ done
 qt_plugins="$(dirname "$(readlink -f "$(ldconfig -p | awk '$1 == "libQt6Core.so.6" {print $NF; exit}')")")/qt6"
 empty="$(mktemp -d)"
 for path in "${paths[@]}"; do
-  mount --bind /dev/null "$path"
+  mount --bind /dev/null "$path" || exit 1
 done
-[ -d "$qt_plugins" ] && mount --bind "$empty" "$qt_plugins"
+if [ -d "$qt_plugins" ]; then mount --bind "$empty" "$qt_plugins" || exit 1; fi
 
 cd /
 errors="$(mktemp)"
@@ -39,9 +39,11 @@ for _ in $(seq 200); do
 done
 
 gpg=("$ROOT/bin/gpg" --homedir "$ROOT/keydb" --batch --no-tty --pinentry-mode loopback --passphrase "alone 1")
-"${gpg[@]}" --quick-gen-key "Alone <alone@example.org>" default default never 2>/dev/null
-plain="$(printf 'carried on a stick\n' | "${gpg[@]}" -e -a -r alone@example.org | "${gpg[@]}" -d 2>/dev/null)"
+"${gpg[@]}" --quick-gen-key "Alone <alone@example.org>" default default never 2>"$errors.gpg" ||
+  { echo "keygen-failed:"; cat "$errors.gpg"; }
+plain="$(printf 'carried on a stick\n' | "${gpg[@]}" -e -a -r alone@example.org 2>>"$errors.gpg" | "${gpg[@]}" -d 2>>"$errors.gpg")"
 echo "decrypted: $plain"
+[ "$plain" = "carried on a stick" ] || { echo "gpg-errors:"; cat "$errors.gpg"; }
 
 agent_pid=""
 for proc in /proc/[0-9]*; do
@@ -64,4 +66,4 @@ wait "$program" 2>/dev/null || true
 echo "errors-begin"
 cat "$errors"
 echo "errors-end"
-rm -rf "$empty" "$errors"
+rm -rf "$empty" "$errors" "$errors.gpg"
