@@ -25,9 +25,9 @@ done
 qt_plugins="$(dirname "$(readlink -f "$(ldconfig -p | awk '$1 == "libQt6Core.so.6" {print $NF; exit}')")")/qt6"
 empty="$(mktemp -d)"
 for path in "${paths[@]}"; do
-  mount --bind /dev/null "$path" || exit 1
+  mount --bind /dev/null "$path" || { echo "cannot cover $path"; exit 1; }
 done
-if [ -d "$qt_plugins" ]; then mount --bind "$empty" "$qt_plugins" || exit 1; fi
+if [ -d "$qt_plugins" ]; then mount --bind "$empty" "$qt_plugins" || { echo "cannot cover $qt_plugins"; exit 1; }; fi
 
 cd /
 errors="$(mktemp)"
