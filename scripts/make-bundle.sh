@@ -80,9 +80,13 @@ for binary in "${binaries[@]}"; do
     [ -n "$path" ] && wanted["$name"]="$path"
   done < <(ldd "$binary" | awk '$2 == "=>" && $3 ~ /^\// {print $1, $3}')
 done
+# The first library of that name in the loader's cache (awk reads the whole list: a reader
+# that stops early would end ldconfig with SIGPIPE, a failure under pipefail).
+cached_lib() {
+  ldconfig -p | awk -v n="$1" '$1 == n && path == "" {path = $NF} END {print path}'
+}
 for name in "${DLOPENED[@]}"; do
-  path="$(ldconfig -p | awk -v n="$name" '$1 == n && /x86-64|x86_64|64bit/ {print $NF; exit}')"
-  [ -z "$path" ] && path="$(ldconfig -p | awk -v n="$name" '$1 == n {print $NF; exit}')"
+  path="$(cached_lib "$name")"
   [ -n "$path" ] && wanted["$name"]="$path"
 done
 for name in "${!wanted[@]}"; do

@@ -11,18 +11,23 @@
 set -uo pipefail
 ROOT="$1"
 
+# The first library of that name in the loader's cache (awk reads the whole list: a reader
+# that stops early would end ldconfig with SIGPIPE, a failure under pipefail).
+cached_lib() {
+  ldconfig -p | awk -v n="$1" '$1 == n && path == "" {path = $NF} END {print path}'
+}
 hidden_libs=(libQt6Core.so.6 libQt6Gui.so.6 libQt6Widgets.so.6 libgpgme.so.11 libgcrypt.so.20
              libassuan.so.0 libnpth.so.0 libgpg-error.so.0 libicuuc.so.72)
 paths=()
 for lib in "${hidden_libs[@]}"; do
-  path="$(ldconfig -p | awk -v n="$lib" '$1 == n {print $NF; exit}')"
+  path="$(cached_lib "$lib")"
   [ -n "$path" ] && paths+=("$(readlink -f "$path")")
 done
 for program in gpg gpg-agent gpgconf gpg-connect-agent; do
   path="$(command -v "$program" || true)"
   [ -n "$path" ] && paths+=("$(readlink -f "$path")")
 done
-qt_plugins="$(dirname "$(readlink -f "$(ldconfig -p | awk '$1 == "libQt6Core.so.6" {print $NF; exit}')")")/qt6"
+qt_plugins="$(dirname "$(readlink -f "$(cached_lib libQt6Core.so.6)")")/qt6"
 empty="$(mktemp -d)"
 for path in "${paths[@]}"; do
   mount --bind /dev/null "$path" || { echo "cannot cover $path"; exit 1; }
