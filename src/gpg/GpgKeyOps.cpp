@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QMessageBox>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include "gpg/GpgContext.h"
 
@@ -141,7 +142,19 @@ void GpgContext::generateKey(QString *params)
         block.insert(frameEnd < 0 ? 0 : frameEnd + 1, "%no-protection\n");
     }
     if (mCtx) {
+        // The agent keeps no passphrase past the second it got it. When making the subkey takes
+        // longer, gpg asks once more for the new primary key's passphrase, to sign the subkey;
+        // the answer is the block's own passphrase, never a dialog (this runs on a worker).
+        const QByteArray previousCache = mPasswordCache;
+        static const QRegularExpression passphraseLine("(?:^|\n)Passphrase: ([^\n]*)");
+        const QRegularExpressionMatch given = passphraseLine.match(block);
+        if (given.hasMatch())
+            mPasswordCache = given.captured(1).toLatin1();
         mLastError = checkErr(gpgme_op_genkey(mCtx, block.toLatin1().constData(), nullptr, nullptr));
+        if (given.hasMatch()) {
+            mPasswordCache.fill('\0');
+            mPasswordCache = previousCache;
+        }
     }
     emit keyDBChanged();
 }
