@@ -1,6 +1,7 @@
-// Times KeyList::refresh() on a keyring of 5,000 public keys against what the engine itself
-// needs to list them: gpg --list-keys --with-colons plus gpg --list-secret-keys --with-colons on
-// the same keyring, in the same run. Prints both medians and their ratio (target: at most 1.3).
+// Times a change of the keyring as the key table sees it (the context lists the keyring into its
+// cache, then the table refreshes from the cache) on a keyring of 5,000 public keys, against
+// what the engine itself needs to list them: gpg --list-keys --with-colons plus
+// gpg --list-secret-keys --with-colons on the same keyring, in the same run. Prints both medians and their ratio (target: at most 1.3).
 //
 // The keyring is made once by scripts/make-bench-keyring.sh into /tmp/sealpad-bench-keyring-N
 // and reused by later runs; it never enters the repository.
@@ -16,36 +17,12 @@
 #include <cstdio>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "TestAppDir.h"
 #include "gpg/GpgContext.h"
 #include "keys/KeyList.h"
 
-namespace {
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-bool ensureKeyring(const QString &cache, int keys)
-{
-    int exitCode = -1;
-    QByteArray errors;
-    std::printf("keyring: %s (made on first use, takes a minute)\n", qPrintable(cache));
-    std::fflush(stdout);
-    runProgram("bash",
-               {QStringLiteral(SEALPAD_SOURCE_DIR) + "/scripts/make-bench-keyring.sh", cache,
-                QString::number(keys)},
-               QByteArray(), &exitCode, &errors);
-    if (exitCode != 0) {
-        std::fprintf(stderr, "making the keyring failed: %s\n", errors.constData());
-        return false;
-    }
-    return true;
-}
-
-}  // namespace
+using Bench::median;
 
 int main(int argc, char **argv)
 {
@@ -56,13 +33,12 @@ int main(int argc, char **argv)
     const int keys = args.size() > 1 ? args[1].toInt() : 5000;
     const int rounds = args.size() > 2 ? args[2].toInt() : 7;
 
-    const QString cache = QString("/tmp/sealpad-bench-keyring-%1").arg(keys);
-    if (!ensureKeyring(cache, keys))
+    const QString cache = Bench::benchKeyring(keys);
+    if (cache.isEmpty())
         return 1;
 
     TestAppDir dir;
-    for (const char *file : {"pubring.kbx", "trustdb.gpg"})
-        QFile::copy(cache + "/keydb/" + file, dir.keydb() + "/" + file);
+    Bench::installKeyring(cache, dir);
 
     GpgME::GpgContext ctx;
     KeyList list(&ctx, nullptr);  // its first refresh also warms the engine up
@@ -76,13 +52,11 @@ int main(int argc, char **argv)
         table->item(row, 0)->setCheckState(Qt::Checked);
     const int checked = int(list.getChecked().size());
 
-    const QString gpg = dir.file("bin/gpg");
-    const QStringList common{"--homedir", dir.keydb(), "--batch", "--no-tty", "--with-colons"};
     std::vector<double> refreshMs, gpgMs, listMs;
     for (int round = 0; round < rounds; ++round) {
         QElapsedTimer timer;
         timer.start();
-        list.refresh();
+        emit ctx.keyDBChanged();  // the context's listing, then the table's refresh from it
         refreshMs.push_back(timer.nsecsElapsed() / 1e6);
 
         // For comparison: the context's key listing alone, which a refresh starts with.
@@ -90,15 +64,12 @@ int main(int argc, char **argv)
         const GpgKeyList listed = ctx.listKeys();
         listMs.push_back(timer.nsecsElapsed() / 1e6);
 
-        timer.restart();
-        const QByteArray pub = runProgram(gpg, QStringList(common) << "--list-keys");
-        const QByteArray sec = runProgram(gpg, QStringList(common) << "--list-secret-keys");
-        gpgMs.push_back(timer.nsecsElapsed() / 1e6);
-        if (pub.count("\npub:") + pub.startsWith("pub:") != keys) {
+        int listedByGpg = 0;
+        gpgMs.push_back(Bench::gpgListingMs(dir, &listedByGpg));
+        if (listedByGpg != keys) {
             std::fprintf(stderr, "gpg listed an unexpected number of keys\n");
             return 1;
         }
-        Q_UNUSED(sec);
     }
     if (int(list.getChecked().size()) != checked) {
         std::fprintf(stderr, "check marks were lost in a refresh\n");
@@ -107,7 +78,7 @@ int main(int argc, char **argv)
 
     const double r = median(refreshMs), g = median(gpgMs);
     std::printf("keys: %d, rounds: %d\n", keys, rounds);
-    std::printf("KeyList::refresh():                 median %8.1f ms\n", r);
+    std::printf("keyDBChanged() -> context + table:  median %8.1f ms\n", r);
     std::printf("  the context's listKeys() alone:    median %8.1f ms\n", median(listMs));
     std::printf("gpg --list-keys + --list-secret-keys: median %8.1f ms\n", g);
     std::printf("ratio: %.2f (target <= 1.30) %s\n", r / g, r / g <= 1.3 ? "met" : "MISSED");

@@ -26,6 +26,8 @@ void setAppDir(const QString &dir) { overrideDir() = dir; }
 QString keydbDir() { return appDir() + "/keydb"; }
 QString gpgPath() { return appDir() + "/bin/gpg"; }
 QString gpgconfPath() { return appDir() + "/bin/gpgconf"; }
+QString gpgAgentPath() { return appDir() + "/bin/gpg-agent"; }
+QString engineControlPath() { return appDir() + "/bin/gpgconf.ctl"; }
 QString confDir() { return appDir() + "/conf"; }
 QString attachmentsDir() { return appDir() + "/attachments/"; }
 QString helpDir() { return appDir() + "/help"; }

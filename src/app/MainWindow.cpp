@@ -1,12 +1,194 @@
 #include "app/MainWindow.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDir>
+#include <QDockWidget>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSpacerItem>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
 
+#include "app/AppPaths.h"
+#include "app/MessageText.h"
+#include "app/ProjectLinks.h"
+#include "editor/EditorPage.h"
+#include "editor/TextEdit.h"
 #include "gpg/GpgContext.h"
+#include "keys/KeyDetailsDialog.h"
+#include "keys/KeyList.h"
+#include "keys/KeyMgmt.h"
+#include "mime/Attachments.h"
+#include "mime/Mime.h"
+#include "mime/MimeContent.h"
+#include "settings/SettingsKeys.h"
+#include "verify/VerifyNotification.h"
 
-MainWindow::MainWindow()
-    : QMainWindow(nullptr), mCtx(new GpgME::GpgContext())
+// One action of the window: where it is kept, its texts, icon and shortcuts, what it triggers
+// and whether it only makes sense while a tab is open.
+struct MainWindow::ActionSpec {
+    QAction *MainWindow::*member;
+    const char *objectName;
+    const char *text;  // translated in the context "MainWindow"
+    const char *icon;
+    QKeySequence::StandardKey standardKey;
+    const char *keys;  // portable key sequences, separated by ';', when there is no standard key
+    const char *toolTip;
+    void (*trigger)(MainWindow *);  // null: connected by the dialog that serves it
+    bool needsTab;
+};
+
+#define SEALPAD_ACTION(member) &MainWindow::member, #member
+using Key = QKeySequence;
+
+const MainWindow::ActionSpec MainWindow::kActions[] = {
+    {SEALPAD_ACTION(newTabAct), QT_TR_NOOP("&New"), ":misc_doc.png", Key::UnknownKey, "Ctrl+N;Ctrl+T",
+     QT_TR_NOOP("Open a new file"), [](MainWindow *w) { w->edit->newTab(); }, false},
+    {SEALPAD_ACTION(switchTabUpAct), nullptr, nullptr, Key::NextChild, nullptr, nullptr,
+     [](MainWindow *w) { w->edit->switchTabUp(); }, false},
+    {SEALPAD_ACTION(switchTabDownAct), nullptr, nullptr, Key::PreviousChild, nullptr, nullptr,
+     [](MainWindow *w) { w->edit->switchTabDown(); }, false},
+    {SEALPAD_ACTION(openAct), QT_TR_NOOP("&Open..."), ":fileopen.png", Key::Open, nullptr,
+     QT_TR_NOOP("Open an existing file"), [](MainWindow *w) { w->edit->open(); }, false},
+    {SEALPAD_ACTION(saveAct), QT_TR_NOOP("&Save"), ":filesave.png", Key::Save, nullptr,
+     QT_TR_NOOP("Save the current File"), [](MainWindow *w) { w->edit->save(); }, true},
+    {SEALPAD_ACTION(saveAsAct), QT_TR_NOOP("Save &As"), ":filesaveas.png", Key::SaveAs, nullptr,
+     QT_TR_NOOP("Save the current File as..."), [](MainWindow *w) { w->edit->saveAs(); }, true},
+    {SEALPAD_ACTION(printAct), QT_TR_NOOP("&Print"), ":fileprint.png", Key::Print, nullptr,
+     QT_TR_NOOP("Print Document"), [](MainWindow *w) { w->edit->print(); }, true},
+    {SEALPAD_ACTION(closeTabAct), QT_TR_NOOP("&Close"), nullptr, Key::Close, nullptr,
+     QT_TR_NOOP("Close file"), [](MainWindow *w) { w->edit->closeTab(); }, true},
+    {SEALPAD_ACTION(quitAct), QT_TR_NOOP("&Quit"), ":exit.png", Key::Quit, nullptr,
+     QT_TR_NOOP("Quit Program"), [](MainWindow *w) { w->close(); }, false},
+    {SEALPAD_ACTION(encryptAct), QT_TR_NOOP("&Encrypt"), ":encrypted.png", Key::UnknownKey, "Ctrl+E",
+     QT_TR_NOOP("Encrypt Message"), [](MainWindow *w) { w->encrypt(); }, true},
+    {SEALPAD_ACTION(decryptAct), QT_TR_NOOP("&Decrypt"), ":decrypted.png", Key::UnknownKey, "Ctrl+D",
+     QT_TR_NOOP("Decrypt Message"), [](MainWindow *w) { w->decrypt(); }, true},
+    {SEALPAD_ACTION(signAct), QT_TR_NOOP("&Sign"), ":signature.png", Key::UnknownKey, "Ctrl+Shift+I",
+     QT_TR_NOOP("Sign Message"), [](MainWindow *w) { w->sign(); }, true},
+    {SEALPAD_ACTION(verifyAct), QT_TR_NOOP("&Verify"), ":verify.png", Key::UnknownKey, "Ctrl+Shift+V",
+     QT_TR_NOOP("Verify Message"), [](MainWindow *w) { w->verify(); }, true},
+    {SEALPAD_ACTION(importKeyFromEditAct), QT_TR_NOOP("&Editor"), ":txt.png", Key::UnknownKey, nullptr,
+     QT_TR_NOOP("Import New Key From Editor"), [](MainWindow *w) { w->importKeyFromEdit(); }, true},
+    {SEALPAD_ACTION(cleanDoubleLinebreaksAct), QT_TR_NOOP("Remove &spacing"),
+     ":format-line-spacing-triple.png", Key::UnknownKey, nullptr,
+     QT_TR_NOOP("Remove double linebreaks, e.g. in pasted text from webmailer"),
+     [](MainWindow *w) { w->cleanDoubleLinebreaks(); }, true},
+    {SEALPAD_ACTION(appendSelectedKeysAct), QT_TR_NOOP("Append Selected Key(s) To Text"), nullptr,
+     Key::UnknownKey, nullptr, QT_TR_NOOP("Append The Selected Keys To Text in Editor"),
+     [](MainWindow *w) { w->appendSelectedKeys(); }, true},
+    {SEALPAD_ACTION(copyMailAddressToClipboardAct), QT_TR_NOOP("Copy EMail-address"), nullptr,
+     Key::UnknownKey, nullptr, QT_TR_NOOP("Copy selected EMailaddress to clipboard"),
+     [](MainWindow *w) { w->copyMailAddressToClipboard(); }, false},
+    {SEALPAD_ACTION(openKeyManagementAct), QT_TR_NOOP("Manage &keys"), ":keymgmt.png", Key::UnknownKey,
+     nullptr, QT_TR_NOOP("Open Keymanagement"), [](MainWindow *w) { w->openKeyManagement(); }, false},
+    {SEALPAD_ACTION(copyAct), QT_TR_NOOP("&Copy"), ":button_copy.png", Key::Copy, nullptr,
+     QT_TR_NOOP("Copy the current selection's contents to the clipboard"),
+     [](MainWindow *w) { w->edit->copy(); }, true},
+    {SEALPAD_ACTION(quoteAct), QT_TR_NOOP("&Quote"), ":quote.png", Key::UnknownKey, nullptr,
+     QT_TR_NOOP("Quote whole text"), [](MainWindow *w) { w->edit->quote(); }, true},
+    {SEALPAD_ACTION(cutAct), QT_TR_NOOP("Cu&t"), ":button_cut.png", Key::Cut, nullptr,
+     QT_TR_NOOP("Cut the current selection's contents to the clipboard"),
+     [](MainWindow *w) { w->edit->cut(); }, true},
+    {SEALPAD_ACTION(pasteAct), QT_TR_NOOP("&Paste"), ":button_paste.png", Key::Paste, nullptr,
+     QT_TR_NOOP("Paste Text From Clipboard"), [](MainWindow *w) { w->edit->paste(); }, true},
+    {SEALPAD_ACTION(selectallAct), QT_TR_NOOP("Select &All"), ":edit.png", Key::SelectAll, nullptr,
+     QT_TR_NOOP("Select the whole text"), [](MainWindow *w) { w->edit->selectAll(); }, true},
+    {SEALPAD_ACTION(undoAct), QT_TR_NOOP("&Undo"), nullptr, Key::Undo, nullptr,
+     QT_TR_NOOP("Undo Last Edit Action"), [](MainWindow *w) { w->edit->undo(); }, true},
+    {SEALPAD_ACTION(redoAct), QT_TR_NOOP("&Redo"), nullptr, Key::Redo, nullptr,
+     QT_TR_NOOP("Redo Last Edit Action"), [](MainWindow *w) { w->edit->redo(); }, true},
+    {SEALPAD_ACTION(zoomInAct), QT_TR_NOOP("Zoom In"), nullptr, Key::ZoomIn, nullptr, nullptr,
+     [](MainWindow *w) { w->edit->zoomIn(); }, true},
+    {SEALPAD_ACTION(zoomOutAct), QT_TR_NOOP("Zoom Out"), nullptr, Key::ZoomOut, nullptr, nullptr,
+     [](MainWindow *w) { w->edit->zoomOut(); }, true},
+    {SEALPAD_ACTION(aboutAct), QT_TR_NOOP("&About"), ":help.png", Key::UnknownKey, nullptr,
+     QT_TR_NOOP("Show the application's About box"), [](MainWindow *w) { w->about(); }, false},
+    {SEALPAD_ACTION(fileEncryptionAct), QT_TR_NOOP("&File Encryption"), nullptr, Key::UnknownKey,
+     nullptr, QT_TR_NOOP("Encrypt/Decrypt File"), nullptr, false},
+    {SEALPAD_ACTION(fileEncryptAct), QT_TR_NOOP("&Encrypt File"), nullptr, Key::UnknownKey, nullptr,
+     QT_TR_NOOP("Encrypt File"), nullptr, false},
+    {SEALPAD_ACTION(fileDecryptAct), QT_TR_NOOP("&Decrypt File"), nullptr, Key::UnknownKey, nullptr,
+     QT_TR_NOOP("Decrypt File"), nullptr, false},
+    {SEALPAD_ACTION(openSettingsAct), QT_TR_NOOP("Se&ttings"), nullptr, Key::Preferences, nullptr,
+     QT_TR_NOOP("Open settings dialog"), nullptr, false},
+    {SEALPAD_ACTION(openTranslateAct), QT_TR_NOOP("Translate sealpad"), nullptr, Key::UnknownKey,
+     nullptr, QT_TR_NOOP("Translate sealpad yourself"), [](MainWindow *w) { w->openTranslate(); },
+     false},
+    {SEALPAD_ACTION(openTutorialAct), QT_TR_NOOP("Online &Tutorials"), nullptr, Key::UnknownKey,
+     nullptr, QT_TR_NOOP("Open Online Tutorials"), [](MainWindow *w) { w->openTutorial(); }, false},
+    {SEALPAD_ACTION(openHelpAct), QT_TR_NOOP("Integrated Help"), nullptr, Key::UnknownKey, nullptr,
+     QT_TR_NOOP("Open integrated Help"), [](MainWindow *w) { w->openHelp(); }, false},
+    {SEALPAD_ACTION(showKeyDetailsAct), QT_TR_NOOP("Show Keydetails"), nullptr, Key::UnknownKey,
+     nullptr, QT_TR_NOOP("Show Details for this Key"), [](MainWindow *w) { w->showKeyDetails(); },
+     false},
+    {SEALPAD_ACTION(startWizardAct), QT_TR_NOOP("Open &Wizard"), nullptr, Key::UnknownKey, nullptr,
+     QT_TR_NOOP("Open the wizard"), nullptr, false},
+    {SEALPAD_ACTION(cutPgpHeaderAct), QT_TR_NOOP("Remove PGP Header"), nullptr, Key::UnknownKey,
+     nullptr, nullptr, [](MainWindow *w) { w->cutPgpHeader(); }, true},
+    {SEALPAD_ACTION(addPgpHeaderAct), QT_TR_NOOP("Add PGP Header"), nullptr, Key::UnknownKey,
+     nullptr, nullptr, [](MainWindow *w) { w->addPgpHeader(); }, true},
+};
+
+#undef SEALPAD_ACTION
+
+MainWindow::MainWindow() : QMainWindow(nullptr), mCtx(new GpgME::GpgContext())
 {
+    // Side docks reach down to the window's lower edge.
+    setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
+    setCorner(Qt::BottomRightCorner, Qt::RightDockWidgetArea);
+
+    edit = new TextEdit(this);
+    setCentralWidget(edit);
+
+    mKeyList = new KeyList(mCtx, this);
+    attachmentDockCreated = false;
+
+    keyMgmt = new KeyMgmt(mCtx, this);
+    keyMgmt->hide();
+
+    auto *attachmentTimer = new QTimer(this);
+    connect(attachmentTimer, &QTimer::timeout, this, &MainWindow::checkAttachmentFolder);
+    attachmentTimer->start(5000);
+
+    createActions();
+    createMenus();
+    createToolBars();
+    createStatusBar();
+    createDockWindows();
+
+    connect(edit->tabWidget(), &QTabWidget::currentChanged, this, &MainWindow::disableTabActions);
+
+    mKeyList->addMenuAction(appendSelectedKeysAct);
+    mKeyList->addMenuAction(copyMailAddressToClipboardAct);
+    mKeyList->addMenuAction(showKeyDetailsAct);
+
+    restoreSettings();
+
+    const QString file = commandLineFile(QCoreApplication::arguments());
+    if (!file.isEmpty())
+        edit->loadFile(file);
+
+    if (QTextEdit *text = edit->curTextPage())
+        text->setFocus();
+
     setWindowTitle(QCoreApplication::applicationName());
     show();
 }
@@ -16,3 +198,474 @@ MainWindow::~MainWindow()
     // The context stops the keyring's gpg-agent when it goes.
     delete mCtx;
 }
+
+QString MainWindow::commandLineFile(const QStringList &arguments)
+{
+    if (arguments.size() < 2 || arguments.at(1).startsWith('-') || !QFileInfo::exists(arguments.at(1)))
+        return QString();
+    return arguments.at(1);
+}
+
+void MainWindow::createActions()
+{
+    for (const ActionSpec &spec : kActions) {
+        auto *action = new QAction(this);
+        action->setObjectName(QLatin1String(spec.objectName));
+        if (spec.text)
+            action->setText(tr(spec.text));
+        if (spec.icon)
+            action->setIcon(QIcon(QLatin1String(spec.icon)));
+        if (spec.standardKey != QKeySequence::UnknownKey) {
+            action->setShortcuts(spec.standardKey);
+        } else if (spec.keys) {
+            QList<QKeySequence> shortcuts;
+            for (const QString &keys : QString::fromLatin1(spec.keys).split(';'))
+                shortcuts << QKeySequence(keys);
+            action->setShortcuts(shortcuts);
+        }
+        if (spec.toolTip)
+            action->setToolTip(tr(spec.toolTip));
+        if (spec.trigger)
+            connect(action, &QAction::triggered, this, [this, trigger = spec.trigger]() { trigger(this); });
+        this->*spec.member = action;
+    }
+    saveAsAct->setText(saveAsAct->text() + QLatin1String("..."));
+
+    // The tab switches work wherever the focus is in the window.
+    addAction(switchTabUpAct);
+    addAction(switchTabDownAct);
+}
+
+void MainWindow::createMenus()
+{
+    fileMenu = menuBar()->addMenu(tr("&File"));
+    fileMenu->addActions({newTabAct, openAct});
+    fileMenu->addSeparator();
+    fileMenu->addActions({saveAct, saveAsAct});
+    fileMenu->addSeparator();
+    fileMenu->addAction(printAct);
+    fileMenu->addSeparator();
+    fileMenu->addActions({closeTabAct, quitAct});
+
+    editMenu = menuBar()->addMenu(tr("&Edit"));
+    editMenu->addActions({undoAct, redoAct});
+    editMenu->addSeparator();
+    editMenu->addActions({zoomInAct, zoomOutAct});
+    editMenu->addSeparator();
+    editMenu->addActions({copyAct, cutAct, pasteAct, selectallAct, quoteAct, cleanDoubleLinebreaksAct});
+    editMenu->addSeparator();
+    editMenu->addAction(openSettingsAct);
+
+    cryptMenu = menuBar()->addMenu(tr("&Crypt"));
+    cryptMenu->addActions({encryptAct, decryptAct});
+    cryptMenu->addSeparator();
+    cryptMenu->addActions({signAct, verifyAct});
+    cryptMenu->addSeparator();
+    cryptMenu->addActions({fileEncryptAct, fileDecryptAct});
+
+    keyMenu = menuBar()->addMenu(tr("&Keys"));
+    importKeyMenu = keyMenu->addMenu(tr("&Import Key From..."));
+    importKeyMenu->setIcon(QIcon(":key_import.png"));
+    importKeyMenu->addActions({keyMgmt->importFromFileAction(), importKeyFromEditAct,
+                               keyMgmt->importFromClipboardAction(), keyMgmt->importFromKeyServerAction()});
+    keyMenu->addAction(openKeyManagementAct);
+
+    steganoMenu = menuBar()->addMenu(tr("&Steganography"));
+    steganoMenu->addActions({cutPgpHeaderAct, addPgpHeaderAct});
+    if (!Settings::steganography.read(settings))
+        menuBar()->removeAction(steganoMenu->menuAction());
+
+    viewMenu = menuBar()->addMenu(tr("&View"));
+
+    helpMenu = menuBar()->addMenu(tr("&Help"));
+    helpMenu->addActions({openHelpAct, startWizardAct});
+    helpMenu->addSeparator();
+    helpMenu->addActions({openTutorialAct, openTranslateAct});
+    helpMenu->addSeparator();
+    helpMenu->addAction(aboutAct);
+}
+
+void MainWindow::createToolBars()
+{
+    const auto addBar = [this](const QString &title, const char *objectName,
+                               const QList<QAction *> &actions) {
+        QToolBar *bar = addToolBar(title);
+        bar->setObjectName(QLatin1String(objectName));
+        bar->addActions(actions);
+        viewMenu->addAction(bar->toggleViewAction());
+        return bar;
+    };
+    const auto popupButton = [this](QMenu *menu, const char *icon, const QString &toolTip,
+                                    const QString &text) {
+        auto *button = new QToolButton(this);
+        button->setMenu(menu);
+        button->setPopupMode(QToolButton::InstantPopup);
+        button->setIcon(QIcon(QLatin1String(icon)));
+        button->setToolTip(toolTip);
+        button->setText(text);
+        return button;
+    };
+
+    fileToolBar = addBar(tr("File"), "fileToolBar", {newTabAct, openAct, saveAct});
+    fileToolBar->hide();
+
+    cryptToolBar = addBar(tr("Crypt"), "cryptToolBar", {encryptAct, decryptAct, signAct, verifyAct});
+    auto *fileEncMenu = new QMenu(this);
+    fileEncMenu->addActions({fileEncryptAct, fileDecryptAct});
+    fileEncButton = popupButton(fileEncMenu, ":fileencryption.png", tr("Encrypt or decrypt File"),
+                                tr("File.."));
+    cryptToolBar->addWidget(fileEncButton);
+
+    keyToolBar = addBar(tr("Key"), "keyToolBar", {openKeyManagementAct});
+    importButton = popupButton(importKeyMenu, ":key_import.png", tr("Import key from..."), tr("Import key"));
+    keyToolBar->addWidget(importButton);
+
+    editToolBar = addBar(tr("Edit"), "editToolBar", {copyAct, pasteAct, selectallAct});
+    specialEditToolBar = addBar(tr("Special edit"), "specialEditToolBar", {quoteAct, cleanDoubleLinebreaksAct});
+}
+
+void MainWindow::createStatusBar()
+{
+    statusBarIcon = new QLabel(statusBar());
+    statusBarIcon->setPixmap(QPixmap(":statusbar_icon.png"));
+    statusBar()->insertPermanentWidget(0, statusBarIcon, 0);
+    statusBarIcon->hide();
+    statusBar()->showMessage(tr("Ready"), 2000);
+}
+
+void MainWindow::createDockWindows()
+{
+    keylistDock = new QDockWidget(tr("Encrypt for:"), this);
+    keylistDock->setObjectName("EncryptDock");
+    keylistDock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    addDockWidget(Qt::RightDockWidgetArea, keylistDock);
+    keylistDock->setWidget(mKeyList);
+    viewMenu->addAction(keylistDock->toggleViewAction());
+
+    if (Settings::parseMime.read(settings))
+        createAttachmentDock();
+}
+
+void MainWindow::createAttachmentDock()
+{
+    if (attachmentDockCreated)
+        return;
+    mAttachments = new Attachments();
+    attachmentDock = new QDockWidget(tr("Attached files:"), this);
+    attachmentDock->setObjectName("AttachmentDock");
+    attachmentDock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea
+                                    | Qt::BottomDockWidgetArea);
+    addDockWidget(Qt::BottomDockWidgetArea, attachmentDock);
+    attachmentDock->setWidget(mAttachments);
+    viewMenu->addAction(attachmentDock->toggleViewAction());
+    attachmentDock->hide();
+    attachmentDockCreated = true;
+}
+
+void MainWindow::closeAttachmentDock()
+{
+    if (!attachmentDockCreated)
+        return;
+    attachmentDock->close();
+    attachmentDock->deleteLater();  // its widget and its View menu toggle go with it
+    attachmentDock = nullptr;
+    mAttachments = nullptr;
+    attachmentDockCreated = false;
+}
+
+void MainWindow::restoreSettings()
+{
+    restoreState(Settings::windowState.read(settings), 0);
+
+    if (Settings::windowSave.read(settings)) {
+        resize(Settings::windowSize.read(settings));
+        move(Settings::windowPos.read(settings));
+    } else {
+        resize(QSize(800, 450));
+        move(QPoint(100, 100));
+    }
+
+    setIconSize(Settings::toolbarIconSize.read(settings));
+
+    Settings::keyServerList.write(settings, Settings::keyServerList.read(settings));
+    Settings::defaultKeyServer.write(settings, Settings::defaultKeyServer.read(settings));
+
+    applyToolButtonStyle(Qt::ToolButtonStyle(Settings::toolbarIconStyle.read(settings)));
+
+    if (Settings::keySave.read(settings))
+        mKeyList->setChecked(Settings::keyList.read(settings));
+}
+
+void MainWindow::saveSettings()
+{
+    Settings::windowState.write(settings, saveState(0));
+    Settings::windowPos.write(settings, pos());
+    Settings::windowSize.write(settings, size());
+
+    if (!Settings::keySave.read(settings)) {
+        Settings::keyList.remove(settings);
+        return;
+    }
+    const QStringList checked = mKeyList->getPrivateChecked();
+    if (checked.isEmpty())
+        settings.setValue(Settings::keyList.name, QString());
+    else
+        Settings::keyList.write(settings, checked);
+}
+
+void MainWindow::applyToolButtonStyle(Qt::ToolButtonStyle style)
+{
+    setToolButtonStyle(style);
+    importButton->setToolButtonStyle(style);
+    fileEncButton->setToolButtonStyle(style);
+}
+
+void MainWindow::setStatusBarText(QString text) { statusBar()->showMessage(text, 20000); }
+
+void MainWindow::disableTabActions(int number)
+{
+    const bool enabled = number != -1;
+    for (const ActionSpec &spec : kActions)
+        if (spec.needsTab)
+            (this->*spec.member)->setEnabled(enabled);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (edit->maybeSaveAnyTab()) {
+        saveSettings();
+        event->accept();
+    } else {
+        event->ignore();
+    }
+    mCtx->clearPasswordCache();
+}
+
+bool MainWindow::pageText(QString *text) const
+{
+    if (edit->tabCount() == 0 || !edit->curPage())
+        return false;
+    *text = TextEdit::documentText(edit->curTextPage());
+    return true;
+}
+
+void MainWindow::encrypt()
+{
+    QString text;
+    if (!pageText(&text))
+        return;
+    QStringList keys = mKeyList->getChecked();
+    QByteArray encrypted;
+    if (mCtx->encrypt(&keys, text.toUtf8(), &encrypted))
+        edit->fillTextEditWithText(QString::fromLatin1(encrypted.constData()));
+}
+
+void MainWindow::decrypt()
+{
+    QString text;
+    if (!pageText(&text))
+        return;
+    QByteArray message = text.toLatin1();
+    GpgME::GpgContext::preventNoDataErr(&message);
+    QByteArray decrypted;
+    if (!mCtx->decrypt(message, &decrypted))
+        return;
+    // A PGP/MIME message decrypts to a MIME entity: a multipart one is split into its text and
+    // its attachments, a single quoted-printable text is decoded; anything else stays as it is.
+    if (Mime::isMime(&decrypted)) {
+        const Header header = Mime::getHeader(&decrypted);
+        const QString type = header.getValue("Content-Type");
+        if (type == QLatin1String("multipart/mixed") && Settings::parseMime.read(settings)) {
+            parseMime(&decrypted);
+        } else if (type == QLatin1String("text/plain") && Settings::parseQP.read(settings)
+                   && header.getValue("Content-Transfer-Encoding") == QLatin1String("quoted-printable")) {
+            decrypted = MimeContent::quotedPrintableMessageText(decrypted).toUtf8();
+        }
+    }
+    edit->fillTextEditWithText(QString::fromUtf8(decrypted));
+}
+
+void MainWindow::parseMime(QByteArray *message)
+{
+    MimeContent::Content content = MimeContent::extract(*message);
+    if (!content.split)
+        return;  // nothing the parser can split (an unquoted boundary, say): shown as it is
+    *message = content.text.toUtf8();
+    if (content.attachments.isEmpty())
+        return;
+    createAttachmentDock();
+    for (MimePart &part : content.attachments)
+        mAttachments->addMimePart(&part);
+    attachmentDock->show();
+}
+
+void MainWindow::sign()
+{
+    QString text;
+    if (!pageText(&text))
+        return;
+    QStringList keys = mKeyList->getPrivateChecked();
+    QByteArray signedText;
+    if (mCtx->sign(&keys, text.toUtf8(), &signedText))
+        edit->fillTextEditWithText(QString::fromUtf8(signedText));
+}
+
+void MainWindow::verify()
+{
+    if (edit->tabCount() == 0 || !edit->curPage())
+        return;
+    EditorPage *page = edit->curPage();
+    page->closeNoteByClass("verifyNotification");
+    auto *bar = new VerifyNotification(this, mCtx, mKeyList, page->getTextPage());
+    if (bar->refresh())
+        page->showNotificationWidget(bar, "verifyNotification");
+    else
+        bar->close();
+}
+
+void MainWindow::importKeyFromEdit()
+{
+    QString text;
+    if (pageText(&text))
+        keyMgmt->importKeys(text.toLatin1());
+}
+
+void MainWindow::appendSelectedKeys()
+{
+    QString text;
+    if (!pageText(&text))
+        return;
+    QStringList keys = mKeyList->getSelected();
+    QByteArray exported;
+    mCtx->exportKeys(&keys, &exported);
+    // Inserted as plain text in a new last paragraph, never read as markup.
+    QTextCursor cursor(edit->curTextPage()->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertBlock();
+    cursor.insertText(QString::fromLatin1(exported));
+}
+
+void MainWindow::cutPgpHeader()
+{
+    QString text;
+    if (!pageText(&text))
+        return;
+    const QString cut = MessageText::cutPgpHeader(text);
+    if (cut != text)
+        edit->fillTextEditWithText(cut);
+}
+
+void MainWindow::addPgpHeader()
+{
+    QString text;
+    if (pageText(&text))
+        edit->fillTextEditWithText(MessageText::addPgpHeader(text));
+}
+
+void MainWindow::cleanDoubleLinebreaks()
+{
+    QString text;
+    if (pageText(&text))
+        edit->fillTextEditWithText(MessageText::cleanDoubleLinebreaks(text));
+}
+
+void MainWindow::checkAttachmentFolder()
+{
+    if (!Settings::parseMime.read(settings))
+        return;
+    // Hidden entries are left out; files and folders count alike.
+    const int count = int(QDir(AppPaths::attachmentsDir())
+                              .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)
+                              .size());
+    if (count <= 0) {
+        statusBarIcon->hide();
+        return;
+    }
+    statusBarIcon->setStatusTip(count == 1 ? tr("There is one unencrypted file in attachment folder")
+                                           : tr("There are ") + QString::number(count)
+                                                 + tr(" unencrypted files in attachment folder"));
+    statusBarIcon->show();
+}
+
+void MainWindow::showKeyDetails()
+{
+    const QStringList selected = mKeyList->getSelected();
+    if (selected.isEmpty())
+        return;
+    const GpgME::KeyRef key(mCtx->getKeyDetails(selected.first()));
+    if (key)
+        KeyDetailsDialog dialog(mCtx, key.get(), this);
+}
+
+void MainWindow::copyMailAddressToClipboard()
+{
+    const QStringList selected = mKeyList->getSelected();
+    if (selected.isEmpty())
+        return;
+    const GpgME::KeyRef key(mCtx->getKeyDetails(selected.first()));
+    if (key && key->uids)
+        QApplication::clipboard()->setText(QString::fromUtf8(key->uids->email), QClipboard::Clipboard);
+}
+
+void MainWindow::openKeyManagement()
+{
+    keyMgmt->show();
+    keyMgmt->raise();
+    keyMgmt->activateWindow();
+}
+
+void MainWindow::about()
+{
+    QDialog dialog(this);
+    dialog.setWindowTitle(tr("About ") + QCoreApplication::applicationName());
+
+    auto *logo = new QLabel(&dialog);
+    logo->setPixmap(QPixmap(":sealpad-logo.png"));
+    logo->setAlignment(Qt::AlignCenter);
+
+    // The paragraph opens the centring that the version line after it closes.
+    const QString paragraph =
+        tr("<center>sealpad lets you encrypt and decrypt text messages and files, sign texts and "
+           "check signatures, and keep the keys of the people you write to, without being an "
+           "expert in cryptography. All the cryptography is done by GnuPG.<br><br>"
+           "sealpad is free software, published under the GNU General Public License, version 3 "
+           "or later.<br><br>"
+           "<b>Developer:</b><br>The sealpad developers<br><br>"
+           "<b>Translation:</b><br>German (de): the sealpad developers<br><br>"
+           "Questions and suggestions are welcome on our <a href=\"%1\">contact page</a> and on "
+           "our <a href=\"%2\">mailing list</a>.")
+            .arg(QLatin1String(ProjectLinks::contact), QLatin1String(ProjectLinks::mailingList));
+    auto *text = new QLabel(&dialog);
+    text->setTextFormat(Qt::RichText);
+    text->setOpenExternalLinks(true);
+    text->setWordWrap(true);
+    text->setText("<center><h2>" + QCoreApplication::applicationName() + " "
+                  + QCoreApplication::applicationVersion() + "</h2></center>" + paragraph
+                  + tr("<br><br> Built with Qt ") + QString::fromLatin1(qVersion()) + tr(" and GPGME ")
+                  + GpgME::GpgContext::getGpgmeVersion() + "</center>");
+
+    auto *closeButton = new QPushButton(tr("&Close"), &dialog);
+    connect(closeButton, &QPushButton::clicked, &dialog, &QDialog::close);
+    auto *buttonRow = new QHBoxLayout;
+    buttonRow->addStretch();
+    buttonRow->addWidget(closeButton);
+    buttonRow->addStretch();
+
+    auto *layout = new QGridLayout(&dialog);
+    layout->addWidget(logo, 0, 0, 1, -1, Qt::AlignCenter);
+    layout->addWidget(text, 1, 0, 1, -1);
+    layout->addItem(new QSpacerItem(20, 10, QSizePolicy::Minimum, QSizePolicy::Fixed), 2, 0);
+    layout->addLayout(buttonRow, 3, 0, 1, -1);
+    dialog.exec();
+}
+
+void MainWindow::openHelp() { openHelp(QStringLiteral("docu.html")); }
+
+void MainWindow::openHelp(QString page)
+{
+    edit->newHelpTab(tr("help"), "file:" + AppPaths::helpDir() + "/" + page);
+}
+
+void MainWindow::openTutorial() { QDesktopServices::openUrl(QUrl(QLatin1String(ProjectLinks::tutorial))); }
+
+void MainWindow::openTranslate() { QDesktopServices::openUrl(QUrl(QLatin1String(ProjectLinks::translate))); }

@@ -1,12 +1,32 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QSettings>
+#include <QString>
+
+class Attachments;
+class KeyList;
+class KeyMgmt;
+class QAction;
+class QCloseEvent;
+class QDockWidget;
+class QLabel;
+class QMenu;
+class QToolBar;
+class QToolButton;
+class TextEdit;
 
 namespace GpgME {
 class GpgContext;
 }
 
-// The program's one main window. It owns the crypto context; everything it shows is built on it.
+// The program's one main window: the tabbed editor in the middle, the "Encrypt for:" key table
+// in a dock beside it, menus and toolbars for every command, and the key manager, hidden until
+// asked for. It owns the crypto context; every window and dialog it opens works on that context.
+//
+// Its actions come from one table (see MainWindow.cpp): text, icon, shortcuts, tool tip, what
+// they trigger and whether they need a tab. Each action's object name is its member name
+// ("encryptAct"), so that it can be found by name.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -16,7 +36,130 @@ public:
     ~MainWindow() override;
 
     GpgME::GpgContext *context() const { return mCtx; }
+    TextEdit *editor() const { return edit; }
+    KeyList *keyList() const { return mKeyList; }
+    KeyMgmt *keyManager() const { return keyMgmt; }
+
+    // The file named on the command line, when the first argument after the program's name
+    // names an existing file and does not begin with "-"; empty otherwise.
+    static QString commandLineFile(const QStringList &arguments);
+
+public slots:
+    // Shows the text in the status bar for 20 seconds, unless another text replaces it.
+    void setStatusBarText(QString text);
+
+private slots:
+    void encrypt();
+    void decrypt();
+    void sign();
+    void verify();
+    void showKeyDetails();
+    void importKeyFromEdit();
+    void appendSelectedKeys();
+    void copyMailAddressToClipboard();
+    void openKeyManagement();
+    void about();
+    void openTutorial();
+    void openHelp();
+    void openHelp(QString page);
+    void checkAttachmentFolder();
+    void openTranslate();
+    void cleanDoubleLinebreaks();
+    void cutPgpHeader();
+    void addPgpHeader();
+    void disableTabActions(int number);
+    // The attachments dock, kept while "mime/parseMime" is on: hidden until a decrypted message
+    // brings attachments. Creating it twice or closing it when there is none does nothing.
+    void createAttachmentDock();
+    void closeAttachmentDock();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
 
 private:
+    struct ActionSpec;
+    static const ActionSpec kActions[];
+
+    void createActions();
+    void createMenus();
+    void createToolBars();
+    void createStatusBar();
+    void createDockWindows();
+    // Replaces a decrypted multipart message by its joined text parts (as UTF-8) and hands its
+    // other parts to the attachments dock, which then shows. A message in which no part is
+    // found stays as it is.
+    void parseMime(QByteArray *message);
+    void restoreSettings();
+    void saveSettings();
+    void applyToolButtonStyle(Qt::ToolButtonStyle style);
+    // The current editor page's text as the user sees it; false (and nothing to do) when there
+    // is no tab or the current tab is a help page.
+    bool pageText(QString *text) const;
+
+    TextEdit *edit;
+    QMenu *fileMenu = nullptr;
+    QMenu *editMenu = nullptr;
+    QMenu *cryptMenu = nullptr;
+    QMenu *helpMenu = nullptr;
+    QMenu *keyMenu = nullptr;
+    QMenu *viewMenu = nullptr;
+    QMenu *importKeyMenu = nullptr;
+    QMenu *steganoMenu = nullptr;
+    QToolBar *cryptToolBar = nullptr;
+    QToolBar *fileToolBar = nullptr;
+    QToolBar *editToolBar = nullptr;
+    QToolBar *specialEditToolBar = nullptr;
+    QToolBar *keyToolBar = nullptr;
+    QToolButton *importButton = nullptr;
+    QToolButton *fileEncButton = nullptr;
+    QDockWidget *keylistDock = nullptr;
+    QDockWidget *attachmentDock = nullptr;
+    Attachments *mAttachments = nullptr;
+
+    QAction *newTabAct = nullptr;
+    QAction *switchTabUpAct = nullptr;
+    QAction *switchTabDownAct = nullptr;
+    QAction *openAct = nullptr;
+    QAction *saveAct = nullptr;
+    QAction *saveAsAct = nullptr;
+    QAction *printAct = nullptr;
+    QAction *closeTabAct = nullptr;
+    QAction *quitAct = nullptr;
+    QAction *encryptAct = nullptr;
+    QAction *decryptAct = nullptr;
+    QAction *signAct = nullptr;
+    QAction *verifyAct = nullptr;
+    QAction *importKeyFromEditAct = nullptr;
+    QAction *cleanDoubleLinebreaksAct = nullptr;
+    QAction *appendSelectedKeysAct = nullptr;
+    QAction *copyMailAddressToClipboardAct = nullptr;
+    QAction *openKeyManagementAct = nullptr;
+    QAction *copyAct = nullptr;
+    QAction *quoteAct = nullptr;
+    QAction *cutAct = nullptr;
+    QAction *pasteAct = nullptr;
+    QAction *selectallAct = nullptr;
+    QAction *undoAct = nullptr;
+    QAction *redoAct = nullptr;
+    QAction *zoomInAct = nullptr;
+    QAction *zoomOutAct = nullptr;
+    QAction *aboutAct = nullptr;
+    QAction *fileEncryptionAct = nullptr;
+    QAction *fileEncryptAct = nullptr;
+    QAction *fileDecryptAct = nullptr;
+    QAction *openSettingsAct = nullptr;
+    QAction *openTranslateAct = nullptr;
+    QAction *openTutorialAct = nullptr;
+    QAction *openHelpAct = nullptr;
+    QAction *showKeyDetailsAct = nullptr;
+    QAction *startWizardAct = nullptr;
+    QAction *cutPgpHeaderAct = nullptr;
+    QAction *addPgpHeaderAct = nullptr;
+
+    QLabel *statusBarIcon = nullptr;
+    QSettings settings;
+    KeyList *mKeyList = nullptr;
     GpgME::GpgContext *mCtx;
+    KeyMgmt *keyMgmt = nullptr;
+    bool attachmentDockCreated = false;
 };

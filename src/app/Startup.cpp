@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "app/AppPaths.h"
+#include "app/EngineRoot.h"
 #include "app/MainWindow.h"
 #include "settings/SettingsKeys.h"
 
@@ -73,6 +74,8 @@ void prepareEnvironment(QApplication &app)
 
     unsetenv("GPG_AGENT_INFO");
     setenv("GNUPGHOME", QFile::encodeName(appDir + "/keydb").constData(), 1);
+    EngineRoot::pointAtAppDir();
+    EngineRoot::pointLibraryAtAppDir();
 
     QCoreApplication::setOrganizationName("conf");
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, appDir);

@@ -16,8 +16,9 @@ constexpr int RestartCode = 1000;
 // Registers the embedded images.
 void registerResources();
 
-// Application identity, environment (GNUPGHOME, no GPG_AGENT_INFO), settings path and
-// format, style sheet. Call once per process, after the application object exists.
+// Application identity, environment (GNUPGHOME, no GPG_AGENT_INFO, a bundled engine pointed at
+// its own folder), settings path and format, style sheet. Call once per process, after the
+// application object exists.
 void prepareEnvironment(QApplication &app);
 
 // The language code for the translations: "int/lang", or the system locale's name when that

@@ -34,18 +34,6 @@ void plainWarning(QWidget *parent, const QString &title, const QString &text)
     box.exec();
 }
 
-// The text of a page as it goes into a file. The document's plain-text view turns
-// non-breaking spaces into ordinary ones; the raw text keeps every character, with the
-// separators between paragraphs and the line breaks typed with Shift+Return written as
-// line breaks.
-QString fileText(QTextEdit *edit)
-{
-    QString text = edit->document()->toRawText();
-    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
-    return text;
-}
-
 class WaitCursor
 {
 public:
@@ -55,6 +43,14 @@ public:
     WaitCursor &operator=(const WaitCursor &) = delete;
 };
 }  // namespace
+
+QString TextEdit::documentText(const QTextEdit *edit)
+{
+    QString text = edit->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return text;
+}
 
 TextEdit::TextEdit(QWidget *parent) : QWidget(parent), tabs(new QTabWidget(this))
 {
@@ -201,7 +197,7 @@ bool TextEdit::saveFile(const QString &fileName)
     if (ok) {
         WaitCursor wait;
         const QByteArray bytes =
-            TextFileCodec::encode(fileText(page->getTextPage()), page->fileEncoding(), &encoding);
+            TextFileCodec::encode(documentText(page->getTextPage()), page->fileEncoding(), &encoding);
         // A short write (the file-size limit, say) is not an error yet for the device; the
         // next write of the rest is, and it records the system's reason.
         qint64 done = 0;

@@ -37,6 +37,11 @@ public:
     // Writes the current editor page to `fileName` (atomically: the old file stays as it was
     // if anything goes wrong). False for an empty name or a failure.
     bool saveFile(const QString &fileName);
+    // The text of a page as it is saved, encrypted, signed and verified. The document's
+    // plain-text view turns non-breaking spaces into ordinary ones; the raw text keeps every
+    // character, with the separators between paragraphs and the line breaks typed with
+    // Shift+Return written as line breaks.
+    static QString documentText(const QTextEdit *edit);
     // The file-name part of a path.
     static QString strippedName(const QString &fullFileName);
 
@@ -63,9 +68,8 @@ public slots:
     void switchTabDown();
     EditorPage *curPage() const;
     void newHelpTab(QString title, QString path);
-
-private slots:
-    void removeTab(int index);
+    // Clipboard, undo, zoom and selection of the current tab (help tabs take copy, zoom and
+    // select all only).
     void cut();
     void copy();
     void paste();
@@ -74,6 +78,9 @@ private slots:
     void zoomIn();
     void zoomOut();
     void selectAll();
+
+private slots:
+    void removeTab(int index);
 
 private:
     // Reads a whole text file; shows the read-failure warning and returns false on failure.

@@ -21,6 +21,7 @@
 #include "keys/KeyGenDialog.h"
 #include "keys/KeyImportDetailDialog.h"
 #include "keys/KeyList.h"
+#include "keys/KeyServerImportDialog.h"
 #include "settings/SettingsKeys.h"
 
 KeyMgmt::KeyMgmt(GpgME::GpgContext *ctx, QWidget *parent) : QMainWindow(parent), mCtx(ctx)
@@ -172,7 +173,9 @@ void KeyMgmt::importKeyFromClipboard()
 
 void KeyMgmt::importKeyFromKeyServer()
 {
-    // The keyserver search dialog opens here.
+    // Modal, shown from here; a new one for each command.
+    importDialog = new KeyServerImportDialog(mCtx, mKeyList, this);
+    importDialog->show();
 }
 
 void KeyMgmt::importKeys(QByteArray inBuffer)

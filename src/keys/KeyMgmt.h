@@ -26,6 +26,10 @@ public:
     explicit KeyMgmt(GpgME::GpgContext *ctx, QWidget *parent = nullptr);
 
     KeyList *keyList() const { return mKeyList; }
+    // The import actions, which the main window's "Import Key From..." menu shows too.
+    QAction *importFromFileAction() const { return importKeyFromFileAct; }
+    QAction *importFromClipboardAction() const { return importKeyFromClipboardAct; }
+    QAction *importFromKeyServerAction() const { return importKeyFromKeyServerAct; }
 
 public slots:
     void importKeyFromFile();

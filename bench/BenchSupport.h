@@ -1,0 +1,66 @@
+#pragma once
+
+// Shared by the benchmarks: medians and the large keyring made once into /tmp.
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "TestAppDir.h"
+
+namespace Bench {
+
+inline double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The keyring of `keys` public keys made by scripts/make-bench-keyring.sh into
+// /tmp/sealpad-bench-keyring-KEYS (made on first use, reused by later runs); empty on failure.
+inline QString benchKeyring(int keys)
+{
+    const QString cache = QString("/tmp/sealpad-bench-keyring-%1").arg(keys);
+    int exitCode = -1;
+    QByteArray errors;
+    std::printf("keyring: %s (made on first use, takes a minute)\n", qPrintable(cache));
+    std::fflush(stdout);
+    runProgram("bash",
+               {QStringLiteral(SEALPAD_SOURCE_DIR) + "/scripts/make-bench-keyring.sh", cache,
+                QString::number(keys)},
+               QByteArray(), &exitCode, &errors);
+    if (exitCode != 0) {
+        std::fprintf(stderr, "making the keyring failed: %s\n", errors.constData());
+        return QString();
+    }
+    return cache;
+}
+
+// Copies the keyring into the application directory's keydb.
+inline void installKeyring(const QString &cache, const TestAppDir &dir)
+{
+    for (const char *file : {"pubring.kbx", "trustdb.gpg"})
+        QFile::copy(cache + "/keydb/" + file, dir.keydb() + "/" + file);
+}
+
+// What the engine itself needs to list the keyring: gpg --list-keys plus --list-secret-keys,
+// in milliseconds. Returns the public listing's number of keys through `listed`.
+inline double gpgListingMs(const TestAppDir &dir, int *listed = nullptr)
+{
+    const QStringList common{"--homedir", dir.keydb(), "--batch", "--no-tty", "--with-colons"};
+    QElapsedTimer timer;
+    timer.start();
+    const QByteArray pub = runProgram(dir.file("bin/gpg"), QStringList(common) << "--list-keys");
+    runProgram(dir.file("bin/gpg"), QStringList(common) << "--list-secret-keys");
+    const double ms = timer.nsecsElapsed() / 1e6;
+    if (listed)
+        *listed = int(pub.count("\npub:") + pub.startsWith("pub:"));
+    return ms;
+}
+
+}  // namespace Bench

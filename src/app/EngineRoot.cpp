@@ -1,0 +1,64 @@
+#include "app/EngineRoot.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include "app/AppPaths.h"
+
+#include <gpgme.h>
+
+namespace EngineRoot {
+
+QByteArray controlFileContent(const QString &appDir)
+{
+    // GnuPG compares with the folder of its resolved executable; give it the same, real path.
+    QString dir = QFileInfo(appDir).canonicalFilePath();
+    if (dir.isEmpty())
+        dir = QDir::cleanPath(QDir(appDir).absolutePath());
+    if (dir.contains('\n') || dir.contains('\r'))
+        return QByteArray();
+    return "rootdir=" + QFile::encodeName(dir) + "\n";
+}
+
+bool pointAtAppDir()
+{
+    const QFileInfo agent(AppPaths::gpgAgentPath());
+    if (!agent.exists() || agent.isSymLink())
+        return false;
+    const QByteArray content = controlFileContent(AppPaths::appDir());
+    if (content.isEmpty()) {
+        qDebug() << "The engine cannot be pointed at" << AppPaths::appDir();
+        return false;
+    }
+    const QString path = AppPaths::engineControlPath();
+    QFile current(path);
+    if (current.open(QIODevice::ReadOnly) && current.readAll() == content)
+        return true;
+    current.close();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit()) {
+        qDebug() << "Cannot write" << path << file.errorString();
+        return false;
+    }
+    return true;
+}
+
+void pointLibraryAtAppDir()
+{
+    const bool hadPath = qEnvironmentVariableIsSet("PATH");
+    const QByteArray path = qgetenv("PATH");
+    const QByteArray bin = QFile::encodeName(AppPaths::appDir() + "/bin");
+    qputenv("PATH", path.isEmpty() ? bin : bin + ":" + path);
+    gpgme_check_version(nullptr);
+    gpgme_engine_info_t info = nullptr;
+    gpgme_get_engine_info(&info);  // reads gpgconf's folders, which GPGME then keeps
+    if (hadPath)
+        qputenv("PATH", path);
+    else
+        qunsetenv("PATH");
+}
+
+}  // namespace EngineRoot

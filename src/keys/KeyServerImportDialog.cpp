@@ -1,0 +1,400 @@
+#include "keys/KeyServerImportDialog.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QDebug>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMessageBox>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPushButton>
+#include <QSettings>
+#include <QTableWidget>
+#include <QTimer>
+
+#include "gpg/GpgContext.h"
+#include "keys/KeyImportDetailDialog.h"
+#include "keys/KeyServerIndex.h"
+#include "keys/KeyServerUrl.h"
+#include "keys/RequestedKeys.h"
+#include "settings/SettingsKeys.h"
+
+namespace {
+
+// Dynamic properties of a reply: what was asked, and why it was stopped.
+constexpr const char *searchTextProperty = "sealpadSearchText";
+constexpr const char *keyIdProperty = "sealpadKeyId";
+constexpr const char *stopProperty = "sealpadStopped";
+
+constexpr int uidLineHeight = 16;
+
+enum Column { UidColumn, CreatedColumn, KeyIdColumn, TagColumn };
+
+QString tagText(KeyServerIndexRow::Tag tag)
+{
+    switch (tag) {
+    case KeyServerIndexRow::Expired:
+        return QStringLiteral("expired");
+    case KeyServerIndexRow::Revoked:
+        return KeyServerImportDialog::tr("revoked");
+    case KeyServerIndexRow::Disabled:
+        return KeyServerImportDialog::tr("disabled");
+    case KeyServerIndexRow::NoTag:
+        break;
+    }
+    return QString();
+}
+
+void strikeOut(QTableWidgetItem *item)
+{
+    QFont font = item->font();
+    font.setStrikeOut(true);
+    item->setFont(font);
+}
+
+// Releases a handled reply together with the manager made for it.
+void release(QNetworkReply *reply)
+{
+    if (QNetworkAccessManager *manager = reply->manager(); manager && manager->parent())
+        manager->deleteLater();
+    reply->deleteLater();
+}
+
+}  // namespace
+
+KeyServerImportDialog::KeyServerImportDialog(GpgME::GpgContext *ctx, KeyList *keyList, QWidget *parent)
+    : QDialog(parent), mCtx(ctx), mKeyList(keyList)
+{
+    mCloseButton = createButton(tr("&Close"), [this]() { close(); });
+    mImportButton = createButton(tr("&Import"), [this]() { import(); });
+    mSearchButton = createButton(tr("&Search"), [this]() { search(); });
+
+    mKeyServerComboBox = createComboBox();
+    mSearchLineEdit = new QLineEdit(this);
+    createKeysTable();
+
+    mMessage = new QLabel(this);
+    mMessage->setObjectName(QStringLiteral("message"));
+    mMessage->setTextFormat(Qt::PlainText);  // keyserver texts are never read as markup
+    mIcon = new QLabel(this);
+    mIcon->setObjectName(QStringLiteral("icon"));
+
+    auto *messageLayout = new QHBoxLayout;
+    messageLayout->addWidget(mIcon);
+    messageLayout->addWidget(mMessage);
+    messageLayout->addStretch();
+
+    auto *buttonsLayout = new QHBoxLayout;
+    buttonsLayout->addStretch();
+    buttonsLayout->addWidget(mImportButton);
+    buttonsLayout->addWidget(mCloseButton);
+
+    auto *layout = new QGridLayout;
+    layout->addWidget(new QLabel(tr("Search string:")), 0, 0);
+    layout->addWidget(mSearchLineEdit, 0, 1);
+    layout->addWidget(mSearchButton, 0, 2);
+    layout->addWidget(new QLabel(tr("Keyserver:")), 1, 0);
+    layout->addWidget(mKeyServerComboBox, 1, 1);
+    layout->addWidget(mKeysTable, 2, 0, 1, 3);
+    layout->addLayout(messageLayout, 3, 0, 1, 3);
+    layout->addLayout(buttonsLayout, 4, 0, 1, 3);
+    setLayout(layout);
+
+    setWindowTitle(tr("Import Keys from Keyserver"));
+    resize(700, 300);
+    setModal(true);
+}
+
+QPushButton *KeyServerImportDialog::createButton(const QString &text, const std::function<void()> &action)
+{
+    auto *button = new QPushButton(text, this);
+    connect(button, &QPushButton::clicked, this, action);
+    return button;
+}
+
+QComboBox *KeyServerImportDialog::createComboBox()
+{
+    auto *comboBox = new QComboBox(this);
+    comboBox->setEditable(false);
+    comboBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+
+    QSettings settings;
+    comboBox->addItems(Settings::keyServerListInDialogs.read(settings));
+    const QString defaultKeyServer = Settings::defaultKeyServerInDialogs.read(settings);
+    comboBox->setCurrentIndex(comboBox->findText(defaultKeyServer, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    return comboBox;
+}
+
+void KeyServerImportDialog::createKeysTable()
+{
+    mKeysTable = new QTableWidget(this);
+    mKeysTable->setColumnCount(4);
+    mKeysTable->setHorizontalHeaderLabels(
+        {tr("UID"), tr("Creation date"), tr("KeyID"), tr("Tag")});
+    mKeysTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    mKeysTable->setSelectionMode(QAbstractItemView::SingleSelection);
+    mKeysTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    mKeysTable->verticalHeader()->hide();
+    mKeysTable->horizontalHeader()->setSectionResizeMode(UidColumn, QHeaderView::ResizeToContents);
+    connect(mKeysTable, &QTableWidget::cellActivated, this, [this]() { import(); });
+}
+
+void KeyServerImportDialog::setMessage(const QString &text, bool error)
+{
+    mMessage->setText(text);
+    mMessage->setProperty("error", error);
+    const QIcon icon = QIcon::fromTheme(error ? QStringLiteral("dialog-error")
+                                              : QStringLiteral("dialog-information"));
+    mIcon->setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(32, 32));
+}
+
+QNetworkReply *KeyServerImportDialog::get(const QUrl &url, void (KeyServerImportDialog::*slot)())
+{
+    mNetworkManager = new QNetworkAccessManager(this);
+    QNetworkReply *reply = mNetworkManager->get(QNetworkRequest(url));
+
+    // Bounded replies: whatever a server sends, at most maxReplyBytes are kept, and a request
+    // ends after the timeout. Stopping a reply makes it finish, with the reason recorded.
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
+        if (received > maxReplyBytes || total > maxReplyBytes) {
+            reply->setProperty(stopProperty, QStringLiteral("size"));
+            if (reply->isRunning())
+                reply->abort();
+        }
+    });
+    auto *timer = new QTimer(reply);
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, reply, [reply]() {
+        if (reply->isRunning()) {
+            reply->setProperty(stopProperty, QStringLiteral("time"));
+            reply->abort();
+        }
+    });
+    timer->start(mReplyTimeoutMs);
+    reply->setProperty("sealpadTimeoutMs", mReplyTimeoutMs);
+
+    connect(reply, &QNetworkReply::finished, this, slot);
+    return reply;
+}
+
+QString KeyServerImportDialog::stopReason(QNetworkReply *reply)
+{
+    const QString stopped = reply->property(stopProperty).toString();
+    // A reply may also have arrived whole before its progress was reported.
+    if (stopped == QLatin1String("size") || reply->bytesAvailable() > maxReplyBytes)
+        return tr("The keyserver's reply is larger than %1 MiB; it was stopped.")
+            .arg(maxReplyBytes / (1024 * 1024));
+    if (stopped == QLatin1String("time"))
+        return tr("The keyserver did not answer within %1 seconds; the request was stopped.")
+            .arg(reply->property("sealpadTimeoutMs").toInt() / 1000.0);
+    return QString();
+}
+
+void KeyServerImportDialog::search()
+{
+    const QString text = mSearchLineEdit->text();
+    QNetworkReply *reply =
+        get(keyServerSearchUrl(mKeyServerComboBox->currentText(), text), &KeyServerImportDialog::searchFinished);
+    reply->setProperty(searchTextProperty, text);
+}
+
+void KeyServerImportDialog::searchFinished()
+{
+    auto *reply = qobject_cast<QNetworkReply *>(sender());
+    if (!reply)
+        return;
+    mKeysTable->clearContents();
+    mKeysTable->setRowCount(0);
+
+    const QString stopped = stopReason(reply);
+    if (!stopped.isEmpty())
+        setMessage(stopped, true);
+    else
+        showIndex(reply);
+    release(reply);
+}
+
+void KeyServerImportDialog::showIndex(QNetworkReply *reply)
+{
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    // Today's keyservers answer a search without matches with 404.
+    const bool notFound = status == 404;
+    const bool failed = reply->error() != QNetworkReply::NoError && !notFound;
+    if (failed) {
+        setMessage(tr("Couldn't contact keyserver!"), true);
+        qDebug() << "Keyserver search failed with error" << int(reply->error());
+    }
+
+    KeyServerIndex index = parseKeyServerIndex(reply->readAll());
+    if (notFound && index.verdict == KeyServerIndex::Listing) {
+        index.verdict = KeyServerIndex::NoKeysFound;
+        index.rows.clear();
+    }
+
+    const QString searched = reply->property(searchTextProperty).toString();
+    switch (index.verdict) {
+    case KeyServerIndex::TooManyResponses:
+        setMessage(tr("Too many responses from keyserver!"), true);
+        return;
+    case KeyServerIndex::NoKeysFound:
+        if (searchTextMayBeKeyId(searched)) {
+            setMessage(tr("No keys found, input may be kexId, retrying search with 0x."), true);
+            mSearchLineEdit->setText(QStringLiteral("0x") + searched);
+            search();
+        } else {
+            setMessage(tr("No keys found containing the search string!"), true);
+        }
+        return;
+    case KeyServerIndex::InsufficientlySpecific:
+        setMessage(tr("Insufficiently specific search string!"), true);
+        return;
+    case KeyServerIndex::OtherError:
+        setMessage(index.errorText, true);
+        return;
+    case KeyServerIndex::Listing:
+        break;
+    }
+
+    const int defaultHeight = mKeysTable->verticalHeader()->defaultSectionSize();
+    for (const KeyServerIndexRow &key : index.rows) {
+        const int row = mKeysTable->rowCount();
+        mKeysTable->insertRow(row);
+        auto *uid = new QTableWidgetItem(key.uids.join('\n'));
+        auto *created = new QTableWidgetItem(
+            QLocale().toString(QDateTime::fromSecsSinceEpoch(key.created), QStringLiteral("dd. MMM. yyyy")));
+        auto *keyId = new QTableWidgetItem(key.keyId);
+        if (key.struckOut) {
+            strikeOut(uid);
+            strikeOut(created);
+            strikeOut(keyId);
+        }
+        mKeysTable->setItem(row, UidColumn, uid);
+        mKeysTable->setItem(row, CreatedColumn, created);
+        mKeysTable->setItem(row, KeyIdColumn, keyId);
+        mKeysTable->setItem(row, TagColumn, new QTableWidgetItem(tagText(key.tag)));
+        if (key.uids.size() > 1)
+            mKeysTable->setRowHeight(row, defaultHeight + uidLineHeight * int(key.uids.size() - 1));
+    }
+    mKeysTable->resizeColumnsToContents();
+
+    // A failed reply keeps its error unless it still brought keys.
+    if (!failed || !index.rows.isEmpty())
+        setMessage(tr("%1 keys found. Doubleclick a key to import it.").arg(index.rows.size()), false);
+}
+
+void KeyServerImportDialog::import()
+{
+    const int row = mKeysTable->currentRow();
+    if (row < 0 || !mKeysTable->item(row, KeyIdColumn))
+        return;
+    import(QStringList{mKeysTable->item(row, KeyIdColumn)->text()}, QUrl(mKeyServerComboBox->currentText()));
+}
+
+void KeyServerImportDialog::import(const QStringList &keyIds)
+{
+    QSettings settings;
+    import(keyIds, QUrl(Settings::defaultKeyServerInDialogs.read(settings)));
+}
+
+void KeyServerImportDialog::import(const QStringList &keyIds, const QUrl &keyServer)
+{
+    for (const QString &id : keyIds) {
+        QNetworkReply *reply =
+            get(keyServerGetUrl(keyServer.toString(), id), &KeyServerImportDialog::importFinished);
+        reply->setProperty(keyIdProperty, id);
+    }
+}
+
+void KeyServerImportDialog::importFinished()
+{
+    auto *reply = qobject_cast<QNetworkReply *>(sender());
+    if (!reply)
+        return;
+    const QString stopped = stopReason(reply);
+    if (!stopped.isEmpty()) {
+        setMessage(stopped, true);
+        release(reply);
+        return;
+    }
+    if (reply->error() != QNetworkReply::NoError) {
+        setMessage(tr("Error while contacting keyserver!"), true);
+        qDebug() << "Keyserver import failed with error" << int(reply->error());
+        release(reply);
+        return;
+    }
+
+    QByteArray body = reply->readAll();
+    const qsizetype zero = body.indexOf('\0');
+    if (zero >= 0)
+        body.truncate(zero);
+    const QString keyId = reply->property(keyIdProperty).toString();
+    release(reply);
+
+    // Only the key asked for reaches the keyring, whatever else the server sent.
+    const RequestedKeys selected = selectRequestedKeys(body, keyId);
+    if (!selected.engineError.isEmpty()) {
+        setMessage(tr("The keyserver's reply could not be read: %1").arg(selected.engineError), true);
+        return;
+    }
+    importKeys(selected.keys);
+
+    if (!selected.leftOut.isEmpty()) {
+        QStringList leftOut;
+        for (const RequestedKeys::Key &key : selected.leftOut)
+            leftOut << GpgME::GpgContext::beautifyFingerprint(key.fpr) + "  " + key.uid;
+        reportLeftOutKeys(keyId, !selected.kept.isEmpty(), leftOut);
+    } else if (selected.kept.isEmpty()) {
+        setMessage(tr("The keyserver sent no key for %1.").arg(keyId), true);
+    } else {
+        setMessage(tr("Key imported"), false);
+    }
+    rememberKeyServer();
+}
+
+void KeyServerImportDialog::reportLeftOutKeys(const QString &requestedId, bool imported,
+                                              const QStringList &leftOut)
+{
+    const int count = int(leftOut.size());
+    const QString text =
+        (imported ? tr("Key imported. The keyserver also sent %n other key(s), not the key %1 "
+                       "asked for; they were left out:", nullptr, count)
+                  : tr("The keyserver sent %n key(s), none of them the key %1 asked for; "
+                       "nothing was imported. Left out:", nullptr, count))
+            .arg(requestedId)
+        + '\n' + leftOut.join('\n');
+    setMessage(text, !imported);
+
+    // Used hidden, the dialog's message is never seen.
+    if (!isVisible()) {
+        QMessageBox box(QMessageBox::Warning, tr("Import Keys from Keyserver"), text, QMessageBox::Ok,
+                        parentWidget());
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+    }
+}
+
+void KeyServerImportDialog::rememberKeyServer()
+{
+    const QString keyServer = mKeyServerComboBox->currentText();
+    if (keyServer.isEmpty())
+        return;
+    QSettings settings;
+    QStringList list = Settings::keyServerListInDialogs.read(settings);
+    if (list.contains(keyServer))
+        return;
+    list.append(keyServer);
+    Settings::keyServerList.write(settings, list);
+}
+
+void KeyServerImportDialog::importKeys(QByteArray inBuffer)
+{
+    GpgImportInformation result = mCtx->importKey(std::move(inBuffer));
+    KeyImportDetailDialog report(mCtx, result, this);
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+#include <QPointer>
+#include <QUrl>
+
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QNetworkAccessManager;
+class QNetworkReply;
+class QPushButton;
+class QTableWidget;
+class KeyList;
+
+namespace GpgME {
+class GpgContext;
+}
+
+// Search and import of keys on an HKP keyserver.
+//
+// Shown (the key manager's "&Keyserver"): the user types a search text, picks a keyserver and
+// imports a listed key by double-clicking it or with "&Import". Hidden (the verification bar and
+// details): the caller constructs it and calls import(ids); each key is fetched from the default
+// keyserver and only the import report appears.
+//
+// Every request is asynchronous and runs on its own; nothing waits in the GUI thread. A reply
+// larger than maxReplyBytes or not finished after replyTimeoutMs is stopped with a message.
+// A fetched reply is imported only as far as it holds the key asked for: other keys in it are
+// left out, and the message says so (a message box too when the dialog is not shown).
+// Texts from keyservers (user ids, error lines) are shown as plain text.
+class KeyServerImportDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    static constexpr qint64 maxReplyBytes = 16 * 1024 * 1024;
+    static constexpr int defaultReplyTimeoutMs = 30000;
+
+    KeyServerImportDialog(GpgME::GpgContext *ctx, KeyList *keyList, QWidget *parent = nullptr);
+
+    // Fetches each id from keyserver/defaultKeyServer and imports it (hidden use by the
+    // verification bar).
+    void import(const QStringList &keyIds);
+    // Fetches each id from the given keyserver; the requests run in parallel.
+    void import(const QStringList &keyIds, const QUrl &keyServer);
+    // The message line under the table, with the error or information icon.
+    void setMessage(const QString &text, bool error);
+    // Imports key data through the context and shows the import report.
+    void importKeys(QByteArray inBuffer);
+
+    // How long a request may take in all before it is stopped.
+    int replyTimeout() const { return mReplyTimeoutMs; }
+    void setReplyTimeout(int milliseconds) { mReplyTimeoutMs = milliseconds; }
+
+private slots:
+    void search();
+    void searchFinished();
+    void import();
+    void importFinished();
+
+private:
+    QPushButton *createButton(const QString &text, const std::function<void()> &action);
+    QComboBox *createComboBox();
+    void createKeysTable();
+    // Sends a GET and watches its size and duration; the reply's finished() goes to slot.
+    QNetworkReply *get(const QUrl &url, void (KeyServerImportDialog::*slot)());
+    // The message for a reply that was stopped by the size or time limit, or empty.
+    static QString stopReason(QNetworkReply *reply);
+    void showIndex(QNetworkReply *reply);
+    void rememberKeyServer();
+    void reportLeftOutKeys(const QString &requestedId, bool imported, const QStringList &leftOut);
+
+    GpgME::GpgContext *mCtx;
+    KeyList *mKeyList;  // handed over by the caller, not used here
+    QLineEdit *mSearchLineEdit = nullptr;
+    QComboBox *mKeyServerComboBox = nullptr;
+    QTableWidget *mKeysTable = nullptr;
+    QLabel *mMessage = nullptr;
+    QLabel *mIcon = nullptr;
+    QPushButton *mCloseButton = nullptr;
+    QPushButton *mImportButton = nullptr;
+    QPushButton *mSearchButton = nullptr;
+    // The manager of the most recent request; each request has its own, released with its reply.
+    QPointer<QNetworkAccessManager> mNetworkManager;
+    int mReplyTimeoutMs = defaultReplyTimeoutMs;
+};

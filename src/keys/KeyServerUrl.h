@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+// Where HKP requests go. A keyserver is written as a base URL, "hkp://host", "http://host",
+// "hkps://host" or "https://host", optionally with a port. hkp and http go over HTTP, to port
+// 11371 unless a port is written; hkps and https go over HTTPS, to port 443 unless a port is
+// written. Any path of the base URL is dropped. Other schemes, or no host, give an invalid URL.
+QUrl keyServerOrigin(const QString &keyServer);
+
+// The search "/pks/lookup?search=TEXT&op=index&options=mr". The text is the value of "search"
+// exactly as typed: every character outside letters, digits and "-._~" is percent-encoded, so
+// "&", "=", "#" or "+" in it never change the request.
+QUrl keyServerSearchUrl(const QString &keyServer, const QString &searchText);
+
+// The key retrieval "/pks/lookup?op=get&search=0xID&options=mr" for a key id or fingerprint
+// (given with or without "0x"), encoded the same way.
+QUrl keyServerGetUrl(const QString &keyServer, const QString &keyId);

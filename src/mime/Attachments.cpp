@@ -1,0 +1,134 @@
+#include "mime/Attachments.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QIcon>
+#include <QMenu>
+#include <QMessageBox>
+#include <QSaveFile>
+#include <QTableView>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "app/AppPaths.h"
+#include "mime/AttachmentFile.h"
+#include "mime/AttachmentTableModel.h"
+#include "mime/MimeContent.h"
+#include "settings/SettingsKeys.h"
+
+Attachments::Attachments(QWidget *parent)
+    : QWidget(parent),
+      mSaveFileAction(new QAction(QIcon(":filesave.png"), tr("Save File"), this)),
+      mOpenFileAction(new QAction(QIcon(":fileopen.png"), tr("Open File"), this)),
+      mModel(new AttachmentTableModel(this)),
+      mView(new QTableView(this))
+{
+    mSaveFileAction->setToolTip(tr("Save this file"));
+    mOpenFileAction->setToolTip(tr("Open this file"));
+    connect(mSaveFileAction, &QAction::triggered, this, &Attachments::saveFile);
+    connect(mOpenFileAction, &QAction::triggered, this, &Attachments::openFile);
+
+    mView->setModel(mModel);
+    mView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    mView->setSelectionMode(QAbstractItemView::SingleSelection);
+    mView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    mView->setFocusPolicy(Qt::NoFocus);
+    mView->setAlternatingRowColors(true);
+    mView->verticalHeader()->hide();
+    mView->setShowGrid(false);
+    mView->setColumnWidth(0, 300);
+    mView->horizontalHeader()->setStretchLastSection(true);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(mView);
+}
+
+void Attachments::addMimePart(MimePart *part)
+{
+    if (part)
+        mModel->add(*part);
+}
+
+void Attachments::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu menu(this);
+    menu.addAction(mSaveFileAction);
+    if (Settings::openAttachment.read(mSettings))
+        menu.addAction(mOpenFileAction);
+    menu.exec(event->globalPos());
+}
+
+int Attachments::selectedRow() const
+{
+    const QModelIndexList selected = mView->selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? -1 : selected.first().row();
+}
+
+void Attachments::saveFile()
+{
+    const int row = selectedRow();
+    if (row < 0)
+        return;
+    const MimePart part = mModel->getMimePart(row);
+    const QString name = AttachmentFile::fileName(part);
+    // The proposal is a bare name, so a name with folders in it cannot point the dialog
+    // somewhere the user did not choose.
+    saveByteArrayToFile(MimeContent::attachmentData(part),
+                        name.isEmpty() ? QString() : AttachmentFile::safeName(name));
+}
+
+void Attachments::saveByteArrayToFile(QByteArray data, QString fileName)
+{
+    const QString path = QFileDialog::getSaveFileName(this, tr("Save File"), fileName, QString());
+    if (path.isEmpty())
+        return;
+    writeFile(path, data, false);
+}
+
+void Attachments::openFile()
+{
+    const QString folder = AppPaths::attachmentsDir();
+    if (QDir().mkpath(folder))
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    const int row = selectedRow();
+    if (row < 0)
+        return;
+    const MimePart part = mModel->getMimePart(row);
+    const QString name = AttachmentFile::fileName(part);
+    if (name.isEmpty()) {
+        QMessageBox::warning(this, tr("File"),
+                             tr("This attachment has no file name, so it cannot be opened. "
+                                "Use \"Save File\" to save it under a name of your choice."));
+        return;
+    }
+    const QString target = QDir(folder).filePath(AttachmentFile::safeName(name));
+    if (!writeFile(target, MimeContent::attachmentData(part), true))
+        return;
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(target)))
+        QMessageBox::warning(this, tr("File"),
+                             tr("No application could be started to open %1.").arg(target));
+}
+
+bool Attachments::writeFile(const QString &path, const QByteArray &data, bool privateFile)
+{
+    QSaveFile file(path);
+    bool ok = file.open(QIODevice::WriteOnly);
+    if (ok && privateFile)
+        ok = file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    if (ok)
+        ok = file.write(data) == data.size();
+    if (ok)
+        ok = file.commit();
+    if (!ok) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        QMessageBox::warning(this, tr("File"), tr("Cannot write file %1:\n%2.").arg(path, reason));
+    }
+    return ok;
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QByteArray>
+#include <QSettings>
+#include <QString>
+#include <QWidget>
+
+#include "mime/Mime.h"
+
+class AttachmentTableModel;
+class QAction;
+class QContextMenuEvent;
+class QTableView;
+
+// The attachments of decrypted PGP/MIME messages, listed with name and type. Through the
+// context menu the user saves one anywhere ("Save File") or, when "mime/openAttachment" allows
+// it, writes it into the application's attachments folder and opens it with the desktop's
+// default application ("Open File").
+//
+// Opening never writes outside the attachments folder: the file is named by the last component
+// of the attachment's name with control characters removed ("attachment" when nothing usable is
+// left). The folder is kept private (mode 0700) and its files are written with mode 0600; every
+// file is written through a temporary file that replaces the target only when complete. Such
+// files stay unencrypted; the main window reminds the user of them.
+class Attachments : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit Attachments(QWidget *parent = nullptr);
+
+    void addMimePart(MimePart *part);
+    // Asks where to save `data`, proposing `fileName`, and writes it there.
+    void saveByteArrayToFile(QByteArray data, QString fileName);
+
+    AttachmentTableModel *model() const { return mModel; }
+    QTableView *view() const { return mView; }
+    QAction *saveFileAction() const { return mSaveFileAction; }
+    QAction *openFileAction() const { return mOpenFileAction; }
+
+public slots:
+    void saveFile();
+    void openFile();
+
+protected:
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    // The row of the first selected index, or -1.
+    int selectedRow() const;
+    // Writes `data` to `path` through a temporary file; on failure tells the user.
+    bool writeFile(const QString &path, const QByteArray &data, bool privateFile);
+
+    QAction *mSaveFileAction;
+    QAction *mOpenFileAction;
+    AttachmentTableModel *mModel;
+    QTableView *mView;
+    QSettings mSettings;
+};

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+// A small parser for the MIME entities that PGP/MIME messages decrypt to: header fields, the
+// parts of a multipart body and quoted-printable text. It reads the line-based layout with LF
+// line ends, a boundary given in double quotes and one level of parts (an inner multipart stays
+// one part whose body holds the inner parts). It decodes no header words and no charsets; the
+// text of a part is turned into characters by MimeContent.
+//
+// Header texts become strings byte by byte (Latin-1). Every lookup is case-sensitive. Whatever
+// bytes it is given, the parser reads only inside them and every loop moves forward, so a
+// malformed message gives fewer parts or empty values, never a crash or a hang.
+
+// One header field: "Content-Type: application/pdf; name=\"a.pdf\"" gives the name
+// Content-Type, the value application/pdf and the parameter name -> "a.pdf" with its quotes.
+struct HeadElem {
+    QString fieldName;
+    QString fieldValue;
+    QHash<QString, QString> parameters;  // a later parameter of the same name wins
+};
+
+// The header of a message or of one part: its fields in the order of the lines.
+struct Header {
+    QList<HeadElem> fields;
+
+    // The value of the first field named exactly `key`; empty when there is none.
+    QString getValue(const QString &key) const;
+    // The parameter `parameter` of the first field named exactly `key`, as stored (quotes
+    // kept); empty when that field lacks it or no field has that name.
+    QString parameterOf(const QString &key, const QString &parameter) const;
+};
+
+// One body part of a multipart message; the body is still in its transfer encoding.
+struct MimePart {
+    Header partHeader;
+    QByteArray partBody;
+};
+
+class Mime
+{
+public:
+    // Splits `message` into `parts`.
+    explicit Mime(QByteArray *message);
+
+    QList<MimePart> parts;
+
+    // True when the bytes begin with "Content-Type:" (exact case, at the first byte).
+    static bool isMime(const QByteArray *message);
+    // The header before the first empty line ("\n\n"), or of the whole message without one.
+    static Header getHeader(const QByteArray *message);
+    // The fields of a block of header lines. The block is unfolded in place first: a line
+    // break followed by a space joins the next line to this one (a tab does not). A line
+    // without a colon (a stray or tab-continued line) gives no field. Semicolons inside double
+    // quotes do not end a parameter, so a quoted file name may hold one.
+    static Header parseHeader(QByteArray *header);
+    // Appends the body parts of `message` to `parts`: the boundary is the first
+    // boundary="..." parameter; the preamble before the first delimiter line and whatever
+    // follows the closing delimiter are skipped. A part whose header lacks its empty line
+    // ends the splitting.
+    void splitParts(QByteArray *message);
+    // Decodes quoted-printable bytes: "=XY" with upper-case hex digits gives that byte, "=" at
+    // the end of a line (LF or CRLF) joins the lines when at least two bytes follow the "=",
+    // and any other "=" is dropped while the bytes after it are kept.
+    static void quotedPrintableDecode(const QByteArray &input, QByteArray &output);
+};
+
+// The index of the first `c` in the zero-terminated `s`, or of its terminating zero.
+int rikFindChar(const char *s, char c);

@@ -1,0 +1,52 @@
+#include "verify/VerifyDetailsDialog.h"
+
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include "editor/TextEdit.h"
+#include "gpg/GpgContext.h"
+#include "verify/VerifyKeyDetailBox.h"
+#include "verify/VerifyVerdict.h"
+
+VerifyDetailsDialog::VerifyDetailsDialog(QWidget *parent, GpgME::GpgContext *ctx, KeyList *keyList,
+                                         QTextEdit *edit)
+    : QDialog(parent), context(ctx), keyList(keyList), textEditor(edit),
+      dialogLayout(new QHBoxLayout(this)), contentWidget(new QWidget(this))
+{
+    setWindowTitle(tr("Signaturedetails"));
+    connect(context, &GpgME::GpgContext::keyDBChanged, this, &VerifyDetailsDialog::refresh);
+    dialogLayout->addWidget(contentWidget);
+    refresh();
+    exec();
+}
+
+void VerifyDetailsDialog::refresh()
+{
+    // The old content goes once control is back in the event loop: a box whose import changed
+    // the keyring may still be running.
+    contentWidget->hide();
+    dialogLayout->removeWidget(contentWidget);
+    contentWidget->deleteLater();
+    contentWidget = new QWidget(this);
+    auto *content = new QVBoxLayout(contentWidget);
+    dialogLayout->addWidget(contentWidget);
+
+    const Verification verification = verifyText(context, TextEdit::documentText(textEditor));
+    const QString header = detailsHeader(verification);
+    if (!header.isEmpty()) {
+        auto *headerLabel = new QLabel(header, contentWidget);
+        headerLabel->setObjectName("headerLabel");
+        headerLabel->setTextFormat(Qt::PlainText);
+        content->addWidget(headerLabel);
+    }
+    for (const SignatureCheck &signature : verification.signatures)
+        content->addWidget(new VerifyKeyDetailBox(contentWidget, context, keyList, signature));
+
+    auto *buttonBox = new QDialogButtonBox(QDialogButtonBox::Close, contentWidget);
+    connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    content->addWidget(buttonBox);
+    contentWidget->show();
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QDialog>
+
+class KeyList;
+class QHBoxLayout;
+class QTextEdit;
+
+namespace GpgME {
+class GpgContext;
+}
+
+// The detailed verification of a page's text: under a line with the signing date, one box per
+// signature with the signer's name, e-mail, fingerprint and status. Runs modally inside its
+// constructor; the content is rebuilt whenever the keyring changes, so that a key imported
+// from a box shows up at once.
+class VerifyDetailsDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    VerifyDetailsDialog(QWidget *parent, GpgME::GpgContext *ctx, KeyList *keyList, QTextEdit *edit);
+
+private slots:
+    // Verifies the text again and replaces the content; the old content is destroyed.
+    void refresh();
+
+private:
+    GpgME::GpgContext *context;
+    KeyList *keyList;
+    QTextEdit *textEditor;
+    QHBoxLayout *dialogLayout;
+    QWidget *contentWidget;
+};

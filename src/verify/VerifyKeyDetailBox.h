@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QGroupBox>
+#include <QString>
+
+#include "verify/VerifyVerdict.h"
+
+class KeyList;
+
+namespace GpgME {
+class GpgContext;
+}
+
+// One signature in the detailed verification dialog: the signer's name, e-mail, fingerprint
+// and the status; for a signer whose key is missing, a button that fetches it from the
+// keyserver. Every text is shown as plain text.
+class VerifyKeyDetailBox : public QGroupBox
+{
+    Q_OBJECT
+
+public:
+    VerifyKeyDetailBox(QWidget *parent, GpgME::GpgContext *ctx, KeyList *keyList,
+                       const SignatureCheck &signature);
+
+    // A fingerprint in groups of four; any text whose length is not a multiple of four above
+    // four stays as it is.
+    static QString beautifyFingerprint(QString fingerprint);
+
+private slots:
+    void importFormKeyserver();
+
+private:
+    GpgME::GpgContext *context;
+    KeyList *keyList;
+    QString signatureId;  // the fingerprint or key id text of the signature
+};

@@ -1,0 +1,89 @@
+#include "verify/VerifyNotification.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPalette>
+#include <QPushButton>
+#include <QTextEdit>
+
+#include "editor/TextEdit.h"
+#include "gpg/GpgContext.h"
+#include "keys/KeyServerImportDialog.h"
+#include "verify/VerifyDetailsDialog.h"
+
+VerifyNotification::VerifyNotification(QWidget *parent, GpgME::GpgContext *ctx, KeyList *keyList,
+                                       QTextEdit *edit)
+    : QWidget(parent), detailsMenu(new QMenu(this)),
+      importAction(new QAction(tr("Import missing key from Keyserver"), this)),
+      detailsAction(new QAction(tr("Show detailed verify information"), this)),
+      detailsButton(new QPushButton(tr("Details"), this)), verifyLabel(new QLabel(this)),
+      context(ctx), keyList(keyList), textEditor(edit)
+{
+    // A closed bar describes a text that is gone: it is not kept.
+    setAttribute(Qt::WA_DeleteOnClose);
+    importAction->setObjectName("importAction");
+    detailsAction->setObjectName("detailsAction");
+    detailsButton->setObjectName("detailsButton");
+    verifyLabel->setObjectName("verifyLabel");
+    // Names and addresses come from signatures and keys: never markup.
+    verifyLabel->setTextFormat(Qt::PlainText);
+
+    detailsMenu->addAction(detailsAction);
+    detailsMenu->addAction(importAction);
+    detailsButton->setMenu(detailsMenu);
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(10, 0, 0, 0);
+    layout->addWidget(verifyLabel, 2);
+    layout->addWidget(detailsButton, 0);
+
+    connect(context, &GpgME::GpgContext::keyDBChanged, this, &VerifyNotification::refresh);
+    connect(textEditor, &QTextEdit::textChanged, this, &QWidget::close);
+    connect(importAction, &QAction::triggered, this, &VerifyNotification::importFromKeyserver);
+    connect(detailsAction, &QAction::triggered, this, &VerifyNotification::showVerifyDetails);
+    importAction->setVisible(false);
+}
+
+bool VerifyNotification::refresh()
+{
+    const Verification verification = verifyText(context, TextEdit::documentText(textEditor));
+    if (verification.signatures.isEmpty())
+        return false;
+    const VerifyVerdict verdict = verifyVerdict(verification, signerLookup(context));
+    // Only the keys missing now: none found missing by an earlier refresh.
+    missingKeyIds = verdict.missingKeyIds;
+    showImportAction(!missingKeyIds.isEmpty());
+    setVerifyLabel(verdict.text(), verdict.level);
+    return true;
+}
+
+void VerifyNotification::setVerifyLabel(QString text, verify_label_status status)
+{
+    verifyLabel->setText(text);
+    QPalette palette = verifyLabel->palette();
+    palette.setColor(QPalette::Window, QColor(verifyLabelColor(status)));
+    verifyLabel->setAutoFillBackground(true);
+    verifyLabel->setPalette(palette);
+}
+
+void VerifyNotification::showImportAction(bool visible)
+{
+    importAction->setVisible(visible);
+}
+
+void VerifyNotification::importFromKeyserver()
+{
+    if (missingKeyIds.isEmpty())
+        return;
+    // The dialog stays hidden; its requests run on after this returns, and the import report
+    // and keyDBChanged() follow when the keys arrive.
+    auto *importDialog = new KeyServerImportDialog(context, keyList, this);
+    importDialog->import(missingKeyIds);
+}
+
+void VerifyNotification::showVerifyDetails()
+{
+    VerifyDetailsDialog dialog(this, context, keyList, textEditor);
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+
+#include "verify/VerifyVerdict.h"
+
+class KeyList;
+class QAction;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QTextEdit;
+
+namespace GpgME {
+class GpgContext;
+}
+
+// The bar under an editor page that tells the result of verifying the page's text: one line
+// per signature on a background that is green when every signature is good, yellow when a
+// signer's key is missing or a signature gave another error, red when a signature is bad. Its
+// "Details" menu opens the detailed verification dialog and, while a signer's key is missing,
+// fetches the missing keys from the keyserver. The bar verifies again whenever the keyring
+// changes, and closes (and is destroyed) as soon as the text is edited.
+//
+// The creator calls refresh() and shows the bar only when it returns true:
+//   page->closeNoteByClass("verifyNotification");
+//   auto *bar = new VerifyNotification(page, ctx, keyList, page->getTextPage());
+//   if (bar->refresh()) page->showNotificationWidget(bar, "verifyNotification");
+//   else bar->close();
+class VerifyNotification : public QWidget
+{
+    Q_OBJECT
+
+public:
+    VerifyNotification(QWidget *parent, GpgME::GpgContext *ctx, KeyList *keyList, QTextEdit *edit);
+
+    void setVerifyLabel(QString text, verify_label_status status);
+    void showImportAction(bool visible);
+
+    // The key ids of the signers whose keys the last refresh found missing.
+    const QStringList &missingKeys() const { return missingKeyIds; }
+
+public slots:
+    // Verifies the page's text as typed and sets the bar. False when the text gave no
+    // signature at all; the bar is then left as it was.
+    bool refresh();
+    // Fetches the missing keys from the default keyserver and imports them.
+    void importFromKeyserver();
+    // Opens the detailed verification dialog (modal).
+    void showVerifyDetails();
+
+private:
+    QStringList missingKeyIds;
+    QMenu *detailsMenu;
+    QAction *importAction;
+    QAction *detailsAction;
+    QPushButton *detailsButton;
+    QLabel *verifyLabel;
+    GpgME::GpgContext *context;
+    KeyList *keyList;
+    QTextEdit *textEditor;
+};

@@ -1,0 +1,578 @@
+// The main window: its actions, menus, toolbars and docks, the close path, and the message
+// commands on real pages with the real engine.
+#include <QtTest>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDockWidget>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "DialogAnswerer.h"
+#include "Fixtures.h"
+#include "KeyTableAccess.h"
+#include "TestAppDir.h"
+#include "app/AppPaths.h"
+#include "app/MainWindow.h"
+#include "app/ProjectLinks.h"
+#include "app/Startup.h"
+#include "editor/EditorPage.h"
+#include "editor/TextEdit.h"
+#include "gpg/GpgConstants.h"
+#include "gpg/GpgContext.h"
+#include "keys/KeyMgmt.h"
+#include "settings/SettingsKeys.h"
+#include "verify/VerifyNotification.h"
+
+namespace {
+
+// An application directory with alice (protected) and bob (unprotected) as key pairs, and carol
+// as a public key.
+struct Fixture {
+    Fixture()
+    {
+        for (const char *name : {"alice.sec.asc", "bob.sec.asc", "carol.pub.asc"})
+            dir.importFixture(name);
+        QSettings settings;
+        Settings::showWizard.write(settings, false);
+    }
+    TestAppDir dir;
+};
+
+QAction *action(MainWindow &w, const char *name) { return w.findChild<QAction *>(name); }
+
+QStringList entries(const QList<QAction *> &actions)
+{
+    QStringList list;
+    for (QAction *a : actions)
+        list << (a->isSeparator() ? QString("--") : a->menu() ? a->menu()->title() : a->text());
+    return list;
+}
+
+QStringList menuTitles(MainWindow &w) { return entries(w.menuBar()->actions()); }
+
+QMenu *menu(MainWindow &w, const QString &title)
+{
+    for (QAction *a : w.menuBar()->actions())
+        if (a->menu() && a->menu()->title() == title)
+            return a->menu();
+    return nullptr;
+}
+
+void setPage(MainWindow &w, const QString &text) { w.editor()->fillTextEditWithText(text); }
+QString page(MainWindow &w) { return TextEdit::documentText(w.editor()->curTextPage()); }
+
+// Decrypts with the engine's command line on the fixture keyring: the judge of what we encrypted.
+QByteArray gpgDecrypt(const TestAppDir &dir, const QByteArray &message, const QString &passphrase)
+{
+    return dir.gpg({"--pinentry-mode", "loopback", "--passphrase", passphrase, "--decrypt"}, message);
+}
+
+const QStringList kTabActions{"printAct", "saveAct", "saveAsAct", "quoteAct", "cutAct", "copyAct",
+                              "pasteAct", "closeTabAct", "selectallAct", "verifyAct", "signAct",
+                              "encryptAct", "decryptAct", "redoAct", "undoAct", "zoomOutAct",
+                              "zoomInAct", "cleanDoubleLinebreaksAct", "appendSelectedKeysAct",
+                              "importKeyFromEditAct", "cutPgpHeaderAct", "addPgpHeaderAct"};
+
+}  // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+public slots:
+    void catchUrl(const QUrl &url) { openedUrls << url; }
+
+private:
+    QList<QUrl> openedUrls;
+
+private slots:
+    void initTestCase()
+    {
+        Startup::registerResources();
+        QCoreApplication::setApplicationVersion(SEALPAD_VERSION);
+    }
+
+    void actions_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("icon");
+        QTest::addColumn<QString>("shortcuts");
+        QTest::addColumn<QString>("toolTip");
+        QTest::newRow("new") << "newTabAct" << "&New" << true << "Ctrl+N; Ctrl+T" << "Open a new file";
+        QTest::newRow("save as") << "saveAsAct" << "Save &As..." << true << "SaveAs"
+                                 << "Save the current File as...";
+        QTest::newRow("close") << "closeTabAct" << "&Close" << false << "Close" << "Close file";
+        QTest::newRow("encrypt") << "encryptAct" << "&Encrypt" << true << "Ctrl+E" << "Encrypt Message";
+        QTest::newRow("decrypt") << "decryptAct" << "&Decrypt" << true << "Ctrl+D" << "Decrypt Message";
+        QTest::newRow("sign") << "signAct" << "&Sign" << true << "Ctrl+Shift+I" << "Sign Message";
+        QTest::newRow("verify") << "verifyAct" << "&Verify" << true << "Ctrl+Shift+V" << "Verify Message";
+        QTest::newRow("spacing") << "cleanDoubleLinebreaksAct" << "Remove &spacing" << true << ""
+                                 << "Remove double linebreaks, e.g. in pasted text from webmailer";
+        QTest::newRow("zoom in") << "zoomInAct" << "Zoom In" << false << "ZoomIn" << "Zoom In";
+        QTest::newRow("next tab") << "switchTabUpAct" << "" << false << "NextChild" << "";
+        QTest::newRow("stegano") << "addPgpHeaderAct" << "Add PGP Header" << false << "" << "Add PGP Header";
+        QTest::newRow("settings") << "openSettingsAct" << "Se&ttings" << false << ""
+                                  << "Open settings dialog";
+        QTest::newRow("mail") << "copyMailAddressToClipboardAct" << "Copy EMail-address" << false << ""
+                              << "Copy selected EMailaddress to clipboard";
+    }
+
+    void actions()
+    {
+        QFETCH(QString, name);
+        Fixture f;
+        MainWindow w;
+        QCOMPARE(w.findChildren<QAction *>(QRegularExpression("Act$"), Qt::FindDirectChildrenOnly).size(), 39);
+        QAction *a = action(w, name.toLatin1().constData());
+        QVERIFY(a);
+        QTEST(a->text(), "text");
+        QTEST(!a->icon().isNull(), "icon");
+        // Standard keys are named by their QKeySequence::StandardKey; the platform binds them.
+        QFETCH(QString, shortcuts);
+        const QMetaEnum standard = QMetaEnum::fromType<QKeySequence::StandardKey>();
+        bool isStandard = false;
+        const int key = standard.keyToValue(shortcuts.toLatin1().constData(), &isStandard);
+        if (isStandard)
+            QCOMPARE(a->shortcuts(), QKeySequence::keyBindings(QKeySequence::StandardKey(key)));
+        else
+            QCOMPARE(QKeySequence::listToString(a->shortcuts()), shortcuts);
+        QTEST(a->toolTip().remove('&'), "toolTip");
+    }
+
+    void menusAndToolbars()
+    {
+        Fixture f;
+        MainWindow w;
+        QCOMPARE(menuTitles(w), QStringList({"&File", "&Edit", "&Crypt", "&Keys", "&View", "&Help"}));
+        QCOMPARE(entries(menu(w, "&File")->actions()),
+                 QStringList({"&New", "&Open...", "--", "&Save", "Save &As...", "--", "&Print", "--",
+                              "&Close", "&Quit"}));
+        QCOMPARE(entries(menu(w, "&Edit")->actions()),
+                 QStringList({"&Undo", "&Redo", "--", "Zoom In", "Zoom Out", "--", "&Copy", "Cu&t",
+                              "&Paste", "Select &All", "&Quote", "Remove &spacing", "--", "Se&ttings"}));
+        QCOMPARE(entries(menu(w, "&Crypt")->actions()),
+                 QStringList({"&Encrypt", "&Decrypt", "--", "&Sign", "&Verify", "--", "&Encrypt File",
+                              "&Decrypt File"}));
+        QCOMPARE(entries(menu(w, "&Keys")->actions()), QStringList({"&Import Key From...", "Manage &keys"}));
+        QMenu *import = menu(w, "&Keys")->actions().first()->menu();
+        QCOMPARE(entries(import->actions()), QStringList({"&File", "&Editor", "&Clipboard", "&Keyserver"}));
+        QCOMPARE(entries(menu(w, "&Help")->actions()),
+                 QStringList({"Integrated Help", "Open &Wizard", "--", "Online &Tutorials",
+                              "Translate sealpad", "--", "&About"}));
+        QCOMPARE(entries(menu(w, "&View")->actions()),
+                 QStringList({"File", "Crypt", "Key", "Edit", "Special edit", "Encrypt for:"}));
+
+        // The file encryption action with both modes is reached from no menu and no toolbar.
+        QVERIFY(action(w, "fileEncryptionAct")->associatedObjects().isEmpty());
+        QVERIFY(w.actions().contains(action(w, "switchTabUpAct")));
+        QVERIFY(w.actions().contains(action(w, "switchTabDownAct")));
+
+        QStringList bars;
+        for (QToolBar *bar : w.findChildren<QToolBar *>(QString(), Qt::FindDirectChildrenOnly))
+            bars << bar->objectName() + (bar->isHidden() ? ":hidden" : "");
+        QCOMPARE(bars, QStringList({"fileToolBar:hidden", "cryptToolBar", "keyToolBar", "editToolBar",
+                                    "specialEditToolBar"}));
+        auto *crypt = w.findChild<QToolBar *>("cryptToolBar");
+        QCOMPARE(entries(crypt->actions()).mid(0, 4), QStringList({"&Encrypt", "&Decrypt", "&Sign", "&Verify"}));
+        QList<QToolButton *> buttons;
+        for (QToolBar *bar : w.findChildren<QToolBar *>(QString(), Qt::FindDirectChildrenOnly))
+            for (QToolButton *b : bar->findChildren<QToolButton *>())
+                if (b->popupMode() == QToolButton::InstantPopup && b->menu())
+                    buttons << b;
+        QCOMPARE(buttons.size(), 2);
+        for (QToolButton *b : buttons) {
+            QVERIFY(QStringList({"File..", "Import key"}).contains(b->text()));
+            QCOMPARE(b->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+            QVERIFY(!b->icon().isNull());
+        }
+
+        auto *dock = w.findChild<QDockWidget *>("EncryptDock");
+        QVERIFY(dock && dock->widget() == w.keyList());
+        QCOMPARE(w.dockWidgetArea(dock), Qt::RightDockWidgetArea);
+        QCOMPARE(w.windowTitle(), QString("sealpad"));
+        QCOMPARE(w.size(), QSize(800, 450));
+        QCOMPARE(w.iconSize(), QSize(24, 24));
+
+        // The window writes the keyservers back at every start.
+        QSettings settings;
+        QCOMPARE(settings.value("keyserver/keyServerList").toStringList(), Settings::defaultKeyServers);
+        QCOMPARE(settings.value("keyserver/defaultKeyServer").toString(), Settings::defaultKeyServers.first());
+    }
+
+    void steganographyMenu()
+    {
+        Fixture f;
+        QSettings settings;
+        Settings::steganography.write(settings, true);
+        MainWindow w;
+        QCOMPARE(menuTitles(w),
+                 QStringList({"&File", "&Edit", "&Crypt", "&Keys", "&Steganography", "&View", "&Help"}));
+        QCOMPARE(entries(menu(w, "&Steganography")->actions()),
+                 QStringList({"Remove PGP Header", "Add PGP Header"}));
+    }
+
+    void tabActionsFollowTabs()
+    {
+        Fixture f;
+        MainWindow w;
+        QCOMPARE(w.editor()->tabCount(), 1);
+        action(w, "closeTabAct")->trigger();
+        QCOMPARE(w.editor()->tabCount(), 0);
+        QStringList disabled;
+        for (QAction *a : w.findChildren<QAction *>(QRegularExpression("Act$"), Qt::FindDirectChildrenOnly))
+            if (!a->isEnabled())
+                disabled << a->objectName();
+        disabled.sort();
+        QStringList expected = kTabActions;
+        expected.sort();
+        QCOMPARE(disabled, expected);
+
+        action(w, "newTabAct")->trigger();
+        for (const QString &name : kTabActions)
+            QVERIFY2(action(w, name.toLatin1().constData())->isEnabled(), qPrintable(name));
+    }
+
+    void commandLineFile()
+    {
+        TestAppDir dir(false);
+        const QString file = dir.file("note.txt");
+        TestAppDir::writeFile(file, "hello\n");
+        QCOMPARE(MainWindow::commandLineFile({"sealpad", file}), file);
+        QCOMPARE(MainWindow::commandLineFile({"sealpad", file, "-d"}), file);
+        QCOMPARE(MainWindow::commandLineFile({"sealpad", "-d", file}), QString());
+        QCOMPARE(MainWindow::commandLineFile({"sealpad", dir.file("missing.txt")}), QString());
+        QCOMPARE(MainWindow::commandLineFile({"sealpad"}), QString());
+    }
+
+    void closingAsksAndAlwaysForgetsThePassphrase()
+    {
+        Fixture f;
+        QSettings settings;
+        Settings::rememberPassword.write(settings, true);
+        MainWindow w;
+        const QByteArray message = TestAppDir::fixture("alice-encrypted.asc");
+        {
+            DialogAnswerer answers;
+            answers.enterText(Fixtures::alicePassphrase);
+            setPage(w, QString::fromLatin1(message));
+            action(w, "decryptAct")->trigger();
+            QCOMPARE(page(w), QString("Secret for Alice\n"));
+            // Remembered: a second decryption asks nothing.
+            setPage(w, QString::fromLatin1(message));
+            action(w, "decryptAct")->trigger();
+            QCOMPARE(answers.seen().size(), 1);
+            QCOMPARE(answers.unexpected(), 0);
+        }
+        {
+            // The page is unsaved: cancel the question, the window stays.
+            DialogAnswerer answers;
+            answers.press(QMessageBox::Cancel);
+            QVERIFY(!w.close());
+            QVERIFY(w.isVisible());
+            QCOMPARE(answers.seen().size(), 1);
+        }
+        {
+            DialogAnswerer answers;
+            answers.enterText(Fixtures::alicePassphrase);
+            setPage(w, QString::fromLatin1(message));
+            action(w, "decryptAct")->trigger();
+            QCOMPARE(answers.seen().size(), 1);  // asked again: the cache was emptied
+            QCOMPARE(answers.seen().first().title, QString("Enter Password"));
+        }
+    }
+
+    void statusTextsFromTheKeyManager()
+    {
+        Fixture f;
+        MainWindow w;
+        emit w.keyManager()->statusBarChanged("key(s) exported");
+        QCOMPARE(w.statusBar()->currentMessage(), QString("key(s) exported"));
+    }
+
+    void encryptForTwoKeysAndDecrypt()
+    {
+        Fixture f;
+        MainWindow w;
+        // A non-breaking space and a letter beyond Latin-1 go through as typed.
+        const QString text = QString::fromUtf8("Meet at 10\u00a0am, \u20ac5 each\n");
+        setPage(w, text);
+        KeyTableAccess::check(w.keyList(), {Fixtures::aliceId, Fixtures::bobId});
+        action(w, "encryptAct")->trigger();
+        const QString encrypted = page(w);
+        QVERIFY(encrypted.startsWith(GpgConstants::PGP_CRYPT_BEGIN));
+        QCOMPARE(gpgDecrypt(f.dir, encrypted.toLatin1(), Fixtures::alicePassphrase), text.toUtf8());
+        QVERIFY(w.editor()->tabWidget()->tabText(0).startsWith("* "));
+
+        // Bob's key is unprotected; alice's asks for the passphrase.
+        f.dir.gpg({"--yes", "--delete-secret-keys", Fixtures::bobFpr});
+        DialogAnswerer answers;
+        answers.enterText(Fixtures::alicePassphrase);
+        action(w, "decryptAct")->trigger();
+        QCOMPARE(page(w), text);
+        QCOMPARE(answers.unexpected(), 0);
+        w.editor()->curTextPage()->undo();
+        QCOMPARE(page(w), encrypted);  // one undoable step
+    }
+
+    void emptyPages()
+    {
+        Fixture f;
+        MainWindow w;
+        KeyTableAccess::check(w.keyList(), {Fixtures::bobId});
+        action(w, "encryptAct")->trigger();
+        QVERIFY(page(w).startsWith(GpgConstants::PGP_CRYPT_BEGIN));
+        action(w, "decryptAct")->trigger();
+        QCOMPARE(page(w), QString());
+
+        DialogAnswerer answers;
+        answers.press(QMessageBox::Ok);
+        action(w, "decryptAct")->trigger();
+        QCOMPARE(answers.titles(), QStringList({"Error decrypting:"}));
+        QCOMPARE(page(w), QString());
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("encrypt, nothing checked") << "encryptAct" << "No Key Selected";
+        QTest::newRow("sign, no private key checked") << "signAct" << "Key Selection";
+    }
+
+    void refusals()
+    {
+        QFETCH(QString, command);
+        Fixture f;
+        MainWindow w;
+        KeyTableAccess::check(w.keyList(), {Fixtures::carolId});  // public only
+        if (command == "encryptAct")
+            KeyTableAccess::table(w.keyList())
+                ->item(KeyTableAccess::rowOf(w.keyList(), Fixtures::carolId), 0)
+                ->setCheckState(Qt::Unchecked);
+        setPage(w, "text");
+        DialogAnswerer answers;
+        answers.press(QMessageBox::Ok);
+        action(w, command.toLatin1().constData())->trigger();
+        QTEST(answers.titles().value(0), "title");
+        QCOMPARE(page(w), QString("text"));
+    }
+
+    void signWithTheCheckedPrivateKey()
+    {
+        Fixture f;
+        MainWindow w;
+        KeyTableAccess::check(w.keyList(), {Fixtures::bobId, Fixtures::carolId});
+        const QString text = QString::fromUtf8("Signed\u00a0text, caf\u00e9\n");
+        setPage(w, text);
+        action(w, "signAct")->trigger();
+        const QString signedText = page(w);
+        QVERIFY(signedText.startsWith(GpgConstants::PGP_SIGNED_BEGIN));
+        int code = -1;
+        QByteArray status;
+        f.dir.gpg({"--status-fd", "2", "--verify"}, signedText.toUtf8(), &code, &status);
+        QCOMPARE(code, 0);
+        QVERIFY(status.contains(QByteArray("GOODSIG ") + Fixtures::bobId));
+        QVERIFY(signedText.contains(text.trimmed()));
+    }
+
+    void signAndVerifyShowsOneGreenBar()
+    {
+        Fixture f;
+        MainWindow w;
+        KeyTableAccess::check(w.keyList(), {Fixtures::bobId});
+        setPage(w, "Hello\n");
+        action(w, "signAct")->trigger();
+        action(w, "verifyAct")->trigger();
+        action(w, "verifyAct")->trigger();
+        EditorPage *page = w.editor()->curPage();
+        // The first bar is closed at once and goes with the next turn of the event loop.
+        QTRY_COMPARE(page->findChildren<VerifyNotification *>().size(), 1);
+        const QList<VerifyNotification *> bars = page->findChildren<VerifyNotification *>();
+        auto *label = bars.first()->findChild<QLabel *>("verifyLabel");
+        QCOMPARE(label->text(), QString("Text was completely signed by: Bob Example<bob@example.org>"));
+        QCOMPARE(label->palette().color(QPalette::Window).name(), QString("#ccffcc"));
+        QVERIFY(bars.first()->isVisibleTo(page));
+
+        // One typed character closes the bar.
+        QTest::keyClicks(w.editor()->curTextPage(), "x");
+        QTRY_VERIFY(page->findChildren<VerifyNotification *>().isEmpty());
+
+        // A text without a signature shows no bar.
+        setPage(w, "plain text");
+        action(w, "verifyAct")->trigger();
+        QTRY_VERIFY(page->findChildren<VerifyNotification *>().isEmpty());
+    }
+
+    void commandsLeaveHelpTabsAndEmptyEditorsAlone()
+    {
+        Fixture f;
+        MainWindow w;
+        KeyTableAccess::check(w.keyList(), {Fixtures::bobId});
+        action(w, "openHelpAct")->trigger();
+        QVERIFY(!w.editor()->curPage());
+        DialogAnswerer answers;
+        for (const char *name : {"encryptAct", "decryptAct", "signAct", "verifyAct", "importKeyFromEditAct",
+                                 "appendSelectedKeysAct", "cutPgpHeaderAct", "addPgpHeaderAct",
+                                 "cleanDoubleLinebreaksAct"})
+            action(w, name)->trigger();
+        while (w.editor()->tabCount() > 0)
+            w.editor()->closeTab();
+        for (const char *name : {"encryptAct", "decryptAct", "signAct", "cleanDoubleLinebreaksAct"})
+            QMetaObject::invokeMethod(&w, QByteArray(name).chopped(3).constData());
+        QCOMPARE(answers.seen().size(), 0);
+    }
+
+    void importFromEditorAndAppendKeys()
+    {
+        TestAppDir dir;
+        QSettings settings;
+        Settings::showWizard.write(settings, false);
+        MainWindow w;
+        setPage(w, "Here is my key:\n" + QString::fromLatin1(TestAppDir::fixture("bob.pub.asc")));
+        DialogAnswerer answers;
+        answers.accept();
+        action(w, "importKeyFromEditAct")->trigger();
+        QCOMPARE(answers.seen().size(), 1);  // the import report
+        QCOMPARE(w.context()->getKeyById(Fixtures::bobId).fpr, QString(Fixtures::bobFpr));
+        QVERIFY(KeyTableAccess::rowOf(w.keyList(), Fixtures::bobId) >= 0);
+
+        setPage(w, "Keys:");
+        KeyTableAccess::select(w.keyList(), {Fixtures::bobId});
+        action(w, "appendSelectedKeysAct")->trigger();
+        const QString text = page(w);
+        QVERIFY(text.startsWith("Keys:\n-----BEGIN PGP PUBLIC KEY BLOCK-----"));
+        QVERIFY(text.trimmed().endsWith("-----END PGP PUBLIC KEY BLOCK-----"));
+    }
+
+    void stegano()
+    {
+        Fixture f;
+        MainWindow w;
+        const QString message = QString::fromLatin1(TestAppDir::fixture("bob-encrypted.asc"));
+        setPage(w, "\n" + message);
+        action(w, "cutPgpHeaderAct")->trigger();
+        const QString bare = page(w);
+        QVERIFY(!bare.contains("-----"));
+        action(w, "addPgpHeaderAct")->trigger();
+        action(w, "decryptAct")->trigger();
+        QCOMPARE(page(w), QString("Secret for Bob\n"));
+
+        const QString signedText = QString::fromLatin1(TestAppDir::fixture("alice-signed.txt"));
+        setPage(w, signedText + "\n\n");
+        action(w, "cleanDoubleLinebreaksAct")->trigger();
+        QCOMPARE(page(w), signedText + "\n\n");
+        setPage(w, "a\n\n\n\nb");
+        action(w, "cleanDoubleLinebreaksAct")->trigger();
+        QCOMPARE(page(w), QString("a\n\nb"));
+    }
+
+    void keyTableMenu()
+    {
+        Fixture f;
+        MainWindow w;
+        KeyTableAccess::select(w.keyList(), {Fixtures::carolId, Fixtures::bobId});
+        const QStringList selected = w.keyList()->getSelected();
+        QCOMPARE(selected.size(), 2);
+        action(w, "copyMailAddressToClipboardAct")->trigger();
+        const QString first = selected.first() == Fixtures::bobId ? "bob@example.org" : "carol@example.org";
+        QCOMPARE(QApplication::clipboard()->text(QClipboard::Clipboard), first);
+
+        DialogAnswerer answers;
+        answers.reject();
+        action(w, "showKeyDetailsAct")->trigger();
+        QCOMPARE(answers.seen().size(), 1);
+        QCOMPARE(answers.seen().first().className, QString("KeyDetailsDialog"));
+    }
+
+    void attachmentFolderSign_data()
+    {
+        QTest::addColumn<int>("files");
+        QTest::addColumn<QString>("tip");
+        QTest::newRow("none") << 0 << QString();
+        QTest::newRow("one") << 1 << "There is one unencrypted file in attachment folder";
+        QTest::newRow("three") << 3 << "There are 3 unencrypted files in attachment folder";
+    }
+
+    void attachmentFolderSign()
+    {
+        QFETCH(int, files);
+        QFETCH(QString, tip);
+        Fixture f;
+        QSettings settings;
+        Settings::parseMime.write(settings, true);
+        MainWindow w;
+        QDir().mkpath(AppPaths::attachmentsDir());
+        TestAppDir::writeFile(AppPaths::attachmentsDir() + ".hidden", "x");
+        for (int i = 0; i < files; ++i)
+            TestAppDir::writeFile(AppPaths::attachmentsDir() + QString("file%1.pdf").arg(i), "x");
+        QMetaObject::invokeMethod(&w, "checkAttachmentFolder");
+        QLabel *icon = nullptr;
+        for (QLabel *label : w.statusBar()->findChildren<QLabel *>())
+            if (!label->pixmap().isNull())
+                icon = label;
+        QVERIFY(icon);
+        QCOMPARE(icon->isVisibleTo(&w), files > 0);
+        if (files > 0)
+            QCOMPARE(icon->statusTip(), tip);
+    }
+
+    void aboutAndOnlinePages()
+    {
+        Fixture f;
+        MainWindow w;
+        QString text;
+        DialogAnswerer answers;
+        answers.then([&text](QWidget *dialog) {
+            for (QLabel *label : dialog->findChildren<QLabel *>())
+                text += label->text();
+            qobject_cast<QDialog *>(dialog)->reject();
+        });
+        action(w, "aboutAct")->trigger();
+        QCOMPARE(answers.seen().value(0).title, QString("About sealpad"));
+        QVERIFY(text.contains("<h2>sealpad " SEALPAD_VERSION "</h2>"));
+        QVERIFY(text.contains(QString("Built with Qt ") + qVersion()));
+        QVERIFY(text.contains(" and GPGME " + GpgME::GpgContext::getGpgmeVersion()));
+
+        QDesktopServices::setUrlHandler("https", this, "catchUrl");
+        action(w, "openTutorialAct")->trigger();
+        action(w, "openTranslateAct")->trigger();
+        QDesktopServices::unsetUrlHandler("https");
+        QCOMPARE(openedUrls, QList<QUrl>({QUrl(ProjectLinks::tutorial), QUrl(ProjectLinks::translate)}));
+
+        action(w, "openHelpAct")->trigger();
+        QCOMPARE(w.editor()->tabWidget()->tabText(w.editor()->tabWidget()->currentIndex()), QString("help"));
+        QVERIFY(w.editor()->curHelpPage());
+
+        action(w, "openKeyManagementAct")->trigger();
+        QVERIFY(w.keyManager()->isVisible());
+    }
+
+    void checkedKeysAcrossARestart()
+    {
+        Fixture f;
+        QSettings settings;
+        Settings::keySave.write(settings, true);
+        {
+            MainWindow w;
+            KeyTableAccess::check(w.keyList(), {Fixtures::aliceId, Fixtures::carolId});
+            QVERIFY(w.close());
+        }
+        QCOMPARE(settings.value("keys/keyList").toStringList(), QStringList({Fixtures::aliceId}));
+        settings.setValue("keys/keyList", QStringList({Fixtures::aliceId, "0123456789ABCDEF"}));
+        MainWindow w;
+        QCOMPARE(w.keyList()->getChecked(), QStringList({Fixtures::aliceId}));
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

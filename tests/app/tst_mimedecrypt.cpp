@@ -1,0 +1,336 @@
+// Decrypting PGP/MIME messages in the main window, end to end: messages made by Python's own
+// email package, encrypted by gpg, decrypted through the Decrypt action with the real engine;
+// the attachments dock, opening its files, and the sign of files left in the attachments folder.
+#include <QtTest>
+
+#include <QAction>
+#include <QBuffer>
+#include <QDesktopServices>
+#include <QDockWidget>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTableView>
+
+#include "Fixtures.h"
+#include "TestAppDir.h"
+#include "app/AppPaths.h"
+#include "app/MainWindow.h"
+#include "app/Startup.h"
+#include "editor/TextEdit.h"
+#include "mime/AttachmentTableModel.h"
+#include "mime/Attachments.h"
+#include "settings/SettingsKeys.h"
+
+namespace {
+
+// Builds a multipart/mixed message with the standard library's email package: a UTF-8 text
+// part in quoted-printable, a PNG named in its Content-Type, a PDF named only in its
+// Content-Disposition, and a part whose name tries to climb out of its folder.
+const char *multipartScript = R"PY(
+import sys
+from email import charset
+from email.mime.application import MIMEApplication
+from email.mime.image import MIMEImage
+from email.mime.multipart import MIMEMultipart
+from email.mime.text import MIMEText
+
+qp = charset.Charset('utf-8')
+qp.body_encoding = charset.QP
+msg = MIMEMultipart('mixed')
+msg.attach(MIMEText('Grüße aus dem Anhang, 5 € = 5 Euro\n', 'plain', qp))
+png = open(sys.argv[1], 'rb').read()
+image = MIMEImage(png, 'png', name='picture.png')
+image.add_header('Content-Disposition', 'attachment', filename='picture.png')
+msg.attach(image)
+pdf = MIMEApplication(open(sys.argv[2], 'rb').read(), 'pdf')
+pdf.add_header('Content-Disposition', 'attachment', filename='report.pdf')
+msg.attach(pdf)
+escape = MIMEApplication(b'climbing\n', 'octet-stream', name='../../x')
+msg.attach(escape)
+sys.stdout.buffer.write(msg.as_bytes())
+)PY";
+
+// A multipart message whose boundary is not quoted, which the parser does not split.
+const char *unquotedBoundaryScript = R"PY(
+import sys
+sys.stdout.buffer.write(b'Content-Type: multipart/mixed; boundary=XYZ\n\n--XYZ\n'
+                        b'Content-Type: text/plain\n\nkept\n--XYZ--\n')
+)PY";
+
+// A single text/plain part in quoted-printable, Latin-1.
+const char *quotedPrintableScript = R"PY(
+import sys
+from email import charset
+from email.mime.text import MIMEText
+
+qp = charset.Charset('iso-8859-1')
+qp.body_encoding = charset.QP
+msg = MIMEText('caf\u00e9 a=b ' + 'x' * 80 + '\n', 'plain', qp)
+sys.stdout.buffer.write(msg.as_bytes())
+)PY";
+
+const QByteArray pdfBytes =
+    "%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+    "2 0 obj << /Type /Pages /Kids [] /Count 0 >> endobj\n"
+    "trailer << /Root 1 0 R >>\n%%EOF\n";
+
+QByteArray pngBytes()
+{
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// Catches what the window asks the desktop to open.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    UrlCatcher() { QDesktopServices::setUrlHandler("file", this, "open"); }
+    ~UrlCatcher() override { QDesktopServices::unsetUrlHandler("file"); }
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl &url) { opened << url; }
+};
+
+// An application directory with bob's unprotected key pair.
+struct Fixture {
+    explicit Fixture(bool parseMime, bool parseQP = false)
+    {
+        dir.importFixture("bob.sec.asc");
+        QSettings settings;
+        Settings::showWizard.write(settings, false);
+        Settings::parseMime.write(settings, parseMime);
+        Settings::parseQP.write(settings, parseQP);
+        Settings::openAttachment.write(settings, true);
+    }
+
+    // `script` run by Python with the PNG and PDF files as arguments, encrypted for bob.
+    QByteArray encryptedMessage(const char *script, QByteArray *plain = nullptr) const
+    {
+        TestAppDir::writeFile(dir.file("in.png"), pngBytes());
+        TestAppDir::writeFile(dir.file("in.pdf"), pdfBytes);
+        int exitCode = -1;
+        QByteArray errors;
+        const QByteArray message = runProgram(QStandardPaths::findExecutable("python3"),
+                                              {"-c", script, dir.file("in.png"), dir.file("in.pdf")},
+                                              QByteArray(), &exitCode, &errors);
+        if (exitCode != 0)
+            qWarning("python3: %s", errors.constData());
+        if (plain)
+            *plain = message;
+        return dir.gpg({"--trust-model", "always", "--armor", "--encrypt", "-r", Fixtures::bobId},
+                       message);
+    }
+
+    TestAppDir dir;
+};
+
+void decryptInWindow(MainWindow &w, const QByteArray &armoured)
+{
+    w.editor()->fillTextEditWithText(QString::fromLatin1(armoured));
+    w.findChild<QAction *>("decryptAct")->trigger();
+}
+
+QString page(MainWindow &w) { return TextEdit::documentText(w.editor()->curTextPage()); }
+
+QLabel *statusIcon(MainWindow &w)
+{
+    for (QLabel *label : w.statusBar()->findChildren<QLabel *>())
+        if (!label->pixmap().isNull())
+            return label;
+    return nullptr;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList viewMenuEntries(MainWindow &w)
+{
+    QStringList entries;
+    for (QAction *a : w.menuBar()->actions())
+        if (a->menu() && a->menu()->title() == "&View")
+            for (QAction *entry : a->menu()->actions())
+                entries << entry->text();
+    return entries;
+}
+
+}  // namespace
+
+class TestMimeDecrypt : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Startup::registerResources(); }
+    void multipartMessageFillsPageAndDock();
+    void multipartMessageUnparsedWhenSwitchedOff();
+    void openedAttachmentsAreSignalled();
+    void unsplittableMessageStaysWhole();
+    void singlePartQuotedPrintable_data();
+    void singlePartQuotedPrintable();
+    void dockComesAndGoes();
+};
+
+void TestMimeDecrypt::multipartMessageFillsPageAndDock()
+{
+    Fixture f(true);
+    MainWindow w;
+    auto *dock = w.findChild<QDockWidget *>("AttachmentDock");
+    QVERIFY(dock);
+    QVERIFY(!dock->isVisibleTo(&w));
+    QCOMPARE(dock->windowTitle(), QString("Attached files:"));
+    QCOMPARE(w.dockWidgetArea(dock), Qt::BottomDockWidgetArea);
+
+    decryptInWindow(w, f.encryptedMessage(multipartScript));
+    QCOMPARE(page(w), QString("Gr\u00fc\u00dfe aus dem Anhang, 5 \u20ac = 5 Euro\n"));
+    QVERIFY(dock->isVisibleTo(&w));
+
+    auto *attachments = qobject_cast<Attachments *>(dock->widget());
+    QVERIFY(attachments);
+    const AttachmentTableModel *model = attachments->model();
+    QCOMPARE(model->rowCount(), 3);
+    const QStringList names{model->index(0, 0).data().toString(), model->index(1, 0).data().toString(),
+                            model->index(2, 0).data().toString()};
+    QCOMPARE(names, (QStringList{"\"picture.png\"", "\"report.pdf\"", "\"../../x\""}));
+    QCOMPARE(model->index(0, 1).data().toString(), QString("image/png"));
+    QCOMPARE(model->index(1, 1).data().toString(), QString("application/pdf"));
+    QCOMPARE(model->index(2, 1).data().toString(), QString("application/octet-stream"));
+
+    // A second message adds its rows below the first one's.
+    decryptInWindow(w, f.encryptedMessage(multipartScript));
+    QCOMPARE(model->rowCount(), 6);
+}
+
+void TestMimeDecrypt::multipartMessageUnparsedWhenSwitchedOff()
+{
+    Fixture f(false);
+    MainWindow w;
+    QVERIFY(!w.findChild<QDockWidget *>("AttachmentDock"));
+    QByteArray plain;
+    decryptInWindow(w, f.encryptedMessage(multipartScript, &plain));
+    QVERIFY(page(w).startsWith("Content-Type: multipart/mixed; boundary=\""));
+    QCOMPARE(page(w), QString::fromUtf8(plain));
+    QVERIFY(!w.findChild<QDockWidget *>("AttachmentDock"));
+    QVERIFY(!viewMenuEntries(w).contains("Attached files:"));
+}
+
+void TestMimeDecrypt::openedAttachmentsAreSignalled()
+{
+    Fixture f(true);
+    UrlCatcher catcher;
+    MainWindow w;
+    decryptInWindow(w, f.encryptedMessage(multipartScript));
+    auto *attachments = qobject_cast<Attachments *>(w.findChild<QDockWidget *>("AttachmentDock")->widget());
+    QVERIFY(attachments);
+    QLabel *icon = statusIcon(w);
+    QVERIFY(icon);
+
+    QMetaObject::invokeMethod(&w, "checkAttachmentFolder");
+    QVERIFY(!icon->isVisibleTo(&w));
+
+    // The climbing name lands in the attachments folder under its last component.
+    attachments->view()->selectRow(2);
+    attachments->openFileAction()->trigger();
+    const QString folder = AppPaths::attachmentsDir();
+    QCOMPARE(readFile(folder + "x"), QByteArray("climbing\n"));
+    QVERIFY(!QFile::exists(f.dir.file("../x")));
+    QVERIFY(!QFile::exists(f.dir.file("x")));
+    QCOMPARE(catcher.opened, QList<QUrl>{QUrl::fromLocalFile(folder + "x")});
+    QMetaObject::invokeMethod(&w, "checkAttachmentFolder");
+    QVERIFY(icon->isVisibleTo(&w));
+    QCOMPARE(icon->statusTip(), QString("There is one unencrypted file in attachment folder"));
+
+    attachments->view()->selectRow(0);
+    attachments->openFileAction()->trigger();
+    attachments->view()->selectRow(1);
+    attachments->openFileAction()->trigger();
+    QCOMPARE(readFile(folder + "picture.png"), pngBytes());
+    QCOMPARE(readFile(folder + "report.pdf"), pdfBytes);
+    QCOMPARE(catcher.opened.size(), 3);
+    QMetaObject::invokeMethod(&w, "checkAttachmentFolder");
+    QCOMPARE(icon->statusTip(), QString("There are 3 unencrypted files in attachment folder"));
+
+    // The user cleans the folder: the sign goes at the next check.
+    QDir(folder).removeRecursively();
+    QMetaObject::invokeMethod(&w, "checkAttachmentFolder");
+    QVERIFY(!icon->isVisibleTo(&w));
+}
+
+void TestMimeDecrypt::unsplittableMessageStaysWhole()
+{
+    Fixture f(true);
+    MainWindow w;
+    QByteArray plain;
+    decryptInWindow(w, f.encryptedMessage(unquotedBoundaryScript, &plain));
+    QCOMPARE(page(w), QString::fromLatin1(plain));
+    QVERIFY(page(w).contains("kept"));
+    QVERIFY(!w.findChild<QDockWidget *>("AttachmentDock")->isVisibleTo(&w));
+}
+
+void TestMimeDecrypt::singlePartQuotedPrintable_data()
+{
+    QTest::addColumn<bool>("parseQP");
+    QTest::newRow("parseQP on") << true;
+    QTest::newRow("parseQP off") << false;
+}
+
+void TestMimeDecrypt::singlePartQuotedPrintable()
+{
+    QFETCH(bool, parseQP);
+    Fixture f(true, parseQP);
+    MainWindow w;
+    QByteArray plain;
+    decryptInWindow(w, f.encryptedMessage(quotedPrintableScript, &plain));
+    QVERIFY(plain.contains("caf=E9 a=3Db xxx"));
+    QVERIFY(plain.contains("=\n"));  // the long line is broken softly
+    const QString text = page(w);
+    QVERIFY(text.startsWith("Content-Type: text/plain;"));
+    if (parseQP) {
+        QVERIFY2(text.contains("caf\u00e9 a=b " + QString(80, 'x') + "\n"), qPrintable(text));
+    } else {
+        QCOMPARE(text, QString::fromLatin1(plain));
+    }
+    QVERIFY(!w.findChild<QDockWidget *>("AttachmentDock")->isVisibleTo(&w));
+}
+
+void TestMimeDecrypt::dockComesAndGoes()
+{
+    Fixture f(true);
+    MainWindow w;
+    // The settings dialog calls these as the setting changes.
+    QMetaObject::invokeMethod(&w, "createAttachmentDock");
+    QCOMPARE(w.findChildren<QDockWidget *>("AttachmentDock").size(), 1);
+    QCOMPARE(viewMenuEntries(w).count("Attached files:"), 1);
+
+    QMetaObject::invokeMethod(&w, "closeAttachmentDock");
+    QMetaObject::invokeMethod(&w, "closeAttachmentDock");
+    QTRY_COMPARE(w.findChildren<QDockWidget *>("AttachmentDock").size(), 0);
+    QCOMPARE(viewMenuEntries(w).count("Attached files:"), 0);
+    QVERIFY(w.findChildren<Attachments *>().isEmpty());
+
+    QMetaObject::invokeMethod(&w, "createAttachmentDock");
+    auto *dock = w.findChild<QDockWidget *>("AttachmentDock");
+    QVERIFY(dock);
+    QVERIFY(!dock->isVisibleTo(&w));
+    QCOMPARE(viewMenuEntries(w).count("Attached files:"), 1);
+    decryptInWindow(w, f.encryptedMessage(multipartScript));
+    QVERIFY(dock->isVisibleTo(&w));
+    QCOMPARE(qobject_cast<Attachments *>(dock->widget())->model()->rowCount(), 3);
+}
+
+QTEST_MAIN(TestMimeDecrypt)
+#include "tst_mimedecrypt.moc"

@@ -1,0 +1,376 @@
+// Messages, signatures and key pairs of the program against OpenPGP.js, a second independent
+// OpenPGP implementation (driven through tests/interop/openpgpjs.mjs): what one side makes, the
+// other reads, byte for byte.
+#include <QtTest>
+
+#include <QRandomGenerator>
+#include <QStandardPaths>
+
+#include "CryptoHelpers.h"
+#include "DialogAnswerer.h"
+#include "TestAppDir.h"
+#include "gpg/GpgConstants.h"
+#include "gpg/GpgContext.h"
+#include "keys/KeyGenParameters.h"
+#include "keys/KeyMgmt.h"
+
+using GpgME::GpgContext;
+
+namespace {
+
+const QString passphrase = "peer pass 7!";
+
+// Runs the OpenPGP.js script; its exit code, with what it wrote on failure.
+struct PeerRun {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+PeerRun openpgpjs(const QStringList &args)
+{
+    PeerRun run;
+    run.out = runProgram("node",
+                         QStringList{SEALPAD_SOURCE_DIR "/tests/interop/openpgpjs.mjs", SEALPAD_NODE_DIR}
+                             + args,
+                         {}, &run.exitCode, &run.err);
+    return run;
+}
+
+QByteArray utf8(const char *text) { return QString::fromUtf8(text).toUtf8(); }
+
+// Exactly 1 MiB of text: lines of 63 random base64 characters and a line feed.
+QByteArray oneMiB()
+{
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    QRandomGenerator generator(20261221);  // fixed, so that a failure can be reproduced
+    QByteArray text(1024 * 1024, '\n');
+    for (int i = 0; i < text.size(); ++i) {
+        if (i % 64 != 63)
+            text[i] = alphabet[generator.bounded(64)];
+    }
+    return text;
+}
+
+void texts()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("ascii") << QByteArray("Meet me at noon.\nBring the papers.\n");
+    QTest::newRow("utf-8") << utf8("Grüße aus Köln — Ærø, 日本語, emoji 🔐\n");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("1 MiB") << oneMiB();
+}
+
+// Each text, as signed and with the signed text changed afterwards.
+void signedTexts()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("tampered");
+    const QList<QPair<const char *, QByteArray>> rows{
+        {"ascii", "Pay Bob 100 EUR.\nThanks\n"},
+        {"utf-8", utf8("Grüße, Bob: 100 € für Ærø.\n")},
+        {"empty", QByteArray()},
+        {"1 MiB", oneMiB()}};
+    for (const auto &row : rows) {
+        QTest::newRow(row.first) << row.second << false;
+        QTest::newRow(QByteArray(row.first) + " tampered") << row.second << true;
+    }
+}
+
+// Changes the first character of the signed text, or adds one to an empty text.
+QByteArray tamper(QByteArray message)
+{
+    const int body = message.indexOf("\n\n");
+    if (body < 0)
+        qFatal("no signed text");
+    const int at = body + 2;
+    const char c = message.at(at);
+    if (c == '\n')
+        message.insert(at, 'x');
+    else
+        message[at] = c == 'A' ? 'B' : 'A';
+    return message;
+}
+
+// The text a clear signature carries: the line break that ends the text belongs to the framing.
+QByteArray signedPart(QByteArray text)
+{
+    if (text.endsWith('\n'))
+        text.chop(1);
+    return text;
+}
+
+// A key pair made by OpenPGP.js, kept as its armoured files.
+struct PeerKey {
+    QString fpr;
+    QString id;
+    QByteArray secret;
+    QByteArray publicKey;
+};
+
+}  // namespace
+
+class TestOpenPgpJs : public QObject
+{
+    Q_OBJECT
+
+    // A key pair the program generated (RSA, through the key generation parameters), exported.
+    QString mRsaId;
+    QString mRsaFpr;
+    QByteArray mRsaPublic;
+    QByteArray mRsaSecret;
+    PeerKey mPeer;           // no passphrase
+    PeerKey mProtectedPeer;  // protected with `passphrase`
+
+    static bool makePeerKey(const QString &kind, const QString &email, const QString &pass, PeerKey *key)
+    {
+        TestAppDir scratch(false);
+        const PeerRun run = openpgpjs({"generate", kind, "OpenPGP.js Peer", email, pass,
+                                       scratch.file("sec.asc"), scratch.file("pub.asc")});
+        if (run.exitCode != 0) {
+            qWarning() << run.err;
+            return false;
+        }
+        const QList<QByteArray> ids = run.out.trimmed().split(' ');
+        if (ids.size() != 2)
+            return false;
+        key->fpr = QString::fromLatin1(ids[0]);
+        key->id = QString::fromLatin1(ids[1]);
+        QFile sec(scratch.file("sec.asc")), pub(scratch.file("pub.asc"));
+        if (!sec.open(QIODevice::ReadOnly) || !pub.open(QIODevice::ReadOnly))
+            return false;
+        key->secret = sec.readAll();
+        key->publicKey = pub.readAll();
+        return true;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (QStandardPaths::findExecutable("node").isEmpty())
+            QFAIL("Node.js is not installed: run scripts/setup.sh");
+        if (!QFileInfo::exists(SEALPAD_NODE_DIR "/node_modules/openpgp/package.json"))
+            QFAIL("OpenPGP.js is not installed in " SEALPAD_NODE_DIR ": run scripts/setup.sh");
+
+        QVERIFY(makePeerKey("legacy", "peer@example.org", "-", &mPeer));
+        QVERIFY(makePeerKey("legacy", "protected@example.org", passphrase, &mProtectedPeer));
+
+        TestAppDir dir;
+        GpgContext ctx;
+        KeyGenParameters params;
+        params.name = "Sealpad RSA";
+        params.email = "rsa@example.org";
+        QString block = params.parameterBlock();
+        QVERIFY2(block.contains("Key-Type: RSA"), qPrintable(block));
+        ctx.generateKey(&block);
+        for (const GpgKey &key : ctx.keys()) {
+            if (key.email == params.email) {
+                mRsaId = key.id;
+                mRsaFpr = key.fpr;
+            }
+        }
+        QVERIFY(!mRsaId.isEmpty());
+        QStringList ids{mRsaId};
+        QVERIFY(ctx.exportKeys(&ids, &mRsaPublic));
+        QVERIFY(ctx.exportSecretKey(mRsaId, &mRsaSecret));
+    }
+
+    // What the context encrypts for an OpenPGP.js key (Curve25519), OpenPGP.js decrypts.
+    void contextEncryptsPeerDecrypts_data() { texts(); }
+    void contextEncryptsPeerDecrypts()
+    {
+        QFETCH(QByteArray, text);
+        TestAppDir dir;
+        GpgContext ctx;
+        DialogAnswerer none;
+        QCOMPARE(ctx.importKey(mPeer.publicKey).imported, 1);
+
+        const QByteArray cipher = encryptedFor(ctx, mPeer.id, text);
+        QVERIFY(cipher.startsWith(GpgConstants::PGP_CRYPT_BEGIN.toLatin1()));
+        TestAppDir::writeFile(dir.file("msg.asc"), cipher);
+        TestAppDir::writeFile(dir.file("sec.asc"), mPeer.secret);
+        const PeerRun run = openpgpjs({"decrypt", dir.file("sec.asc"), "-", dir.file("msg.asc"),
+                                       dir.file("out")});
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        QFile out(dir.file("out"));
+        QVERIFY(out.open(QIODevice::ReadOnly));
+        QCOMPARE(out.readAll(), text);
+        QCOMPARE(none.seen().size(), 0);
+    }
+
+    // What OpenPGP.js encrypts for the key the program generated (RSA), the context decrypts.
+    void peerEncryptsContextDecrypts_data() { texts(); }
+    void peerEncryptsContextDecrypts()
+    {
+        QFETCH(QByteArray, text);
+        TestAppDir dir;
+        GpgContext ctx;
+        DialogAnswerer none;
+        QCOMPARE(ctx.importKey(mRsaSecret).secretImported, 1);
+
+        TestAppDir::writeFile(dir.file("pub.asc"), mRsaPublic);
+        TestAppDir::writeFile(dir.file("plain"), text);
+        const PeerRun run = openpgpjs({"encrypt", dir.file("pub.asc"), dir.file("plain"),
+                                       dir.file("msg.asc")});
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        QFile msg(dir.file("msg.asc"));
+        QVERIFY(msg.open(QIODevice::ReadOnly));
+
+        QByteArray back = "stale";
+        QVERIFY(ctx.decrypt(msg.readAll(), &back));
+        QCOMPARE(back, text);
+        QCOMPARE(none.seen().size(), 0);
+    }
+
+    // The context's clear signature verifies in OpenPGP.js, and fails there once the text changed.
+    void contextSignsPeerVerifies_data() { signedTexts(); }
+    void contextSignsPeerVerifies()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, tampered);
+        TestAppDir dir;
+        GpgContext ctx;
+        DialogAnswerer none;
+        QCOMPARE(ctx.importKey(mRsaSecret).secretImported, 1);
+
+        QStringList ids{mRsaId};
+        QByteArray signedText;
+        QVERIFY(ctx.sign(&ids, text, &signedText));
+        QCOMPARE(GpgContext::textIsSigned(signedText), 2);
+        if (tampered)
+            signedText = tamper(signedText);
+        TestAppDir::writeFile(dir.file("signed.asc"), signedText);
+        TestAppDir::writeFile(dir.file("pub.asc"), mRsaPublic);
+
+        const PeerRun run = openpgpjs({"verify", dir.file("pub.asc"), dir.file("signed.asc"),
+                                       dir.file("text")});
+        if (tampered) {
+            QVERIFY2(run.exitCode == 1, run.err.constData());
+        } else {
+            QVERIFY2(run.exitCode == 0, run.err.constData());
+            QFile out(dir.file("text"));
+            QVERIFY(out.open(QIODevice::ReadOnly));
+            QCOMPARE(out.readAll(), signedPart(text));
+        }
+        QCOMPARE(none.seen().size(), 0);
+    }
+
+    // OpenPGP.js's clear signature verifies through the context, and is bad once the text changed.
+    void peerSignsContextVerifies_data() { signedTexts(); }
+    void peerSignsContextVerifies()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, tampered);
+        TestAppDir dir;
+        GpgContext ctx;
+        DialogAnswerer none;
+        QCOMPARE(ctx.importKey(mPeer.publicKey).imported, 1);
+
+        TestAppDir::writeFile(dir.file("sec.asc"), mPeer.secret);
+        TestAppDir::writeFile(dir.file("text"), text);
+        const PeerRun run = openpgpjs({"sign", dir.file("sec.asc"), "-", dir.file("text"),
+                                       dir.file("signed.asc")});
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        QFile file(dir.file("signed.asc"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QByteArray signedText = file.readAll();
+        QCOMPARE(GpgContext::textIsSigned(signedText), 2);
+        if (tampered)
+            signedText = tamper(signedText);
+
+        gpgme_signature_t sig = ctx.verify(signedText);
+        QVERIFY(sig);
+        if (tampered) {
+            QCOMPARE(int(gpg_err_code(sig->status)), int(GPG_ERR_BAD_SIGNATURE));
+            QVERIFY2(sig->fpr && mPeer.fpr.endsWith(QString::fromLatin1(sig->fpr)), sig->fpr);
+        } else {
+            QCOMPARE(int(gpg_err_code(sig->status)), int(GPG_ERR_NO_ERROR));
+            QCOMPARE(QString::fromLatin1(sig->fpr), mPeer.fpr);
+        }
+        QVERIFY(!sig->next);
+        QCOMPARE(none.seen().size(), 0);
+    }
+
+    // A protected key pair made by OpenPGP.js imports through the key manager with its secret
+    // part; the program then decrypts what OpenPGP.js encrypted for it and signs what
+    // OpenPGP.js verifies, asking for the passphrase.
+    void peerKeyPairWorksInTheProgram_data() { texts(); }
+    void peerKeyPairWorksInTheProgram()
+    {
+        QFETCH(QByteArray, text);
+        TestAppDir dir;
+        GpgContext ctx;
+        KeyMgmt keyManager(&ctx, nullptr);
+        {
+            DialogAnswerer report;
+            report.accept();
+            keyManager.importKeys(mProtectedPeer.secret);
+            QCOMPARE(report.titles(), QStringList{"Key import details"});
+            QCOMPARE(report.unexpected(), 0);
+        }
+        const GpgKey key = ctx.getKeyById(mProtectedPeer.id);
+        QCOMPARE(key.fpr, mProtectedPeer.fpr);
+        QVERIFY(key.privkey);
+
+        TestAppDir::writeFile(dir.file("pub.asc"), mProtectedPeer.publicKey);
+        TestAppDir::writeFile(dir.file("plain"), text);
+        const PeerRun encrypted = openpgpjs({"encrypt", dir.file("pub.asc"), dir.file("plain"),
+                                             dir.file("msg.asc")});
+        QVERIFY2(encrypted.exitCode == 0, encrypted.err.constData());
+        QFile msg(dir.file("msg.asc"));
+        QVERIFY(msg.open(QIODevice::ReadOnly));
+        {
+            DialogAnswerer password;
+            password.enterText(passphrase);
+            QByteArray back;
+            QVERIFY(ctx.decrypt(msg.readAll(), &back));
+            QCOMPARE(back, text);
+            QCOMPARE(password.seen().size(), 1);
+            QCOMPARE(password.unexpected(), 0);
+        }
+
+        QStringList ids{mProtectedPeer.id};
+        QByteArray signedText;
+        {
+            DialogAnswerer password;
+            password.enterText(passphrase);  // unless the passphrase is still remembered
+            QVERIFY(ctx.sign(&ids, text, &signedText));
+            QCOMPARE(password.unexpected(), 0);
+        }
+        TestAppDir::writeFile(dir.file("signed.asc"), signedText);
+        const PeerRun verified = openpgpjs({"verify", dir.file("pub.asc"), dir.file("signed.asc"),
+                                            dir.file("text")});
+        QVERIFY2(verified.exitCode == 0, verified.err.constData());
+        QFile out(dir.file("text"));
+        QVERIFY(out.open(QIODevice::ReadOnly));
+        QCOMPARE(out.readAll(), signedPart(text));
+    }
+
+    // OpenPGP.js also makes keys of RFC 9580 (Ed25519, X25519: public-key algorithms 27 and 25).
+    // GnuPG 2.2 knows neither: it cannot check the self-signatures, so the user id is dropped and
+    // the key skipped. The key manager reports that no key was imported. This records the limit;
+    // an engine that learns these algorithms fails here, and the key belongs in the matrix above.
+    void rfc9580KeysAreBeyondGnuPG22()
+    {
+        PeerKey modern;
+        QVERIFY(makePeerKey("rfc9580", "modern@example.org", "-", &modern));
+        TestAppDir dir;
+        int code = -1;
+        QByteArray err;
+        dir.gpg({"--import"}, modern.publicKey, &code, &err);
+        QVERIFY2(err.contains("unsupported public-key algorithm (27)"), err.constData());
+        QVERIFY2(err.contains("contains no user ID - skipped"), err.constData());
+
+        GpgContext ctx;
+        KeyMgmt keyManager(&ctx, nullptr);
+        DialogAnswerer report;
+        report.accept();
+        keyManager.importKeys(modern.secret);
+        QCOMPARE(report.titles(), QStringList{"Key import details"});
+        QVERIFY(ctx.getKeyById(modern.id).id.isEmpty());
+        QVERIFY(ctx.keys().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestOpenPgpJs)
+#include "tst_openpgpjs.moc"

@@ -1,0 +1,651 @@
+#include <QtTest>
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTableWidget>
+#include <QTcpServer>
+
+#include "DialogAnswerer.h"
+#include "Fixtures.h"
+#include "HkpTestServer.h"
+#include "TestAppDir.h"
+#include "gpg/GpgContext.h"
+#include "keys/KeyList.h"
+#include "keys/KeyMgmt.h"
+#include "keys/KeyServerImportDialog.h"
+#include "settings/SettingsKeys.h"
+
+namespace {
+
+// The keyserver dialog of one test case, on a fresh keyring, with the test server as the only
+// and default keyserver.
+struct Fixture {
+    TestAppDir app;
+    HkpTestServer server;
+    std::unique_ptr<GpgME::GpgContext> ctx;
+    std::unique_ptr<KeyList> keyList;
+    std::unique_ptr<KeyServerImportDialog> dialog;
+
+    explicit Fixture(const QStringList &keyServers = {})
+    {
+        QSettings settings;
+        const QStringList list = keyServers.isEmpty() ? QStringList{server.url()} : keyServers;
+        Settings::keyServerList.write(settings, list);
+        Settings::defaultKeyServer.write(settings, list.first());
+        ctx = std::make_unique<GpgME::GpgContext>();
+        keyList = std::make_unique<KeyList>(ctx.get());
+        dialog = std::make_unique<KeyServerImportDialog>(ctx.get(), keyList.get());
+    }
+
+    QLineEdit *searchEdit() const { return dialog->findChild<QLineEdit *>(); }
+    QComboBox *comboBox() const { return dialog->findChild<QComboBox *>(); }
+    QTableWidget *table() const { return dialog->findChild<QTableWidget *>(); }
+    QLabel *message() const { return dialog->findChild<QLabel *>("message"); }
+    bool messageIsError() const { return message()->property("error").toBool(); }
+    QPushButton *button(const QString &text) const
+    {
+        for (QPushButton *b : dialog->findChildren<QPushButton *>())
+            if (b->text() == text)
+                return b;
+        return nullptr;
+    }
+
+    // Types the text, presses "&Search" and waits until the server got `requests` requests
+    // and the last answer has been shown.
+    void search(const QString &text, int requests = 1)
+    {
+        message()->clear();
+        searchEdit()->setText(text);
+        const int before = int(server.requests().size());
+        button("&Search")->click();
+        QTRY_COMPARE(int(server.requests().size()), before + requests);
+        QTRY_VERIFY(!message()->text().isEmpty());
+        QTest::qWait(50);  // a retry would have been sent by now
+        QCOMPARE(int(server.requests().size()), before + requests);
+    }
+
+    QString cell(int row, int column) const
+    {
+        QTableWidgetItem *item = table()->item(row, column);
+        return item ? item->text() : QString();
+    }
+    bool struck(int row, int column) const { return table()->item(row, column)->font().strikeOut(); }
+    bool hasKey(const char *id) const { return !ctx->getKeyById(id).id.isEmpty(); }
+};
+
+// Closes the report of an import and records the fingerprints it lists.
+DialogAnswerer::Answer recordReport(QStringList *fprs)
+{
+    return [fprs](QWidget *w) {
+        auto *table = w->findChild<QTableWidget *>();
+        QVERIFY2(table, qPrintable("no report but " + w->windowTitle()));
+        for (int r = 0; r < table->rowCount(); ++r)
+            *fprs << table->item(r, 3)->text();
+        qobject_cast<QDialog *>(w)->accept();
+    };
+}
+
+QList<QPair<QString, QString>> queryItems(const QString &target)
+{
+    return HkpTestServer::queryOf(target).queryItems(QUrl::FullyDecoded);
+}
+
+}  // namespace
+
+class TestKeyServer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void dialogWidgets();
+    void comboBoxSelection_data();
+    void comboBoxSelection();
+    void threeMatches();
+    void uidRowsAreTaller();
+    void tags_data();
+    void tags();
+    void errorTexts_data();
+    void errorTexts();
+    void noKeysFoundRetry_data();
+    void noKeysFoundRetry();
+    void searchTextIsOneValue_data();
+    void searchTextIsOneValue();
+    void markupShownAsText();
+    void doubleClickFetchesOneKey();
+    void importWithoutCurrentRow();
+    void importByIds();
+    void keyServerEntries_data();
+    void keyServerEntries();
+    void importErrors_data();
+    void importErrors();
+    void onlyTheRequestedKeyIsImported();
+    void noRequestedKeyInReply();
+    void oversizedReplies_data();
+    void oversizedReplies();
+    void slowReplies();
+    void keyServerRememberedOnlyWhenNew();
+    void keyManagerOpensDialog();
+};
+
+void TestKeyServer::initTestCase() { QLocale::setDefault(QLocale::c()); }
+
+void TestKeyServer::dialogWidgets()
+{
+    Fixture f;
+    QCOMPARE(f.dialog->windowTitle(), QString("Import Keys from Keyserver"));
+    QCOMPARE(f.dialog->size(), QSize(700, 300));
+    QVERIFY(f.dialog->isModal());
+    QVERIFY(!f.dialog->isVisible());
+    QVERIFY(f.button("&Close") && f.button("&Import") && f.button("&Search"));
+
+    QTableWidget *table = f.table();
+    QCOMPARE(table->columnCount(), 4);
+    QStringList headers;
+    for (int c = 0; c < 4; ++c)
+        headers << table->horizontalHeaderItem(c)->text();
+    QCOMPARE(headers, (QStringList{"UID", "Creation date", "KeyID", "Tag"}));
+    QCOMPARE(table->selectionBehavior(), QAbstractItemView::SelectRows);
+    QCOMPARE(table->selectionMode(), QAbstractItemView::SingleSelection);
+    QCOMPARE(table->editTriggers(), QAbstractItemView::NoEditTriggers);
+    QVERIFY(table->verticalHeader()->isHidden());
+    QCOMPARE(f.comboBox()->isEditable(), false);
+    QCOMPARE(f.dialog->replyTimeout(), 30000);
+}
+
+void TestKeyServer::comboBoxSelection_data()
+{
+    QTest::addColumn<QStringList>("list");
+    QTest::addColumn<QString>("defaultServer");
+    QTest::addColumn<int>("selected");
+    QTest::newRow("default second") << QStringList{"hkp://a", "hkp://b"} << "hkp://b" << 1;
+    QTest::newRow("case differs") << QStringList{"hkp://a", "hkp://b"} << "hkp://B" << -1;
+    QTest::newRow("not in list") << QStringList{"hkp://a"} << "hkp://c" << -1;
+}
+
+void TestKeyServer::comboBoxSelection()
+{
+    QFETCH(QStringList, list);
+    QFETCH(QString, defaultServer);
+    QFETCH(int, selected);
+    TestAppDir app;
+    QSettings settings;
+    Settings::keyServerList.write(settings, list);
+    Settings::defaultKeyServer.write(settings, defaultServer);
+    GpgME::GpgContext ctx;
+    KeyServerImportDialog dialog(&ctx, nullptr);
+    auto *combo = dialog.findChild<QComboBox *>();
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i)
+        items << combo->itemText(i);
+    QCOMPARE(items, list);
+    QCOMPARE(combo->currentIndex(), selected);
+}
+
+void TestKeyServer::threeMatches()
+{
+    Fixture f;
+    for (const char *name : {"alice.pub.asc", "bob.pub.asc", "carol.pub.asc", "dsa.pub.asc"})
+        f.server.addKey(TestAppDir::fixture(name));
+    f.search("Example ");  // not dsa@example.org
+    QCOMPARE(f.table()->rowCount(), 3);
+    QCOMPARE(f.message()->text(), QString("3 keys found. Doubleclick a key to import it."));
+    QVERIFY(!f.messageIsError());
+    QStringList ids, uids;
+    for (int row = 0; row < 3; ++row) {
+        ids << f.cell(row, 2);
+        uids << f.cell(row, 0);
+        QCOMPARE(f.cell(row, 3), QString());
+        QVERIFY(!f.struck(row, 0));
+    }
+    QCOMPARE(ids, (QStringList{Fixtures::aliceId, Fixtures::bobId, Fixtures::carolId}));
+    QCOMPARE(uids, (QStringList{Fixtures::aliceUid, Fixtures::bobUid, Fixtures::carolUid}));
+    QVERIFY(QDate::fromString(f.cell(0, 1), "dd. MMM. yyyy").isValid());
+}
+
+void TestKeyServer::uidRowsAreTaller()
+{
+    Fixture f;
+    f.server.addKey(TestAppDir::fixture("three.pub.asc"));
+    f.server.addKey(TestAppDir::fixture("bob.pub.asc"));
+    f.search("example.org");
+    QCOMPARE(f.table()->rowCount(), 2);
+    const int threeRow = f.cell(0, 2) == Fixtures::threeId ? 0 : 1;
+    const int bobRow = 1 - threeRow;
+    QCOMPARE(f.cell(threeRow, 0),
+             QString("%1\n%2\n%3").arg(Fixtures::threeUid1, Fixtures::threeUid2, Fixtures::threeUid3));
+    const int normal = f.table()->verticalHeader()->defaultSectionSize();
+    QCOMPARE(f.table()->rowHeight(bobRow), normal);
+    QCOMPARE(f.table()->rowHeight(threeRow), normal + 32);
+}
+
+void TestKeyServer::tags_data()
+{
+    QTest::addColumn<QByteArray>("flags");
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<bool>("struck");
+    QTest::newRow("none") << QByteArray("") << "" << false;
+    QTest::newRow("r") << QByteArray("r") << "revoked" << true;
+    QTest::newRow("e") << QByteArray("e") << "expired" << true;
+    QTest::newRow("er") << QByteArray("er") << "revoked" << true;
+    QTest::newRow("rd") << QByteArray("rd") << "disabled" << true;
+    QTest::newRow("d") << QByteArray("d") << "disabled" << true;
+    QTest::newRow("erd") << QByteArray("erd") << "disabled" << true;
+}
+
+void TestKeyServer::tags()
+{
+    QFETCH(QByteArray, flags);
+    QFETCH(QString, tag);
+    QFETCH(bool, struck);
+    Fixture f;
+    // Created 2023-11-15 12:00 UTC: the same day in every time zone near ours.
+    f.server.setCannedReply(200, "info:1:1\npub:0123456789ABCDEF:1:2048:1700049600::" + flags
+                                     + "\nuid:Tagged%20Key:1700049600::\nuid:Second::\n");
+    f.search("Tagged");
+    QCOMPARE(f.table()->rowCount(), 1);
+    QCOMPARE(f.cell(0, 0), QString("Tagged Key\nSecond"));
+    QCOMPARE(f.cell(0, 1), QString("15. Nov. 2023"));
+    QCOMPARE(f.cell(0, 2), QString("0123456789ABCDEF"));
+    QCOMPARE(f.cell(0, 3), tag);
+    for (int column = 0; column < 3; ++column)
+        QCOMPARE(f.struck(0, column), struck);
+    QVERIFY(!f.struck(0, 3));
+    QCOMPARE(f.message()->text(), QString("1 keys found. Doubleclick a key to import it."));
+}
+
+void TestKeyServer::errorTexts_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("too many") << 200 << HkpTestServer::errorPage("Too many responses")
+                              << "Too many responses from keyserver!";
+    QTest::newRow("insufficient") << 200 << HkpTestServer::errorPage("Insufficiently specific words")
+                                  << "Insufficiently specific search string!";
+    QTest::newRow("other text") << 200 << HkpTestServer::errorPage("Database <b>locked</b>")
+                                << "Database <b>locked</b>";
+    QTest::newRow("no keys, not hex") << 200 << HkpTestServer::errorPage("No keys found")
+                                      << "No keys found containing the search string!";
+    QTest::newRow("HTTP error, empty body") << 500 << QByteArray() << "Couldn't contact keyserver!";
+    QTest::newRow("HTTP error, error page") << 503 << HkpTestServer::errorPage("Too many responses")
+                                            << "Too many responses from keyserver!";
+    QTest::newRow("HTTP error, a page that lists no key")
+        << 502 << QByteArray("<html>\n<body>Bad gateway</body>\n</html>\n") << "Couldn't contact keyserver!";
+    QTest::newRow("HTTP error that still lists a key")
+        << 500 << QByteArray("info:1:1\npub:AA:1:2048:5::\n") << "1 keys found. Doubleclick a key to import it.";
+}
+
+void TestKeyServer::errorTexts()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, message);
+    Fixture f;
+    f.server.setCannedReply(status, body);
+    f.search("alice");
+    QCOMPARE(f.message()->text(), message);
+    QCOMPARE(f.messageIsError(), !message.contains("keys found."));
+}
+
+void TestKeyServer::noKeysFoundRetry_data()
+{
+    QTest::addColumn<bool>("errorPage");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("withKey");
+    QTest::addColumn<QStringList>("searches");
+    QTest::addColumn<QString>("message");
+
+    const QString notFound = "No keys found containing the search string!";
+    const QString shortId = QString(Fixtures::aliceId).right(8);
+    for (const bool page : {true, false}) {
+        const char *kind = page ? "error page" : "404";
+        QTest::addRow("%s, hex text: one retry", kind) << page << shortId << false
+                                                       << QStringList{shortId, "0x" + shortId} << notFound;
+        QTest::addRow("%s, the retry finds the key", kind)
+            << page << shortId << true << QStringList{shortId, "0x" + shortId}
+            << "1 keys found. Doubleclick a key to import it.";
+        QTest::addRow("%s, empty text", kind) << page << "" << false << QStringList{"", "0x"} << notFound;
+        QTest::addRow("%s, name: no retry", kind) << page << "nobody" << false << QStringList{"nobody"} << notFound;
+        QTest::addRow("%s, already 0x: no retry", kind)
+            << page << "0xABCDEF01" << false << QStringList{"0xABCDEF01"} << notFound;
+    }
+}
+
+void TestKeyServer::noKeysFoundRetry()
+{
+    QFETCH(bool, errorPage);
+    QFETCH(QString, text);
+    QFETCH(bool, withKey);
+    QFETCH(QStringList, searches);
+    QFETCH(QString, message);
+    Fixture f;
+    f.server.setNotFoundAsErrorPage(errorPage);
+    if (withKey)
+        f.server.addKey(TestAppDir::fixture("alice.pub.asc"));
+
+    f.searchEdit()->setText(text);
+    f.button("&Search")->click();
+    QTRY_COMPARE(int(f.server.requests().size()), int(searches.size()));
+    QTRY_COMPARE(f.message()->text(), message);
+    QTest::qWait(100);
+    QStringList sent;
+    for (const QString &target : f.server.requests())
+        sent << HkpTestServer::queryOf(target).queryItemValue("search", QUrl::FullyDecoded);
+    QCOMPARE(sent, searches);
+    QCOMPARE(f.searchEdit()->text(), searches.last());
+    QCOMPARE(f.table()->rowCount(), withKey ? 1 : 0);
+}
+
+void TestKeyServer::searchTextIsOneValue_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("ampersand") << "bob&op=get";
+    QTest::newRow("hash") << "x#y";
+    QTest::newRow("plus and blank") << "a+b c";
+    QTest::newRow("percent") << "100%25";
+    QTest::newRow("non-ASCII") << "Jürgen";
+}
+
+void TestKeyServer::searchTextIsOneValue()
+{
+    QFETCH(QString, text);
+    Fixture f;
+    f.search(text);
+    QCOMPARE(f.server.requests().size(), 1);
+    const QString target = f.server.requests().first();
+    QVERIFY(target.startsWith("/pks/lookup?"));
+    using Item = QPair<QString, QString>;
+    QCOMPARE(queryItems(target), (QList<Item>{{"search", text}, {"op", "index"}, {"options", "mr"}}));
+}
+
+void TestKeyServer::markupShownAsText()
+{
+    Fixture f;
+    f.server.setCannedReply(200, "info:1:1\npub:AA:1:2048:5::\nuid:Mallory &lt;b&gt;::\nuid:<img src=x>%3Cb%3E::\n");
+    f.search("Mallory");
+    QCOMPARE(f.cell(0, 0), QString("Mallory &lt;b&gt;\n<img src=x><b>"));
+
+    f.server.setCannedReply(200, HkpTestServer::errorPage("<img src=x> &lt;"));
+    f.search("Mallory");
+    QCOMPARE(f.message()->text(), QString("<img src=x> &lt;"));
+    QCOMPARE(f.message()->textFormat(), Qt::PlainText);
+}
+
+void TestKeyServer::doubleClickFetchesOneKey()
+{
+    Fixture f;
+    f.server.addKey(TestAppDir::fixture("alice.pub.asc"));
+    f.server.addKey(TestAppDir::fixture("bob.pub.asc"));
+    f.search("example.org");
+    QCOMPARE(f.table()->rowCount(), 2);
+    const int bobRow = f.cell(0, 2) == Fixtures::bobId ? 0 : 1;
+    f.server.clearRequests();
+
+    QStringList reported;
+    DialogAnswerer answerer;
+    answerer.then([](QWidget *) {})  // the keyserver dialog itself, modal
+        .then(recordReport(&reported));
+    f.dialog->show();  // activation needs a visible table
+    QVERIFY(QTest::qWaitForWindowExposed(f.dialog.get()));
+    // The first answer must go to the keyserver dialog, not to the report that comes later.
+    QTRY_COMPARE(answerer.seen().size(), 1);
+    QWidget *viewport = f.table()->viewport();
+    const QPoint pos = f.table()->visualRect(f.table()->model()->index(bobRow, 2)).center();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, pos);
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, pos);
+    QTRY_COMPARE(reported, QStringList{Fixtures::bobFpr});
+    QTRY_COMPARE(f.message()->text(), QString("Key imported"));
+    QTest::qWait(100);
+    QCOMPARE(f.server.requests().size(), 1);
+    QCOMPARE(queryItems(f.server.requests().first()),
+             (QList<QPair<QString, QString>>{{"op", "get"}, {"search", QString("0x") + Fixtures::bobId},
+                                             {"options", "mr"}}));
+    QVERIFY(f.hasKey(Fixtures::bobId));
+    QVERIFY(!f.hasKey(Fixtures::aliceId));
+    QCOMPARE(answerer.unexpected(), 0);
+    f.dialog->hide();
+}
+
+void TestKeyServer::importWithoutCurrentRow()
+{
+    Fixture f;
+    f.server.addKey(TestAppDir::fixture("bob.pub.asc"));
+    DialogAnswerer answerer;
+    f.button("&Import")->click();  // empty table
+    f.search("bob");
+    QCOMPARE(f.table()->rowCount(), 1);
+    QCOMPARE(f.table()->currentRow(), -1);
+    f.button("&Import")->click();
+    QTest::qWait(200);
+    QCOMPARE(f.server.requests().size(), 1);  // the search only
+    QCOMPARE(answerer.seen().size(), 0);
+
+    // With a current row "&Import" fetches that key.
+    QStringList reported;
+    answerer.then(recordReport(&reported));
+    f.table()->setCurrentCell(0, 0);
+    f.button("&Import")->click();
+    QTRY_COMPARE(reported, QStringList{Fixtures::bobFpr});
+    QCOMPARE(f.server.requests().size(), 2);
+}
+
+void TestKeyServer::importByIds()
+{
+    Fixture f;
+    f.server.addKey(TestAppDir::fixture("alice.pub.asc"));
+    f.server.addKey(TestAppDir::fixture("bob.pub.asc"));
+    QStringList reported;
+    DialogAnswerer answerer;
+    answerer.then(recordReport(&reported)).then(recordReport(&reported));
+    f.dialog->import(QStringList{Fixtures::aliceId, Fixtures::bobFpr});
+    QTRY_COMPARE(reported.size(), 2);
+    reported.sort();
+    QCOMPARE(reported, (QStringList{Fixtures::bobFpr, Fixtures::aliceFpr}));
+    QCOMPARE(f.server.requests().size(), 2);
+    QStringList searched;
+    for (const QString &target : f.server.requests())
+        searched << HkpTestServer::queryOf(target).queryItemValue("search");
+    searched.sort();
+    QCOMPARE(searched, (QStringList{QString("0x") + Fixtures::bobFpr, QString("0x") + Fixtures::aliceId}));
+    QVERIFY(f.hasKey(Fixtures::aliceId));
+    QVERIFY(f.hasKey(Fixtures::bobId));
+    QCOMPARE(answerer.unexpected(), 0);
+}
+
+void TestKeyServer::keyServerEntries_data()
+{
+    QTest::addColumn<QString>("entry");  // %1: the test server's port
+    QTest::newRow("hkp") << "hkp://127.0.0.1:%1";
+    QTest::newRow("http") << "http://127.0.0.1:%1";
+    QTest::newRow("with a path") << "HKP://127.0.0.1:%1/ignored/path";
+}
+
+void TestKeyServer::keyServerEntries()
+{
+    QFETCH(QString, entry);
+    Fixture f;
+    f.server.addKey(TestAppDir::fixture("bob.pub.asc"));
+    QStringList reported;
+    DialogAnswerer answerer;
+    answerer.then(recordReport(&reported));
+    f.dialog->import(QStringList{Fixtures::bobId}, QUrl(entry.arg(f.server.port())));
+    QTRY_COMPARE(reported, QStringList{Fixtures::bobFpr});
+    QVERIFY(f.server.requests().first().startsWith("/pks/lookup?"));
+}
+
+void TestKeyServer::importErrors_data()
+{
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("key not on the server (404)") << false;
+    QTest::newRow("nobody listening") << true;
+}
+
+void TestKeyServer::importErrors()
+{
+    QFETCH(bool, refused);
+    Fixture f;
+    QString server = f.server.url();
+    if (refused) {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
+        server = QString("hkp://127.0.0.1:%1").arg(closed.serverPort());
+    }
+    DialogAnswerer answerer;
+    f.dialog->import(QStringList{Fixtures::bobId}, QUrl(server));
+    QTRY_COMPARE(f.message()->text(), QString("Error while contacting keyserver!"));
+    QVERIFY(f.messageIsError());
+    QTest::qWait(100);
+    QCOMPARE(answerer.seen().size(), 0);  // no report: nothing was imported
+    QVERIFY(!f.hasKey(Fixtures::bobId));
+}
+
+void TestKeyServer::onlyTheRequestedKeyIsImported()
+{
+    Fixture f;
+    f.server.addKey(TestAppDir::fixture("two-keys.pub.asc"));  // a get for bob sends alice too
+    QStringList reported;
+    DialogAnswerer answerer;
+    answerer.then(recordReport(&reported)).press(QMessageBox::Ok);
+    f.dialog->import(QStringList{Fixtures::bobId});
+    QTRY_COMPARE(answerer.seen().size(), 2);
+    QCOMPARE(reported, QStringList{Fixtures::bobFpr});
+    // Used hidden, the dialog says so in a box as well as in its message.
+    const QString box = answerer.seen().at(1).text;
+    QVERIFY2(box.contains("left out"), qPrintable(box));
+    QVERIFY(box.contains(GpgME::GpgContext::beautifyFingerprint(Fixtures::aliceFpr)));
+    QVERIFY(box.contains(Fixtures::aliceUid));
+    QCOMPARE(f.message()->text(), box);
+    QVERIFY(f.hasKey(Fixtures::bobId));
+    QVERIFY(!f.hasKey(Fixtures::aliceId));
+}
+
+void TestKeyServer::noRequestedKeyInReply()
+{
+    Fixture f;
+    f.server.setCannedReply(200, TestAppDir::fixture("two-keys.pub.asc"));
+    DialogAnswerer answerer;
+    answerer.press(QMessageBox::Ok).press(QMessageBox::Ok);
+    f.dialog->import(QStringList{Fixtures::carolId});
+    QTRY_COMPARE(answerer.seen().size(), 2);
+    QCOMPARE(answerer.seen().at(0).text, QString("No keys found to import"));
+    QVERIFY(answerer.seen().at(1).text.contains("nothing was imported"));
+    QVERIFY(f.messageIsError());
+    QVERIFY(!f.hasKey(Fixtures::aliceId));
+    QVERIFY(!f.hasKey(Fixtures::bobId));
+}
+
+void TestKeyServer::oversizedReplies_data()
+{
+    QTest::addColumn<bool>("announced");
+    QTest::addColumn<bool>("importing");
+    QTest::newRow("search, with Content-Length") << true << false;
+    QTest::newRow("search, without Content-Length") << false << false;
+    QTest::newRow("import, with Content-Length") << true << true;
+    QTest::newRow("import, without Content-Length") << false << true;
+}
+
+void TestKeyServer::oversizedReplies()
+{
+    QFETCH(bool, announced);
+    QFETCH(bool, importing);
+    Fixture f;
+    f.server.setOversizedReply(KeyServerImportDialog::maxReplyBytes + 1024 * 1024, announced);
+    DialogAnswerer answerer;
+    if (importing) {
+        f.dialog->import(QStringList{Fixtures::bobId});
+    } else {
+        f.searchEdit()->setText("bob");
+        f.button("&Search")->click();
+    }
+    QTRY_COMPARE(f.message()->text(), QString("The keyserver's reply is larger than 16 MiB; it was stopped."));
+    QVERIFY(f.messageIsError());
+    QCOMPARE(f.table()->rowCount(), 0);
+    QCOMPARE(answerer.seen().size(), 0);
+}
+
+void TestKeyServer::slowReplies()
+{
+    Fixture f;
+    QCOMPARE(f.dialog->replyTimeout(), 30000);
+    f.server.addKey(TestAppDir::fixture("bob.pub.asc"));
+    f.server.setDelay(3000);
+    f.dialog->setReplyTimeout(300);
+
+    // The program goes on while it waits: a timer of the event loop keeps firing.
+    int ticks = 0;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, [&ticks]() { ++ticks; });
+    ticker.start(20);
+    f.searchEdit()->setText("bob");
+    f.button("&Search")->click();
+    QTRY_COMPARE(f.message()->text(),
+                 QString("The keyserver did not answer within 0.3 seconds; the request was stopped."));
+    QVERIFY(ticks >= 5);
+    QCOMPARE(f.table()->rowCount(), 0);
+
+    DialogAnswerer answerer;
+    f.message()->clear();
+    f.dialog->import(QStringList{Fixtures::bobId});
+    QTRY_VERIFY(f.message()->text().startsWith("The keyserver did not answer within"));
+    QTest::qWait(100);
+    QCOMPARE(answerer.seen().size(), 0);
+    QVERIFY(!f.hasKey(Fixtures::bobId));
+
+    // A slow answer that comes in time is read.
+    f.server.setDelay(200);
+    f.dialog->setReplyTimeout(KeyServerImportDialog::defaultReplyTimeoutMs);
+    f.search("bob");
+    QCOMPARE(f.table()->rowCount(), 1);
+}
+
+void TestKeyServer::keyServerRememberedOnlyWhenNew()
+{
+    Fixture f;
+    f.server.addKey(TestAppDir::fixture("bob.pub.asc"));
+    QStringList reported;
+    DialogAnswerer answerer;
+    answerer.then(recordReport(&reported)).then(recordReport(&reported));
+
+    // Already listed: the list stays as it is.
+    f.dialog->import(QStringList{Fixtures::bobId});
+    QTRY_COMPARE(reported.size(), 1);
+    QSettings settings;
+    QCOMPARE(Settings::keyServerListInDialogs.read(settings), QStringList{f.server.url()});
+
+    // An error reply remembers nothing.
+    Settings::keyServerList.write(settings, QStringList{"hkp://other.example"});
+    f.dialog->import(QStringList{Fixtures::carolId});
+    QTRY_COMPARE(f.message()->text(), QString("Error while contacting keyserver!"));
+    QCOMPARE(Settings::keyServerListInDialogs.read(settings), QStringList{"hkp://other.example"});
+
+    // The server chosen in the dialog, no longer in the stored list, is appended once.
+    f.dialog->import(QStringList{Fixtures::bobId});
+    QTRY_COMPARE(reported.size(), 2);
+    QCOMPARE(Settings::keyServerListInDialogs.read(settings), (QStringList{"hkp://other.example", f.server.url()}));
+}
+
+void TestKeyServer::keyManagerOpensDialog()
+{
+    TestAppDir app;
+    GpgME::GpgContext ctx;
+    KeyMgmt keyMgmt(&ctx);
+    keyMgmt.importKeyFromKeyServer();
+    auto dialogs = keyMgmt.findChildren<KeyServerImportDialog *>();
+    QCOMPARE(dialogs.size(), 1);
+    QVERIFY(dialogs.first()->isVisible());
+    QVERIFY(dialogs.first()->isModal());
+    QCOMPARE(dialogs.first()->parentWidget(), &keyMgmt);
+    dialogs.first()->close();
+    keyMgmt.importKeyFromKeyServer();  // a new one each time
+    QCOMPARE(keyMgmt.findChildren<KeyServerImportDialog *>().size(), 2);
+    keyMgmt.findChildren<KeyServerImportDialog *>().last()->close();
+}
+
+QTEST_MAIN(TestKeyServer)
+#include "tst_keyserver.moc"

@@ -1,0 +1,220 @@
+#pragma once
+
+// Signed texts for the verification tests, made by the real engines: clear signatures from gpg
+// through the context and from Sequoia's sq, fresh sq keys the keyring may or may not hold, and
+// texts that carry signatures of both kinds.
+
+#include <QByteArray>
+#include <QFile>
+#include <QRegularExpression>
+#include <QString>
+#include <QTextEdit>
+#include <QStringList>
+#include <QDialog>
+#include <QSettings>
+#include <QTableWidget>
+#include <QTest>
+
+#include <functional>
+
+#include "TestAppDir.h"
+#include "editor/EditorPage.h"
+#include "gpg/GpgContext.h"
+#include "keys/KeyList.h"
+#include "settings/SettingsKeys.h"
+#include "verify/VerifyNotification.h"
+
+namespace VerifyTest {
+
+// The signed text of most cases, and what the bar says about the fixture signers.
+inline const QByteArray pay = "Pay Bob 100 EUR.\nThanks\n";
+inline const QString bob = "Bob Example<bob@example.org>";
+inline const QString alice = "Alice Example<alice@example.org>";
+inline const QString completely = "Text was completely signed by: ";
+inline const QString partially = "Text was partially signed by: ";
+inline const QString error = "Error validating signature by: ";
+inline const QString notPresent = "Key not present with id 0x";
+
+struct SqRun {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+inline SqRun sq(const QStringList &args, const QByteArray &stdIn = QByteArray())
+{
+    SqRun run;
+    run.out = runProgram("sq", args, stdIn, &run.exitCode, &run.err);
+    return run;
+}
+
+// A fresh key made by sq: a certification-only primary key with a signing subkey.
+struct SqKey {
+    QString keyFile;       // the secret key, for sq
+    QByteArray cert;       // the public certificate, to import into the keyring
+    QString fpr;           // the primary key's fingerprint
+    QString signingFpr;    // the signing subkey's fingerprint, which signatures name
+    QString name;
+    QString email;
+};
+
+// Makes a key with user id "NAME <EMAIL>" in `folder`; an empty key when sq fails.
+inline SqKey makeSqKey(const QString &folder, const QString &name, const QString &email)
+{
+    SqKey key;
+    key.name = name;
+    key.email = email;
+    key.keyFile = folder + "/" + email.section('@', 0, 0).remove(QRegularExpression("[^a-z]"))
+                  + ".key";
+    if (sq({"key", "generate", "--userid", name + " <" + email + ">", "--export", key.keyFile})
+            .exitCode != 0)
+        return SqKey();
+    const SqRun cert = sq({"key", "extract-cert", key.keyFile});
+    key.cert = cert.out;
+    // "Fingerprint: X" for the primary key, then "Subkey: X" blocks with their "Key flags".
+    QString subkey;
+    for (const QByteArray &raw : sq({"inspect", key.keyFile}).out.split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.startsWith("Fingerprint: "))
+            key.fpr = line.section(' ', 1);
+        else if (line.startsWith("Subkey: "))
+            subkey = line.section(' ', 1);
+        else if (line.startsWith("Key flags:") && line.contains("signing") && !subkey.isEmpty())
+            key.signingFpr = subkey;
+    }
+    return key;
+}
+
+// Clear-signs `text` with sq, one signature per key file, in that order.
+inline QByteArray sqClearSign(const QString &folder, const QByteArray &text,
+                              const QStringList &keyFiles)
+{
+    const QString textFile = folder + "/to-sign.txt";
+    TestAppDir::writeFile(textFile, text);
+    QStringList args{"sign", "--cleartext-signature"};
+    for (const QString &keyFile : keyFiles)
+        args << "--signer-key" << keyFile;
+    const SqRun run = sq(args << textFile);
+    if (run.exitCode != 0)
+        qWarning("sq sign failed: %s", run.err.constData());
+    return run.exitCode == 0 ? run.out : QByteArray();
+}
+
+// Clear-signs `text` through the context (gpg).
+inline QByteArray gpgClearSign(GpgME::GpgContext &ctx, const QByteArray &text,
+                               QStringList signerIds)
+{
+    QByteArray out;
+    if (!ctx.sign(&signerIds, text, &out))
+        return QByteArray();
+    return out;
+}
+
+// Changes the first occurrence of `from` in the signed text, below the armour header.
+inline QByteArray tamper(QByteArray message, const QByteArray &from, const QByteArray &to)
+{
+    const int body = message.indexOf("\n\n");
+    const int at = message.indexOf(from, body);
+    if (body < 0 || at < 0)
+        qFatal("nothing to tamper with");
+    return message.replace(at, from.size(), to);
+}
+
+// The signature packets of a clear-signed message, unarmoured.
+inline QByteArray signaturePackets(const QByteArray &message)
+{
+    const QByteArray begin = "-----BEGIN PGP SIGNATURE-----";
+    const int start = message.indexOf("\n\n", message.indexOf(begin));
+    const int end = message.indexOf("-----END PGP SIGNATURE-----", start);
+    QByteArray base64;
+    for (const QByteArray &line : message.mid(start, end - start).split('\n'))
+        if (!line.startsWith('='))  // the checksum line
+            base64 += line.trimmed();
+    return QByteArray::fromBase64(base64);
+}
+
+// The signed part (header and text) of `message`, carrying the signatures of each of `sources`
+// in turn. A signature made over another text becomes a bad signature of this one.
+inline QByteArray withSignatures(const QByteArray &message, const QList<QByteArray> &sources)
+{
+    const QByteArray begin = "-----BEGIN PGP SIGNATURE-----";
+    QByteArray packets;
+    for (const QByteArray &source : sources)
+        packets += signaturePackets(source);
+    // GnuPG 2.2 reads the end line as data when the checksum line is missing.
+    quint32 crc = 0xB704CE;
+    for (const char byte : packets) {
+        crc ^= quint32(uchar(byte)) << 16;
+        for (int bit = 0; bit < 8; ++bit) {
+            crc <<= 1;
+            if (crc & 0x1000000)
+                crc ^= 0x1864CFB;
+        }
+    }
+    const QByteArray checksum = QByteArray::fromHex(QByteArray::number(crc & 0xFFFFFF, 16)
+                                                        .rightJustified(6, '0'))
+                                    .toBase64();
+    const QByteArray base64 = packets.toBase64();
+    QByteArray combined = message.left(message.indexOf(begin)) + begin + "\n\n";
+    for (int at = 0; at < base64.size(); at += 64)
+        combined += base64.mid(at, 64) + "\n";
+    return combined + "=" + checksum + "\n-----END PGP SIGNATURE-----\n";
+}
+
+// An answer for the import report: records the fingerprints it lists, then closes it.
+inline std::function<void(QWidget *)> recordImportReport(QStringList *fprs)
+{
+    return [fprs](QWidget *w) {
+        if (auto *table = w->findChild<QTableWidget *>())
+            for (int row = 0; row < table->rowCount(); ++row)
+                *fprs << table->item(row, 3)->text();
+        else
+            *fprs << "no report but " + w->windowTitle();
+        if (auto *dialog = qobject_cast<QDialog *>(w))
+            dialog->accept();
+    };
+}
+
+// The test keyserver becomes the default keyserver.
+inline void useKeyServer(const QString &url)
+{
+    QSettings settings;
+    Settings::keyServerList.write(settings, QStringList{url});
+    Settings::defaultKeyServer.write(settings, url);
+}
+
+// What the main window's verify command does on a page: the bar of an earlier verification
+// closes, and a new bar is shown when the text gave a signature. Null when it gave none.
+inline VerifyNotification *verifyPage(EditorPage *page, GpgME::GpgContext *ctx, KeyList *keyList)
+{
+    page->closeNoteByClass("verifyNotification");
+    auto *bar = new VerifyNotification(page, ctx, keyList, page->getTextPage());
+    if (!bar->refresh()) {
+        bar->close();
+        return nullptr;
+    }
+    page->showNotificationWidget(bar, "verifyNotification");
+    return bar;
+}
+
+// An editor page in a fresh application directory whose keyring holds bob's key pair and
+// alice's public key, and a stranger's key made by sq that the keyring does not hold.
+inline bool importFixtureKeys(const TestAppDir &dir)
+{
+    dir.importFixture("bob.sec.asc");
+    dir.importFixture("alice.pub.asc");
+    return true;
+}
+
+struct PageOnKeyring {
+    TestAppDir dir;
+    bool keysImported = importFixtureKeys(dir);
+    GpgME::GpgContext ctx;
+    KeyList keyList{&ctx};
+    EditorPage page;
+    SqKey strangerKey = makeSqKey(dir.path(), "Stranger Example", "stranger@example.org");
+
+    void setText(const QByteArray &text) { page.getTextPage()->setPlainText(QString::fromUtf8(text)); }
+};
+
+}  // namespace VerifyTest

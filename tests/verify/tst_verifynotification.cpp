@@ -1,0 +1,408 @@
+// The verification bar under an editor page, on the real engine: clear signatures from gpg and
+// from Sequoia's sq, good, tampered, from unknown signers and from two signers; the colours,
+// texts and menu; verifying again when the keyring changes; closing on an edit.
+#include <QtTest>
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTextEdit>
+
+#include "DialogAnswerer.h"
+#include "Fixtures.h"
+#include "HkpTestServer.h"
+#include "TestAppDir.h"
+#include "VerifyTestUtil.h"
+#include "editor/EditorPage.h"
+#include "gpg/GpgContext.h"
+#include "keys/KeyList.h"
+#include "verify/VerifyNotification.h"
+
+using GpgME::GpgContext;
+using namespace VerifyTest;
+
+namespace {
+
+const QString stranger = "Stranger Example<stranger@example.org>";
+
+const QString green = "#ccffcc", yellow = "#ececba", red = "#ff8080";
+
+QLabel *label(VerifyNotification *bar) { return bar->findChild<QLabel *>("verifyLabel"); }
+
+QString color(VerifyNotification *bar)
+{
+    QLabel *l = label(bar);
+    if (!l->autoFillBackground())
+        return "no background";
+    const QPalette palette = l->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        if (palette.color(group, QPalette::Window) != palette.color(QPalette::Active, QPalette::Window))
+            return "differs between colour groups";
+    return palette.color(QPalette::Window).name();
+}
+
+// The texts of the entries the Details menu shows.
+QStringList menuEntries(VerifyNotification *bar)
+{
+    QStringList entries;
+    const auto *button = bar->findChild<QPushButton *>("detailsButton");
+    for (QAction *action : button->menu()->actions())
+        if (action->isVisible())
+            entries << action->text();
+    return entries;
+}
+
+const QStringList detailsOnly{"Show detailed verify information"};
+const QStringList withImport{"Show detailed verify information",
+                             "Import missing key from Keyserver"};
+
+// The page is shown, as the bars' visibility is part of what is tested.
+struct Setup : PageOnKeyring {
+    Setup()
+    {
+        page.resize(600, 400);
+        page.show();
+    }
+
+    VerifyNotification *verify() { return verifyPage(&page, &ctx, &keyList); }
+    QList<VerifyNotification *> visibleBars()
+    {
+        QCoreApplication::processEvents();  // a bar added to the page shows from the event loop
+        QList<VerifyNotification *> bars;
+        for (VerifyNotification *bar : page.findChildren<VerifyNotification *>())
+            if (bar->isVisible())
+                bars << bar;
+        return bars;
+    }
+};
+
+}  // namespace
+
+class TestVerifyNotification : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (QStandardPaths::findExecutable("sq").isEmpty())
+            QSKIP("sq (Sequoia) is not installed");
+    }
+
+    // Each row makes a signed text; %S in the expected text stands for the fingerprint of the
+    // stranger's signing subkey.
+    void bar_data()
+    {
+        QTest::addColumn<QString>("recipe");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("colour");
+        QTest::addColumn<bool>("missing");
+        QTest::newRow("gpg good") << "gpg" << completely + bob << green << false;
+        QTest::newRow("gpg tampered") << "gpg tampered" << error + bob << red << false;
+        QTest::newRow("gpg partially") << "gpg in a letter" << partially + bob << green << false;
+        // The armour begins on the line of a greeting: the line break is put back for the engine.
+        QTest::newRow("gpg after a greeting on its line")
+            << "gpg glued to a greeting" << partially + bob << green << false;
+        QTest::newRow("gpg two signers")
+            << "gpg bob alice" << completely + bob + "\n" + alice << green << false;
+        QTest::newRow("sq good") << "sq bob" << completely + bob << green << false;
+        QTest::newRow("sq tampered") << "sq bob tampered" << error + bob << red << false;
+        QTest::newRow("sq unknown signer")
+            << "sq stranger" << completely + notPresent + "%S" << yellow << true;
+        QTest::newRow("sq two signers, both known")
+            << "sq bob stranger, stranger known" << completely + bob + "\n" + stranger << green
+            << false;
+        QTest::newRow("sq two signers, one unknown")
+            << "sq bob stranger" << completely + bob + "\n" + notPresent + "%S" << yellow << true;
+        // GPGME reports no further signature once one is bad (gpg itself goes on): a text whose
+        // first signature is bad shows that one alone, red.
+        QTest::newRow("sq two signers, tampered")
+            << "sq bob stranger, stranger known, tampered" << error + bob << red << false;
+        QTest::newRow("bad then missing") << "bad bob then stranger" << error + bob << red << false;
+        QTest::newRow("missing then bad")
+            << "stranger then bad bob" << error + notPresent + "%S" + "\n" + bob << red << true;
+    }
+
+    // The bar shows any text as it is, on the colour of its level.
+    void setVerifyLabel_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("colour");
+        QTest::newRow("good") << int(LABEL_GOOD) << green;
+        QTest::newRow("warning") << int(LABEL_WARNING) << yellow;
+        QTest::newRow("bad") << int(LABEL_BAD) << red;
+    }
+
+    void setVerifyLabel()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, colour);
+        Setup s;
+        VerifyNotification bar(&s.page, &s.ctx, &s.keyList, s.page.getTextPage());
+        const QString text = error + "Mallory &lt;b&gt;<img src=x.png>\n" + notPresent + "AB";
+        bar.setVerifyLabel(text, verify_label_status(status));
+        QCOMPARE(label(&bar)->text(), text);
+        QCOMPARE(label(&bar)->textFormat(), Qt::PlainText);
+        QCOMPARE(color(&bar), colour);
+        bar.showImportAction(true);
+        QCOMPARE(menuEntries(&bar), withImport);
+        bar.showImportAction(false);
+        QCOMPARE(menuEntries(&bar), detailsOnly);
+    }
+
+    void bar()
+    {
+        QFETCH(QString, recipe);
+        QFETCH(QString, text);
+        QFETCH(QString, colour);
+        QFETCH(bool, missing);
+        Setup s;
+        QVERIFY(!s.strangerKey.signingFpr.isEmpty());
+        DialogAnswerer answers;
+        const QString bobKey = TestAppDir::fixturePath("bob.sec.asc");
+        const QString strangerKey = s.strangerKey.keyFile;
+        QByteArray signedText;
+        if (recipe.startsWith("gpg")) {
+            QStringList signers{Fixtures::bobId};
+            if (recipe.contains("alice")) {
+                s.dir.importFixture("alice.sec.asc");
+                signers << Fixtures::aliceId;
+                answers.enterText(Fixtures::alicePassphrase);
+            }
+            signedText = gpgClearSign(s.ctx, pay, signers);
+        } else if (recipe.startsWith("sq")) {
+            QStringList keys;
+            if (recipe.contains("bob"))
+                keys << bobKey;
+            if (recipe.contains("stranger"))
+                keys << strangerKey;
+            signedText = sqClearSign(s.dir.path(), pay, keys);
+        } else {
+            // Over the same text as the stranger's signature, bob's is bad.
+            const QByteArray good = sqClearSign(s.dir.path(), pay, {strangerKey});
+            const QByteArray other = sqClearSign(s.dir.path(), "Pay Bob 900 EUR.\n", {bobKey});
+            signedText = recipe.startsWith("bad") ? withSignatures(good, {other, good})
+                                                  : withSignatures(good, {good, other});
+        }
+        QVERIFY(!signedText.isEmpty());
+        if (recipe.contains("tampered"))
+            signedText = tamper(signedText, "100", "900");
+        if (recipe.contains("glued"))
+            signedText = "Hello Bob, here it is: " + signedText;
+        if (recipe.contains("in a letter"))
+            signedText = "Dear Bob,\nplease see below.\n\n" + signedText + "\nRegards\n";
+        if (recipe.contains("stranger known"))
+            s.ctx.importKey(s.strangerKey.cert);
+
+        s.setText(signedText);
+        VerifyNotification *bar = s.verify();
+        QVERIFY(bar);
+        QTRY_VERIFY(bar->isVisible());
+        QCOMPARE(label(bar)->text(), QString(text).replace("%S", s.strangerKey.signingFpr));
+        QCOMPARE(color(bar), colour);
+        QCOMPARE(menuEntries(bar), missing ? withImport : detailsOnly);
+        QCOMPARE(bar->missingKeys(),
+                 missing ? QStringList{s.strangerKey.signingFpr} : QStringList());
+        QCOMPARE(answers.unexpected(), 0);
+    }
+
+    // A text without a signature shows no bar.
+    void noSignature_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("plain text") << QByteArray("Hello Bob\n");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("begin line only") << QByteArray("-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\nhi\n");
+    }
+
+    void noSignature()
+    {
+        QFETCH(QByteArray, text);
+        Setup s;
+        s.setText(text);
+        QVERIFY(!s.verify());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(s.page.findChildren<VerifyNotification *>().isEmpty());
+    }
+
+    // A signer's key arrives in the keyring: the bar verifies again and turns green, and the
+    // import entry goes. The signature names sq's signing subkey; the bar names its key's owner.
+    void missingKeyArrives()
+    {
+        Setup s;
+        s.setText(sqClearSign(s.dir.path(), pay, {s.strangerKey.keyFile}));
+        VerifyNotification *bar = s.verify();
+        QVERIFY(bar);
+        QCOMPARE(color(bar), yellow);
+
+        // Another key arriving changes nothing, and the key still missing is asked for once.
+        s.ctx.importKey(TestAppDir::fixture("carol.pub.asc"));
+        QCOMPARE(color(bar), yellow);
+        QCOMPARE(bar->missingKeys(), QStringList{s.strangerKey.signingFpr});
+        QCOMPARE(menuEntries(bar), withImport);
+
+        s.ctx.importKey(s.strangerKey.cert);
+        QCOMPARE(label(bar)->text(), completely + stranger);
+        QCOMPARE(color(bar), green);
+        QCOMPARE(menuEntries(bar), detailsOnly);
+        QVERIFY(bar->missingKeys().isEmpty());
+        QCOMPARE(s.visibleBars(), QList<VerifyNotification *>{bar});
+    }
+
+    // "Import missing key from Keyserver" fetches the missing key from the default keyserver
+    // (the test server); the import report shows it, and the bar turns green.
+    void missingKeyFromKeyserver()
+    {
+        Setup s;
+        HkpTestServer server;
+        server.addKey(s.strangerKey.cert);
+        server.addKey(TestAppDir::fixture("carol.pub.asc"));
+        useKeyServer(server.url());
+        s.setText(sqClearSign(s.dir.path(), pay, {s.strangerKey.keyFile}));
+        VerifyNotification *bar = s.verify();
+        QVERIFY(bar);
+        QCOMPARE(color(bar), yellow);
+
+        QStringList reported;
+        DialogAnswerer answers;
+        answers.then(recordImportReport(&reported));
+        bar->findChild<QAction *>("importAction")->trigger();
+        QTRY_COMPARE(reported, QStringList{s.strangerKey.fpr});
+        QTRY_COMPARE(color(bar), green);
+        QCOMPARE(label(bar)->text(), completely + stranger);
+        QCOMPARE(menuEntries(bar), detailsOnly);
+        QVERIFY(bar->missingKeys().isEmpty());
+        QCOMPARE(server.requests().size(), 1);
+        const QUrlQuery query = HkpTestServer::queryOf(server.requests().first());
+        QCOMPARE(query.queryItemValue("op"), QString("get"));
+        QCOMPARE(query.queryItemValue("search"), "0x" + s.strangerKey.signingFpr);
+        QVERIFY(s.ctx.getKeyById(Fixtures::carolId).id.isEmpty());
+        QCOMPARE(answers.unexpected(), 0);
+    }
+
+    // Two signers missing: both keys are asked for, and the bar turns green once both came.
+    void twoMissingKeysFromKeyserver()
+    {
+        Setup s;
+        const SqKey other = makeSqKey(s.dir.path(), "Other Stranger", "other@example.org");
+        HkpTestServer server;
+        server.addKey(s.strangerKey.cert);
+        server.addKey(other.cert);
+        useKeyServer(server.url());
+        s.setText(sqClearSign(s.dir.path(), pay, {s.strangerKey.keyFile, other.keyFile}));
+        VerifyNotification *bar = s.verify();
+        QVERIFY(bar);
+        QCOMPARE(bar->missingKeys(), (QStringList{s.strangerKey.signingFpr, other.signingFpr}));
+
+        QStringList reported;
+        DialogAnswerer answers;
+        answers.then(recordImportReport(&reported)).then(recordImportReport(&reported));
+        bar->findChild<QAction *>("importAction")->trigger();
+        QTRY_COMPARE(reported.size(), 2);
+        QCOMPARE(QSet<QString>(reported.begin(), reported.end()),
+                 (QSet<QString>{s.strangerKey.fpr, other.fpr}));
+        QTRY_COMPARE(color(bar), green);
+        QCOMPARE(label(bar)->text(), completely + stranger + "\nOther Stranger<other@example.org>");
+        QCOMPARE(server.requests().size(), 2);
+    }
+
+    // The signer's key leaves the keyring: the green bar turns yellow.
+    void signerKeyDeleted()
+    {
+        Setup s;
+        s.ctx.importKey(s.strangerKey.cert);
+        s.setText(sqClearSign(s.dir.path(), pay, {s.strangerKey.keyFile}));
+        VerifyNotification *bar = s.verify();
+        QVERIFY(bar);
+        QCOMPARE(color(bar), green);
+        QStringList ids{s.strangerKey.fpr.right(16)};
+        s.ctx.deleteKeys(&ids);
+        QCOMPARE(color(bar), yellow);
+        QCOMPARE(label(bar)->text(), completely + notPresent + s.strangerKey.signingFpr);
+    }
+
+    // One typed character closes the bar, and the closed bar is gone.
+    void closesOnEdit()
+    {
+        Setup s;
+        s.setText(gpgClearSign(s.ctx, pay, {Fixtures::bobId}));
+        QPointer<VerifyNotification> bar = s.verify();
+        QVERIFY(bar);
+        QTRY_VERIFY(bar->isVisible());
+        s.page.getTextPage()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(s.page.getTextPage(), "x");
+        QVERIFY(s.visibleBars().isEmpty());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(bar.isNull());
+        // A later change of the keyring finds no bar to refresh.
+        s.ctx.importKey(TestAppDir::fixture("carol.pub.asc"));
+    }
+
+    // Verifying a page twice leaves one bar, the newer one; the older is destroyed.
+    void twoVerifiesOneBar()
+    {
+        Setup s;
+        s.setText(sqClearSign(s.dir.path(), pay, {s.strangerKey.keyFile}));
+        QPointer<VerifyNotification> first = s.verify();
+        QVERIFY(first);
+        QTRY_VERIFY(first->isVisible());
+        s.ctx.importKey(s.strangerKey.cert);
+        VerifyNotification *second = s.verify();
+        QVERIFY(second && second != first);
+        QCOMPARE(s.visibleBars(), QList<VerifyNotification *>{second});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(first.isNull());
+        QCOMPARE(s.page.findChildren<VerifyNotification *>().size(), 1);
+        QCOMPARE(color(second), green);
+    }
+
+    // The page's text is verified as typed: non-breaking spaces are signed and verified as
+    // such, not as the ordinary spaces of the document's plain-text view.
+    void nonBreakingSpaces()
+    {
+        Setup s;
+        const QByteArray text = QString::fromUtf8("100\u00a0EUR to Bob\u00a0Example\n").toUtf8();
+        const QByteArray signedText = sqClearSign(s.dir.path(), text, {TestAppDir::fixturePath("bob.sec.asc")});
+        s.setText(signedText);
+        QVERIFY(s.page.getTextPage()->toPlainText().toUtf8() != signedText);
+        VerifyNotification *bar = s.verify();
+        QVERIFY(bar);
+        QCOMPARE(color(bar), green);
+        QCOMPARE(label(bar)->text(), completely + bob);
+    }
+
+    // Names and addresses from keys are text, never markup.
+    void markupShownAsTyped()
+    {
+        Setup s;
+        const SqKey mallory = makeSqKey(s.dir.path(), "Mallory &lt;b&gt;", "img src=x.png");
+        QVERIFY(!mallory.cert.isEmpty());
+        s.ctx.importKey(mallory.cert);
+        s.setText(sqClearSign(s.dir.path(), pay, {mallory.keyFile}));
+        VerifyNotification *bar = s.verify();
+        QVERIFY(bar);
+        QCOMPARE(label(bar)->text(), completely + "Mallory &lt;b&gt;<img src=x.png>");
+        QCOMPARE(label(bar)->textFormat(), Qt::PlainText);
+        QCOMPARE(color(bar), green);
+    }
+
+    // The Details entry opens the details dialog.
+    void detailsEntryOpensDialog()
+    {
+        Setup s;
+        s.setText(gpgClearSign(s.ctx, pay, {Fixtures::bobId}));
+        VerifyNotification *bar = s.verify();
+        QVERIFY(bar);
+        DialogAnswerer answers;
+        answers.pressBox(QDialogButtonBox::Close);
+        bar->findChild<QAction *>("detailsAction")->trigger();
+        QCOMPARE(answers.titles(), QStringList{"Signaturedetails"});
+        QCOMPARE(answers.unexpected(), 0);
+    }
+};
+
+QTEST_MAIN(TestVerifyNotification)
+#include "tst_verifynotification.moc"

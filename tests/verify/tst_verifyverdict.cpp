@@ -1,0 +1,312 @@
+// The verdict of a verification without any widget or engine: the level, text and missing keys
+// of the bar, and the content of the details dialog, from lists of signatures and a key cache.
+#include <QtTest>
+
+#include <gpgme.h>
+
+#include <ctime>
+
+#include "Fixtures.h"
+#include "VerifyTestUtil.h"
+#include "verify/VerifyKeyDetailBox.h"
+#include "verify/VerifyVerdict.h"
+
+namespace {
+
+// Signing times are shown in local time.
+const bool utc = [] {
+    qputenv("TZ", "UTC");
+    tzset();
+    return true;
+}();
+
+const QString markupName = QStringLiteral("Mallory &lt;b&gt;");
+const QString markupEmail = QStringLiteral("img src=x.png");  // from "<img src=x.png>"
+const QString markupFpr = QStringLiteral("AAAABBBBCCCCDDDDEEEEFFFF0000111122223333");
+const QString strangerFpr = QStringLiteral("0123456789ABCDEF0123456789ABCDEF01234567");
+const QString otherStrangerId = QStringLiteral("FEDCBA9876543210");
+
+GpgKey key(const char *id, const char *fpr, const QString &uid)
+{
+    GpgKey key;
+    key.id = QString::fromLatin1(id);
+    key.fpr = QString::fromLatin1(fpr);
+    const int open = uid.indexOf(" <");
+    key.name = open < 0 ? uid : uid.left(open);
+    key.email = open < 0 ? QString() : uid.mid(open + 2).chopped(1);
+    return key;
+}
+
+// A small key cache: alice, bob, a key without e-mail and one whose user id holds markup.
+const QList<GpgKey> &cache()
+{
+    static const QList<GpgKey> keys = [] {
+        QList<GpgKey> keys{key(Fixtures::aliceId, Fixtures::aliceFpr, Fixtures::aliceUid),
+                           key(Fixtures::bobId, Fixtures::bobFpr, Fixtures::bobUid),
+                           key(Fixtures::carolId, Fixtures::carolFpr, "Carol Example")};
+        GpgKey mallory;
+        mallory.id = markupFpr.right(16);
+        mallory.fpr = markupFpr;
+        mallory.name = markupName;
+        mallory.email = markupEmail;
+        keys << mallory;
+        return keys;
+    }();
+    return keys;
+}
+
+SignerLookup cacheLookup()
+{
+    SignerLookup lookup;
+    lookup.byFpr = [](const QString &fpr) {
+        for (const GpgKey &k : cache())
+            if (k.fpr == fpr)
+                return k;
+        return GpgKey();
+    };
+    lookup.byId = [](const QString &id) {
+        for (const GpgKey &k : cache())
+            if (k.id == id)
+                return k;
+        return GpgKey();
+    };
+    return lookup;
+}
+
+// Signatures written as "good:FPR", "bad:ID", "missing:ID" or "CODE:TEXT", the way GPGME
+// names the key in each case (a bad signature names its key by the key id only). Statuses
+// carry GPGME's error source, as the engine reports them.
+Verification verification(const QStringList &signatures, int extent)
+{
+    Verification result;
+    result.signedExtent = extent;
+    for (const QString &text : signatures) {
+        const QString kind = text.section(':', 0, 0);
+        SignatureCheck check;
+        check.fpr = text.section(':', 1);
+        const int code = kind == "good"  ? GPG_ERR_NO_ERROR
+                         : kind == "bad" ? GPG_ERR_BAD_SIGNATURE
+                         : kind == "missing" ? GPG_ERR_NO_PUBKEY
+                                              : kind.toInt();
+        check.status = code ? gpgme_err_make(GPG_ERR_SOURCE_GPGME, gpgme_err_code_t(code)) : 0;
+        check.timestamp = 1767225600;  // 2026-01-01 00:00:00 UTC
+        result.signatures << check;
+    }
+    return result;
+}
+
+
+}  // namespace
+
+using namespace VerifyTest;
+
+class TestVerifyVerdict : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void bar_data()
+    {
+        QTest::addColumn<QStringList>("signatures");
+        QTest::addColumn<int>("extent");
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("missing");
+        const QString bobGood = QString("good:") + Fixtures::bobFpr;
+        const QString aliceGood = QString("good:") + Fixtures::aliceFpr;
+        const QString bobBad = QString("bad:") + Fixtures::bobId;
+        const QString missing = "missing:" + strangerFpr;
+
+        QTest::newRow("good, completely") << QStringList{bobGood} << 2 << int(LABEL_GOOD)
+                                          << completely + bob << QStringList();
+        QTest::newRow("good, partially") << QStringList{bobGood} << 1 << int(LABEL_GOOD)
+                                         << partially + bob << QStringList();
+        QTest::newRow("good, no extent") << QStringList{bobGood} << 0 << int(LABEL_GOOD) << bob
+                                         << QStringList();
+        QTest::newRow("good, no e-mail")
+            << QStringList{QString("good:") + Fixtures::carolFpr} << 2 << int(LABEL_GOOD)
+            << completely + "Carol Example" << QStringList();
+        QTest::newRow("good, signer not in cache")
+            << QStringList{"good:" + strangerFpr} << 2 << int(LABEL_GOOD) << completely
+            << QStringList();
+        QTest::newRow("two good") << QStringList{bobGood, aliceGood} << 2 << int(LABEL_GOOD)
+                                  << completely + bob + "\n" + alice << QStringList();
+        QTest::newRow("markup stays text")
+            << QStringList{"good:" + markupFpr} << 2 << int(LABEL_GOOD)
+            << completely + markupName + "<" + markupEmail + ">" << QStringList();
+        QTest::newRow("missing key") << QStringList{missing} << 2 << int(LABEL_WARNING)
+                                     << completely + notPresent + strangerFpr
+                                     << QStringList{strangerFpr};
+        QTest::newRow("bad") << QStringList{bobBad} << 2 << int(LABEL_BAD) << error + bob
+                             << QStringList();
+        QTest::newRow("bad, partially") << QStringList{bobBad} << 1 << int(LABEL_BAD)
+                                        << error + bob << QStringList();
+        QTest::newRow("bad signer not in cache") << QStringList{"bad:" + otherStrangerId} << 2
+                                                 << int(LABEL_BAD) << error << QStringList();
+        // The last signature that is not good decides the colour.
+        QTest::newRow("bad then missing")
+            << QStringList{bobBad, missing} << 2 << int(LABEL_WARNING)
+            << error + bob + "\n" + notPresent + strangerFpr << QStringList{strangerFpr};
+        QTest::newRow("missing then bad")
+            << QStringList{missing, bobBad} << 2 << int(LABEL_BAD)
+            << error + notPresent + strangerFpr + "\n" + bob << QStringList{strangerFpr};
+        QTest::newRow("bad then good") << QStringList{bobBad, aliceGood} << 2 << int(LABEL_BAD)
+                                       << error + bob + "\n" + alice << QStringList();
+        QTest::newRow("good then missing")
+            << QStringList{aliceGood, missing} << 2 << int(LABEL_WARNING)
+            << completely + alice + "\n" + notPresent + strangerFpr << QStringList{strangerFpr};
+        QTest::newRow("two missing")
+            << QStringList{missing, "missing:" + otherStrangerId} << 2 << int(LABEL_WARNING)
+            << completely + notPresent + strangerFpr + "\n" + notPresent + otherStrangerId
+            << QStringList{strangerFpr, otherStrangerId};
+        // Another error, a signature by an expired key for one.
+        QTest::newRow("expired key")
+            << QStringList{QString::number(GPG_ERR_KEY_EXPIRED) + ":" + Fixtures::bobFpr} << 2
+            << int(LABEL_WARNING)
+            << completely + "Error for key with fingerprint 24E4 0F2F 20CD 4F8D C3BF C538 34A4 A489 98FC 9387"
+            << QStringList();
+        QTest::newRow("expired then good")
+            << QStringList{QString::number(GPG_ERR_SIG_EXPIRED) + ":" + Fixtures::bobFpr, aliceGood}
+            << 2 << int(LABEL_WARNING)
+            << completely + "Error for key with fingerprint "
+                   + VerifyKeyDetailBox::beautifyFingerprint(Fixtures::bobFpr) + "\n" + alice
+            << QStringList();
+    }
+
+    void bar()
+    {
+        QFETCH(QStringList, signatures);
+        QFETCH(int, extent);
+        QFETCH(int, level);
+        QFETCH(QString, text);
+        QFETCH(QStringList, missing);
+        const VerifyVerdict verdict = verifyVerdict(verification(signatures, extent), cacheLookup());
+        QCOMPARE(int(verdict.level), level);
+        QCOMPARE(verdict.text(), text);
+        QCOMPARE(verdict.lines.size(), signatures.size());
+        QCOMPARE(verdict.missingKeyIds, missing);
+    }
+
+    void colors()
+    {
+        QCOMPARE(verifyLabelColor(LABEL_GOOD), QString("#ccffcc"));
+        QCOMPARE(verifyLabelColor(LABEL_WARNING), QString("#ececba"));
+        QCOMPARE(verifyLabelColor(LABEL_BAD), QString("#ff8080"));
+    }
+
+    void boxes_data()
+    {
+        QTest::addColumn<QString>("signature");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("rows");  // "label|value"
+        QTest::addColumn<bool>("importButton");
+        const QString bobFpr = VerifyKeyDetailBox::beautifyFingerprint(Fixtures::bobFpr);
+        QTest::newRow("good") << QString("good:") + Fixtures::bobFpr << "Bob Example"
+                              << QStringList{"Name:|Bob Example", "EMail:|bob@example.org",
+                                             "Fingerprint:|" + bobFpr, "Status:|OK"}
+                              << false;
+        QTest::newRow("good, markup")
+            << "good:" + markupFpr << markupName
+            << QStringList{"Name:|" + markupName, "EMail:|" + markupEmail,
+                           "Fingerprint:|" + VerifyKeyDetailBox::beautifyFingerprint(markupFpr),
+                           "Status:|OK"}
+            << false;
+        QTest::newRow("good, not in cache")
+            << "good:" + strangerFpr << QString()
+            << QStringList{"Name:|", "EMail:|",
+                           "Fingerprint:|" + VerifyKeyDetailBox::beautifyFingerprint(strangerFpr),
+                           "Status:|OK"}
+            << false;
+        QTest::newRow("missing") << "missing:" + strangerFpr << notPresent + strangerFpr
+                                 << QStringList{"Status:|Key not present in keylist"} << true;
+        // Status before fingerprint, and the fingerprint is the key's own from the cache.
+        QTest::newRow("bad") << QString("bad:") + Fixtures::bobId
+                             << QString("Error for key with id 0x") + Fixtures::bobId
+                             << QStringList{"Name:|Bob Example", "EMail:|bob@example.org",
+                                            "Status:|Bad signature", "Fingerprint:|" + bobFpr}
+                             << false;
+        QTest::newRow("bad, not in cache")
+            << "bad:" + otherStrangerId << "Error for key with id 0x" + otherStrangerId
+            << QStringList{"Name:|", "EMail:|", "Status:|Bad signature", "Fingerprint:|"} << false;
+        QTest::newRow("expired key")
+            << QString::number(GPG_ERR_KEY_EXPIRED) + ":" + Fixtures::bobId
+            << QString("Error for key with id 0x") + Fixtures::bobId
+            << QStringList{"Name:|Bob Example", "EMail:|bob@example.org", "Status:|Key expired",
+                           "Fingerprint:|" + bobFpr}
+            << false;
+    }
+
+    void boxes()
+    {
+        QFETCH(QString, signature);
+        QFETCH(QString, title);
+        QFETCH(QStringList, rows);
+        QFETCH(bool, importButton);
+        const DetailBoxContent box =
+            detailBoxContent(verification({signature}, 2).signatures.first(), cacheLookup());
+        QCOMPARE(box.title, title);
+        QStringList shown;
+        for (const auto &row : box.rows)
+            shown << row.first + "|" + row.second;
+        QCOMPARE(shown, rows);
+        QCOMPARE(box.importButton, importButton);
+    }
+
+    void header_data()
+    {
+        QTest::addColumn<QStringList>("signatures");
+        QTest::addColumn<int>("extent");
+        QTest::addColumn<QString>("header");
+        const QString good = QString("good:") + Fixtures::bobFpr;
+        const QString bad = QString("bad:") + Fixtures::bobId;
+        const QString date = "Thursday, 1 January 2026 00:00:00 UTC";
+        QTest::newRow("completely") << QStringList{good, good} << 2
+                                    << "Text was completely signed on\n " + date + " by:\n";
+        QTest::newRow("partially") << QStringList{good} << 1
+                                   << "Text was partially signed on\n " + date + " by:\n";
+        QTest::newRow("no extent") << QStringList{good} << 0 << QString();
+        QTest::newRow("bad first") << QStringList{bad, good} << 2
+                                   << QString("Error Validating signature");
+        QTest::newRow("bad first, no extent") << QStringList{bad} << 0
+                                              << QString("Error Validating signature");
+        QTest::newRow("bad second") << QStringList{good, bad} << 1
+                                    << "Text was partially signed on\n " + date + " by:\n";
+        QTest::newRow("missing first") << QStringList{"missing:" + strangerFpr} << 2
+                                       << "Text was completely signed on\n " + date + " by:\n";
+        QTest::newRow("no signature") << QStringList() << 2 << QString();
+    }
+
+    void header()
+    {
+        QFETCH(QStringList, signatures);
+        QFETCH(int, extent);
+        QFETCH(QString, header);
+        QCOMPARE(detailsHeader(verification(signatures, extent), QLocale(QLocale::English,
+                                                                          QLocale::UnitedKingdom)),
+                 header);
+    }
+
+    void beautifyFingerprint_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("40 characters") << QString(Fixtures::bobFpr)
+                                       << "24E4 0F2F 20CD 4F8D C3BF C538 34A4 A489 98FC 9387";
+        QTest::newRow("39 characters") << QString(Fixtures::bobFpr).left(39)
+                                       << QString(Fixtures::bobFpr).left(39);
+        QTest::newRow("4 characters") << "ABCD" << "ABCD";
+        QTest::newRow("8 characters") << "ABCDEF01" << "ABCD EF01";
+        QTest::newRow("key id") << QString(Fixtures::bobId) << "34A4 A489 98FC 9387";
+        QTest::newRow("empty") << QString() << QString();
+    }
+
+    void beautifyFingerprint()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(VerifyKeyDetailBox::beautifyFingerprint(text), shown);
+    }
+};
+
+QTEST_MAIN(TestVerifyVerdict)
+#include "tst_verifyverdict.moc"
