@@ -7,10 +7,9 @@
 #include <QPushButton>
 #include <QSpinBox>
 
-#include <csignal>
-#include <sys/resource.h>
 
 #include "DialogAnswerer.h"
+#include "FullDisk.h"
 #include "Fixtures.h"
 #include "TestAppDir.h"
 #include "gpg/GpgContext.h"
@@ -20,30 +19,6 @@
 using GpgME::GpgContext;
 
 namespace {
-
-// A disk that is full for this process and its children while the object lives: no file may
-// grow past `bytes` (SIGXFSZ ignored, so a write fails with "File too large").
-class FullDisk
-{
-public:
-    explicit FullDisk(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &mSaved);
-        mHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = mSaved;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FullDisk()
-    {
-        setrlimit(RLIMIT_FSIZE, &mSaved);
-        std::signal(SIGXFSZ, mHandler);
-    }
-
-private:
-    rlimit mSaved{};
-    void (*mHandler)(int) = nullptr;
-};
 
 // Records whether a message box shows its text as plain text.
 DialogAnswerer::Answer pressOkNoting(bool *plain)

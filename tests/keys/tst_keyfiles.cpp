@@ -11,11 +11,10 @@
 #include <QTableWidget>
 #include <QTextDocument>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include "DialogAnswerer.h"
+#include "FullDisk.h"
 #include "Fixtures.h"
 #include "TestAppDir.h"
 #include "gpg/GpgContext.h"
@@ -37,29 +36,6 @@ public slots:
 };
 
 namespace {
-
-// No file may grow past `bytes` while the object lives (SIGXFSZ ignored): a full disk.
-class FullDisk
-{
-public:
-    explicit FullDisk(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &mSaved);
-        mHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = mSaved;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FullDisk()
-    {
-        setrlimit(RLIMIT_FSIZE, &mSaved);
-        std::signal(SIGXFSZ, mHandler);
-    }
-
-private:
-    rlimit mSaved{};
-    void (*mHandler)(int) = nullptr;
-};
 
 DialogAnswerer::Answer chooseFile(const QString &path)
 {
