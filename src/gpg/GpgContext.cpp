@@ -40,25 +40,60 @@ GpgContext::GpgContext()
     gpgme_set_locale(nullptr, LC_MESSAGES, setlocale(LC_MESSAGES, nullptr));
 #endif
 
-    gpgme_error_t err = checkErr(gpgme_new(&mCtx));
-    if (err) {
-        mCtx = nullptr;
-    } else {
-        checkErr(gpgme_ctx_set_engine_info(mCtx, GPGME_PROTOCOL_OpenPGP,
-                                           (appDir + "/bin/gpg").toLocal8Bit().constData(),
-                                           (appDir + "/keydb").toLocal8Bit().constData()));
-        gpgme_set_armor(mCtx, 1);
-        // GnuPG 2 asks for passphrases through gpg-agent's pinentry; loopback mode hands
-        // those requests back to our callback.
-        checkErr(gpgme_set_pinentry_mode(mCtx, GPGME_PINENTRY_MODE_LOOPBACK));
-        gpgme_set_passphrase_cb(mCtx, passphraseCb, this);
-    }
+    mCtx = newEngineContext();
 
     if (QCoreApplication::arguments().contains("-d"))
         qDebug() << "gpgme_data_t debug on";
 
     connect(this, &GpgContext::keyDBChanged, this, &GpgContext::refreshKeyList);
     refreshKeyList();
+}
+
+gpgme_ctx_t GpgContext::newEngineContext()
+{
+    gpgme_ctx_t ctx = nullptr;
+    if (checkErr(gpgme_new(&ctx)))
+        return nullptr;
+    checkErr(gpgme_ctx_set_engine_info(ctx, GPGME_PROTOCOL_OpenPGP,
+                                       QFile::encodeName(AppPaths::gpgPath()).constData(),
+                                       QFile::encodeName(AppPaths::keydbDir()).constData()));
+    gpgme_set_armor(ctx, 1);
+    // GnuPG 2 asks for passphrases through gpg-agent's pinentry; loopback mode hands those
+    // requests back to our callback.
+    checkErr(gpgme_set_pinentry_mode(ctx, GPGME_PINENTRY_MODE_LOOPBACK));
+    gpgme_set_passphrase_cb(ctx, passphraseCb, this);
+    return ctx;
+}
+
+GpgContext::EngineScope::EngineScope(GpgContext *ctx) : mContext(ctx)
+{
+    if (ctx->mBusy == 0 || ctx->mOnNestedCtx)
+        return;
+    if (!ctx->mNestedCtx)
+        ctx->mNestedCtx = ctx->newEngineContext();
+    if (!ctx->mNestedCtx)
+        return;
+    std::swap(ctx->mCtx, ctx->mNestedCtx);
+    ctx->mOnNestedCtx = true;
+    mSwapped = true;
+}
+
+GpgContext::EngineScope::~EngineScope()
+{
+    if (!mSwapped)
+        return;
+    std::swap(mContext->mCtx, mContext->mNestedCtx);
+    mContext->mOnNestedCtx = false;
+}
+
+GpgContext::BusyScope::BusyScope(GpgContext *ctx) : mContext(ctx) { ++ctx->mBusy; }
+
+GpgContext::BusyScope::~BusyScope()
+{
+    if (--mContext->mBusy == 0 && mContext->mNestedCtx) {
+        gpgme_release(mContext->mNestedCtx);
+        mContext->mNestedCtx = nullptr;
+    }
 }
 
 GpgContext::~GpgContext()
@@ -136,6 +171,7 @@ void GpgContext::stopAgent()
 
 GpgKeyList GpgContext::listKeys()
 {
+    const EngineScope engine(this);
     GpgKeyList keys;
     if (!mCtx)
         return keys;
@@ -209,6 +245,7 @@ GpgKey GpgContext::getKeyByFpr(QString fpr)
 
 gpgme_key_t GpgContext::getKeyDetails(QString id)
 {
+    const EngineScope engine(this);
     if (!mCtx)
         return nullptr;
     gpgme_key_t key = nullptr;

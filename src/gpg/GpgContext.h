@@ -141,6 +141,41 @@ private:
     // Shows a failed encryption with the refused keys and the engine's reasons.
     void showEncryptFailure(gpgme_error_t err, const std::vector<gpgme_key_t> &recipients);
 
+    // A GPGME context on this program's engine and keyring, with loopback passphrases answered
+    // by this object; null when GPGME refuses one.
+    gpgme_ctx_t newEngineContext();
+
+    // While an operation waits for its passphrase, the dialog's event loop may deliver other
+    // calls (a key fetched from a keyserver, the refreshes after it). The engine context is in
+    // the middle of the operation then, so they run on a second one, kept until the operation
+    // ends. Every public operation opens an EngineScope, and runWithPassphrase a BusyScope.
+    class EngineScope
+    {
+    public:
+        explicit EngineScope(GpgContext *ctx);
+        ~EngineScope();
+        EngineScope(const EngineScope &) = delete;
+        EngineScope &operator=(const EngineScope &) = delete;
+
+    private:
+        GpgContext *mContext;
+        bool mSwapped = false;
+    };
+    class BusyScope
+    {
+    public:
+        explicit BusyScope(GpgContext *ctx);
+        ~BusyScope();
+        BusyScope(const BusyScope &) = delete;
+        BusyScope &operator=(const BusyScope &) = delete;
+
+    private:
+        GpgContext *mContext;
+    };
+    int mBusy = 0;
+    bool mOnNestedCtx = false;
+    gpgme_ctx_t mNestedCtx = nullptr;
+
     gpgme_ctx_t mCtx = nullptr;
     gpgme_error_t mLastError = 0;
     SecretBytes mPasswordCache;

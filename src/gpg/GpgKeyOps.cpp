@@ -27,6 +27,7 @@ QByteArray GpgContext::engineDiagnostics()
 
 GpgImportInformation GpgContext::importKey(QByteArray inBuffer)
 {
+    const EngineScope engine(this);
     GpgImportInformation info;
     gpgme_data_t dataIn = nullptr;
     gpgme_error_t err = checkErr(
@@ -98,6 +99,7 @@ GpgImportInformation GpgContext::importKey(QByteArray inBuffer)
 
 bool GpgContext::exportKeys(QStringList *uidList, QByteArray *outBuffer)
 {
+    const EngineScope engine(this);
     outBuffer->clear();
     if (uidList->isEmpty()) {
         QMessageBox::critical(nullptr, "Export Keys Error", "No Keys Selected");
@@ -236,6 +238,7 @@ bool GpgContext::exportSecretKey(QString uid, QByteArray *outBuffer, QString *re
 
 void GpgContext::deleteKeys(QStringList *uidList)
 {
+    const EngineScope engine(this);
     if (mCtx) {
         for (const QString &id : *uidList) {
             gpgme_key_t key = nullptr;

@@ -330,6 +330,7 @@ bool GpgContext::sign(QStringList *uidList, const QByteArray &inBuffer, QByteArr
 
 gpgme_signature_t GpgContext::verify(QByteArray inBuffer)
 {
+    const EngineScope engine(this);
     if (!mCtx)
         return nullptr;
     Data dataIn, plain;
@@ -370,6 +371,7 @@ gpgme_error_t GpgContext::readToBuffer(gpgme_data_t dataIn, QByteArray *outBuffe
 
 gpgme_error_t GpgContext::runWithPassphrase(const std::function<gpgme_error_t()> &operation)
 {
+    const BusyScope busy(this);
     // With loopback pinentry, GnuPG 2 fails the whole operation on a wrong passphrase instead of
     // asking again. Run it again, so that the next question says the last one was wrong.
     constexpr int attempts = 3;
