@@ -50,6 +50,20 @@ struct Keys {
     }
 };
 
+// A data object that reads or writes through the job's callbacks, with GPGME's I/O buffer sized
+// for speed. GPGME formats every chunk it writes into the engine's pipe for its trace, even
+// with tracing off, and again what remains after a partial write: input chunks well under the
+// pipe's capacity keep that cheap. Output comes as the engine writes it, up to a pipe's
+// capacity (64 KiB) at a time, and is taken whole.
+gpgme_error_t newData(Data *data, gpgme_data_cbs *callbacks, void *job)
+{
+    gpgme_error_t err = GpgME::GpgContext::checkErr(gpgme_data_new_from_cbs(&data->handle, callbacks, job));
+    if (!err)
+        err = GpgME::GpgContext::checkErr(
+            gpgme_data_set_flag(data->handle, "io-buffer-size", callbacks->read ? "16384" : "65536"));
+    return err;
+}
+
 bool isDecryptFailure(gpgme_error_t err)
 {
     const gpg_err_code_t code = gpg_err_code(err);
@@ -215,9 +229,9 @@ gpgme_error_t FileCryptJob::encryptOnce(gpgme_ctx_t ctx, gpgme_key_t *recipients
     static gpgme_data_cbs inputCallbacks = {readInput, nullptr, nullptr, nullptr};
     static gpgme_data_cbs outputCallbacks = {nullptr, writeOutput, nullptr, nullptr};
     Data in, out;
-    gpgme_error_t err = GpgME::GpgContext::checkErr(gpgme_data_new_from_cbs(&in.handle, &inputCallbacks, this));
+    gpgme_error_t err = newData(&in, &inputCallbacks, this);
     if (!err)
-        err = GpgME::GpgContext::checkErr(gpgme_data_new_from_cbs(&out.handle, &outputCallbacks, this));
+        err = newData(&out, &outputCallbacks, this);
     if (!err)
         err = GpgME::GpgContext::checkErr(
             gpgme_op_encrypt(ctx, recipients, GPGME_ENCRYPT_ALWAYS_TRUST, in.handle, out.handle));
@@ -229,9 +243,9 @@ gpgme_error_t FileCryptJob::decryptOnce(gpgme_ctx_t ctx, Result *result)
     static gpgme_data_cbs inputCallbacks = {readInput, nullptr, nullptr, nullptr};
     static gpgme_data_cbs outputCallbacks = {nullptr, writeOutput, nullptr, nullptr};
     Data in, out;
-    gpgme_error_t err = GpgME::GpgContext::checkErr(gpgme_data_new_from_cbs(&in.handle, &inputCallbacks, this));
+    gpgme_error_t err = newData(&in, &inputCallbacks, this);
     if (!err)
-        err = GpgME::GpgContext::checkErr(gpgme_data_new_from_cbs(&out.handle, &outputCallbacks, this));
+        err = newData(&out, &outputCallbacks, this);
     if (err)
         return err;
     err = GpgME::GpgContext::checkErr(gpgme_op_decrypt(ctx, in.handle, out.handle));
