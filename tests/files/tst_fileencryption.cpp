@@ -16,11 +16,13 @@
 #include <functional>
 
 #include "DialogAnswerer.h"
+#include "app/MainWindow.h"
 #include "Fixtures.h"
 #include "TestAppDir.h"
 #include "files/FileEncryptionDialog.h"
 #include "gpg/GpgContext.h"
 #include "keys/KeyList.h"
+#include "settings/SettingsKeys.h"
 
 using GpgME::GpgContext;
 using Dialog = FileEncryptionDialog;
@@ -608,6 +610,58 @@ private slots:
         Dialog dialog(&ctx, {}, nullptr, Dialog::ActionDecrypt);
         QCOMPARE(answers.titles(), (QStringList{"Decrypt File", "Done"}));
         QCOMPARE(readAll(dir.file("back.bin")), plain);
+    }
+
+    // The main window's three file commands open the dialog in their mode, over the window,
+    // with the keys checked in its "Encrypt for:" dock; encrypting from there writes the file.
+    void mainWindowCommands_data()
+    {
+        QTest::addColumn<QString>("actionName");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("file encryption") << "fileEncryptionAct" << "Encrypt / Decrypt File";
+        QTest::newRow("encrypt file") << "fileEncryptAct" << "Encrypt File";
+        QTest::newRow("decrypt file") << "fileDecryptAct" << "Decrypt File";
+    }
+    void mainWindowCommands()
+    {
+        QFETCH(QString, actionName);
+        QFETCH(QString, title);
+        TestAppDir dir;
+        dir.importFixture("bob.sec.asc");
+        dir.importFixture("carol.pub.asc");
+        {
+            QSettings settings;
+            Settings::showWizard.write(settings, false);
+        }
+        MainWindow w;
+        w.keyList()->setChecked(QStringList{Fixtures::bobId});
+        const QString input = dir.file("report.pdf");
+        TestAppDir::writeFile(input, "%PDF-1.4 report\n");
+
+        DialogAnswerer answers;
+        QString seenTitle;
+        QStringList checked;
+        QWidget *parent = nullptr;
+        answers.then([&](QWidget *d) {
+            seenTitle = d->windowTitle();
+            checked = d->findChild<KeyList *>("keyTable")->getChecked();
+            parent = d->parentWidget();
+            if (actionName == "fileEncryptAct")
+                fillAndRun(input, input + ".asc")(d);
+            else
+                qobject_cast<QDialog *>(d)->reject();
+        });
+        if (actionName == "fileEncryptAct")
+            answers.press(QMessageBox::Ok);
+        w.findChild<QAction *>(actionName)->trigger();
+        QCOMPARE(seenTitle, title);
+        QCOMPARE(checked, QStringList{Fixtures::bobId});
+        QCOMPARE(parent, &w);
+        QCOMPARE(answers.unexpected(), 0);
+        if (actionName == "fileEncryptAct") {
+            QCOMPARE(answers.titles().last(), QString("Done"));
+            QVERIFY(readAll(input + ".asc").startsWith("-----BEGIN PGP MESSAGE-----"));
+        }
     }
 
     // What the dialog encrypts, sq decrypts byte for byte.
