@@ -246,6 +246,9 @@ gpgme_error_t FileCryptJob::decryptOnce(gpgme_ctx_t ctx, Result *result)
     gpgme_error_t err = newData(&in, &inputCallbacks, this);
     if (!err)
         err = newData(&out, &outputCallbacks, this);
+    // GPGME's buffers of the plaintext are wiped when the data object goes.
+    if (!err)
+        err = GpgME::GpgContext::checkErr(gpgme_data_set_flag(out.handle, "sensitive", "1"));
     if (err)
         return err;
     err = GpgME::GpgContext::checkErr(gpgme_op_decrypt(ctx, in.handle, out.handle));

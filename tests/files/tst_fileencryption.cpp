@@ -473,6 +473,51 @@ private slots:
         QCOMPARE(filesIn(dir.path()), QStringList{"in.txt"});
     }
 
+    // The engine refuses an expired recipient: the reason is told and nothing is written.
+    void engineRefusal()
+    {
+        TestAppDir dir;
+        dir.importFixture("expired.pub.asc");
+        GpgContext ctx;
+        const QString input = dir.file("in.txt");
+        TestAppDir::writeFile(input, "text");
+
+        DialogAnswerer answers;
+        QPointer<QWidget> fileDialog;
+        answers.then(fillAndRun(input, input + ".asc", &fileDialog)).then(okThenClose(&fileDialog));
+        Dialog dialog(&ctx, {Fixtures::expiredId}, nullptr, Dialog::ActionEncrypt);
+        QCOMPARE(answers.titles(), (QStringList{"Encrypt File", "Error encrypting:"}));
+        QVERIFY(!answers.seen().last().text.isEmpty());
+        QCOMPARE(filesIn(dir.path()), QStringList{"in.txt"});
+    }
+
+    // Closing the dialog while it works stops the operation first; the dialog then closes,
+    // and the target stays as it was.
+    void closedWhileWorking()
+    {
+        TestAppDir dir;
+        dir.importFixture("bob.pub.asc");
+        GpgContext ctx;
+        const QString input = dir.file("big.bin");
+        TestAppDir::writeFile(input, randomBytes(64 * 1024 * 1024));
+        const QString target = dir.file("target");
+        TestAppDir::writeFile(target, "old content");
+
+        DialogAnswerer answers;
+        bool wasWorking = false;
+        answers.then([&](QWidget *w) {
+            fillAndRun(input, target)(w);
+            wasWorking = !okButton(w)->isEnabled();
+            w->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel)->click();
+        });
+        Dialog dialog(&ctx, {Fixtures::bobId}, nullptr, Dialog::ActionEncrypt);
+        QVERIFY(wasWorking);
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QCOMPARE(answers.titles(), QStringList{"Encrypt File"});
+        QCOMPARE(readAll(target), QByteArray("old content"));
+        QCOMPARE(filesIn(dir.path()), (QStringList{"big.bin", "target"}));
+    }
+
     // A message from sq changed in its middle: gpg has written much of the plaintext before
     // the integrity check fails. The failure is told, the existing target is untouched, and
     // no plaintext is left anywhere in the folder.
