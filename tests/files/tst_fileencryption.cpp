@@ -347,6 +347,45 @@ private slots:
         QCOMPARE(filesIn(dir.path()), (QStringList{"m", "m.asc"}));
     }
 
+    // The passphrase cache of the program's context serves files as it serves text: with
+    // "general/rememberPassword" on, two decryptions ask once; with it off, each asks.
+    void rememberPassword_data()
+    {
+        QTest::addColumn<bool>("remember");
+        QTest::newRow("remembered") << true;
+        QTest::newRow("forgotten") << false;
+    }
+    void rememberPassword()
+    {
+        QFETCH(bool, remember);
+        TestAppDir dir;
+        dir.importFixture("alice.sec.asc");
+        {
+            QSettings settings;
+            Settings::rememberPassword.write(settings, remember);
+        }
+        GpgContext ctx;
+        const QString cipherPath = dir.file("m.asc");
+        TestAppDir::writeFile(dir.file("m"), "for Alice\n");
+        dir.gpg({"--trust-model", "always", "--armor", "-o", cipherPath, "-r", Fixtures::aliceId,
+                 "--encrypt", dir.file("m")});
+
+        int questions = 0;
+        for (const QString out : {"one", "two"}) {
+            DialogAnswerer answers;
+            answers.then(fillAndRun(cipherPath, dir.file(out)));
+            if (!remember || out == "one")
+                answers.enterText(Fixtures::alicePassphrase);
+            answers.press(QMessageBox::Ok);
+            Dialog dialog(&ctx, {}, nullptr, Dialog::ActionDecrypt);
+            QCOMPARE(answers.titles().last(), QString("Done"));
+            QCOMPARE(answers.unexpected(), 0);
+            questions += answers.titles().count("Enter Password");
+        }
+        QCOMPARE(questions, remember ? 1 : 2);
+        QCOMPARE(readAll(dir.file("two")), QByteArray("for Alice\n"));
+    }
+
     // The question comes once the output is ready: OK replaces the target, Cancel keeps it
     // and leaves the dialog open; neither leaves a temporary file.
     void overwriteQuestion_data()
