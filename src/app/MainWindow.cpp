@@ -31,6 +31,7 @@
 #include "app/ProjectLinks.h"
 #include "editor/EditorPage.h"
 #include "editor/TextEdit.h"
+#include "files/FileEncryptionDialog.h"
 #include "gpg/GpgContext.h"
 #include "keys/KeyDetailsDialog.h"
 #include "keys/KeyList.h"
@@ -122,11 +123,11 @@ const MainWindow::ActionSpec MainWindow::kActions[] = {
     {SEALPAD_ACTION(aboutAct), QT_TR_NOOP("&About"), ":help.png", Key::UnknownKey, nullptr,
      QT_TR_NOOP("Show the application's About box"), [](MainWindow *w) { w->about(); }, false},
     {SEALPAD_ACTION(fileEncryptionAct), QT_TR_NOOP("&File Encryption"), nullptr, Key::UnknownKey,
-     nullptr, QT_TR_NOOP("Encrypt/Decrypt File"), nullptr, false},
+     nullptr, QT_TR_NOOP("Encrypt/Decrypt File"), [](MainWindow *w) { w->fileEncryption(); }, false},
     {SEALPAD_ACTION(fileEncryptAct), QT_TR_NOOP("&Encrypt File"), nullptr, Key::UnknownKey, nullptr,
-     QT_TR_NOOP("Encrypt File"), nullptr, false},
+     QT_TR_NOOP("Encrypt File"), [](MainWindow *w) { w->fileEncrypt(); }, false},
     {SEALPAD_ACTION(fileDecryptAct), QT_TR_NOOP("&Decrypt File"), nullptr, Key::UnknownKey, nullptr,
-     QT_TR_NOOP("Decrypt File"), nullptr, false},
+     QT_TR_NOOP("Decrypt File"), [](MainWindow *w) { w->fileDecrypt(); }, false},
     {SEALPAD_ACTION(openSettingsAct), QT_TR_NOOP("Se&ttings"), nullptr, Key::Preferences, nullptr,
      QT_TR_NOOP("Open settings dialog"), nullptr, false},
     {SEALPAD_ACTION(openTranslateAct), QT_TR_NOOP("Translate sealpad"), nullptr, Key::UnknownKey,
@@ -612,6 +613,21 @@ void MainWindow::openKeyManagement()
     keyMgmt->show();
     keyMgmt->raise();
     keyMgmt->activateWindow();
+}
+
+void MainWindow::fileEncryption()
+{
+    FileEncryptionDialog(mCtx, mKeyList->getChecked(), this, FileEncryptionDialog::ActionChoose);
+}
+
+void MainWindow::fileEncrypt()
+{
+    FileEncryptionDialog(mCtx, mKeyList->getChecked(), this, FileEncryptionDialog::ActionEncrypt);
+}
+
+void MainWindow::fileDecrypt()
+{
+    FileEncryptionDialog(mCtx, mKeyList->getChecked(), this, FileEncryptionDialog::ActionDecrypt);
 }
 
 void MainWindow::about()

@@ -59,6 +59,11 @@ private slots:
     void copyMailAddressToClipboard();
     void openKeyManagement();
     void about();
+    // Open the file encryption dialog in its combined, encrypt or decrypt mode, with the keys
+    // checked in the "Encrypt for:" dock.
+    void fileEncryption();
+    void fileEncrypt();
+    void fileDecrypt();
     void openTutorial();
     void openHelp();
     void openHelp(QString page);

@@ -1,0 +1,362 @@
+#include "files/FileCryptJob.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <vector>
+
+#include <unistd.h>
+
+#include "app/AppPaths.h"
+#include "gpg/GpgContext.h"
+
+namespace {
+
+// Progress is reported after this many bytes, so that a large file sends about a thousand
+// signals, not millions.
+constexpr qint64 progressStep = 1024 * 1024;
+
+// Owns a GPGME data object for the length of one try.
+struct Data {
+    gpgme_data_t handle = nullptr;
+    ~Data()
+    {
+        if (handle)
+            gpgme_data_release(handle);
+    }
+};
+
+struct Context {
+    gpgme_ctx_t handle = nullptr;
+    ~Context()
+    {
+        if (handle)
+            gpgme_release(handle);
+    }
+};
+
+struct Keys {
+    std::vector<gpgme_key_t> handles;  // null-terminated once filled
+    ~Keys()
+    {
+        for (gpgme_key_t key : handles)
+            if (key)
+                gpgme_key_unref(key);
+    }
+};
+
+// A data object that reads or writes through the job's callbacks, with GPGME's I/O buffer sized
+// for speed. GPGME formats every chunk it writes into the engine's pipe for its trace, even
+// with tracing off, and again what remains after a partial write: input chunks well under the
+// pipe's capacity keep that cheap. Output comes as the engine writes it, up to a pipe's
+// capacity (64 KiB) at a time, and is taken whole.
+gpgme_error_t newData(Data *data, gpgme_data_cbs *callbacks, void *job)
+{
+    gpgme_error_t err = GpgME::GpgContext::checkErr(gpgme_data_new_from_cbs(&data->handle, callbacks, job));
+    if (!err)
+        err = GpgME::GpgContext::checkErr(
+            gpgme_data_set_flag(data->handle, "io-buffer-size", callbacks->read ? "16384" : "65536"));
+    return err;
+}
+
+bool isDecryptFailure(gpgme_error_t err)
+{
+    const gpg_err_code_t code = gpg_err_code(err);
+    return code == GPG_ERR_DECRYPT_FAILED || code == GPG_ERR_NO_SECKEY;
+}
+
+QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+}  // namespace
+
+FileCryptJob::FileCryptJob(Direction direction, QString inputPath, QString outputPath, QStringList keyIds)
+    : mDirection(direction),
+      mInputPath(std::move(inputPath)),
+      mOutputPath(std::move(outputPath)),
+      mKeyIds(std::move(keyIds))
+{
+}
+
+// The output, unless committed, goes with the job: QSaveFile removes what it wrote.
+FileCryptJob::~FileCryptJob() = default;
+
+FileCryptJob::Result FileCryptJob::open()
+{
+    Result result;
+    result.status = Status::Failed;
+
+    QString reason;
+    if (mInputPath.isEmpty()) {
+        reason = tr("No file name given");
+    } else if (QFileInfo(mInputPath).isDir()) {
+        reason = systemReason(EISDIR);
+    } else {
+        mInput = std::make_unique<QFile>(mInputPath);
+        if (mInput->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+            mInputSize = mInput->size();
+        else
+            reason = mInput->errorString();
+    }
+    if (!reason.isEmpty()) {
+        qDebug() << tr("Couldn't Open file: ") + mInputPath;
+        mInput.reset();
+        result.title = tr("File");
+        result.text = tr("Cannot read file %1:\n%2.").arg(mInputPath, reason);
+        return result;
+    }
+
+    if (mDirection == Direction::Encrypt && mKeyIds.isEmpty()) {
+        result.critical = true;
+        result.title = tr("No Key Selected");
+        result.text = tr("No Key Selected");
+        return result;
+    }
+
+    if (mOutputPath.isEmpty()) {
+        reason = tr("No file name given");
+    } else {
+        mOutput = std::make_unique<QSaveFile>(mOutputPath);
+        if (!mOutput->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            reason = mOutput->errorString();
+    }
+    if (!reason.isEmpty()) {
+        mOutput.reset();
+        result.title = tr("File");
+        result.text = tr("Cannot write file %1:\n%2.").arg(mOutputPath, reason);
+        return result;
+    }
+
+    result.status = Status::Done;
+    return result;
+}
+
+FileCryptJob::Result FileCryptJob::run()
+{
+    Result result;
+    result.status = Status::Failed;
+    if (!mInput || !mOutput)
+        return result;
+
+    // A gpg that dies must not take the program with it when GPGME writes to its pipe.
+    std::signal(SIGPIPE, SIG_IGN);
+    gpgme_check_version(nullptr);
+
+    Context ctx;
+    gpgme_error_t err = GpgME::GpgContext::checkErr(gpgme_new(&ctx.handle));
+    if (!err)
+        err = GpgME::GpgContext::checkErr(gpgme_ctx_set_engine_info(
+            ctx.handle, GPGME_PROTOCOL_OpenPGP, AppPaths::gpgPath().toLocal8Bit().constData(),
+            AppPaths::keydbDir().toLocal8Bit().constData()));
+    if (!err) {
+        gpgme_set_armor(ctx.handle, 1);
+        err = GpgME::GpgContext::checkErr(gpgme_set_pinentry_mode(ctx.handle, GPGME_PINENTRY_MODE_LOOPBACK));
+        gpgme_set_passphrase_cb(ctx.handle, passphraseCb, this);
+    }
+    if (err) {
+        result.error = err;
+        result.critical = true;
+        result.title = mDirection == Direction::Encrypt ? tr("Error encrypting:") : tr("Error decrypting:");
+        result.text = GpgME::GpgContext::gpgErrString(err);
+        return result;
+    }
+
+    if (mDirection == Direction::Encrypt) {
+        Keys recipients;
+        for (const QString &id : qAsConst(mKeyIds)) {
+            gpgme_key_t key = nullptr;
+            if (!gpgme_op_keylist_start(ctx.handle, id.toLatin1().constData(), 0)) {
+                gpgme_op_keylist_next(ctx.handle, &key);
+                gpgme_op_keylist_end(ctx.handle);
+            }
+            if (!key) {
+                result.critical = true;
+                result.title = tr("Key not found");
+                result.text = tr("No key in the keyring matches the id %1.\n%2")
+                                  .arg(id, tr("Nothing was encrypted."));
+                return result;
+            }
+            recipients.handles.push_back(key);
+        }
+        recipients.handles.push_back(nullptr);
+        err = encryptOnce(ctx.handle, recipients.handles.data());
+        if (err && !mCancelled) {
+            result.critical = true;
+            result.title = tr("Error encrypting:");
+            result.text = GpgME::GpgContext::gpgErrString(err);
+        }
+    } else {
+        // With loopback pinentry, gpg fails the whole operation on a wrong passphrase instead of
+        // asking again: run it again from the start, so that the next question says the last
+        // one was wrong.
+        constexpr int attempts = 3;
+        for (int attempt = 0; attempt < attempts; ++attempt) {
+            mRetrying = attempt > 0;
+            if (attempt > 0 && !rewind()) {
+                err = gpgme_error_from_errno(errno);
+                break;
+            }
+            err = decryptOnce(ctx.handle, &result);
+            if (gpg_err_code(err) != GPG_ERR_BAD_PASSPHRASE || mCancelled)
+                break;
+        }
+        mRetrying = false;
+    }
+
+    result.error = err;
+    if (mCancelled) {
+        result = Result();
+        result.status = Status::Cancelled;
+    } else if (!err) {
+        result.status = Status::Done;
+        mDone = true;
+        reportRead(0);
+    } else if (isPassphraseCancel(err)) {
+        result.title.clear();  // the user said no; nothing to tell
+        result.text.clear();
+    }
+    if (!mDone)
+        ::ftruncate(mOutput->handle(), 0);  // nothing of a partial output stays on the disk
+    return result;
+}
+
+gpgme_error_t FileCryptJob::encryptOnce(gpgme_ctx_t ctx, gpgme_key_t *recipients)
+{
+    static gpgme_data_cbs inputCallbacks = {readInput, nullptr, nullptr, nullptr};
+    static gpgme_data_cbs outputCallbacks = {nullptr, writeOutput, nullptr, nullptr};
+    Data in, out;
+    gpgme_error_t err = newData(&in, &inputCallbacks, this);
+    if (!err)
+        err = newData(&out, &outputCallbacks, this);
+    if (!err)
+        err = GpgME::GpgContext::checkErr(
+            gpgme_op_encrypt(ctx, recipients, GPGME_ENCRYPT_ALWAYS_TRUST, in.handle, out.handle));
+    return err;
+}
+
+gpgme_error_t FileCryptJob::decryptOnce(gpgme_ctx_t ctx, Result *result)
+{
+    static gpgme_data_cbs inputCallbacks = {readInput, nullptr, nullptr, nullptr};
+    static gpgme_data_cbs outputCallbacks = {nullptr, writeOutput, nullptr, nullptr};
+    Data in, out;
+    gpgme_error_t err = newData(&in, &inputCallbacks, this);
+    if (!err)
+        err = newData(&out, &outputCallbacks, this);
+    // GPGME's buffers of the plaintext are wiped when the data object goes.
+    if (!err)
+        err = GpgME::GpgContext::checkErr(gpgme_data_set_flag(out.handle, "sensitive", "1"));
+    if (err)
+        return err;
+    err = GpgME::GpgContext::checkErr(gpgme_op_decrypt(ctx, in.handle, out.handle));
+    gpgme_decrypt_result_t decrypted = gpgme_op_decrypt_result(ctx);
+
+    result->critical = true;
+    result->richText = true;
+    result->title = tr("Error decrypting:");
+    result->text = GpgME::GpgContext::gpgErrString(err) + "<br>";
+    if (isDecryptFailure(err) && decrypted && decrypted->recipients) {
+        gpgme_recipient_t recipient = decrypted->recipients;
+        result->text += GpgME::GpgContext::gpgErrString(recipient->status) + "<br>";
+        result->text += tr("<br>No private key with id %1 present in keyring")
+                            .arg(QString::fromLatin1(recipient->keyid));
+    }
+    if (decrypted && decrypted->unsupported_algorithm) {
+        // Nothing usable was written; the file is not to be kept.
+        result->richText = false;
+        result->title = tr("Unsupported algorithm");
+        result->text = QString::fromUtf8(decrypted->unsupported_algorithm);
+        if (!err)
+            err = gpgme_error(GPG_ERR_UNSUPPORTED_ALGORITHM);
+    }
+    return err;
+}
+
+bool FileCryptJob::rewind()
+{
+    mRead = mReported = 0;
+    emit progress(0, mInputSize);
+    return ::lseek(mInput->handle(), 0, SEEK_SET) == 0 && ::ftruncate(mOutput->handle(), 0) == 0
+           && ::lseek(mOutput->handle(), 0, SEEK_SET) == 0;
+}
+
+void FileCryptJob::reportRead(qint64 bytes)
+{
+    mRead += bytes;
+    const bool atEnd = bytes == 0 || mRead == mInputSize;
+    if (mRead != mReported && (mRead - mReported >= progressStep || atEnd)) {
+        mReported = mRead;
+        emit progress(mRead, mInputSize);
+    }
+}
+
+ssize_t FileCryptJob::readInput(void *handle, void *buffer, size_t size)
+{
+    auto *job = static_cast<FileCryptJob *>(handle);
+    if (job->mCancelled) {
+        errno = ECANCELED;
+        return -1;
+    }
+    ssize_t n;
+    do
+        n = ::read(job->mInput->handle(), buffer, size);
+    while (n < 0 && errno == EINTR);
+    if (n > 0)
+        job->reportRead(n);
+    return n;
+}
+
+ssize_t FileCryptJob::writeOutput(void *handle, const void *buffer, size_t size)
+{
+    auto *job = static_cast<FileCryptJob *>(handle);
+    if (job->mCancelled) {
+        errno = ECANCELED;
+        return -1;
+    }
+    const char *bytes = static_cast<const char *>(buffer);
+    size_t left = size;
+    while (left > 0) {
+        const ssize_t n = ::write(job->mOutput->handle(), bytes, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        bytes += n;
+        left -= size_t(n);
+    }
+    return ssize_t(size);
+}
+
+gpgme_error_t FileCryptJob::passphraseCb(void *hook, const char *uidHint, const char *passphraseInfo,
+                                         int prevWasBad, int fd)
+{
+    auto *job = static_cast<FileCryptJob *>(hook);
+    if (!job->mPassphraseHandler || job->mCancelled) {
+        gpgme_io_writen(fd, "\n", 1);
+        return gpgme_error(GPG_ERR_CANCELED);
+    }
+    return job->mPassphraseHandler(uidHint, passphraseInfo, prevWasBad || job->mRetrying, fd);
+}
+
+bool FileCryptJob::commit(QString *error)
+{
+    if (!mDone || !mOutput) {
+        *error = tr("The operation did not finish.");
+        return false;
+    }
+    mInput.reset();
+    const bool committed = mOutput->commit();
+    if (!committed)
+        *error = mOutput->errorString();
+    mOutput.reset();
+    mDone = false;
+    return committed;
+}
+
+bool FileCryptJob::isPassphraseCancel(gpgme_error_t error)
+{
+    return gpg_err_code(error) == GPG_ERR_CANCELED;
+}

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <gpgme.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class QFile;
+class QSaveFile;
+
+// One encryption or decryption of a file into another, streamed: gpg reads the input file and
+// writes the output through GPGME data callbacks, so memory stays small whatever the size.
+//
+// The output goes to a temporary file in the target's folder (unnamed where the system allows
+// it), and replaces the target only on commit(). A failure, a cancel or a job destroyed without
+// commit() leaves the target as it was and no temporary file: a decryption that fails half way
+// (tampered or truncated data) keeps none of the plaintext gpg had already written.
+//
+// Use: open() on the GUI thread, run() on a worker thread (it builds a GPGME context of its own,
+// on the same engine and keyring as the program's context; a GPGME context is never shared
+// between threads), then commit() or destroy the job on the GUI thread. cancel() may be called
+// from any thread while run() works; gpg is stopped at its next read or write.
+class FileCryptJob : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Direction { Encrypt, Decrypt };
+    enum class Status { Done, Cancelled, Failed };
+
+    // What came of open() or run(); the GUI shows title and text in a box when they are set.
+    struct Result {
+        Status status = Status::Done;
+        gpgme_error_t error = 0;  // the engine's error, 0 when the failure was not the engine's
+        QString title;
+        QString text;
+        bool richText = false;  // text holds "<br>" line breaks
+        bool critical = false;  // a refusal or the engine's failure; otherwise a file problem
+    };
+
+    // Answers one passphrase request of the engine: writes the passphrase and a line feed to
+    // fd, as a GPGME passphrase callback does, and returns 0, or the cancel code. Called on the
+    // worker thread.
+    using PassphraseHandler =
+        std::function<gpgme_error_t(const char *uidHint, const char *passphraseInfo, int prevWasBad, int fd)>;
+
+    FileCryptJob(Direction direction, QString inputPath, QString outputPath,
+                 QStringList keyIds = QStringList());
+    ~FileCryptJob() override;
+
+    Direction direction() const { return mDirection; }
+    QString inputPath() const { return mInputPath; }
+    QString outputPath() const { return mOutputPath; }
+    qint64 inputSize() const { return mInputSize; }
+
+    // Without a handler, every passphrase request is cancelled.
+    void setPassphraseHandler(PassphraseHandler handler) { mPassphraseHandler = std::move(handler); }
+
+    // Opens the input and the temporary output, and checks that encryption has recipients.
+    // Failed with the reason when the input cannot be read ("Cannot read file"), no key is
+    // given, or the output cannot be written ("Cannot write file").
+    Result open();
+    // Runs gpg to the end: Done, Cancelled, or Failed with the engine's reason. Only after a
+    // successful open(); call it once.
+    Result run();
+    void cancel() { mCancelled = true; }
+    bool isCancelled() const { return mCancelled; }
+
+    // Puts the finished output in place of the target, after a run() that was Done. False with
+    // the system's reason in *error when the file could not be replaced.
+    bool commit(QString *error);
+
+    // True when `error` (of a Result) came from a cancelled passphrase question.
+    static bool isPassphraseCancel(gpgme_error_t error);
+
+signals:
+    // Bytes of the input read by gpg so far, out of the input's size. Emitted from the thread
+    // of run(), at most about once per mebibyte and once at the end.
+    void progress(qint64 done, qint64 total);
+
+private:
+    static ssize_t readInput(void *handle, void *buffer, size_t size);
+    static ssize_t writeOutput(void *handle, const void *buffer, size_t size);
+    static gpgme_error_t passphraseCb(void *hook, const char *uidHint, const char *passphraseInfo,
+                                      int prevWasBad, int fd);
+    // Starts input and output from their beginning again, for another try.
+    bool rewind();
+    gpgme_error_t encryptOnce(gpgme_ctx_t ctx, gpgme_key_t *recipients);
+    gpgme_error_t decryptOnce(gpgme_ctx_t ctx, Result *result);
+    void reportRead(qint64 bytes);
+
+    Direction mDirection;
+    QString mInputPath;
+    QString mOutputPath;
+    QStringList mKeyIds;
+    std::unique_ptr<QFile> mInput;
+    std::unique_ptr<QSaveFile> mOutput;
+    qint64 mInputSize = 0;
+    qint64 mRead = 0;
+    qint64 mReported = 0;
+    bool mDone = false;
+    bool mRetrying = false;  // the engine rejected the passphrase of the last try
+    std::atomic<bool> mCancelled{false};
+    PassphraseHandler mPassphraseHandler;
+};

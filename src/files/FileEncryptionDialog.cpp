@@ -1,0 +1,342 @@
+#include "files/FileEncryptionDialog.h"
+
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QThread>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "files/FileCryptJob.h"
+#include "gpg/GpgContext.h"
+#include "keys/KeyList.h"
+#include "settings/SettingsKeys.h"
+
+namespace {
+
+int progressDelayMsecs = 500;
+constexpr int progressSteps = 1000;
+
+void showFailure(QWidget *parent, const FileCryptJob::Result &result)
+{
+    if (result.title.isEmpty() && result.text.isEmpty())
+        return;
+    QMessageBox box(result.critical ? QMessageBox::Critical : QMessageBox::Warning, result.title,
+                    result.text, QMessageBox::Ok, parent);
+    box.setTextFormat(result.richText ? Qt::RichText : Qt::PlainText);
+    box.exec();
+}
+
+}  // namespace
+
+// One operation under way: the job, the worker thread that runs it and the progress dialog,
+// which shows only when the work takes longer than the delay.
+struct FileEncryptionDialog::Running {
+    Running(FileCryptJob::Direction direction, const QString &input, const QString &output,
+            const QStringList &keyIds)
+        : job(direction, input, output, keyIds)
+    {
+    }
+    ~Running()
+    {
+        if (worker) {
+            job.cancel();
+            worker->wait();
+            delete worker;
+        }
+    }
+
+    FileCryptJob job;
+    FileCryptJob::Result result;  // written by the worker, read after it finished
+    QThread *worker = nullptr;
+    QTimer showTimer;
+    QDialog *progress = nullptr;
+    QLabel *progressLabel = nullptr;
+    QProgressBar *progressBar = nullptr;
+    qint64 done = 0;
+    bool closeWhenStopped = false;
+};
+
+FileEncryptionDialog::FileEncryptionDialog(GpgME::GpgContext *ctx, QStringList checkedKeyIds,
+                                           QWidget *parent, DialogAction action)
+    : QDialog(parent), action(action), context(ctx)
+{
+    auto *layout = new QVBoxLayout(this);
+
+    decryptRadio = new QRadioButton(tr("&Decrypt"));
+    encryptRadio = new QRadioButton(tr("&Encrypt"));
+    decryptRadio->setChecked(true);
+    decryptRadio->setObjectName("decryptRadio");
+    encryptRadio->setObjectName("encryptRadio");
+    if (action == ActionChoose) {
+        auto *actionBox = new QGroupBox(tr("Action"));
+        auto *actionLayout = new QHBoxLayout(actionBox);
+        actionLayout->addWidget(decryptRadio);
+        actionLayout->addWidget(encryptRadio);
+        layout->addWidget(actionBox);
+    } else {
+        // Not shown; they only hold the direction's default.
+        decryptRadio->setParent(this);
+        encryptRadio->setParent(this);
+        decryptRadio->hide();
+        encryptRadio->hide();
+    }
+    connect(encryptRadio, &QRadioButton::clicked, this, &FileEncryptionDialog::showKeyList);
+    connect(decryptRadio, &QRadioButton::clicked, this, &FileEncryptionDialog::hideKeyList);
+
+    auto *fileBox = new QGroupBox(tr("File"));
+    auto *grid = new QGridLayout(fileBox);
+    inputPathEdit = new QLineEdit;
+    outputPathEdit = new QLineEdit;
+    inputPathEdit->setObjectName("inputPathEdit");
+    outputPathEdit->setObjectName("outputPathEdit");
+    auto *inputLabel = new QLabel(tr("Input"));
+    auto *outputLabel = new QLabel(tr("Output"));
+    inputLabel->setBuddy(inputPathEdit);
+    outputLabel->setBuddy(outputPathEdit);
+    auto *inputButton = new QPushButton("...");
+    auto *outputButton = new QPushButton("...");
+    inputButton->setObjectName("inputButton");
+    outputButton->setObjectName("outputButton");
+    inputButton->setAutoDefault(false);
+    outputButton->setAutoDefault(false);
+    connect(inputButton, &QPushButton::clicked, this, &FileEncryptionDialog::selectInputFile);
+    connect(outputButton, &QPushButton::clicked, this, &FileEncryptionDialog::selectOutputFile);
+    grid->addWidget(inputLabel, 0, 0);
+    grid->addWidget(inputPathEdit, 0, 1);
+    grid->addWidget(inputButton, 0, 2);
+    grid->addWidget(outputLabel, 1, 0);
+    grid->addWidget(outputPathEdit, 1, 1);
+    grid->addWidget(outputButton, 1, 2);
+    layout->addWidget(fileBox);
+
+    keyTable = new KeyList(ctx, this);
+    keyTable->setObjectName("keyTable");
+    keyTable->hide();
+    keyTable->setColumnWidth(2, 150);
+    keyTable->setColumnWidth(3, 150);
+    keyTable->setChecked(checkedKeyIds);
+    layout->addWidget(keyTable);
+
+    buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    connect(buttonBox, &QDialogButtonBox::accepted, this, &FileEncryptionDialog::executeAction);
+    connect(buttonBox, &QDialogButtonBox::rejected, this, &FileEncryptionDialog::reject);
+    layout->addWidget(buttonBox);
+    layout->addStretch();
+
+    switch (action) {
+    case ActionEncrypt:
+        setWindowTitle(tr("Encrypt File"));
+        resize(500, 300);
+        break;
+    case ActionDecrypt:
+        setWindowTitle(tr("Decrypt File"));
+        break;
+    case ActionChoose:
+        setWindowTitle(tr("Encrypt / Decrypt File"));
+        resize(500, 200);
+        break;
+    }
+    setModal(true);
+    if (action == ActionEncrypt)
+        showKeyList();
+    exec();
+}
+
+FileEncryptionDialog::~FileEncryptionDialog() = default;
+
+QString FileEncryptionDialog::proposedOutputPath(const QString &inputPath, bool encrypting)
+{
+    if (encrypting)
+        return inputPath + ".asc";
+    // A file named only ".asc" keeps its name and gets ".out", like any other.
+    if (inputPath.endsWith(".asc", Qt::CaseInsensitive) && QFileInfo(inputPath).fileName().size() > 4)
+        return inputPath.chopped(4);
+    return inputPath + ".out";
+}
+
+void FileEncryptionDialog::setProgressDelay(int msecs) { progressDelayMsecs = msecs; }
+
+bool FileEncryptionDialog::encrypting() const
+{
+    return action == ActionEncrypt || (action == ActionChoose && encryptRadio->isChecked());
+}
+
+void FileEncryptionDialog::selectInputFile()
+{
+    const QString current = inputPathEdit->text();
+    const QString folder = current.isEmpty() ? QString() : QFileInfo(current).absolutePath();
+    const QString path = QFileDialog::getOpenFileName(this, tr("Open File"), folder);
+    inputPathEdit->setText(path);
+    if (!path.isEmpty() && outputPathEdit->text().isEmpty())
+        outputPathEdit->setText(proposedOutputPath(path, encrypting()));
+}
+
+void FileEncryptionDialog::selectOutputFile()
+{
+    const QString current = outputPathEdit->text();
+    const QString folder = current.isEmpty() ? QString() : QFileInfo(current).absolutePath();
+    // The overwrite question comes when the output is ready, not here.
+    outputPathEdit->setText(QFileDialog::getSaveFileName(this, tr("Save File"), folder, QString(),
+                                                         nullptr, QFileDialog::DontConfirmOverwrite));
+}
+
+void FileEncryptionDialog::showKeyList() { keyTable->show(); }
+
+void FileEncryptionDialog::hideKeyList() { keyTable->hide(); }
+
+void FileEncryptionDialog::executeAction()
+{
+    if (running)
+        return;
+    const auto direction = encrypting() ? FileCryptJob::Direction::Encrypt : FileCryptJob::Direction::Decrypt;
+    auto operation = std::make_unique<Running>(direction, inputPathEdit->text(), outputPathEdit->text(),
+                                               direction == FileCryptJob::Direction::Encrypt
+                                                   ? keyTable->getChecked()
+                                                   : QStringList());
+    const FileCryptJob::Result opened = operation->job.open();
+    if (opened.status != FileCryptJob::Status::Done) {
+        showFailure(this, opened);
+        return;
+    }
+
+    // The engine asks on the worker thread; the question comes up on the GUI thread, through
+    // the program's context and its passphrase cache. The progress dialog waits meanwhile.
+    operation->job.setPassphraseHandler(
+        [this](const char *uidHint, const char *info, int prevWasBad, int fd) -> gpgme_error_t {
+            gpgme_error_t err = gpgme_error(GPG_ERR_CANCELED);
+            QMetaObject::invokeMethod(
+                this,
+                [&] {
+                    const bool waiting = running->showTimer.isActive();
+                    running->showTimer.stop();
+                    err = context->passphrase(uidHint, info, prevWasBad, fd);
+                    if (waiting)
+                        running->showTimer.start();
+                },
+                Qt::BlockingQueuedConnection);
+            return err;
+        });
+    connect(&operation->job, &FileCryptJob::progress, this, &FileEncryptionDialog::updateProgress);
+
+    Running *r = operation.get();
+    r->worker = QThread::create([r] { r->result = r->job.run(); });
+    connect(r->worker, &QThread::finished, this, &FileEncryptionDialog::operationFinished);
+    r->showTimer.setSingleShot(true);
+    r->showTimer.setInterval(progressDelayMsecs);
+    connect(&r->showTimer, &QTimer::timeout, this, &FileEncryptionDialog::showProgress);
+    running = std::move(operation);
+    buttonBox->button(QDialogButtonBox::Ok)->setEnabled(false);
+    r->showTimer.start();
+    r->worker->start();
+}
+
+void FileEncryptionDialog::showProgress()
+{
+    if (!running || running->progress)
+        return;
+    auto *progress = new QDialog(this, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    progress->setObjectName("progressDialog");
+    progress->setWindowModality(Qt::WindowModal);
+    progress->setWindowTitle(encrypting() ? tr("Encrypting File") : tr("Decrypting File"));
+    auto *layout = new QVBoxLayout(progress);
+    running->progressLabel = new QLabel;
+    running->progressBar = new QProgressBar;
+    running->progressBar->setRange(0, progressSteps);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Cancel);
+    layout->addWidget(running->progressLabel);
+    layout->addWidget(running->progressBar);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::rejected, progress, &QDialog::reject);
+    // Cancel, Escape and the close button all stop the operation.
+    connect(progress, &QDialog::rejected, this, [this] {
+        if (running)
+            running->job.cancel();
+    });
+    running->progress = progress;
+    updateProgress(running->done, running->job.inputSize());
+    progress->resize(400, progress->sizeHint().height());
+    progress->show();
+}
+
+void FileEncryptionDialog::updateProgress(qint64 done, qint64 total)
+{
+    if (!running)
+        return;
+    running->done = done;
+    if (!running->progress)
+        return;
+    const QLocale locale;
+    running->progressLabel->setText(tr("%1\n%2 of %3")
+                                        .arg(QFileInfo(running->job.inputPath()).fileName(),
+                                             locale.formattedDataSize(done),
+                                             locale.formattedDataSize(total)));
+    running->progressBar->setValue(total > 0 ? int(done * progressSteps / total) : progressSteps);
+}
+
+void FileEncryptionDialog::operationFinished()
+{
+    std::unique_ptr<Running> finished = std::move(running);
+    finished->worker->wait();
+    delete finished->worker;
+    finished->worker = nullptr;
+    finished->showTimer.stop();
+    if (finished->progress) {
+        finished->progress->hide();
+        finished->progress->deleteLater();
+    }
+    buttonBox->button(QDialogButtonBox::Ok)->setEnabled(true);
+
+    const FileCryptJob::Result &result = finished->result;
+    if (finished->job.direction() == FileCryptJob::Direction::Decrypt
+        && (!Settings::rememberPassword.read(QSettings())
+            || gpg_err_code(result.error) == GPG_ERR_BAD_PASSPHRASE))
+        context->clearPasswordCache();
+
+    if (finished->closeWhenStopped) {
+        QDialog::reject();
+        return;
+    }
+    if (result.status == FileCryptJob::Status::Cancelled)
+        return;
+    if (result.status == FileCryptJob::Status::Failed) {
+        showFailure(this, result);
+        return;
+    }
+
+    const QString outputPath = finished->job.outputPath();
+    if (QFileInfo::exists(outputPath)
+        && QMessageBox::warning(this, tr("File"), tr("File exists! Do you want to overwrite it?"),
+                                QMessageBox::Ok | QMessageBox::Cancel)
+               == QMessageBox::Cancel)
+        return;  // the finished output goes with the job
+    QString error;
+    if (!finished->job.commit(&error)) {
+        QMessageBox::warning(this, tr("File"), tr("Cannot write file %1:\n%2.").arg(outputPath, error));
+        return;
+    }
+    finished.reset();
+    QMessageBox::information(nullptr, "Done", "Output saved to " + outputPath, QMessageBox::Ok);
+    accept();
+}
+
+void FileEncryptionDialog::reject()
+{
+    if (running) {
+        running->closeWhenStopped = true;
+        running->job.cancel();
+        return;
+    }
+    QDialog::reject();
+}

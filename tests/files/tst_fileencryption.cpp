@@ -1,0 +1,779 @@
+// The file encryption dialog on the real engine: its three modes, the proposed output names,
+// the overwrite question, failures that leave the target alone, a cancel in the middle of a
+// large file, and files exchanged with Sequoia's sq.
+#include <QtTest>
+
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+
+#include <functional>
+
+#include "DialogAnswerer.h"
+#include "app/MainWindow.h"
+#include "Fixtures.h"
+#include "TestAppDir.h"
+#include "files/FileEncryptionDialog.h"
+#include "gpg/GpgContext.h"
+#include "keys/KeyList.h"
+#include "settings/SettingsKeys.h"
+
+using GpgME::GpgContext;
+using Dialog = FileEncryptionDialog;
+
+namespace {
+
+QByteArray randomBytes(qsizetype size)
+{
+    QRandomGenerator generator(20261221);  // fixed, so that a failure can be reproduced
+    QByteArray bytes(size + 3, Qt::Uninitialized);
+    generator.fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
+    bytes.truncate(size);
+    return bytes;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray("<missing>");
+    return file.readAll();
+}
+
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+QLineEdit *inputEdit(QWidget *dialog) { return dialog->findChild<QLineEdit *>("inputPathEdit"); }
+QLineEdit *outputEdit(QWidget *dialog) { return dialog->findChild<QLineEdit *>("outputPathEdit"); }
+QAbstractButton *okButton(QWidget *dialog)
+{
+    return dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+}
+
+// Calls `then` once `ready` holds, looking every 10 ms.
+void when(const std::function<bool()> &ready, const std::function<void()> &then)
+{
+    if (ready()) {
+        then();
+        return;
+    }
+    QTimer::singleShot(10, [ready, then] { when(ready, then); });
+}
+
+// The first answer: fill the dialog's fields and press OK.
+DialogAnswerer::Answer fillAndRun(const QString &input, const QString &output, QPointer<QWidget> *seen = nullptr)
+{
+    return [input, output, seen](QWidget *w) {
+        if (seen)
+            *seen = w;
+        inputEdit(w)->setText(input);
+        outputEdit(w)->setText(output);
+        okButton(w)->click();
+    };
+}
+
+// Presses OK in a message box, and closes the file dialog once it is idle again; for failures,
+// after which the file dialog stays open.
+DialogAnswerer::Answer okThenClose(QPointer<QWidget> *fileDialog, std::function<void()> whileOpen = {})
+{
+    return [fileDialog, whileOpen](QWidget *w) {
+        if (auto *box = qobject_cast<QMessageBox *>(w))
+            box->button(QMessageBox::Ok)->click();
+        else if (auto *dialog = qobject_cast<QDialog *>(w))
+            dialog->reject();
+        QPointer<QWidget> target = *fileDialog;
+        when([target] { return !target || okButton(target)->isEnabled(); },
+             [target, whileOpen] {
+                 if (!target)
+                     return;
+                 if (whileOpen)
+                     whileOpen();
+                 qobject_cast<QDialog *>(target.data())->reject();
+             });
+    };
+}
+
+}  // namespace
+
+class TestFileEncryption : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        // Small files finish long before this; only the cancel test wants the progress dialog.
+        Dialog::setProgressDelay(60 * 1000);
+    }
+
+    void proposals_data()
+    {
+        QTest::addColumn<bool>("encrypting");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("proposal");
+        QTest::newRow("encrypt") << true << "/d/report.pdf" << "/d/report.pdf.asc";
+        QTest::newRow("encrypt .asc") << true << "/d/x.asc" << "/d/x.asc.asc";
+        QTest::newRow("decrypt upper-case .ASC") << false << "/d/letter.txt.ASC" << "/d/letter.txt";
+        QTest::newRow("decrypt .asc") << false << "/d/letter.asc" << "/d/letter";
+        QTest::newRow("decrypt other") << false << "/d/data.gpg" << "/d/data.gpg.out";
+        QTest::newRow("decrypt bare .asc") << false << "/d/.asc" << "/d/.asc.out";
+        QTest::newRow("decrypt .asc folder") << false << "/d.asc/data" << "/d.asc/data.out";
+    }
+    void proposals()
+    {
+        QFETCH(bool, encrypting);
+        QFETCH(QString, input);
+        QFETCH(QString, proposal);
+        QCOMPARE(Dialog::proposedOutputPath(input, encrypting), proposal);
+    }
+
+    // Each mode: its title, whether the direction can be chosen, and the key table's visibility.
+    void modes_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("keysShown");
+        QTest::newRow("encrypt") << int(Dialog::ActionEncrypt) << "Encrypt File" << true;
+        QTest::newRow("decrypt") << int(Dialog::ActionDecrypt) << "Decrypt File" << false;
+        QTest::newRow("choose") << int(Dialog::ActionChoose) << "Encrypt / Decrypt File" << false;
+    }
+    void modes()
+    {
+        QFETCH(int, action);
+        QFETCH(QString, title);
+        QFETCH(bool, keysShown);
+        TestAppDir dir;
+        dir.importFixture("alice.pub.asc");
+        dir.importFixture("bob.pub.asc");
+        GpgContext ctx;
+        DialogAnswerer answers;
+        QString seenTitle;
+        bool keysVisible = false, encryptVisible = false, startsDecrypting = false;
+        bool shownByEncrypt = false, hiddenByDecrypt = false;
+        QStringList checked;
+        int groups = 0;
+        answers.then([&](QWidget *w) {
+            seenTitle = w->windowTitle();
+            auto *keys = w->findChild<KeyList *>("keyTable");
+            auto *encrypt = w->findChild<QRadioButton *>("encryptRadio");
+            auto *decrypt = w->findChild<QRadioButton *>("decryptRadio");
+            keysVisible = keys->isVisible();
+            checked = keys->getChecked();
+            encryptVisible = encrypt->isVisible();
+            groups = w->findChildren<QGroupBox *>().size();
+            startsDecrypting = decrypt->isChecked();
+            if (encryptVisible) {
+                encrypt->click();
+                shownByEncrypt = keys->isVisible();
+                decrypt->click();
+                hiddenByDecrypt = !keys->isVisible();
+            }
+            qobject_cast<QDialog *>(w)->reject();
+        });
+        Dialog dialog(&ctx, {Fixtures::bobId, "0123456789ABCDEF"}, nullptr, Dialog::DialogAction(action));
+        QCOMPARE(seenTitle, title);
+        QCOMPARE(keysVisible, keysShown);
+        // The main window's checked keys start checked here; an unknown id does no harm.
+        QCOMPARE(checked, QStringList{Fixtures::bobId});
+        const bool choose = action == Dialog::ActionChoose;
+        QCOMPARE(encryptVisible, choose);
+        QCOMPARE(groups, choose ? 2 : 1);
+        QVERIFY(startsDecrypting);
+        QCOMPARE(shownByEncrypt, choose);
+        QCOMPARE(hiddenByDecrypt, choose);
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QCOMPARE(answers.unexpected(), 0);
+    }
+
+    // Choosing an input with "..." proposes the output for the direction, and never replaces
+    // an output that is already there.
+    void inputChoice_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::addColumn<bool>("chooseEncrypt");  // in the combined mode
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("prepared");
+        QTest::addColumn<QString>("output");
+        QTest::newRow("encrypt") << int(Dialog::ActionEncrypt) << false << "report.pdf" << ""
+                                 << "report.pdf.asc";
+        QTest::newRow("decrypt .ASC") << int(Dialog::ActionDecrypt) << false << "letter.txt.ASC" << ""
+                                      << "letter.txt";
+        QTest::newRow("decrypt .gpg") << int(Dialog::ActionDecrypt) << false << "data.gpg" << ""
+                                      << "data.gpg.out";
+        QTest::newRow("choose, decrypt") << int(Dialog::ActionChoose) << false << "data.gpg" << ""
+                                         << "data.gpg.out";
+        QTest::newRow("choose, encrypt") << int(Dialog::ActionChoose) << true << "report.pdf" << ""
+                                         << "report.pdf.asc";
+        QTest::newRow("prepared output kept") << int(Dialog::ActionEncrypt) << false << "report.pdf"
+                                              << "/somewhere/else.asc" << "/somewhere/else.asc";
+    }
+    void inputChoice()
+    {
+        QFETCH(int, action);
+        QFETCH(bool, chooseEncrypt);
+        QFETCH(QString, input);
+        QFETCH(QString, prepared);
+        QFETCH(QString, output);
+        TestAppDir dir;
+        GpgContext ctx;
+        const QString inputPath = dir.file(input);
+        TestAppDir::writeFile(inputPath, "content");
+        const QString expected = output.startsWith('/') ? output : dir.file(output);
+
+        DialogAnswerer answers;
+        QString proposed, chosen, openTitle;
+        answers.then([&](QWidget *w) {
+            if (chooseEncrypt)
+                w->findChild<QRadioButton *>("encryptRadio")->click();
+            outputEdit(w)->setText(prepared);
+            w->findChild<QPushButton *>("inputButton")->click();  // the file dialog runs inside
+            chosen = inputEdit(w)->text();
+            proposed = outputEdit(w)->text();
+            qobject_cast<QDialog *>(w)->reject();
+        });
+        answers.then([&](QWidget *w) {
+            openTitle = w->windowTitle();
+            DialogAnswerer::chooseInFileDialog(w, {inputPath});
+        });
+        Dialog dialog(&ctx, {}, nullptr, Dialog::DialogAction(action));
+        QCOMPARE(openTitle, QString("Open File"));
+        QCOMPARE(chosen, inputPath);
+        QCOMPARE(proposed, expected);
+        QCOMPARE(answers.unexpected(), 0);
+    }
+
+    // A cancelled file chooser empties its field.
+    void cancelledChooserEmptiesField()
+    {
+        TestAppDir dir;
+        GpgContext ctx;
+        DialogAnswerer answers;
+        QString input = "x", output = "x";
+        answers.then([&](QWidget *w) {
+            inputEdit(w)->setText(dir.file("a"));
+            outputEdit(w)->setText(dir.file("b"));
+            w->findChild<QPushButton *>("inputButton")->click();
+            w->findChild<QPushButton *>("outputButton")->click();
+            input = inputEdit(w)->text();
+            output = outputEdit(w)->text();
+            qobject_cast<QDialog *>(w)->reject();
+        });
+        answers.cancelFile().cancelFile();
+        Dialog dialog(&ctx, {}, nullptr, Dialog::ActionDecrypt);
+        QCOMPARE(input, QString());
+        QCOMPARE(output, QString());
+        QCOMPARE(answers.titles(), (QStringList{"Decrypt File", "Open File", "Save File"}));
+    }
+
+    // Encrypted for a protected key, decrypted again with its passphrase asked for on the way;
+    // the "Done" box names the output and the dialog closes.
+    void encryptThenDecrypt()
+    {
+        TestAppDir dir;
+        dir.importFixture("alice.sec.asc");
+        GpgContext ctx;
+        const QByteArray plain = randomBytes(200 * 1024);
+        const QString plainPath = dir.file("photo.jpg");
+        TestAppDir::writeFile(plainPath, plain);
+        const QString cipherPath = dir.file("photo.jpg.asc");
+        const QString backPath = dir.file("back.jpg");
+
+        {
+            DialogAnswerer answers;
+            answers.then(fillAndRun(plainPath, cipherPath)).press(QMessageBox::Ok);
+            Dialog dialog(&ctx, {Fixtures::aliceId}, nullptr, Dialog::ActionEncrypt);
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+            QCOMPARE(answers.titles(), (QStringList{"Encrypt File", "Done"}));
+            QCOMPARE(answers.seen().last().text, "Output saved to " + cipherPath);
+        }
+        QVERIFY(readAll(cipherPath).startsWith("-----BEGIN PGP MESSAGE-----"));
+
+        DialogAnswerer answers;
+        answers.then(fillAndRun(cipherPath, backPath))
+            .enterText(Fixtures::alicePassphrase)
+            .press(QMessageBox::Ok);
+        Dialog dialog(&ctx, {}, nullptr, Dialog::ActionDecrypt);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(answers.titles(), (QStringList{"Decrypt File", "Enter Password", "Done"}));
+        QVERIFY(answers.seen().at(1).text.contains("Alice Example"));
+        QCOMPARE(readAll(backPath), plain);
+        QCOMPARE(filesIn(dir.path()), (QStringList{"back.jpg", "photo.jpg", "photo.jpg.asc"}));
+    }
+
+    // A wrong passphrase is asked again with "Wrong password" on top; a cancelled question
+    // ends quietly with nothing written.
+    void passphraseAgainAndCancelled()
+    {
+        TestAppDir dir;
+        dir.importFixture("alice.sec.asc");
+        GpgContext ctx;
+        const QString cipherPath = dir.file("m.asc");
+        const QByteArray plain = "for Alice\n";
+        TestAppDir::writeFile(dir.file("m"), plain);
+        dir.gpg({"--trust-model", "always", "--armor", "-o", cipherPath, "-r", Fixtures::aliceId,
+                 "--encrypt", dir.file("m")});
+        const QString backPath = dir.file("back");
+
+        {
+            DialogAnswerer answers;
+            answers.then(fillAndRun(cipherPath, backPath))
+                .enterText("wrong")
+                .enterText(Fixtures::alicePassphrase)
+                .press(QMessageBox::Ok);
+            Dialog dialog(&ctx, {}, nullptr, Dialog::ActionDecrypt);
+            QCOMPARE(answers.titles(), (QStringList{"Decrypt File", "Enter Password", "Enter Password", "Done"}));
+            QVERIFY(!answers.seen().at(1).text.contains("Wrong password"));
+            QVERIFY(answers.seen().at(2).text.contains("Wrong password"));
+            QCOMPARE(readAll(backPath), plain);
+        }
+        QFile::remove(backPath);
+
+        DialogAnswerer answers;
+        QPointer<QWidget> fileDialog;
+        bool stayedOpen = false;
+        answers.then(fillAndRun(cipherPath, backPath, &fileDialog))
+            .then(okThenClose(&fileDialog, [&] { stayedOpen = fileDialog && fileDialog->isVisible(); }));
+        Dialog dialog(&ctx, {}, nullptr, Dialog::ActionDecrypt);
+        QVERIFY(stayedOpen);
+        QCOMPARE(answers.titles(), (QStringList{"Decrypt File", "Enter Password"}));
+        QCOMPARE(filesIn(dir.path()), (QStringList{"m", "m.asc"}));
+    }
+
+    // The passphrase cache of the program's context serves files as it serves text: with
+    // "general/rememberPassword" on, two decryptions ask once; with it off, each asks.
+    void rememberPassword_data()
+    {
+        QTest::addColumn<bool>("remember");
+        QTest::newRow("remembered") << true;
+        QTest::newRow("forgotten") << false;
+    }
+    void rememberPassword()
+    {
+        QFETCH(bool, remember);
+        TestAppDir dir;
+        dir.importFixture("alice.sec.asc");
+        {
+            QSettings settings;
+            Settings::rememberPassword.write(settings, remember);
+        }
+        GpgContext ctx;
+        const QString cipherPath = dir.file("m.asc");
+        TestAppDir::writeFile(dir.file("m"), "for Alice\n");
+        dir.gpg({"--trust-model", "always", "--armor", "-o", cipherPath, "-r", Fixtures::aliceId,
+                 "--encrypt", dir.file("m")});
+
+        int questions = 0;
+        for (const QString out : {"one", "two"}) {
+            DialogAnswerer answers;
+            answers.then(fillAndRun(cipherPath, dir.file(out)));
+            if (!remember || out == "one")
+                answers.enterText(Fixtures::alicePassphrase);
+            answers.press(QMessageBox::Ok);
+            Dialog dialog(&ctx, {}, nullptr, Dialog::ActionDecrypt);
+            QCOMPARE(answers.titles().last(), QString("Done"));
+            QCOMPARE(answers.unexpected(), 0);
+            questions += answers.titles().count("Enter Password");
+        }
+        QCOMPARE(questions, remember ? 1 : 2);
+        QCOMPARE(readAll(dir.file("two")), QByteArray("for Alice\n"));
+    }
+
+    // The question comes once the output is ready: OK replaces the target, Cancel keeps it
+    // and leaves the dialog open; neither leaves a temporary file.
+    void overwriteQuestion_data()
+    {
+        QTest::addColumn<bool>("overwrite");
+        QTest::newRow("OK") << true;
+        QTest::newRow("Cancel") << false;
+    }
+    void overwriteQuestion()
+    {
+        QFETCH(bool, overwrite);
+        TestAppDir dir;
+        dir.importFixture("bob.sec.asc");
+        GpgContext ctx;
+        const QString input = dir.file("notes.txt");
+        const QString target = dir.file("notes.txt.asc");
+        TestAppDir::writeFile(input, "new notes\n");
+        TestAppDir::writeFile(target, "old content");
+
+        DialogAnswerer answers;
+        QPointer<QWidget> fileDialog;
+        QString questionText;
+        answers.then(fillAndRun(input, target, &fileDialog));
+        if (overwrite) {
+            answers.then([&](QWidget *w) {
+                questionText = DialogAnswerer::describe(w).text;
+                qobject_cast<QMessageBox *>(w)->button(QMessageBox::Ok)->click();
+            });
+            answers.press(QMessageBox::Ok);  // "Done"
+        } else {
+            answers.then([&](QWidget *w) {
+                questionText = DialogAnswerer::describe(w).text;
+                qobject_cast<QMessageBox *>(w)->button(QMessageBox::Cancel)->click();
+                QPointer<QWidget> target = fileDialog;
+                QTimer::singleShot(50, [target] {
+                    if (target && target->isVisible())
+                        qobject_cast<QDialog *>(target.data())->reject();
+                });
+            });
+        }
+        Dialog dialog(&ctx, {Fixtures::bobId}, nullptr, Dialog::ActionEncrypt);
+        QCOMPARE(questionText, QString("File exists! Do you want to overwrite it?"));
+        QCOMPARE(answers.titles().mid(0, 2), (QStringList{"Encrypt File", "File"}));
+        QCOMPARE(dialog.result(), int(overwrite ? QDialog::Accepted : QDialog::Rejected));
+        if (overwrite) {
+            QCOMPARE(answers.titles().last(), QString("Done"));
+            QVERIFY(readAll(target).startsWith("-----BEGIN PGP MESSAGE-----"));
+        } else {
+            QCOMPARE(answers.titles().size(), 2);
+            QCOMPARE(readAll(target), QByteArray("old content"));
+        }
+        QCOMPARE(filesIn(dir.path()), (QStringList{"notes.txt", "notes.txt.asc"}));
+        QCOMPARE(answers.unexpected(), 0);
+    }
+
+    // An input that cannot be read is told with its path and the reason; the dialog stays open
+    // and nothing is written.
+    void unreadableInput_data()
+    {
+        QTest::addColumn<QString>("input");  // relative to the test's folder; empty: the field is empty
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("empty field") << "" << "No file name given";
+        QTest::newRow("missing") << "missing.txt" << "No such file or directory";
+        QTest::newRow("folder") << "conf" << "Is a directory";
+    }
+    void unreadableInput()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, reason);
+        TestAppDir dir;
+        dir.importFixture("bob.pub.asc");
+        GpgContext ctx;
+        const QString inputPath = input.isEmpty() ? QString() : dir.file(input);
+        const QString output = dir.file("out.asc");
+
+        DialogAnswerer answers;
+        QPointer<QWidget> fileDialog;
+        QString fieldsAfter;
+        answers.then(fillAndRun(inputPath, output, &fileDialog))
+            .then(okThenClose(&fileDialog, [&] {
+                fieldsAfter = inputEdit(fileDialog)->text() + "|" + outputEdit(fileDialog)->text();
+            }));
+        QTest::ignoreMessage(QtDebugMsg, qPrintable("\"Couldn't Open file: " + inputPath + "\""));
+        Dialog dialog(&ctx, {Fixtures::bobId}, nullptr, Dialog::ActionEncrypt);
+        QCOMPARE(answers.titles(), (QStringList{"Encrypt File", "File"}));
+        QCOMPARE(answers.seen().last().text, QString("Cannot read file %1:\n%2.").arg(inputPath, reason));
+        QCOMPARE(fieldsAfter, inputPath + "|" + output);
+        QVERIFY(!QFile::exists(output));
+    }
+
+    // An output that cannot be written, and encryption with no key checked.
+    void refusedBeforeWork_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<bool>("withKey");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("missing folder") << "nowhere/out.asc" << true << "File"
+                                        << "Cannot write file %1:\n";
+        QTest::newRow("empty output") << "" << true << "File" << "Cannot write file :\nNo file name given.";
+        QTest::newRow("no key") << "out.asc" << false << "No Key Selected" << "No Key Selected";
+    }
+    void refusedBeforeWork()
+    {
+        QFETCH(QString, output);
+        QFETCH(bool, withKey);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        TestAppDir dir;
+        dir.importFixture("bob.pub.asc");
+        GpgContext ctx;
+        const QString input = dir.file("in.txt");
+        TestAppDir::writeFile(input, "text");
+        const QString outputPath = output.isEmpty() ? QString() : dir.file(output);
+
+        DialogAnswerer answers;
+        QPointer<QWidget> fileDialog;
+        answers.then(fillAndRun(input, outputPath, &fileDialog)).then(okThenClose(&fileDialog));
+        Dialog dialog(&ctx, withKey ? QStringList{Fixtures::bobId} : QStringList(), nullptr,
+                      Dialog::ActionEncrypt);
+        QCOMPARE(answers.titles(), (QStringList{"Encrypt File", title}));
+        QVERIFY2(answers.seen().last().text.startsWith(QString(text).replace("%1", outputPath)),
+                 qPrintable(answers.seen().last().text));
+        QCOMPARE(filesIn(dir.path()), QStringList{"in.txt"});
+    }
+
+    // The engine refuses an expired recipient: the reason is told and nothing is written.
+    void engineRefusal()
+    {
+        TestAppDir dir;
+        dir.importFixture("expired.pub.asc");
+        GpgContext ctx;
+        const QString input = dir.file("in.txt");
+        TestAppDir::writeFile(input, "text");
+
+        DialogAnswerer answers;
+        QPointer<QWidget> fileDialog;
+        answers.then(fillAndRun(input, input + ".asc", &fileDialog)).then(okThenClose(&fileDialog));
+        Dialog dialog(&ctx, {Fixtures::expiredId}, nullptr, Dialog::ActionEncrypt);
+        QCOMPARE(answers.titles(), (QStringList{"Encrypt File", "Error encrypting:"}));
+        QVERIFY(!answers.seen().last().text.isEmpty());
+        QCOMPARE(filesIn(dir.path()), QStringList{"in.txt"});
+    }
+
+    // Closing the dialog while it works stops the operation first; the dialog then closes,
+    // and the target stays as it was.
+    void closedWhileWorking()
+    {
+        TestAppDir dir;
+        dir.importFixture("bob.pub.asc");
+        GpgContext ctx;
+        const QString input = dir.file("big.bin");
+        TestAppDir::writeFile(input, randomBytes(64 * 1024 * 1024));
+        const QString target = dir.file("target");
+        TestAppDir::writeFile(target, "old content");
+
+        DialogAnswerer answers;
+        bool wasWorking = false;
+        answers.then([&](QWidget *w) {
+            fillAndRun(input, target)(w);
+            wasWorking = !okButton(w)->isEnabled();
+            w->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel)->click();
+        });
+        Dialog dialog(&ctx, {Fixtures::bobId}, nullptr, Dialog::ActionEncrypt);
+        QVERIFY(wasWorking);
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QCOMPARE(answers.titles(), QStringList{"Encrypt File"});
+        QCOMPARE(readAll(target), QByteArray("old content"));
+        QCOMPARE(filesIn(dir.path()), (QStringList{"big.bin", "target"}));
+    }
+
+    // A message from sq changed in its middle: gpg has written much of the plaintext before
+    // the integrity check fails. The failure is told, the existing target is untouched, and
+    // no plaintext is left anywhere in the folder.
+    void tamperedFile_data()
+    {
+        QTest::addColumn<bool>("targetExists");
+        QTest::newRow("new target") << false;
+        QTest::newRow("existing target") << true;
+    }
+    void tamperedFile()
+    {
+        QFETCH(bool, targetExists);
+        if (QStandardPaths::findExecutable("sq").isEmpty())
+            QSKIP("sq (Sequoia) is not installed");
+        TestAppDir dir;
+        dir.importFixture("bob.sec.asc");
+        GpgContext ctx;
+        const QByteArray plain = randomBytes(512 * 1024);
+        TestAppDir::writeFile(dir.file("plain.bin"), plain);
+        int exitCode = -1;
+        QByteArray cipher = runProgram("sq", {"encrypt", "--binary", "--compression", "none", "--recipient-cert",
+                                              TestAppDir::fixturePath("bob.pub.asc"), dir.file("plain.bin")},
+                                       QByteArray(), &exitCode);
+        QCOMPARE(exitCode, 0);
+        QFile::remove(dir.file("plain.bin"));
+        cipher[cipher.size() / 2] = char(cipher[cipher.size() / 2] ^ 0x55);
+        const QString input = dir.file("tampered.gpg");
+        const QString target = dir.file("tampered.gpg.out");
+        TestAppDir::writeFile(input, cipher);
+        if (targetExists)
+            TestAppDir::writeFile(target, "old content");
+
+        DialogAnswerer answers;
+        QPointer<QWidget> fileDialog;
+        answers.then(fillAndRun(input, target, &fileDialog)).then(okThenClose(&fileDialog));
+        Dialog dialog(&ctx, {}, nullptr, Dialog::ActionDecrypt);
+        QCOMPARE(answers.titles(), (QStringList{"Decrypt File", "Error decrypting:"}));
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        if (targetExists) {
+            QCOMPARE(readAll(target), QByteArray("old content"));
+            QCOMPARE(filesIn(dir.path()), (QStringList{"tampered.gpg", "tampered.gpg.out"}));
+        } else {
+            QCOMPARE(filesIn(dir.path()), QStringList{"tampered.gpg"});
+        }
+    }
+
+    // A large file with its progress shown at once: Cancel in the middle stops gpg, leaves the
+    // existing target as it was, no temporary file, and the dialog open.
+    void cancelInTheMiddle_data()
+    {
+        QTest::addColumn<bool>("encrypt");
+        QTest::newRow("encrypt") << true;
+        QTest::newRow("decrypt") << false;
+    }
+    void cancelInTheMiddle()
+    {
+        QFETCH(bool, encrypt);
+        TestAppDir dir;
+        dir.importFixture("bob.sec.asc");
+        GpgContext ctx;
+        const QString plainPath = dir.file("big.bin");
+        TestAppDir::writeFile(plainPath, randomBytes(96 * 1024 * 1024));
+        QString input = plainPath;
+        if (!encrypt) {
+            input = dir.file("big.bin.gpg");
+            dir.gpg({"--trust-model", "always", "--compress-algo", "none", "-o", input, "-r",
+                     Fixtures::bobId, "--encrypt", plainPath});
+            QFile::remove(plainPath);
+            QVERIFY(QFileInfo(input).size() > 90 * 1024 * 1024);
+        }
+        const QString target = dir.file("target");
+        TestAppDir::writeFile(target, "old content");
+        const QStringList before = filesIn(dir.path());
+        Dialog::setProgressDelay(0);
+
+        DialogAnswerer answers;
+        QPointer<QWidget> fileDialog;
+        int valueAtCancel = -1, maximum = -1;
+        bool stayedOpen = false;
+        answers.then(fillAndRun(input, target, &fileDialog));
+        answers.then([&](QWidget *w) {
+            auto *bar = w->findChild<QProgressBar *>();
+            QPointer<QWidget> progress = w;
+            when([progress, bar] { return !progress || bar->value() > 0; },
+                 [&, progress, bar] {
+                     if (!progress)
+                         return;
+                     valueAtCancel = bar->value();
+                     maximum = bar->maximum();
+                     progress->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel)->click();
+                     QPointer<QWidget> files = fileDialog;
+                     when([files] { return !files || okButton(files)->isEnabled(); }, [&, files] {
+                         stayedOpen = files && files->isVisible();
+                         if (files)
+                             qobject_cast<QDialog *>(files.data())->reject();
+                     });
+                 });
+        });
+        Dialog dialog(&ctx, {Fixtures::bobId}, nullptr, encrypt ? Dialog::ActionEncrypt : Dialog::ActionDecrypt);
+        QCOMPARE(answers.titles(), (QStringList{encrypt ? "Encrypt File" : "Decrypt File",
+                                                encrypt ? "Encrypting File" : "Decrypting File"}));
+        QVERIFY2(valueAtCancel > 0 && valueAtCancel < maximum, qPrintable(QString::number(valueAtCancel)));
+        QVERIFY(stayedOpen);
+        QCOMPARE(readAll(target), QByteArray("old content"));
+        QCOMPARE(filesIn(dir.path()), before);
+    }
+
+    // A file that sq encrypted, armoured or binary, decrypts byte for byte.
+    void sqEncryptsDialogDecrypts_data()
+    {
+        QTest::addColumn<QStringList>("sqOptions");
+        QTest::newRow("armoured") << QStringList{"--compression", "none"};
+        QTest::newRow("binary") << QStringList{"--binary", "--compression", "none"};
+    }
+    void sqEncryptsDialogDecrypts()
+    {
+        QFETCH(QStringList, sqOptions);
+        if (QStandardPaths::findExecutable("sq").isEmpty())
+            QSKIP("sq (Sequoia) is not installed");
+        TestAppDir dir;
+        dir.importFixture("bob.sec.asc");
+        GpgContext ctx;
+        const QByteArray plain = randomBytes(300 * 1024);
+        TestAppDir::writeFile(dir.file("plain.bin"), plain);
+        const QString input = dir.file("from-sq.asc");
+        int exitCode = -1;
+        QByteArray err;
+        runProgram("sq", QStringList{"encrypt", "--recipient-cert", TestAppDir::fixturePath("bob.pub.asc"),
+                                     "--output", input, dir.file("plain.bin")} + sqOptions,
+                   QByteArray(), &exitCode, &err);
+        QVERIFY2(exitCode == 0, err.constData());
+
+        DialogAnswerer answers;
+        answers.then(fillAndRun(input, dir.file("back.bin"))).press(QMessageBox::Ok);
+        Dialog dialog(&ctx, {}, nullptr, Dialog::ActionDecrypt);
+        QCOMPARE(answers.titles(), (QStringList{"Decrypt File", "Done"}));
+        QCOMPARE(readAll(dir.file("back.bin")), plain);
+    }
+
+    // The main window's three file commands open the dialog in their mode, over the window,
+    // with the keys checked in its "Encrypt for:" dock; encrypting from there writes the file.
+    void mainWindowCommands_data()
+    {
+        QTest::addColumn<QString>("actionName");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("file encryption") << "fileEncryptionAct" << "Encrypt / Decrypt File";
+        QTest::newRow("encrypt file") << "fileEncryptAct" << "Encrypt File";
+        QTest::newRow("decrypt file") << "fileDecryptAct" << "Decrypt File";
+    }
+    void mainWindowCommands()
+    {
+        QFETCH(QString, actionName);
+        QFETCH(QString, title);
+        TestAppDir dir;
+        dir.importFixture("bob.sec.asc");
+        dir.importFixture("carol.pub.asc");
+        {
+            QSettings settings;
+            Settings::showWizard.write(settings, false);
+        }
+        MainWindow w;
+        w.keyList()->setChecked(QStringList{Fixtures::bobId});
+        const QString input = dir.file("report.pdf");
+        TestAppDir::writeFile(input, "%PDF-1.4 report\n");
+
+        DialogAnswerer answers;
+        QString seenTitle;
+        QStringList checked;
+        QWidget *parent = nullptr;
+        answers.then([&](QWidget *d) {
+            seenTitle = d->windowTitle();
+            checked = d->findChild<KeyList *>("keyTable")->getChecked();
+            parent = d->parentWidget();
+            if (actionName == "fileEncryptAct")
+                fillAndRun(input, input + ".asc")(d);
+            else
+                qobject_cast<QDialog *>(d)->reject();
+        });
+        if (actionName == "fileEncryptAct")
+            answers.press(QMessageBox::Ok);
+        w.findChild<QAction *>(actionName)->trigger();
+        QCOMPARE(seenTitle, title);
+        QCOMPARE(checked, QStringList{Fixtures::bobId});
+        QCOMPARE(parent, &w);
+        QCOMPARE(answers.unexpected(), 0);
+        if (actionName == "fileEncryptAct") {
+            QCOMPARE(answers.titles().last(), QString("Done"));
+            QVERIFY(readAll(input + ".asc").startsWith("-----BEGIN PGP MESSAGE-----"));
+        }
+    }
+
+    // What the dialog encrypts, sq decrypts byte for byte.
+    void dialogEncryptsSqDecrypts()
+    {
+        if (QStandardPaths::findExecutable("sq").isEmpty())
+            QSKIP("sq (Sequoia) is not installed");
+        TestAppDir dir;
+        dir.importFixture("bob.pub.asc");
+        GpgContext ctx;
+        const QByteArray plain = randomBytes(300 * 1024);
+        const QString input = dir.file("plain.bin");
+        TestAppDir::writeFile(input, plain);
+
+        DialogAnswerer answers;
+        answers.then(fillAndRun(input, input + ".asc")).press(QMessageBox::Ok);
+        Dialog dialog(&ctx, {Fixtures::bobId}, nullptr, Dialog::ActionEncrypt);
+        QCOMPARE(answers.titles(), (QStringList{"Encrypt File", "Done"}));
+
+        int exitCode = -1;
+        QByteArray err;
+        const QByteArray out = runProgram(
+            "sq", {"decrypt", "--recipient-key", TestAppDir::fixturePath("bob.sec.asc"), input + ".asc"},
+            QByteArray(), &exitCode, &err);
+        QVERIFY2(exitCode == 0, err.constData());
+        QCOMPARE(out, plain);
+    }
+};
+
+QTEST_MAIN(TestFileEncryption)
+#include "tst_fileencryption.moc"
