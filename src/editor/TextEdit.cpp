@@ -18,6 +18,7 @@
 #include <QTextLayout>
 #include <QVBoxLayout>
 
+#include "app/FileWriting.h"
 #include "editor/EditorPage.h"
 #include "editor/HelpPage.h"
 #include "editor/QuitDialog.h"
@@ -198,15 +199,7 @@ bool TextEdit::saveFile(const QString &fileName)
         WaitCursor wait;
         const QByteArray bytes =
             TextFileCodec::encode(documentText(page->getTextPage()), page->fileEncoding(), &encoding);
-        // A short write (the file-size limit, say) is not an error yet for the device; the
-        // next write of the rest is, and it records the system's reason.
-        qint64 done = 0;
-        while (ok && done < bytes.size()) {
-            const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
-            ok = n > 0;
-            done += qMax<qint64>(n, 0);
-        }
-        ok = ok && file.commit();
+        ok = writeFully(file, bytes) && file.commit();
     }
     if (!ok) {
         const QString reason = file.errorString();

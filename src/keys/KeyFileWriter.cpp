@@ -6,6 +6,8 @@
 #include <QMessageBox>
 #include <QSaveFile>
 
+#include "app/FileWriting.h"
+
 bool writeKeyFile(const QString &fileName, const QByteArray &bytes, bool privateKey, QString *reason,
                   bool *opened)
 {
@@ -16,15 +18,7 @@ bool writeKeyFile(const QString &fileName, const QByteArray &bytes, bool private
         ok = file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (opened)
         *opened = ok;
-    // A short write (the file-size limit, say) is not an error yet for the device; the next
-    // write of the rest is, and it records the system's reason.
-    qint64 done = 0;
-    while (ok && done < bytes.size()) {
-        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
-        ok = n > 0;
-        done += qMax<qint64>(n, 0);
-    }
-    ok = ok && file.commit();
+    ok = ok && writeFully(file, bytes) && file.commit();
     if (!ok && reason) {
         *reason = file.errorString();
         if (reason->isEmpty() || fileName.isEmpty())

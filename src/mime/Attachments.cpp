@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "app/AppPaths.h"
+#include "app/FileWriting.h"
 #include "mime/AttachmentFile.h"
 #include "mime/AttachmentTableModel.h"
 #include "mime/MimeContent.h"
@@ -118,13 +119,11 @@ void Attachments::openFile()
 bool Attachments::writeFile(const QString &path, const QByteArray &data, bool privateFile)
 {
     QSaveFile file(path);
-    bool ok = file.open(QIODevice::WriteOnly);
+    // Unbuffered, so that a short write on a full disk is seen and not hidden in the commit.
+    bool ok = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     if (ok && privateFile)
         ok = file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    if (ok)
-        ok = file.write(data) == data.size();
-    if (ok)
-        ok = file.commit();
+    ok = ok && writeFully(file, data) && file.commit();
     if (!ok) {
         const QString reason = file.errorString();
         file.cancelWriting();
