@@ -10,6 +10,12 @@ QString &overrideDir()
     static QString dir;
     return dir;
 }
+
+QString &startHome()
+{
+    static QString dir;
+    return dir;
+}
 }  // namespace
 
 namespace AppPaths {
@@ -33,6 +39,9 @@ QString attachmentsDir() { return appDir() + "/attachments/"; }
 QString helpDir() { return appDir() + "/help"; }
 QString cssPath() { return appDir() + "/css/default.css"; }
 QString instanceLockPath() { return keydbDir() + "/sealpad.lock"; }
+
+QString startGnupgHome() { return startHome(); }
+void setStartGnupgHome(const QString &dir) { startHome() = dir; }
 
 bool ensureKeydb()
 {

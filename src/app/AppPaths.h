@@ -24,6 +24,11 @@ QString cssPath();       // APPDIR/css/default.css
 // that only the last copy on the keyring stops its gpg-agent.
 QString instanceLockPath();
 
+// GNUPGHOME as the program was started, before start-up pointed it at APPDIR/keydb; empty when
+// it was not set. Start-up records it once; tests set their own.
+QString startGnupgHome();
+void setStartGnupgHome(const QString &dir);
+
 // Creates APPDIR/keydb with mode 0700 when it is missing (gpg refuses a home others can read).
 bool ensureKeydb();
 

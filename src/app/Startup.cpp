@@ -72,6 +72,7 @@ void prepareEnvironment(QApplication &app)
     QCoreApplication::setApplicationName("sealpad");
     app.setAttribute(Qt::AA_DontShowIconsInMenus);
 
+    AppPaths::setStartGnupgHome(qEnvironmentVariable("GNUPGHOME"));
     unsetenv("GPG_AGENT_INFO");
     setenv("GNUPGHOME", QFile::encodeName(appDir + "/keydb").constData(), 1);
     EngineRoot::pointAtAppDir();

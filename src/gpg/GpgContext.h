@@ -89,6 +89,12 @@ public:
     // given, receives gpg's own words (empty for a cancelled dialog or a key without secret).
     // The GUI keeps running while gpg works.
     bool exportSecretKey(QString uid, QByteArray *outBuffer, QString *reason = nullptr);
+    // The armoured secret key block of key ID from another GnuPG home, which is only read:
+    // HOMEARGS name it for gpg ("--homedir", DIR and the keyring options). Asks for the
+    // passphrase as exportSecretKey does, the dialog naming USERID. Empty when no block could
+    // be exported; the caller wipes the block when done.
+    QByteArray exportSecretKeyFrom(const QStringList &homeArgs, const QString &id,
+                                   const QString &userId);
     void deleteKeys(QStringList *uidList);
     // Generates a key from a parameter block. A "Passphrase:" line is not handed to gpg in the
     // block: the passphrase, exactly as typed up to the end of the line, answers every request
@@ -131,8 +137,13 @@ private:
         bool finished = false;  // ended by itself, neither stopped after the time-out nor crashed
         bool timedOut = false;
     };
+    // Runs the engine on our keyring, or on the home that HOMEARGS name.
     GpgRun runGpg(const QStringList &arguments, const QByteArray &stdIn,
-                  const SecretBytes *passphrase);
+                  const SecretBytes *passphrase, const QStringList &homeArgs = QStringList());
+    // The passphrase-aware export of UID's secret block (into run->out) shared by both exports;
+    // false with gpg's words in REASON, when given, unless the whole block came.
+    bool exportSecretBlock(const QStringList &homeArgs, const QString &uid, const QString &hint,
+                           GpgRun *run, QString *reason);
     // What gpg wrote on its standard error during the last GPGME operation.
     QByteArray engineDiagnostics();
     // Input up to this size that an import found no key in is checked for keys once more, to

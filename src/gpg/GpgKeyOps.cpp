@@ -164,17 +164,8 @@ bool GpgContext::exportSecretKey(QString uid, QByteArray *outBuffer, QString *re
     outBuffer->clear();
     if (reason)
         reason->clear();
-    static const QByteArray secretBegin = "-----BEGIN PGP PRIVATE KEY BLOCK-----";
-    // Status lines on standard error tell a wrong passphrase from any other failure.
-    const QStringList arguments{"--status-fd",     "2", "--pinentry-mode", "loopback",
-                                "--passphrase-fd", "0", "--armor",         "--export-secret-key",
-                                uid};
     AtExitForget forget(this);
 
-    // GnuPG 2 hands out a protected secret key only against its passphrase. An unprotected key
-    // (or the cached passphrase) needs no question; otherwise the passphrase dialog asks, again
-    // after gpg called it wrong, until the user cancels. Any other failure ends the export
-    // with gpg's words: the user cannot fix it by typing again.
     // The key cache knows whether there is a secret key: no engine run before the export
     // itself (which could hang on a broken agent with the GUI frozen).
     QString hint;
@@ -193,6 +184,44 @@ bool GpgContext::exportSecretKey(QString uid, QByteArray *outBuffer, QString *re
             hint = uid + " " + QString::fromUtf8(key->uids->uid);
     }
     GpgRun run;
+    if (!exportSecretBlock(QStringList(), uid, hint, &run, reason))
+        return false;
+
+    QByteArray publicKey;
+    QStringList ids{uid};
+    exportKeys(&ids, &publicKey);
+    outBuffer->reserve(run.out.size() + publicKey.size());
+    outBuffer->append(run.out).append(publicKey);
+    SecretBytes::zero(run.out.data(), std::size_t(run.out.size()));
+    return true;
+}
+
+QByteArray GpgContext::exportSecretKeyFrom(const QStringList &homeArgs, const QString &id,
+                                           const QString &userId)
+{
+    AtExitForget forget(this);
+    GpgRun run;
+    if (homeArgs.isEmpty() || !exportSecretBlock(homeArgs, id, id + " " + userId, &run, nullptr))
+        return QByteArray();
+    QByteArray block = run.out;
+    block.detach();
+    SecretBytes::zero(run.out.data(), std::size_t(run.out.size()));
+    return block;
+}
+
+bool GpgContext::exportSecretBlock(const QStringList &homeArgs, const QString &uid,
+                                   const QString &hint, GpgRun *run, QString *reason)
+{
+    static const QByteArray secretBegin = "-----BEGIN PGP PRIVATE KEY BLOCK-----";
+    // Status lines on standard error tell a wrong passphrase from any other failure.
+    const QStringList arguments{"--status-fd",     "2", "--pinentry-mode", "loopback",
+                                "--passphrase-fd", "0", "--armor",         "--export-secret-key",
+                                uid};
+
+    // GnuPG 2 hands out a protected secret key only against its passphrase. An unprotected key
+    // (or the cached passphrase) needs no question; otherwise the passphrase dialog asks, again
+    // after gpg called it wrong, until the user cancels. Any other failure ends the export
+    // with gpg's words: the user cannot fix it by typing again.
     bool asked = false;
     bool exported = false;
     for (int attempt = 0; attempt < 4; ++attempt) {
@@ -201,38 +230,31 @@ bool GpgContext::exportSecretKey(QString uid, QByteArray *outBuffer, QString *re
                 break;
             asked = true;
         }
-        run = runGpg(arguments, QByteArray(), &mPasswordCache);
-        const GpgReport report = readReport(run.err);
-        exported = run.finished && run.exitCode == 0 && run.out.contains(secretBegin);
+        *run = runGpg(arguments, QByteArray(), &mPasswordCache, homeArgs);
+        const GpgReport report = readReport(run->err);
+        exported = run->finished && run->exitCode == 0 && run->out.contains(secretBegin);
         if (exported)
             break;
-        const bool nothingWritten = !run.out.contains(secretBegin);
-        SecretBytes::zero(run.out.data(), std::size_t(run.out.size()));
+        const bool nothingWritten = !run->out.contains(secretBegin);
+        SecretBytes::zero(run->out.data(), std::size_t(run->out.size()));
         clearPasswordCache();
-        if (run.finished && report.badPassphrase && nothingWritten)
+        if (run->finished && report.badPassphrase && nothingWritten)
             continue;
         if (reason) {
-            if (run.timedOut)
+            if (run->timedOut)
                 *reason = tr("gpg did not finish within %1 seconds.").arg(gpgRunTimeoutMs / 1000);
-            else if (!run.started)
+            else if (!run->started)
                 *reason = tr("gpg could not be started.");
             else
-                *reason = report.message.isEmpty() ? tr("gpg ended with exit code %1.").arg(run.exitCode)
+                *reason = report.message.isEmpty() ? tr("gpg ended with exit code %1.").arg(run->exitCode)
                                                    : report.message;
         }
         break;
     }
     if (!exported) {
-        SecretBytes::zero(run.out.data(), std::size_t(run.out.size()));
+        SecretBytes::zero(run->out.data(), std::size_t(run->out.size()));
         return false;
     }
-
-    QByteArray publicKey;
-    QStringList ids{uid};
-    exportKeys(&ids, &publicKey);
-    outBuffer->reserve(run.out.size() + publicKey.size());
-    outBuffer->append(run.out).append(publicKey);
-    SecretBytes::zero(run.out.data(), std::size_t(run.out.size()));
     return true;
 }
 
@@ -305,7 +327,7 @@ void GpgContext::executeGpgCommand(QStringList arguments, QByteArray *stdOut, QB
 }
 
 GpgContext::GpgRun GpgContext::runGpg(const QStringList &arguments, const QByteArray &stdIn,
-                                      const SecretBytes *passphrase)
+                                      const SecretBytes *passphrase, const QStringList &homeArgs)
 {
     GpgRun run;
     QString file;
@@ -320,8 +342,8 @@ GpgContext::GpgRun GpgContext::runGpg(const QStringList &arguments, const QByteA
     if (file.isEmpty())
         return run;
 
-    QStringList args{"--homedir", home, "--batch"};
-    args << arguments;
+    QStringList args = homeArgs.isEmpty() ? QStringList{"--homedir", home} : homeArgs;
+    args << "--batch" << arguments;
     QProcess gpg;
 
     // A passphrase goes through a pipe of its own: QProcess would keep it in a write buffer

@@ -30,6 +30,7 @@ public:
     QAction *importFromFileAction() const { return importKeyFromFileAct; }
     QAction *importFromClipboardAction() const { return importKeyFromClipboardAct; }
     QAction *importFromKeyServerAction() const { return importKeyFromKeyServerAct; }
+    GpgME::GpgContext *context() const { return mCtx; }
 
 public slots:
     void importKeyFromFile();

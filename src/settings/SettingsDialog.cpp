@@ -1,0 +1,334 @@
+#include "settings/SettingsDialog.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QRadioButton>
+#include <QSettings>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "app/AppPaths.h"
+#include "settings/SettingsKeys.h"
+
+namespace LanguageChooser {
+
+void fill(QComboBox *box, const QHash<QString, QString> &languages, const QString &code)
+{
+    const QString systemDefault = languages.value(QString());
+    box->addItem(systemDefault);
+    for (auto it = languages.constBegin(); it != languages.constEnd(); ++it) {
+        if (!it.key().isEmpty())
+            box->addItem(it.value());
+    }
+    if (code.isEmpty())
+        box->setCurrentIndex(0);
+    else
+        box->setCurrentIndex(languages.contains(code) ? box->findText(languages.value(code)) : -1);
+}
+
+QString codeOf(const QHash<QString, QString> &languages, const QString &text)
+{
+    if (text.isEmpty())
+        return QString();
+    for (auto it = languages.constBegin(); it != languages.constEnd(); ++it) {
+        if (it.value() == text)
+            return it.key();
+    }
+    return QString();
+}
+
+}  // namespace LanguageChooser
+
+namespace {
+
+// A group box holding WIDGETS one below the other (or side by side).
+QGroupBox *groupOf(const QString &title, const QList<QWidget *> &widgets, bool sideBySide = false)
+{
+    auto *box = new QGroupBox(title);
+    QBoxLayout *layout = sideBySide ? static_cast<QBoxLayout *>(new QHBoxLayout(box))
+                                    : static_cast<QBoxLayout *>(new QVBoxLayout(box));
+    for (QWidget *widget : widgets)
+        layout->addWidget(widget);
+    return box;
+}
+
+void stackGroups(QWidget *tab, const QList<QGroupBox *> &groups)
+{
+    auto *layout = new QVBoxLayout(tab);
+    for (QGroupBox *group : groups)
+        layout->addWidget(group);
+    layout->addStretch(1);
+}
+
+}  // namespace
+
+GeneralTab::GeneralTab(QWidget *parent) : QWidget(parent)
+{
+    rememberPasswordCheckBox = new QCheckBox(tr("Remember password until closing sealpad"), this);
+    saveCheckedKeysCheckBox =
+        new QCheckBox(tr("Save checked private keys on exit and restore them on next start."), this);
+    importConfirmationCheckBox =
+        new QCheckBox(tr("Import files dropped on the keylist without confirmation."), this);
+    langSelectBox = new QComboBox(this);
+    langSelectBox->setEditable(false);
+    languages = SettingsDialog::listLanguages();
+
+    stackGroups(this, {groupOf(tr("Remember Password"), {rememberPasswordCheckBox}),
+                       groupOf(tr("Save Checked Keys"), {saveCheckedKeysCheckBox}),
+                       groupOf(tr("Confirm drag'n'drop key import"), {importConfirmationCheckBox}),
+                       groupOf(tr("Language"), {langSelectBox})});
+    setSettings();
+}
+
+void GeneralTab::setSettings()
+{
+    QSettings settings;
+    if (Settings::rememberPassword.read(settings))
+        rememberPasswordCheckBox->setCheckState(Qt::Checked);
+    if (Settings::keySave.read(settings))
+        saveCheckedKeysCheckBox->setCheckState(Qt::Checked);
+    if (!Settings::confirmImportKeys.read(settings))
+        importConfirmationCheckBox->setCheckState(Qt::Checked);
+    LanguageChooser::fill(langSelectBox, languages, Settings::lang.read(settings));
+}
+
+void GeneralTab::applySettings()
+{
+    QSettings settings;
+    Settings::rememberPassword.write(settings, rememberPasswordCheckBox->isChecked());
+    Settings::keySave.write(settings, saveCheckedKeysCheckBox->isChecked());
+    Settings::confirmImportKeys.write(settings, !importConfirmationCheckBox->isChecked());
+    Settings::lang.write(settings, LanguageChooser::codeOf(languages, langSelectBox->currentText()));
+}
+
+AppearanceTab::AppearanceTab(QWidget *parent) : QWidget(parent)
+{
+    iconSizeGroup = new QButtonGroup(this);
+    auto *iconSizeSmall = new QRadioButton(tr("small"), this);
+    auto *iconSizeMedium = new QRadioButton(tr("medium"), this);
+    auto *iconSizeLarge = new QRadioButton(tr("large"), this);
+    iconSizeGroup->addButton(iconSizeSmall, 1);
+    iconSizeGroup->addButton(iconSizeMedium, 2);
+    iconSizeGroup->addButton(iconSizeLarge, 3);
+
+    iconStyleGroup = new QButtonGroup(this);
+    auto *iconTextButton = new QRadioButton(tr("just text"), this);
+    auto *iconIconsButton = new QRadioButton(tr("just icons"), this);
+    auto *iconAllButton = new QRadioButton(tr("text and icons"), this);
+    iconStyleGroup->addButton(iconTextButton, 1);
+    iconStyleGroup->addButton(iconIconsButton, 2);
+    iconStyleGroup->addButton(iconAllButton, 3);
+
+    windowSizeCheckBox = new QCheckBox(tr("Save window size and position on exit."), this);
+
+    stackGroups(this, {groupOf(tr("Iconsize"), {iconSizeSmall, iconSizeMedium, iconSizeLarge}, true),
+                       groupOf(tr("Iconstyle"), {iconTextButton, iconIconsButton, iconAllButton}, true),
+                       groupOf(tr("Windowstate"), {windowSizeCheckBox}, true)});
+    setSettings();
+}
+
+void AppearanceTab::setSettings()
+{
+    QSettings settings;
+    switch (Settings::toolbarIconSize.read(settings).height()) {
+    case 12:
+        iconSizeGroup->button(1)->setChecked(true);
+        break;
+    case 24:
+        iconSizeGroup->button(2)->setChecked(true);
+        break;
+    case 32:
+        iconSizeGroup->button(3)->setChecked(true);
+        break;
+    }
+    switch (Settings::toolbarIconStyle.read(settings)) {
+    case Qt::ToolButtonTextOnly:
+        iconStyleGroup->button(1)->setChecked(true);
+        break;
+    case Qt::ToolButtonIconOnly:
+        iconStyleGroup->button(2)->setChecked(true);
+        break;
+    case Qt::ToolButtonTextUnderIcon:
+        iconStyleGroup->button(3)->setChecked(true);
+        break;
+    }
+    if (Settings::windowSave.read(settings))
+        windowSizeCheckBox->setCheckState(Qt::Checked);
+}
+
+void AppearanceTab::applySettings()
+{
+    QSettings settings;
+    switch (iconSizeGroup->checkedId()) {
+    case 1:
+        Settings::toolbarIconSize.write(settings, QSize(12, 12));
+        break;
+    case 2:
+        Settings::toolbarIconSize.write(settings, QSize(24, 24));
+        break;
+    case 3:
+        Settings::toolbarIconSize.write(settings, QSize(32, 32));
+        break;
+    }
+    switch (iconStyleGroup->checkedId()) {
+    case 1:
+        Settings::toolbarIconStyle.write(settings, uint(Qt::ToolButtonTextOnly));
+        break;
+    case 2:
+        Settings::toolbarIconStyle.write(settings, uint(Qt::ToolButtonIconOnly));
+        break;
+    case 3:
+        Settings::toolbarIconStyle.write(settings, uint(Qt::ToolButtonTextUnderIcon));
+        break;
+    }
+    Settings::windowSave.write(settings, windowSizeCheckBox->isChecked());
+}
+
+MimeTab::MimeTab(QWidget *parent) : QWidget(parent)
+{
+    mimeParseCheckBox = new QCheckBox(tr("Try to split attachments from PGP-MIME ecrypted messages."), this);
+    auto *openLabel = new QLabel(
+        tr("Open attachments with default application for the filetype.<br> There are at least two "
+           "possible problems with this behaviour:<ol><li>File needs to be saved unencrypted to "
+           "attachments folder.<br> Its your job to clean this folder.</li><li>The external "
+           "application may have its own temp files.</li></ol>"),
+        this);
+    openLabel->setTextFormat(Qt::RichText);
+    openCheckBox = new QCheckBox(tr("Enable opening with external applications."), this);
+    mimeQPCheckBox = new QCheckBox(tr("Try to recognize quoted printable."), this);
+
+    stackGroups(this,
+                {groupOf(tr("Parse PGP/MIME (Experimental)"), {mimeParseCheckBox}),
+                 groupOf(tr("Open with external application (Experimental)"), {openLabel, openCheckBox}),
+                 groupOf(tr("Decode quoted printable"), {mimeQPCheckBox})});
+    setSettings();
+}
+
+void MimeTab::setSettings()
+{
+    QSettings settings;
+    if (Settings::parseMime.read(settings))
+        mimeParseCheckBox->setCheckState(Qt::Checked);
+    if (Settings::openAttachment.read(settings))
+        openCheckBox->setCheckState(Qt::Checked);
+    if (Settings::parseQPInDialog.read(settings))
+        mimeQPCheckBox->setCheckState(Qt::Checked);
+}
+
+void MimeTab::applySettings()
+{
+    QSettings settings;
+    Settings::parseMime.write(settings, mimeParseCheckBox->isChecked());
+    Settings::openAttachment.write(settings, openCheckBox->isChecked());
+    Settings::parseQP.write(settings, mimeQPCheckBox->isChecked());
+}
+
+KeyserverTab::KeyserverTab(QWidget *parent) : QWidget(parent)
+{
+    auto *label = new QLabel(tr("Default Keyserver for import:"), this);
+    comboBox = new QComboBox(this);
+    comboBox->setEditable(true);
+    comboBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(label);
+    layout->addWidget(comboBox);
+    layout->addStretch(1);
+    setSettings();
+}
+
+void KeyserverTab::setSettings()
+{
+    QSettings settings;
+    comboBox->addItems(Settings::keyServerListInDialogs.read(settings));
+    // The item that equals the stored default exactly; none (an empty field) otherwise.
+    const QString defaultServer = Settings::defaultKeyServerInDialogs.read(settings);
+    comboBox->setCurrentIndex(comboBox->findText(defaultServer, Qt::MatchExactly | Qt::MatchCaseSensitive));
+}
+
+void KeyserverTab::applySettings()
+{
+    QSettings settings;
+    Settings::defaultKeyServer.write(settings, comboBox->currentText());
+}
+
+AdvancedTab::AdvancedTab(QWidget *parent) : QWidget(parent)
+{
+    steganoCheckBox = new QCheckBox(tr("Show Steganographic Options."), this);
+    stackGroups(this, {groupOf(tr("Show Steganography Options [Advanced]"), {steganoCheckBox})});
+    setSettings();
+}
+
+void AdvancedTab::setSettings()
+{
+    QSettings settings;
+    if (Settings::steganography.read(settings))
+        steganoCheckBox->setCheckState(Qt::Checked);
+}
+
+void AdvancedTab::applySettings()
+{
+    QSettings settings;
+    Settings::steganography.write(settings, steganoCheckBox->isChecked());
+}
+
+SettingsDialog::SettingsDialog(QWidget *parent) : QDialog(parent)
+{
+    tabWidget = new QTabWidget(this);
+    generalTab = new GeneralTab(this);
+    appearanceTab = new AppearanceTab(this);
+    mimeTab = new MimeTab(this);
+    keyserverTab = new KeyserverTab(this);
+    advancedTab = new AdvancedTab(this);
+
+    tabWidget->addTab(generalTab, tr("General"));
+    tabWidget->addTab(appearanceTab, tr("Appearance"));
+    tabWidget->addTab(mimeTab, tr("PGP/Mime"));
+    tabWidget->addTab(keyserverTab, tr("Keyserver"));
+    tabWidget->addTab(advancedTab, tr("Advanced"));
+
+    buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
+    connect(buttonBox, &QDialogButtonBox::accepted, this, &SettingsDialog::accept);
+    connect(buttonBox, &QDialogButtonBox::rejected, this, &SettingsDialog::reject);
+
+    auto *mainLayout = new QVBoxLayout(this);
+    mainLayout->addWidget(tabWidget);
+    mainLayout->addWidget(buttonBox);
+
+    setWindowTitle(tr("Settings"));
+    exec();
+}
+
+void SettingsDialog::accept()
+{
+    generalTab->applySettings();
+    mimeTab->applySettings();
+    appearanceTab->applySettings();
+    keyserverTab->applySettings();
+    advancedTab->applySettings();
+    QDialog::accept();
+}
+
+QHash<QString, QString> SettingsDialog::listLanguages()
+{
+    QHash<QString, QString> languages;
+    languages.insert(QString(), tr("System Default"));
+
+    const QStringList fileNames =
+        QDir(AppPaths::appDir() + "/ts/").entryList(QStringList{"sealpad_*.qm"}, QDir::Files);
+    for (QString code : fileNames) {
+        code.truncate(code.lastIndexOf('.'));
+        code.remove(0, code.indexOf('_') + 1);
+        if (code.isEmpty())
+            continue;  // "sealpad_.qm" names no language; the empty code is the system's
+        languages.insert(code, QLocale(code).nativeLanguageName() + " (" + code + ")");
+    }
+    return languages;
+}

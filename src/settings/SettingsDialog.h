@@ -1,0 +1,130 @@
+#pragma once
+
+#include <QDialog>
+#include <QHash>
+#include <QString>
+#include <QWidget>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QDialogButtonBox;
+class QTabWidget;
+
+// The language chooser shared by the settings dialog and the wizard's first page: display names
+// of a language table ("System Default" first, the others in the table's order), the item of
+// the stored "int/lang" current, and back from a display name to its code.
+namespace LanguageChooser {
+
+// Fills an empty combo box and makes the item of CODE current: "System Default" for the empty
+// code, no item at all for a code the table does not have.
+void fill(QComboBox *box, const QHash<QString, QString> &languages, const QString &code);
+// The code whose display name is TEXT; the empty code when no name matches.
+QString codeOf(const QHash<QString, QString> &languages, const QString &text);
+
+}  // namespace LanguageChooser
+
+// "General": passphrase cache, checked keys, drop confirmation and language.
+class GeneralTab : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit GeneralTab(QWidget *parent = nullptr);
+    void setSettings();
+    void applySettings();
+
+private:
+    QCheckBox *rememberPasswordCheckBox;
+    QCheckBox *saveCheckedKeysCheckBox;
+    QCheckBox *importConfirmationCheckBox;
+    QComboBox *langSelectBox;
+    QHash<QString, QString> languages;
+};
+
+// "Appearance": toolbar icon size and style, window geometry.
+class AppearanceTab : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit AppearanceTab(QWidget *parent = nullptr);
+    void setSettings();
+    void applySettings();
+
+private:
+    QButtonGroup *iconSizeGroup;
+    QButtonGroup *iconStyleGroup;
+    QCheckBox *windowSizeCheckBox;
+};
+
+// "PGP/Mime": splitting decrypted MIME messages, opening attachments, quoted-printable.
+class MimeTab : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit MimeTab(QWidget *parent = nullptr);
+    void setSettings();
+    void applySettings();
+
+private:
+    QCheckBox *mimeParseCheckBox;
+    QCheckBox *openCheckBox;
+    QCheckBox *mimeQPCheckBox;
+};
+
+// "Keyserver": the default keyserver, chosen from the list or typed.
+class KeyserverTab : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit KeyserverTab(QWidget *parent = nullptr);
+    void setSettings();
+    void applySettings();
+
+private:
+    QComboBox *comboBox;
+};
+
+// "Advanced": the Steganography menu.
+class AdvancedTab : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit AdvancedTab(QWidget *parent = nullptr);
+    void setSettings();
+    void applySettings();
+
+private:
+    QCheckBox *steganoCheckBox;
+};
+
+// The user's settings on five tabs. The dialog runs modally inside its constructor; OK stores
+// every tab, Cancel (Escape, the close button) stores nothing. The caller re-reads the store
+// afterwards and does not look at the result.
+class SettingsDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit SettingsDialog(QWidget *parent = nullptr);
+
+    // Code -> display name of every APPDIR/ts/sealpad_CODE.qm ("Deutsch (de)",
+    // "português (pt_BR)"), and the empty code -> "System Default".
+    static QHash<QString, QString> listLanguages();
+
+public slots:
+    void accept() override;
+
+private:
+    QTabWidget *tabWidget;
+    GeneralTab *generalTab;
+    AppearanceTab *appearanceTab;
+    MimeTab *mimeTab;
+    KeyserverTab *keyserverTab;
+    AdvancedTab *advancedTab;
+    QDialogButtonBox *buttonBox;
+};

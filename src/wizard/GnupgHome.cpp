@@ -1,0 +1,140 @@
+#include "wizard/GnupgHome.h"
+
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QProcess>
+
+#include "app/AppPaths.h"
+#include "gpg/GpgContext.h"
+
+namespace GnupgHome {
+
+namespace {
+
+bool exists(const QString &path) { return QFileInfo::exists(path); }
+
+QString publicKeyring(const QString &dir)
+{
+    return exists(dir + "/pubring.kbx") ? dir + "/pubring.kbx" : dir + "/pubring.gpg";
+}
+
+// Runs gpg on DIR (read only); stdout, with stderr and the exit code.
+QByteArray runGpg(const QString &dir, const QStringList &arguments, QByteArray *stdErr, int *exitCode)
+{
+    QStringList args = readOnlyArgs(dir);
+    args << "--batch" << arguments;
+    QProcess gpg;
+    gpg.start(AppPaths::gpgPath(), args);
+    if (!gpg.waitForStarted()) {
+        *stdErr = gpg.errorString().toLocal8Bit();
+        *exitCode = -1;
+        return QByteArray();
+    }
+    gpg.closeWriteChannel();
+    gpg.waitForFinished(60000);
+    *stdErr = gpg.readAllStandardError();
+    *exitCode = gpg.exitStatus() == QProcess::NormalExit ? gpg.exitCode() : -1;
+    return gpg.readAllStandardOutput();
+}
+
+// gpg --with-colons escapes ":" and other bytes as \xHH.
+QString unescapeColons(const QByteArray &field)
+{
+    QByteArray out;
+    for (int i = 0; i < field.size(); ++i) {
+        if (field.at(i) == '\\' && i + 3 < field.size() && field.at(i + 1) == 'x') {
+            bool ok = false;
+            const int byte = field.mid(i + 2, 2).toInt(&ok, 16);
+            if (ok) {
+                out.append(char(byte));
+                i += 3;
+                continue;
+            }
+        }
+        out.append(field.at(i));
+    }
+    return QString::fromUtf8(out);
+}
+
+}  // namespace
+
+Layout layoutOf(const QString &dir)
+{
+    const bool kbx = exists(dir + "/pubring.kbx");
+    const bool pubring = exists(dir + "/pubring.gpg");
+    const bool secring = exists(dir + "/secring.gpg");
+    const bool privateKeys = QFileInfo(dir + "/private-keys-v1.d").isDir();
+    if (kbx)
+        return Layout::Current;
+    if (pubring && privateKeys && (!secring || exists(dir + "/.gpg-v21-migrated")))
+        return Layout::Current;
+    if (pubring || secring)
+        return Layout::Legacy;
+    return Layout::None;
+}
+
+QStringList readOnlyArgs(const QString &dir)
+{
+    return {"--homedir", dir, "--no-tty", "--lock-never", "--no-auto-check-trustdb",
+            "--trust-model", "always", "--no-permission-warning", "--no-default-keyring",
+            "--keyring", publicKeyring(dir)};
+}
+
+QList<SecretKey> parseSecretKeys(const QByteArray &colons)
+{
+    QList<SecretKey> keys;
+    for (const QByteArray &line : colons.split('\n')) {
+        const QList<QByteArray> fields = line.split(':');
+        if (fields.value(0) == "sec" && fields.size() > 4) {
+            keys.append({QString::fromLatin1(fields.at(4)), QString()});
+        } else if (fields.value(0) == "uid" && fields.size() > 9 && !keys.isEmpty()
+                   && keys.last().userId.isEmpty()) {
+            keys.last().userId = unescapeColons(fields.at(9));
+        }
+    }
+    return keys;
+}
+
+bool agentRunning(const QString &dir)
+{
+    QProcess gpgconf;
+    gpgconf.start(AppPaths::gpgconfPath(), {"--homedir", dir, "--list-dirs", "agent-socket"});
+    if (!gpgconf.waitForFinished(10000))
+        return false;
+    const QString socket = QString::fromLocal8Bit(gpgconf.readAllStandardOutput()).trimmed();
+    if (socket.isEmpty() || !exists(socket))
+        return false;
+    QLocalSocket probe;
+    probe.connectToServer(socket);
+    const bool connected = probe.waitForConnected(1000);
+    probe.abort();
+    return connected;
+}
+
+bool readCurrentHome(const QString &dir, GpgME::GpgContext *ctx, QByteArray *keyData, QString *error)
+{
+    keyData->clear();
+    const bool agentWasRunning = agentRunning(dir);
+
+    QByteArray stdErr;
+    int exitCode = 0;
+    const QByteArray publicKeys = runGpg(dir, {"--armor", "--export"}, &stdErr, &exitCode);
+    bool ok = exitCode == 0;
+    if (ok) {
+        const QByteArray listing = runGpg(dir, {"--with-colons", "--list-secret-keys"}, &stdErr, &exitCode);
+        for (const SecretKey &key : parseSecretKeys(listing)) {
+            QByteArray secret = ctx->exportSecretKeyFrom(readOnlyArgs(dir), key.id, key.userId);
+            keyData->append(secret);
+            secret.fill('\0');
+        }
+        keyData->append(publicKeys);
+    } else if (error) {
+        *error = QString::fromLocal8Bit(stdErr).trimmed();
+    }
+
+    if (!agentWasRunning)
+        QProcess::execute(AppPaths::gpgconfPath(), {"--homedir", dir, "--kill", "gpg-agent"});
+    return ok;
+}
+
+}  // namespace GnupgHome

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace GpgME {
+class GpgContext;
+}
+
+// Reading the keyring of another GnuPG home: the user's own (~/.gnupg) or another copy of this
+// program's keydb. That home is only ever read: gpg runs there without locks, trust database
+// or keyring creation, and a gpg-agent that was started for it is stopped again.
+namespace GnupgHome {
+
+enum class Layout {
+    None,     // no keyring file at all
+    Legacy,   // GnuPG 1.x: secring.gpg and/or pubring.gpg, read as files
+    Current,  // GnuPG 2.1 and later: pubring.kbx (or pubring.gpg) and private-keys-v1.d, read by gpg
+};
+
+// Which keyring DIR holds. A home with pubring.kbx is current; so is one with pubring.gpg and
+// private-keys-v1.d whose secring.gpg (if any) gpg has already migrated. Anything else that
+// holds secring.gpg or pubring.gpg is legacy: running gpg there would migrate its secret
+// keyring, that is write to it.
+Layout layoutOf(const QString &dir);
+
+// gpg's options that name DIR and its public keyring for reading only.
+QStringList readOnlyArgs(const QString &dir);
+
+struct SecretKey {
+    QString id;      // 16 hex digits
+    QString userId;  // the first user id
+};
+
+// Parses gpg's --with-colons listing of secret keys.
+QList<SecretKey> parseSecretKeys(const QByteArray &colons);
+
+// Whether a gpg-agent answers on DIR's agent socket.
+bool agentRunning(const QString &dir);
+
+// Reads every key of a current home: the secret blocks (each protected key asking for its
+// passphrase through CTX, once per key; a key whose passphrase is not given is left out) and
+// then the public keys, armoured. False with the engine's words in ERROR when the public keys
+// could not be read.
+bool readCurrentHome(const QString &dir, GpgME::GpgContext *ctx, QByteArray *keyData, QString *error);
+
+}  // namespace GnupgHome

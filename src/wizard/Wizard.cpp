@@ -1,0 +1,265 @@
+#include "wizard/Wizard.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMetaEnum>
+#include <QPushButton>
+#include <QSettings>
+#include <QVBoxLayout>
+
+#include "app/Startup.h"
+#include "editor/TextEdit.h"
+#include "keys/KeyGenDialog.h"
+#include "keys/KeyMgmt.h"
+#include "settings/SettingsDialog.h"
+#include "settings/SettingsKeys.h"
+#include "wizard/GnupgHome.h"
+#include "wizard/ImportPages.h"
+
+namespace {
+
+// Connects a signal carrying a help page to the main window's openHelp(QString), when the
+// window that owns the wizard has that slot.
+void connectToHelp(const QObject *sender, const char *signal, QWidget *window)
+{
+    if (window && window->metaObject()->indexOfSlot("openHelp(QString)") >= 0)
+        QObject::connect(sender, signal, window, SLOT(openHelp(QString)));
+}
+
+QLabel *wrappedLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    return label;
+}
+
+}  // namespace
+
+Wizard::Wizard(GpgME::GpgContext *ctx, KeyMgmt *keyMgmt, QWidget *parent)
+    : QWizard(parent), mCtx(ctx), mKeyMgmt(keyMgmt)
+{
+    setPage(Page_Intro, new IntroPage(this));
+    setPage(Page_Choose, new ChoosePage(this));
+    setPage(Page_ImportFromSealpad, new ImportFromSealpadPage(mCtx, mKeyMgmt, this));
+    setPage(Page_ImportFromGnupg, new ImportFromGnupgPage(mCtx, mKeyMgmt, this));
+    setPage(Page_GenKey, new KeyGenPage(mCtx, this));
+    setPage(Page_Conclusion, new ConclusionPage(this));
+
+    setWizardStyle(QWizard::ModernStyle);
+    setWindowTitle(tr("First Start Wizard"));
+    setPixmap(QWizard::WatermarkPixmap, QPixmap(":/keys2.jpg"));
+    setPixmap(QWizard::LogoPixmap, QPixmap(":/logo_small.png"));
+    setPixmap(QWizard::BannerPixmap, QPixmap(":/banner.png"));
+
+    QSettings settings;
+    const int nextPage = Settings::wizardNextPage.read(settings);
+    setStartId(pageIds().contains(nextPage) ? nextPage : int(Page_Intro));
+    Settings::wizardNextPage.remove(settings);
+
+    connect(this, &QWizard::accepted, this, &Wizard::wizardAccepted);
+    connectToHelp(this, SIGNAL(openHelp(QString)), parent);
+}
+
+void Wizard::wizardAccepted()
+{
+    QSettings settings;
+    Settings::showWizard.write(settings, !field("showWizard").toBool());
+    if (field("openHelp").toBool())
+        emit openHelp("docu.html#content");
+}
+
+bool Wizard::restartProgram(QWidget *from)
+{
+    QWidget *window = from->window();
+    if (QWidget *owner = window->parentWidget())
+        window = owner->window();
+    auto *edit = window->findChild<TextEdit *>();
+    if (edit && !edit->maybeSaveAnyTab())
+        return false;
+    QCoreApplication::exit(Startup::RestartCode);
+    return true;
+}
+
+bool Wizard::importPubAndSecKeysFromDir(const QString &dir, KeyMgmt *keyMgmt)
+{
+    const GnupgHome::Layout layout = GnupgHome::layoutOf(dir);
+    if (layout == GnupgHome::Layout::None) {
+        QMessageBox::critical(nullptr, tr("Import Error"), tr("Couldn't locate any keyring file in %1").arg(dir));
+        return false;
+    }
+
+    QByteArray keyData;
+    if (layout == GnupgHome::Layout::Current) {
+        QString error;
+        if (!GnupgHome::readCurrentHome(dir, keyMgmt->context(), &keyData, &error)) {
+            QMessageBox::critical(nullptr, tr("Import error"),
+                                  tr("Couldn't read the keyring in %1:\n%2").arg(dir, error));
+            return false;
+        }
+    } else {
+        const QString secRing = dir + "/secring.gpg";
+        const QString pubRing = dir + "/pubring.gpg";
+        if (QFile::exists(secRing)) {
+            QFile file(secRing);
+            if (!file.open(QIODevice::ReadOnly)) {
+                QMessageBox::critical(nullptr, tr("Import error"), tr("Couldn't open private keyringfile: %1").arg(secRing));
+                return false;
+            }
+            keyData = file.readAll();
+        }
+        if (QFile::exists(pubRing)) {
+            QFile file(pubRing);
+            if (!file.open(QIODevice::ReadOnly)) {
+                QMessageBox::critical(nullptr, tr("Import error"), tr("Couldn't open public keyringfile: %1").arg(pubRing));
+                return false;
+            }
+            keyData.append(file.readAll());
+        }
+    }
+    keyMgmt->importKeys(keyData);
+    keyData.fill('\0');
+    return true;
+}
+
+IntroPage::IntroPage(QWidget *parent) : QWizardPage(parent)
+{
+    setTitle(tr("Getting started..."));
+    setSubTitle(tr("... with sealpad"));
+
+    auto *topLabel = wrappedLabel(
+        tr("To use sealpad for decrypting and signing messages, you need a private key. The next "
+           "page will help you with key generation or import.<br><br>For more information have a "
+           "look at the <a href='docu_concepts.html'>concepts</a> (by clicking the link, the page "
+           "will open in the main window). <br>"),
+        this);
+    connectToHelp(topLabel, SIGNAL(linkActivated(QString)), parent ? parent->parentWidget() : nullptr);
+
+    auto *langLabel = wrappedLabel(tr("Choose a Language"), this);
+
+    languages = SettingsDialog::listLanguages();
+    langSelectBox = new QComboBox(this);
+    QSettings settings;
+    LanguageChooser::fill(langSelectBox, languages, Settings::lang.read(settings));
+    // Connected only after the preselection, so that building the page changes nothing.
+    connect(langSelectBox, &QComboBox::currentTextChanged, this, &IntroPage::langChange);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(topLabel);
+    layout->addWidget(langLabel);
+    layout->addWidget(langSelectBox);
+}
+
+void IntroPage::langChange(const QString &lang)
+{
+    QSettings settings;
+    Settings::lang.write(settings, LanguageChooser::codeOf(languages, lang));
+    // The new language comes with a restart, which brings the wizard back to this page. When a
+    // document is kept open instead, the language waits for the next start.
+    Settings::wizardNextPage.write(settings, wizard()->currentId());
+    if (!Wizard::restartProgram(this))
+        Settings::wizardNextPage.remove(settings);
+}
+
+ChoosePage::ChoosePage(QWidget *parent) : QWizardPage(parent)
+{
+    setTitle(tr("Choose your action..."));
+    setSubTitle(tr("...by clicking on the apropriate link."));
+
+    auto *keygenLabel = wrappedLabel(
+        tr("If you have never used sealpad before and also don't own a gpg key yet you may "
+           "possibly want to ")
+            + "<a href=Wizard::Page_GenKey>" + tr("create a new keypair") + "</a><hr>",
+        this);
+    auto *importGnupgLabel = wrappedLabel(
+        tr("If you are already using GnuPG you may want to ") + "<a href=Wizard::Page_ImportFromGnupg>"
+            + tr("import keys from GnuPG") + "</a><hr>",
+        this);
+    auto *importSealpadLabel = wrappedLabel(
+        tr("If you upgrade from an older version of sealpad you may want to ")
+            + "<a href=Wizard::Page_ImportFromSealpad>" + tr("import settings and/or keys from sealpad")
+            + "</a>",
+        this);
+
+    auto *layout = new QVBoxLayout(this);
+    for (QLabel *label : {keygenLabel, importGnupgLabel, importSealpadLabel}) {
+        connect(label, &QLabel::linkActivated, this, &ChoosePage::jumpPage);
+        layout->addWidget(label);
+    }
+}
+
+int ChoosePage::pageIdOf(const QString &target)
+{
+    QString name = target;
+    if (name.startsWith("Wizard::"))
+        name.remove(0, int(qstrlen("Wizard::")));
+    bool ok = false;
+    const int id = QMetaEnum::fromType<Wizard::WizardPages>().keyToValue(name.toLatin1().constData(), &ok);
+    return ok ? id : -1;
+}
+
+void ChoosePage::jumpPage(const QString &page)
+{
+    nextPageId = pageIdOf(page);
+    wizard()->next();
+}
+
+KeyGenPage::KeyGenPage(GpgME::GpgContext *ctx, QWidget *parent) : QWizardPage(parent), mCtx(ctx)
+{
+    setTitle(tr("Create a keypair..."));
+    setSubTitle(tr("...for decrypting and signing messages"));
+
+    auto *topLabel = wrappedLabel(
+        tr("You should create a new keypair.The pair consists of a public and a private key.<br>Other "
+           "users can use the public key to encrypt messages for you and verify messages signed by "
+           "you.You can use the private key to decrypt and sign messages.<br>For more information "
+           "have a look at the offline tutorial (which then is shown in the main window):"),
+        this);
+    auto *linkLabel = new QLabel("<a href=docu_keygen.html#content>" + tr("Offline tutorial") + "</a>", this);
+    connectToHelp(linkLabel, SIGNAL(linkActivated(QString)), parent ? parent->parentWidget() : nullptr);
+
+    auto *createKeyButton = new QPushButton(tr("Create New Key"), this);
+    connect(createKeyButton, &QPushButton::clicked, this, &KeyGenPage::generateKeyDialog);
+
+    auto *buttonRow = new QHBoxLayout();
+    buttonRow->addWidget(createKeyButton);
+    buttonRow->addStretch(1);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(topLabel);
+    layout->addWidget(linkLabel);
+    layout->addLayout(buttonRow);
+}
+
+void KeyGenPage::generateKeyDialog()
+{
+    KeyGenDialog dialog(mCtx, this);
+    dialog.exec();
+    wizard()->next();
+}
+
+ConclusionPage::ConclusionPage(QWidget *parent) : QWizardPage(parent)
+{
+    setTitle(tr("Ready."));
+    setSubTitle(tr("Have fun with sealpad!"));
+
+    auto *bottomLabel = wrappedLabel(tr("You are ready to use sealpad now.<br><br>The offline help will get "
+                                        "you started with sealpad. It will open in the main window.<br>"),
+                                     this);
+    openHelpCheckBox = new QCheckBox(tr("Open offline help."), this);
+    openHelpCheckBox->setChecked(true);
+    dontShowWizardCheckBox = new QCheckBox(tr("Dont show the wizard again."), this);
+    dontShowWizardCheckBox->setChecked(true);
+
+    registerField("showWizard", dontShowWizardCheckBox);
+    registerField("openHelp", openHelpCheckBox);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(bottomLabel);
+    layout->addWidget(openHelpCheckBox);
+    layout->addWidget(dontShowWizardCheckBox);
+}
