@@ -1,0 +1,393 @@
+// The settings dialog: what each tab shows for a stored value, what OK stores (everything, in
+// the listed types), that Cancel stores nothing, the language list from APPDIR/ts and the
+// keyserver field.
+#include <QtTest>
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+
+#include "DialogAnswerer.h"
+#include "TestAppDir.h"
+#include "settings/SettingsDialog.h"
+#include "settings/SettingsKeys.h"
+
+namespace {
+
+template <typename T>
+T *byText(QWidget *dialog, const QString &text)
+{
+    for (T *widget : dialog->findChildren<T *>())
+        if (widget->text() == text)
+            return widget;
+    qWarning("no widget with text %s", qPrintable(text));
+    return nullptr;
+}
+
+QComboBox *languageBox(QWidget *dialog)
+{
+    for (QComboBox *box : dialog->findChildren<QComboBox *>())
+        if (!box->isEditable())
+            return box;
+    return nullptr;
+}
+
+QComboBox *keyserverBox(QWidget *dialog)
+{
+    for (QComboBox *box : dialog->findChildren<QComboBox *>())
+        if (box->isEditable())
+            return box;
+    return nullptr;
+}
+
+QStringList checkedRadios(QWidget *dialog)
+{
+    QStringList texts;
+    for (QRadioButton *radio : dialog->findChildren<QRadioButton *>())
+        if (radio->isChecked())
+            texts << radio->text();
+    texts.sort();
+    return texts;
+}
+
+void pressOk(QWidget *dialog)
+{
+    dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+}
+
+void pressCancel(QWidget *dialog)
+{
+    dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel)->click();
+}
+
+// Runs the dialog; INSPECT sees it open and must close it.
+void runDialog(const std::function<void(QWidget *)> &inspect)
+{
+    DialogAnswerer answerer;
+    answerer.then(inspect);
+    SettingsDialog dialog(nullptr);
+    QCOMPARE(answerer.pending(), 0);
+    QCOMPARE(answerer.unexpected(), 0);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+}  // namespace
+
+class TestSettingsDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void tabsInOrder()
+    {
+        TestAppDir dir;
+        runDialog([](QWidget *w) {
+            QCOMPARE(w->windowTitle(), QString("Settings"));
+            auto *tabs = w->findChild<QTabWidget *>();
+            QStringList titles;
+            for (int i = 0; i < tabs->count(); ++i)
+                titles << tabs->tabText(i);
+            QCOMPARE(titles, (QStringList{"General", "Appearance", "PGP/Mime", "Keyserver", "Advanced"}));
+            pressCancel(w);
+        });
+    }
+
+    void okOnFreshInstallationWritesEveryKey()
+    {
+        TestAppDir dir;
+        {
+            // What the main window writes back at every start.
+            QSettings settings;
+            Settings::keyServerList.write(settings, Settings::keyServerList.read(settings));
+            Settings::defaultKeyServer.write(settings, Settings::defaultKeyServer.read(settings));
+        }
+        runDialog([](QWidget *w) {
+            QCOMPARE(languageBox(w)->currentText(), QString("System Default"));
+            pressOk(w);
+        });
+
+        QSettings file(dir.file("conf/sealpad.ini"), QSettings::IniFormat);
+        QStringList keys = file.allKeys();
+        keys.sort();
+        QCOMPARE(keys, (QStringList{"advanced/steganography", "general/confirmImportKeys",
+                                    "general/rememberPassword", "int/lang", "keys/keySave",
+                                    "keyserver/defaultKeyServer", "keyserver/keyServerList",
+                                    "mime/openAttachment", "mime/parseMime", "mime/parseQP",
+                                    "toolbar/iconsize", "toolbar/iconstyle", "window/windowSave"}));
+        QCOMPARE(file.value("general/rememberPassword").toBool(), false);
+        QCOMPARE(file.value("keys/keySave").toBool(), false);
+        QCOMPARE(file.value("general/confirmImportKeys").toBool(), true);
+        QCOMPARE(file.value("int/lang").toString(), QString());
+        QCOMPARE(file.value("toolbar/iconsize").toSize(), QSize(24, 24));
+        QCOMPARE(file.value("toolbar/iconstyle").toUInt(), 3u);
+        QCOMPARE(file.value("window/windowSave").toBool(), false);
+        QCOMPARE(file.value("mime/parseMime").toBool(), false);
+        QCOMPARE(file.value("mime/openAttachment").toBool(), false);
+        QCOMPARE(file.value("mime/parseQP").toBool(), true);
+        QCOMPARE(file.value("keyserver/defaultKeyServer").toString(), Settings::defaultKeyServers.first());
+        QCOMPARE(file.value("advanced/steganography").toBool(), false);
+    }
+
+    void cancelWritesNothing()
+    {
+        TestAppDir dir;
+        {
+            QSettings settings;
+            Settings::rememberPassword.write(settings, true);
+        }
+        QSettings().sync();
+        const QByteArray before = readFile(dir.file("conf/sealpad.ini"));
+        runDialog([](QWidget *w) {
+            for (QCheckBox *box : w->findChildren<QCheckBox *>())
+                box->toggle();
+            byText<QRadioButton>(w, "small")->setChecked(true);
+            keyserverBox(w)->setEditText("hkps://typed.example.org");
+            pressCancel(w);
+        });
+        QSettings().sync();
+        QCOMPARE(readFile(dir.file("conf/sealpad.ini")), before);
+        QSettings settings;
+        QCOMPARE(settings.allKeys(), QStringList{"general/rememberPassword"});
+    }
+
+    void escapeWritesNothing()
+    {
+        TestAppDir dir;
+        runDialog([](QWidget *w) {
+            byText<QCheckBox>(w, "Show Steganographic Options.")->setChecked(true);
+            QTest::keyClick(w, Qt::Key_Escape);
+        });
+        QVERIFY(QSettings().allKeys().isEmpty());
+    }
+
+    void checkBoxesShowAndStore_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<bool>("checked");
+
+        QTest::newRow("remember password") << "general/rememberPassword" << true
+                                           << "Remember password until closing sealpad" << true;
+        QTest::newRow("save checked keys") << "keys/keySave" << true
+                                           << "Save checked private keys on exit and restore them on next start." << true;
+        QTest::newRow("confirm import on") << "general/confirmImportKeys" << true
+                                           << "Import files dropped on the keylist without confirmation." << false;
+        QTest::newRow("confirm import off") << "general/confirmImportKeys" << false
+                                            << "Import files dropped on the keylist without confirmation." << true;
+        QTest::newRow("window save") << "window/windowSave" << true << "Save window size and position on exit." << true;
+        QTest::newRow("parse mime") << "mime/parseMime" << true
+                                    << "Try to split attachments from PGP-MIME ecrypted messages." << true;
+        QTest::newRow("open attachment") << "mime/openAttachment" << true
+                                         << "Enable opening with external applications." << true;
+        QTest::newRow("parse qp off") << "mime/parseQP" << false << "Try to recognize quoted printable." << false;
+        QTest::newRow("steganography") << "advanced/steganography" << true << "Show Steganographic Options." << true;
+    }
+
+    // Shown as stored; OK after toggling stores the opposite; OK untouched stores it unchanged.
+    void checkBoxesShowAndStore()
+    {
+        QFETCH(QString, key);
+        QFETCH(bool, stored);
+        QFETCH(QString, box);
+        QFETCH(bool, checked);
+        for (bool toggle : {false, true}) {
+            TestAppDir dir;
+            QSettings().setValue(key, stored);
+            runDialog([&](QWidget *w) {
+                QCheckBox *checkBox = byText<QCheckBox>(w, box);
+                QVERIFY(checkBox);
+                QCOMPARE(checkBox->isChecked(), checked);
+                if (toggle)
+                    checkBox->toggle();
+                pressOk(w);
+            });
+            QCOMPARE(QSettings().value(key).toBool(), toggle ? !stored : stored);
+        }
+    }
+
+    void iconSize_data()
+    {
+        QTest::addColumn<QSize>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("12") << QSize(12, 12) << "small";
+        QTest::newRow("24") << QSize(24, 24) << "medium";
+        QTest::newRow("32") << QSize(32, 32) << "large";
+        QTest::newRow("by height") << QSize(40, 32) << "large";
+        QTest::newRow("other height") << QSize(16, 16) << "";
+    }
+
+    // The button of the stored height; none for another height, and OK then leaves the value.
+    void iconSize()
+    {
+        QFETCH(QSize, stored);
+        QFETCH(QString, shown);
+        TestAppDir dir;
+        QSettings().setValue("toolbar/iconsize", stored);
+        QSettings().setValue("toolbar/iconstyle", 3u);
+        runDialog([&](QWidget *w) {
+            QStringList expected{"text and icons"};
+            if (!shown.isEmpty())
+                expected << shown;
+            expected.sort();
+            QCOMPARE(checkedRadios(w), expected);
+            pressOk(w);
+        });
+        const QSize expected = shown == "small" ? QSize(12, 12)
+                               : shown == "medium" ? QSize(24, 24)
+                               : shown == "large" ? QSize(32, 32)
+                                                  : stored;
+        QCOMPARE(QSettings().value("toolbar/iconsize").toSize(), expected);
+    }
+
+    void iconStyle_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<uint>("written");
+        QTest::newRow("text") << QVariant(1u) << "just text" << "just icons" << 0u;
+        QTest::newRow("icons") << QVariant(0u) << "just icons" << "text and icons" << 3u;
+        QTest::newRow("both") << QVariant(3u) << "text and icons" << "just text" << 1u;
+        QTest::newRow("beside icon") << QVariant(2u) << "" << "" << 2u;
+        QTest::newRow("absent") << QVariant() << "text and icons" << "" << 3u;
+    }
+
+    void iconStyle()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(QString, shown);
+        QFETCH(QString, chosen);
+        QFETCH(uint, written);
+        TestAppDir dir;
+        QSettings().setValue("toolbar/iconsize", QSize(24, 24));
+        if (stored.isValid())
+            QSettings().setValue("toolbar/iconstyle", stored);
+        runDialog([&](QWidget *w) {
+            QStringList expected{"medium"};
+            if (!shown.isEmpty())
+                expected << shown;
+            expected.sort();
+            QCOMPARE(checkedRadios(w), expected);
+            if (!chosen.isEmpty())
+                byText<QRadioButton>(w, chosen)->setChecked(true);
+            pressOk(w);
+        });
+        QCOMPARE(QSettings().value("toolbar/iconstyle").toUInt(), written);
+    }
+
+    void languagesFromTranslationFiles()
+    {
+        TestAppDir dir;
+        for (const char *name : {"sealpad_de.qm", "sealpad_pt_BR.qm", "qt_linux_de.qm", "sealpad_fr.ts"})
+            TestAppDir::writeFile(dir.file(QString("ts/") + name), "x");
+        const QHash<QString, QString> languages = SettingsDialog::listLanguages();
+        QCOMPARE(languages.size(), 3);
+        QCOMPARE(languages.value(""), QString("System Default"));
+        QCOMPARE(languages.value("de"), QString("Deutsch (de)"));
+        QCOMPARE(languages.value("pt_BR"), QLocale("pt_BR").nativeLanguageName() + " (pt_BR)");
+        QVERIFY(languages.value("pt_BR").startsWith("portugu"));
+    }
+
+    void choosingBrazilianPortugueseStoresItsCode()
+    {
+        TestAppDir dir;
+        TestAppDir::writeFile(dir.file("ts/sealpad_pt_BR.qm"), "x");
+        TestAppDir::writeFile(dir.file("ts/sealpad_de.qm"), "x");
+        const QString name = SettingsDialog::listLanguages().value("pt_BR");
+        runDialog([&](QWidget *w) {
+            QComboBox *box = languageBox(w);
+            QCOMPARE(box->count(), 3);
+            QCOMPARE(box->itemText(0), QString("System Default"));
+            box->setCurrentIndex(box->findText(name));
+            pressOk(w);
+        });
+        QCOMPARE(QSettings().value("int/lang").toString(), QString("pt_BR"));
+    }
+
+    void storedLanguageIsCurrent()
+    {
+        TestAppDir dir;
+        TestAppDir::writeFile(dir.file("ts/sealpad_de.qm"), "x");
+        QSettings().setValue("int/lang", "de");
+        runDialog([](QWidget *w) {
+            QCOMPARE(languageBox(w)->currentText(), QString("Deutsch (de)"));
+            pressOk(w);
+        });
+        QCOMPARE(QSettings().value("int/lang").toString(), QString("de"));
+    }
+
+    void languageWhoseFileWasRemoved()
+    {
+        TestAppDir dir;
+        TestAppDir::writeFile(dir.file("ts/sealpad_de.qm"), "x");
+        QSettings().setValue("int/lang", "fr");
+        runDialog([](QWidget *w) {
+            QCOMPARE(languageBox(w)->currentIndex(), -1);
+            QCOMPARE(languageBox(w)->currentText(), QString());
+            pressOk(w);
+        });
+        QCOMPARE(QSettings().value("int/lang").toString(), QString());
+    }
+
+    void keyserverListAndDefault()
+    {
+        TestAppDir dir;
+        const QStringList servers{"hkps://one.example.org", "hkp://Two.example.org", "hkp://two.example.org"};
+        QSettings().setValue("keyserver/keyServerList", servers);
+        QSettings().setValue("keyserver/defaultKeyServer", "hkp://two.example.org");
+        runDialog([&](QWidget *w) {
+            QComboBox *box = keyserverBox(w);
+            QStringList items;
+            for (int i = 0; i < box->count(); ++i)
+                items << box->itemText(i);
+            QCOMPARE(items, servers);
+            QCOMPARE(box->currentIndex(), 2);  // exact, case-sensitive
+            pressOk(w);
+        });
+        QCOMPARE(QSettings().value("keyserver/defaultKeyServer").toString(), QString("hkp://two.example.org"));
+    }
+
+    void typedKeyserverBecomesDefaultOnly()
+    {
+        TestAppDir dir;
+        const QStringList servers{"hkps://one.example.org"};
+        QSettings().setValue("keyserver/keyServerList", servers);
+        QSettings().setValue("keyserver/defaultKeyServer", "hkps://one.example.org");
+        runDialog([](QWidget *w) {
+            QComboBox *box = keyserverBox(w);
+            box->lineEdit()->clear();
+            QTest::keyClicks(box->lineEdit(), "hkps://typed.example.org");
+            QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+            pressOk(w);
+        });
+        QSettings settings;
+        QCOMPARE(settings.value("keyserver/defaultKeyServer").toString(), QString("hkps://typed.example.org"));
+        QCOMPARE(settings.value("keyserver/keyServerList").toStringList(), servers);
+    }
+
+    void defaultKeyserverNotInListIsNotShown()
+    {
+        TestAppDir dir;
+        QSettings().setValue("keyserver/keyServerList", QStringList{"hkps://one.example.org"});
+        QSettings().setValue("keyserver/defaultKeyServer", "hkps://typed-earlier.example.org");
+        runDialog([](QWidget *w) {
+            QCOMPARE(keyserverBox(w)->currentText(), QString());
+            pressOk(w);
+        });
+        QCOMPARE(QSettings().value("keyserver/defaultKeyServer").toString(), QString());
+    }
+};
+
+QTEST_MAIN(TestSettingsDialog)
+#include "tst_settingsdialog.moc"
