@@ -1,0 +1,359 @@
+// The first-start wizard: where it starts, the page flow and the choice page's links, the
+// language change with its restart (and the unsaved documents asked about first), key
+// generation through the key dialog, and what Finish and Cancel store.
+#include <QtTest>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTextEdit>
+
+#include "DialogAnswerer.h"
+#include "TestAppDir.h"
+#include "WizardTestUtil.h"
+#include "app/Startup.h"
+#include "editor/TextEdit.h"
+#include "gpg/GpgContext.h"
+#include "keys/KeyMgmt.h"
+#include "settings/SettingsKeys.h"
+#include "wizard/Wizard.h"
+
+// Stands in for the main window: owns the wizard, an editor and the help slot.
+class HelpWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    QStringList helpPages;
+    TextEdit *edit = new TextEdit(this);
+
+public slots:
+    void openHelp(QString page) { helpPages << page; }
+};
+
+class TestWizard : public QObject
+{
+    Q_OBJECT
+
+private:
+    QLabel *choiceLabel(Wizard &wizard, const QString &target)
+    {
+        for (QLabel *label : wizard.page(Wizard::Page_Choose)->findChildren<QLabel *>())
+            if (label->text().contains("<a href=" + target + ">"))
+                return label;
+        return nullptr;
+    }
+
+private slots:
+    void initTestCase() { Startup::registerResources(); }
+
+    void pagesTitlesAndStart()
+    {
+        TestAppDir dir;
+        GpgME::GpgContext ctx;
+        KeyMgmt keyMgmt(&ctx);
+        Wizard wizard(&ctx, &keyMgmt, nullptr);
+        QCOMPARE(wizard.windowTitle(), QString("First Start Wizard"));
+        QCOMPARE(wizard.wizardStyle(), QWizard::ModernStyle);
+        QCOMPARE(wizard.pageIds(), (QList<int>{0, 1, 2, 3, 4, 5}));
+        QCOMPARE(wizard.startId(), int(Wizard::Page_Intro));
+        const QStringList titles{"Getting started...", "Choose your action...", "Import from...",
+                                 "Import keys...", "Create a keypair...", "Ready."};
+        for (int id = 0; id < 6; ++id)
+            QCOMPARE(wizard.page(id)->title(), titles.at(id));
+        QCOMPARE(wizard.page(Wizard::Page_Conclusion)->subTitle(), QString("Have fun with sealpad!"));
+        QVERIFY(!wizard.pixmap(QWizard::WatermarkPixmap).isNull());
+        QVERIFY(!wizard.pixmap(QWizard::LogoPixmap).isNull());
+        QVERIFY(!wizard.pixmap(QWizard::BannerPixmap).isNull());
+    }
+
+    void startsAtStoredPage_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<int>("start");
+        QTest::newRow("absent") << QVariant() << 0;
+        QTest::newRow("conclusion") << QVariant(5) << 5;
+        QTest::newRow("intro") << QVariant(0) << 0;
+        QTest::newRow("minus one") << QVariant(-1) << 0;
+        QTest::newRow("no such page") << QVariant(17) << 0;
+    }
+
+    void startsAtStoredPage()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(int, start);
+        TestAppDir dir;
+        if (stored.isValid())
+            QSettings().setValue("wizard/nextPage", stored);
+        GpgME::GpgContext ctx;
+        KeyMgmt keyMgmt(&ctx);
+        Wizard wizard(&ctx, &keyMgmt, nullptr);
+        QCOMPARE(wizard.startId(), start);
+        QVERIFY(!QSettings().contains("wizard/nextPage"));
+    }
+
+    void pageIdOfLinkTarget_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("id");
+        QTest::newRow("gen key") << "Wizard::Page_GenKey" << 4;
+        QTest::newRow("gnupg") << "Wizard::Page_ImportFromGnupg" << 3;
+        QTest::newRow("sealpad") << "Wizard::Page_ImportFromSealpad" << 2;
+        QTest::newRow("unqualified") << "Page_Conclusion" << 5;
+        QTest::newRow("unknown") << "Wizard::Page_Nowhere" << -1;
+        QTest::newRow("other class") << "KeyMgmt::Page_GenKey" << -1;
+        QTest::newRow("empty") << "" << -1;
+    }
+
+    void pageIdOfLinkTarget()
+    {
+        QFETCH(QString, target);
+        QFETCH(int, id);
+        QCOMPARE(ChoosePage::pageIdOf(target), id);
+    }
+
+    void nextWithoutLinkGoesToConclusion()
+    {
+        TestAppDir dir;
+        GpgME::GpgContext ctx;
+        KeyMgmt keyMgmt(&ctx);
+        Wizard wizard(&ctx, &keyMgmt, nullptr);
+        wizard.restart();
+        QCOMPARE(wizard.currentId(), int(Wizard::Page_Intro));
+        wizard.next();
+        QCOMPARE(wizard.currentId(), int(Wizard::Page_Choose));
+        wizard.next();
+        QCOMPARE(wizard.currentId(), int(Wizard::Page_Conclusion));
+    }
+
+    void linksOfTheChoicePage_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("page");
+        QTest::newRow("gen key") << "Wizard::Page_GenKey" << 4;
+        QTest::newRow("gnupg") << "Wizard::Page_ImportFromGnupg" << 3;
+        QTest::newRow("sealpad") << "Wizard::Page_ImportFromSealpad" << 2;
+    }
+
+    // A link leads to its page, the page on to the conclusion; Back and Next again keep the link.
+    void linksOfTheChoicePage()
+    {
+        QFETCH(QString, target);
+        QFETCH(int, page);
+        TestAppDir dir;
+        GpgME::GpgContext ctx;
+        KeyMgmt keyMgmt(&ctx);
+        Wizard wizard(&ctx, &keyMgmt, nullptr);
+        wizard.restart();
+        wizard.next();
+        QLabel *label = choiceLabel(wizard, target);
+        QVERIFY(label);
+        emit label->linkActivated(target);
+        QCOMPARE(wizard.currentId(), page);
+        wizard.back();
+        QCOMPARE(wizard.currentId(), int(Wizard::Page_Choose));
+        wizard.next();
+        QCOMPARE(wizard.currentId(), page);
+        wizard.next();
+        QCOMPARE(wizard.currentId(), int(Wizard::Page_Conclusion));
+    }
+
+    void unknownLinkTargetStays()
+    {
+        TestAppDir dir;
+        GpgME::GpgContext ctx;
+        KeyMgmt keyMgmt(&ctx);
+        Wizard wizard(&ctx, &keyMgmt, nullptr);
+        wizard.restart();
+        wizard.next();
+        QLabel *label = choiceLabel(wizard, "Wizard::Page_GenKey");
+        emit label->linkActivated("Wizard::Page_Nowhere");
+        QCOMPARE(wizard.currentId(), int(Wizard::Page_Choose));
+        QCOMPARE(wizard.page(Wizard::Page_Choose)->nextId(), -1);
+    }
+
+    void helpLinksOpenInTheMainWindow()
+    {
+        TestAppDir dir;
+        GpgME::GpgContext ctx;
+        KeyMgmt keyMgmt(&ctx);
+        HelpWindow window;
+        auto *wizard = new Wizard(&ctx, &keyMgmt, &window);
+        for (int id : {int(Wizard::Page_Intro), int(Wizard::Page_GenKey)})
+            for (QLabel *label : wizard->page(id)->findChildren<QLabel *>())
+                if (label->text().contains("<a href"))
+                    emit label->linkActivated(label->text().contains("concepts") ? "docu_concepts.html"
+                                                                                  : "docu_keygen.html#content");
+        QCOMPARE(window.helpPages, (QStringList{"docu_concepts.html", "docu_keygen.html#content"}));
+    }
+
+    void finish_data()
+    {
+        QTest::addColumn<bool>("openHelp");
+        QTest::addColumn<bool>("dontShow");
+        QTest::newRow("as they are") << true << true;
+        QTest::newRow("show again") << true << false;
+        QTest::newRow("no help") << false << true;
+    }
+
+    void finish()
+    {
+        QFETCH(bool, openHelp);
+        QFETCH(bool, dontShow);
+        TestAppDir dir;
+        GpgME::GpgContext ctx;
+        KeyMgmt keyMgmt(&ctx);
+        HelpWindow window;
+        QSettings().setValue("wizard/nextPage", 5);
+        auto *wizard = new Wizard(&ctx, &keyMgmt, &window);
+        wizard->restart();
+        QWizardPage *page = wizard->currentPage();
+        widgetWithText<QCheckBox>(page, "Open offline help.")->setChecked(openHelp);
+        widgetWithText<QCheckBox>(page, "Dont show the wizard again.")->setChecked(dontShow);
+        wizard->button(QWizard::FinishButton)->click();
+        QCOMPARE(QSettings().value("wizard/showWizard").toBool(), !dontShow);
+        QCOMPARE(window.helpPages, openHelp ? QStringList{"docu.html#content"} : QStringList());
+    }
+
+    void cancelStoresNothing()
+    {
+        TestAppDir dir;
+        GpgME::GpgContext ctx;
+        KeyMgmt keyMgmt(&ctx);
+        HelpWindow window;
+        auto *wizard = new Wizard(&ctx, &keyMgmt, &window);
+        wizard->show();
+        wizard->next();
+        wizard->next();
+        wizard->button(QWizard::CancelButton)->click();
+        QVERIFY(QSettings().allKeys().isEmpty());
+        QVERIFY(window.helpPages.isEmpty());
+    }
+
+    void keyDialogClosedWithoutKey()
+    {
+        TestAppDir dir;
+        GpgME::GpgContext ctx;
+        KeyMgmt keyMgmt(&ctx);
+        QSettings().setValue("wizard/nextPage", 4);
+        Wizard wizard(&ctx, &keyMgmt, nullptr);
+        wizard.restart();
+        DialogAnswerer answers;
+        answers.reject();
+        buttonWithText(wizard.currentPage(), "Create New Key")->click();
+        QCOMPARE(answers.seen().size(), 1);
+        QCOMPARE(answers.seen().at(0).className, QString("KeyGenDialog"));
+        QCOMPARE(wizard.currentId(), int(Wizard::Page_Conclusion));
+        QVERIFY(ctx.listKeys().isEmpty());
+    }
+
+    void keyGeneratedFromTheWizard()
+    {
+        TestAppDir dir;
+        GpgME::GpgContext ctx;
+        KeyMgmt keyMgmt(&ctx);
+        QSettings().setValue("wizard/nextPage", 4);
+        Wizard wizard(&ctx, &keyMgmt, nullptr);
+        wizard.restart();
+        DialogAnswerer answers;
+        answers
+            .then([](QWidget *w) {
+                QList<QLineEdit *> edits;
+                for (QLineEdit *edit : w->findChildren<QLineEdit *>())
+                    if (!qobject_cast<QAbstractSpinBox *>(edit->parentWidget()))
+                        edits << edit;
+                edits.at(0)->setText("Wizard User");
+                edits.at(1)->setText("wizard@example.org");
+                w->findChild<QSpinBox *>()->setValue(2048);
+                w->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+            })
+            .accept()                     // the progress dialog closes itself
+            .press(QMessageBox::Ok);      // "New key created"
+        buttonWithText(wizard.currentPage(), "Create New Key")->click();
+        QTRY_COMPARE(wizard.currentId(), int(Wizard::Page_Conclusion));
+        QCOMPARE(answers.unexpected(), 0);
+        const GpgKeyList keys = ctx.listKeys();
+        QCOMPARE(keys.size(), 1);
+        QCOMPARE(keys.first().email, QString("wizard@example.org"));
+        QVERIFY(keys.first().privkey);
+    }
+
+    void languageChangeRestarts()
+    {
+        TestAppDir dir;
+        TestAppDir::writeFile(dir.file("ts/sealpad_de.qm"), "x");
+        GpgME::GpgContext ctx;
+        KeyMgmt keyMgmt(&ctx);
+        HelpWindow window;
+        auto *wizard = new Wizard(&ctx, &keyMgmt, &window);
+        wizard->restart();
+        auto *box = wizard->currentPage()->findChild<QComboBox *>();
+        QCOMPARE(box->currentText(), QString("System Default"));
+        QVERIFY(QSettings().allKeys().isEmpty());  // building the page stored nothing
+
+        const int code = exitCodeOf([box] { box->setCurrentIndex(box->findText("Deutsch (de)")); });
+        QCOMPARE(code, 1000);
+        QCOMPARE(QSettings().value("int/lang").toString(), QString("de"));
+        QCOMPARE(QSettings().value("wizard/nextPage").toInt(), int(Wizard::Page_Intro));
+
+        // The restarted program's wizard: first page, new language current, key gone.
+        delete wizard;
+        Wizard again(&ctx, &keyMgmt, &window);
+        again.restart();
+        QCOMPARE(again.currentId(), int(Wizard::Page_Intro));
+        QCOMPARE(again.currentPage()->findChild<QComboBox *>()->currentText(), QString("Deutsch (de)"));
+        QVERIFY(!QSettings().contains("wizard/nextPage"));
+    }
+
+    void languageChangeWithUnsavedText_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("code");
+        QTest::newRow("discard") << int(QMessageBox::Discard) << 1000;
+        QTest::newRow("cancel") << int(QMessageBox::Cancel) << 0;
+    }
+
+    // Unsaved text is asked about first; kept, the program goes on in the old language and the
+    // new one waits for the next start.
+    void languageChangeWithUnsavedText()
+    {
+        QFETCH(int, answer);
+        QFETCH(int, code);
+        TestAppDir dir;
+        TestAppDir::writeFile(dir.file("ts/sealpad_de.qm"), "x");
+        GpgME::GpgContext ctx;
+        KeyMgmt keyMgmt(&ctx);
+        HelpWindow window;
+        window.edit->newTab();
+        QTest::keyClicks(window.edit->curTextPage(), "unsaved words");
+        auto *wizard = new Wizard(&ctx, &keyMgmt, &window);
+        wizard->restart();
+        auto *box = wizard->currentPage()->findChild<QComboBox *>();
+
+        DialogAnswerer answers;
+        answers.press(QMessageBox::StandardButton(answer));
+        QCOMPARE(exitCodeOf([box] { box->setCurrentIndex(box->findText("Deutsch (de)")); }), code);
+        QCOMPARE(answers.seen().size(), 1);
+        QCOMPARE(answers.seen().at(0).className, QString("QMessageBox"));
+        QCOMPARE(QSettings().value("int/lang").toString(), QString("de"));
+        QCOMPARE(QSettings().contains("wizard/nextPage"), code == 1000);
+        if (code == 0)
+            QCOMPARE(window.edit->unsavedDocuments().size(), 1);  // the text is still there
+        QCOMPARE(wizard->currentId(), int(Wizard::Page_Intro));
+    }
+
+    // After a restart request the loop machinery still runs dialogs (no stale quit flag).
+    void dialogsRunAfterARestart()
+    {
+        TestAppDir dir;
+        QCOMPARE(exitCodeOf([] { QCoreApplication::exit(1000); }), 1000);
+        DialogAnswerer answers;
+        answers.press(QMessageBox::Ok);
+        QCOMPARE(QMessageBox::information(nullptr, "t", "x"), QMessageBox::Ok);
+        QCOMPARE(answers.seen().size(), 1);
+    }
+};
+
+QTEST_MAIN(TestWizard)
+#include "tst_wizard.moc"
