@@ -1,6 +1,9 @@
 #include "wizard/GnupgHome.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QObject>
+#include <QTemporaryDir>
 #include <QLocalSocket>
 #include <QProcess>
 
@@ -54,6 +57,31 @@ QString unescapeColons(const QByteArray &field)
         out.append(field.at(i));
     }
     return QString::fromUtf8(out);
+}
+
+// Copies the public keyring and the secret key files of DIR into TARGET (mode 0700).
+bool copyKeyring(const QString &dir, const QString &target, QString *error)
+{
+    const auto privateOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    QFile::setPermissions(target, privateOnly);
+    const QString keyring = QFileInfo(publicKeyring(dir)).fileName();
+    QStringList files{keyring};
+    const QDir privateKeys(dir + "/private-keys-v1.d");
+    if (privateKeys.exists()) {
+        QDir(target).mkdir("private-keys-v1.d");
+        QFile::setPermissions(target + "/private-keys-v1.d", privateOnly);
+        for (const QString &name : privateKeys.entryList({"*.key"}, QDir::Files))
+            files << "private-keys-v1.d/" + name;
+    }
+    for (const QString &name : files) {
+        QFile source(dir + "/" + name);
+        if (!source.copy(target + "/" + name)) {
+            *error = QObject::tr("Cannot read file %1:\n%2.").arg(source.fileName(), source.errorString());
+            return false;
+        }
+        QFile::setPermissions(target + "/" + name, QFile::ReadOwner | QFile::WriteOwner);
+    }
+    return true;
 }
 
 }  // namespace
@@ -114,16 +142,26 @@ bool agentRunning(const QString &dir)
 bool readCurrentHome(const QString &dir, GpgME::GpgContext *ctx, QByteArray *keyData, QString *error)
 {
     keyData->clear();
-    const bool agentWasRunning = agentRunning(dir);
+    // gpg-agent rewrites a secret key file it reads when the key was imported in the transfer
+    // format, so even reading the other home through its agent could change it. gpg therefore
+    // reads a private copy of the keyring files, with an agent of its own that ends with it.
+    QTemporaryDir copy(QDir::tempPath() + "/sp-read-XXXXXX");
+    QString copyError;
+    if (!copy.isValid() || !copyKeyring(dir, copy.path(), &copyError)) {
+        if (error)
+            *error = copyError.isEmpty() ? copy.errorString() : copyError;
+        return false;
+    }
 
     QByteArray stdErr;
     int exitCode = 0;
-    const QByteArray publicKeys = runGpg(dir, {"--armor", "--export"}, &stdErr, &exitCode);
-    bool ok = exitCode == 0;
+    const QByteArray publicKeys = runGpg(copy.path(), {"--armor", "--export"}, &stdErr, &exitCode);
+    const bool ok = exitCode == 0;
     if (ok) {
-        const QByteArray listing = runGpg(dir, {"--with-colons", "--list-secret-keys"}, &stdErr, &exitCode);
+        const QByteArray listing =
+            runGpg(copy.path(), {"--with-colons", "--list-secret-keys"}, &stdErr, &exitCode);
         for (const SecretKey &key : parseSecretKeys(listing)) {
-            QByteArray secret = ctx->exportSecretKeyFrom(readOnlyArgs(dir), key.id, key.userId);
+            QByteArray secret = ctx->exportSecretKeyFrom(readOnlyArgs(copy.path()), key.id, key.userId);
             keyData->append(secret);
             secret.fill('\0');
         }
@@ -132,8 +170,7 @@ bool readCurrentHome(const QString &dir, GpgME::GpgContext *ctx, QByteArray *key
         *error = QString::fromLocal8Bit(stdErr).trimmed();
     }
 
-    if (!agentWasRunning)
-        QProcess::execute(AppPaths::gpgconfPath(), {"--homedir", dir, "--kill", "gpg-agent"});
+    QProcess::execute(AppPaths::gpgconfPath(), {"--homedir", copy.path(), "--kill", "gpg-agent"});
     return ok;
 }
 

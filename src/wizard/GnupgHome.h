@@ -10,8 +10,9 @@ class GpgContext;
 }
 
 // Reading the keyring of another GnuPG home: the user's own (~/.gnupg) or another copy of this
-// program's keydb. That home is only ever read: gpg runs there without locks, trust database
-// or keyring creation, and a gpg-agent that was started for it is stopped again.
+// program's keydb. That home is only ever read: a GnuPG 1.x keyring as files, a current one by
+// gpg on a private copy of its keyring files (no lock, trust database or agent in the home
+// itself), whose gpg-agent is stopped when the reading is done.
 namespace GnupgHome {
 
 enum class Layout {
@@ -40,10 +41,10 @@ QList<SecretKey> parseSecretKeys(const QByteArray &colons);
 // Whether a gpg-agent answers on DIR's agent socket.
 bool agentRunning(const QString &dir);
 
-// Reads every key of a current home: the secret blocks (each protected key asking for its
-// passphrase through CTX, once per key; a key whose passphrase is not given is left out) and
-// then the public keys, armoured. False with the engine's words in ERROR when the public keys
-// could not be read.
+// Reads every key of a current home through a copy of its keyring files: the secret blocks
+// (each protected key asking for its passphrase through CTX, once per key; a key whose
+// passphrase is not given is left out), then the public keys, armoured. False with the
+// engine's or the system's words in ERROR when the keyring could not be read.
 bool readCurrentHome(const QString &dir, GpgME::GpgContext *ctx, QByteArray *keyData, QString *error);
 
 }  // namespace GnupgHome
