@@ -1,0 +1,973 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de">
+<context>
+    <name>AdvancedTab</name>
+    <message>
+        <source>Show Steganographic Options.</source>
+        <translation>Steganografie-Optionen anzeigen.</translation>
+    </message>
+    <message>
+        <source>Show Steganography Options [Advanced]</source>
+        <translation>Steganografie-Optionen anzeigen [Fortgeschritten]</translation>
+    </message>
+</context>
+<context>
+    <name>AppearanceTab</name>
+    <message>
+        <source>small</source>
+        <translation>klein</translation>
+    </message>
+    <message>
+        <source>medium</source>
+        <translation>mittel</translation>
+    </message>
+    <message>
+        <source>large</source>
+        <translation>groß</translation>
+    </message>
+    <message>
+        <source>just text</source>
+        <translation>nur Text</translation>
+    </message>
+    <message>
+        <source>just icons</source>
+        <translation>nur Symbole</translation>
+    </message>
+    <message>
+        <source>text and icons</source>
+        <translation>Text und Symbole</translation>
+    </message>
+    <message>
+        <source>Save window size and position on exit.</source>
+        <translation>Fenstergröße und -position beim Beenden speichern.</translation>
+    </message>
+    <message>
+        <source>Iconsize</source>
+        <translation>Symbolgröße</translation>
+    </message>
+    <message>
+        <source>Iconstyle</source>
+        <translation>Symbolstil</translation>
+    </message>
+    <message>
+        <source>Windowstate</source>
+        <translation>Fensterzustand</translation>
+    </message>
+</context>
+<context>
+    <name>ChoosePage</name>
+    <message>
+        <source>Choose your action...</source>
+        <translation>Wählen Sie Ihre Aktion...</translation>
+    </message>
+    <message>
+        <source>...by clicking on the apropriate link.</source>
+        <translation>...durch Klick auf den passenden Link.</translation>
+    </message>
+    <message>
+        <source>If you have never used sealpad before and also don&apos;t own a gpg key yet you may possibly want to </source>
+        <translation>Wenn Sie sealpad noch nie benutzt haben und noch keinen GPG-Schlüssel besitzen, möchten Sie vielleicht </translation>
+    </message>
+    <message>
+        <source>create a new keypair</source>
+        <translation>ein neues Schlüsselpaar erzeugen</translation>
+    </message>
+    <message>
+        <source>If you are already using GnuPG you may want to </source>
+        <translation>Wenn Sie GnuPG bereits benutzen, möchten Sie vielleicht </translation>
+    </message>
+    <message>
+        <source>import keys from GnuPG</source>
+        <translation>Schlüssel aus GnuPG importieren</translation>
+    </message>
+    <message>
+        <source>If you upgrade from an older version of sealpad you may want to </source>
+        <translation>Wenn Sie von einer älteren Version von sealpad umsteigen, möchten Sie vielleicht </translation>
+    </message>
+    <message>
+        <source>import settings and/or keys from sealpad</source>
+        <translation>Einstellungen und/oder Schlüssel aus sealpad importieren</translation>
+    </message>
+</context>
+<context>
+    <name>ConclusionPage</name>
+    <message>
+        <source>Ready.</source>
+        <translation>Fertig.</translation>
+    </message>
+    <message>
+        <source>Have fun with sealpad!</source>
+        <translation>Viel Spaß mit sealpad!</translation>
+    </message>
+    <message>
+        <source>You are ready to use sealpad now.&lt;br&gt;&lt;br&gt;The offline help will get you started with sealpad. It will open in the main window.&lt;br&gt;</source>
+        <translation>Sie können sealpad jetzt benutzen.&lt;br&gt;&lt;br&gt;Die Offline-Hilfe erleichtert Ihnen den Einstieg in sealpad. Sie öffnet sich im Hauptfenster.&lt;br&gt;</translation>
+    </message>
+    <message>
+        <source>Open offline help.</source>
+        <translation>Offline-Hilfe öffnen.</translation>
+    </message>
+    <message>
+        <source>Dont show the wizard again.</source>
+        <translation>Den Assistenten nicht mehr anzeigen.</translation>
+    </message>
+</context>
+<context>
+    <name>GeneralTab</name>
+    <message>
+        <source>Remember password until closing sealpad</source>
+        <translation>Passwort bis zum Beenden von sealpad merken</translation>
+    </message>
+    <message>
+        <source>Save checked private keys on exit and restore them on next start.</source>
+        <translation>Markierte private Schlüssel beim Beenden speichern und beim nächsten Start wieder markieren.</translation>
+    </message>
+    <message>
+        <source>Import files dropped on the keylist without confirmation.</source>
+        <translation>Auf die Schlüsselliste gezogene Dateien ohne Rückfrage importieren.</translation>
+    </message>
+    <message>
+        <source>Remember Password</source>
+        <translation>Passwort merken</translation>
+    </message>
+    <message>
+        <source>Save Checked Keys</source>
+        <translation>Markierte Schlüssel speichern</translation>
+    </message>
+    <message>
+        <source>Confirm drag&apos;n&apos;drop key import</source>
+        <translation>Schlüsselimport per Drag &amp; Drop bestätigen</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Sprache</translation>
+    </message>
+</context>
+<context>
+    <name>GpgME::GpgContext</name>
+    <message>
+        <source>Key not found</source>
+        <translation>Schlüssel nicht gefunden</translation>
+    </message>
+    <message>
+        <source>No key in the keyring matches the id %1.
+%2</source>
+        <translation>Kein Schlüssel im Schlüsselbund passt zur ID %1.
+%2</translation>
+    </message>
+    <message>
+        <source>No Key Selected</source>
+        <translation>Kein Schlüssel ausgewählt</translation>
+    </message>
+    <message>
+        <source>Nothing was encrypted.</source>
+        <translation>Es wurde nichts verschlüsselt.</translation>
+    </message>
+    <message>
+        <source>&lt;br&gt;No private key with id %1 present in keyring</source>
+        <translation>&lt;br&gt;Kein privater Schlüssel mit der ID %1 im Schlüsselbund vorhanden</translation>
+    </message>
+    <message>
+        <source>Unsupported algorithm</source>
+        <translation>Nicht unterstützter Algorithmus</translation>
+    </message>
+    <message>
+        <source>Error decrypting:</source>
+        <translation>Fehler beim Entschlüsseln:</translation>
+    </message>
+    <message>
+        <source>Key Selection</source>
+        <translation>Schlüsselauswahl</translation>
+    </message>
+    <message>
+        <source>No Private Key Selected</source>
+        <translation>Kein privater Schlüssel ausgewählt</translation>
+    </message>
+    <message>
+        <source>Nothing was signed.</source>
+        <translation>Es wurde nichts signiert.</translation>
+    </message>
+    <message>
+        <source>Error signing:</source>
+        <translation>Fehler beim Signieren:</translation>
+    </message>
+    <message>
+        <source>Wrong password</source>
+        <translation>Falsches Passwort</translation>
+    </message>
+    <message>
+        <source>Enter Password for</source>
+        <translation>Passwort eingeben für</translation>
+    </message>
+    <message>
+        <source>Enter Password</source>
+        <translation>Passwort eingeben</translation>
+    </message>
+</context>
+<context>
+    <name>ImportFromGnupgPage</name>
+    <message>
+        <source>Import keys...</source>
+        <translation>Schlüssel importieren...</translation>
+    </message>
+    <message>
+        <source>...from existing GnuPG installation</source>
+        <translation>...aus einer vorhandenen GnuPG-Installation</translation>
+    </message>
+    <message>
+        <source>You can import keys from a locally installed GnuPG.&lt;br&gt;&lt;br&gt; The location is read from registry in Windows or assumed to be the .gnupg folder in the your home directory in Linux.&lt;br&gt;</source>
+        <translation>Sie können Schlüssel aus einem lokal installierten GnuPG importieren.&lt;br&gt;&lt;br&gt; Der Ort wird unter Windows aus der Registry gelesen, unter Linux wird der Ordner .gnupg in Ihrem Benutzerverzeichnis angenommen.&lt;br&gt;</translation>
+    </message>
+    <message>
+        <source>Import keys from GnuPG</source>
+        <translation>Schlüssel aus GnuPG importieren</translation>
+    </message>
+    <message>
+        <source>Import Error</source>
+        <translation>Importfehler</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t locate GnuPG home directory</source>
+        <translation>Das GnuPG-Verzeichnis wurde nicht gefunden</translation>
+    </message>
+</context>
+<context>
+    <name>ImportFromSealpadPage</name>
+    <message>
+        <source>Import from...</source>
+        <translation>Importieren aus...</translation>
+    </message>
+    <message>
+        <source>...existing sealpad</source>
+        <translation>...einem vorhandenen sealpad</translation>
+    </message>
+    <message>
+        <source>You can import keys and/or settings from existing sealpad. &lt;br&gt;&lt;br&gt;Just check what you want to import, click the import button and choose the directory of your other sealpad in the appearing file dialog.</source>
+        <translation>Sie können Schlüssel und/oder Einstellungen aus einem vorhandenen sealpad importieren. &lt;br&gt;&lt;br&gt;Markieren Sie einfach, was Sie importieren möchten, klicken Sie auf die Import-Schaltfläche und wählen Sie im erscheinenden Dateidialog das Verzeichnis Ihres anderen sealpad.</translation>
+    </message>
+    <message>
+        <source>Keys</source>
+        <translation>Schlüssel</translation>
+    </message>
+    <message>
+        <source>Configuration</source>
+        <translation>Konfiguration</translation>
+    </message>
+    <message>
+        <source>Import from sealpad</source>
+        <translation>Aus sealpad importieren</translation>
+    </message>
+    <message>
+        <source>Other sealpad directory</source>
+        <translation>Verzeichnis des anderen sealpad</translation>
+    </message>
+    <message>
+        <source>Configuration Imported</source>
+        <translation>Konfiguration importiert</translation>
+    </message>
+    <message>
+        <source>Imported Configuration from old sealpad.&lt;br&gt;Will now restart to activate the configuration.</source>
+        <translation>Die Konfiguration des alten sealpad wurde importiert.&lt;br&gt;sealpad startet jetzt neu, um sie zu aktivieren.</translation>
+    </message>
+    <message>
+        <source>Import Error</source>
+        <translation>Importfehler</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t read any configuration from %1.
+No setting was changed.</source>
+        <translation>Aus %1 konnte keine Konfiguration gelesen werden.
+Keine Einstellung wurde geändert.</translation>
+    </message>
+</context>
+<context>
+    <name>IntroPage</name>
+    <message>
+        <source>Getting started...</source>
+        <translation>Erste Schritte...</translation>
+    </message>
+    <message>
+        <source>... with sealpad</source>
+        <translation>... mit sealpad</translation>
+    </message>
+    <message>
+        <source>To use sealpad for decrypting and signing messages, you need a private key. The next page will help you with key generation or import.&lt;br&gt;&lt;br&gt;For more information have a look at the &lt;a href=&apos;docu_concepts.html&apos;&gt;concepts&lt;/a&gt; (by clicking the link, the page will open in the main window). &lt;br&gt;</source>
+        <translation>Um mit sealpad Nachrichten zu entschlüsseln und zu signieren, brauchen Sie einen privaten Schlüssel. Die nächste Seite hilft Ihnen, einen Schlüssel zu erzeugen oder zu importieren.&lt;br&gt;&lt;br&gt;Mehr dazu finden Sie in den &lt;a href=&apos;docu_concepts.html&apos;&gt;Grundbegriffen&lt;/a&gt; (ein Klick auf den Link öffnet die Seite im Hauptfenster). &lt;br&gt;</translation>
+    </message>
+    <message>
+        <source>Choose a Language</source>
+        <translation>Wählen Sie eine Sprache</translation>
+    </message>
+</context>
+<context>
+    <name>KeyDetailsDialog</name>
+    <message>
+        <source>Never</source>
+        <translation>Nie</translation>
+    </message>
+    <message>
+        <source> / Never</source>
+        <translation> / Nie</translation>
+    </message>
+    <message>
+        <source>Owner details</source>
+        <translation>Angaben zum Inhaber</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>Name:</translation>
+    </message>
+    <message>
+        <source>E-Mailaddress:</source>
+        <translation>E-Mail-Adresse:</translation>
+    </message>
+    <message>
+        <source>Comment:</source>
+        <translation>Kommentar:</translation>
+    </message>
+    <message>
+        <source>Key details</source>
+        <translation>Schlüsseldetails</translation>
+    </message>
+    <message>
+        <source>Key size:</source>
+        <translation>Schlüssellänge:</translation>
+    </message>
+    <message>
+        <source>Expires on: </source>
+        <translation>Läuft ab am: </translation>
+    </message>
+    <message>
+        <source>Algorithm: </source>
+        <translation>Algorithmus: </translation>
+    </message>
+    <message>
+        <source>Created on: </source>
+        <translation>Erstellt am: </translation>
+    </message>
+    <message>
+        <source>Key ID: </source>
+        <translation>Schlüssel-ID: </translation>
+    </message>
+    <message>
+        <source>Fingerprint</source>
+        <translation>Fingerabdruck</translation>
+    </message>
+    <message>
+        <source>copy fingerprint to clipboard</source>
+        <translation>Fingerabdruck in die Zwischenablage kopieren</translation>
+    </message>
+    <message>
+        <source>Additional Uids</source>
+        <translation>Weitere Benutzer-IDs</translation>
+    </message>
+    <message>
+        <source>Private Key</source>
+        <translation>Privater Schlüssel</translation>
+    </message>
+    <message>
+        <source>Export Private Key</source>
+        <translation>Privaten Schlüssel exportieren</translation>
+    </message>
+    <message>
+        <source>Warning: Key revoked</source>
+        <translation>Warnung: Schlüssel widerrufen</translation>
+    </message>
+    <message>
+        <source>Warning: Key expired</source>
+        <translation>Warnung: Schlüssel abgelaufen</translation>
+    </message>
+    <message>
+        <source>Keydetails</source>
+        <translation>Schlüsseldetails</translation>
+    </message>
+    <message>
+        <source>Exporting private Key</source>
+        <translation>Privaten Schlüssel exportieren</translation>
+    </message>
+    <message>
+        <source>You are about to export your private key.
+This is NOT your public key, so don&apos;t give it away.
+Make sure you keep it save.Do you really want to export your private key?</source>
+        <translation>Sie sind dabei, Ihren privaten Schlüssel zu exportieren.
+Das ist NICHT Ihr öffentlicher Schlüssel, geben Sie ihn also nicht weiter.
+Bewahren Sie ihn sicher auf. Wollen Sie Ihren privaten Schlüssel wirklich exportieren?</translation>
+    </message>
+    <message>
+        <source>Export error</source>
+        <translation>Exportfehler</translation>
+    </message>
+    <message>
+        <source>The private key could not be exported.</source>
+        <translation>Der private Schlüssel konnte nicht exportiert werden.</translation>
+    </message>
+    <message>
+        <source>Export Key To File</source>
+        <translation>Schlüssel in Datei exportieren</translation>
+    </message>
+    <message>
+        <source>Key Files</source>
+        <translation>Schlüsseldateien</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t open %1 for writing</source>
+        <translation>%1 konnte nicht zum Schreiben geöffnet werden</translation>
+    </message>
+    <message>
+        <source>Cannot write file %1:
+%2.</source>
+        <translation>Die Datei %1 kann nicht geschrieben werden:
+%2.</translation>
+    </message>
+</context>
+<context>
+    <name>KeyGenDialog</name>
+    <message>
+        <source>Generate Key</source>
+        <translation>Schlüssel erzeugen</translation>
+    </message>
+    <message>
+        <source>Password Strength</source>
+        <translation>Passwortstärke</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>Name:</translation>
+    </message>
+    <message>
+        <source>E-Mailaddress:</source>
+        <translation>E-Mail-Adresse:</translation>
+    </message>
+    <message>
+        <source>Comment:</source>
+        <translation>Kommentar:</translation>
+    </message>
+    <message>
+        <source>Expiration Date:</source>
+        <translation>Ablaufdatum:</translation>
+    </message>
+    <message>
+        <source>Never Expire</source>
+        <translation>Läuft nie ab</translation>
+    </message>
+    <message>
+        <source>KeySize (in Bit):</source>
+        <translation>Schlüssellänge (in Bit):</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Passwort:</translation>
+    </message>
+    <message>
+        <source>Password: Strength
+Weak -&gt; Strong</source>
+        <translation>Passwort: Stärke
+Schwach -&gt; Stark</translation>
+    </message>
+    <message>
+        <source>Repeat Password:</source>
+        <translation>Passwort wiederholen:</translation>
+    </message>
+    <message>
+        <source>Generating Key...</source>
+        <translation>Schlüssel wird erzeugt...</translation>
+    </message>
+    <message>
+        <source>Collecting random data for key generation.
+ This may take a while.
+ To speed up the process use your computer
+ (e.g. browse the net, listen to music,...)</source>
+        <translation>Zufallsdaten für die Schlüsselerzeugung werden gesammelt.
+ Das kann eine Weile dauern.
+ Um den Vorgang zu beschleunigen, benutzen Sie Ihren Computer
+ (z. B. im Netz surfen, Musik hören, ...)</translation>
+    </message>
+    <message>
+        <source>Success</source>
+        <translation>Erfolg</translation>
+    </message>
+    <message>
+        <source>New key created</source>
+        <translation>Neuer Schlüssel erzeugt</translation>
+    </message>
+</context>
+<context>
+    <name>KeyGenPage</name>
+    <message>
+        <source>Create a keypair...</source>
+        <translation>Ein Schlüsselpaar erzeugen...</translation>
+    </message>
+    <message>
+        <source>...for decrypting and signing messages</source>
+        <translation>...zum Entschlüsseln und Signieren von Nachrichten</translation>
+    </message>
+    <message>
+        <source>You should create a new keypair.The pair consists of a public and a private key.&lt;br&gt;Other users can use the public key to encrypt messages for you and verify messages signed by you.You can use the private key to decrypt and sign messages.&lt;br&gt;For more information have a look at the offline tutorial (which then is shown in the main window):</source>
+        <translation>Sie sollten ein neues Schlüsselpaar erzeugen. Das Paar besteht aus einem öffentlichen und einem privaten Schlüssel.&lt;br&gt;Andere Benutzer können mit dem öffentlichen Schlüssel Nachrichten für Sie verschlüsseln und von Ihnen signierte Nachrichten prüfen. Mit dem privaten Schlüssel können Sie Nachrichten entschlüsseln und signieren.&lt;br&gt;Mehr dazu finden Sie in der Offline-Anleitung (die dann im Hauptfenster angezeigt wird):</translation>
+    </message>
+    <message>
+        <source>Offline tutorial</source>
+        <translation>Offline-Anleitung</translation>
+    </message>
+    <message>
+        <source>Create New Key</source>
+        <translation>Neuen Schlüssel erzeugen</translation>
+    </message>
+</context>
+<context>
+    <name>KeyGenParameters</name>
+    <message>
+        <source>  Name must contain at least five characters.  
+</source>
+        <translation>  Der Name muss mindestens fünf Zeichen lang sein.  
+</translation>
+    </message>
+    <message>
+        <source>  Password and Repeat don&apos;t match.  </source>
+        <translation>  Passwort und Wiederholung stimmen nicht überein.  </translation>
+    </message>
+</context>
+<context>
+    <name>KeyImportDetailDialog</name>
+    <message>
+        <source>Key import details</source>
+        <translation>Details zum Schlüsselimport</translation>
+    </message>
+    <message>
+        <source>No keys found to import</source>
+        <translation>Keine Schlüssel zum Importieren gefunden</translation>
+    </message>
+    <message>
+        <source>Considered:</source>
+        <translation>Betrachtet:</translation>
+    </message>
+    <message>
+        <source>Public unchanged:</source>
+        <translation>Öffentlich unverändert:</translation>
+    </message>
+    <message>
+        <source>Imported:</source>
+        <translation>Importiert:</translation>
+    </message>
+    <message>
+        <source>Not imported:</source>
+        <translation>Nicht importiert:</translation>
+    </message>
+    <message>
+        <source>Private read:</source>
+        <translation>Privat gelesen:</translation>
+    </message>
+    <message>
+        <source>Private imported:</source>
+        <translation>Privat importiert:</translation>
+    </message>
+    <message>
+        <source>Private unchanged:</source>
+        <translation>Privat unverändert:</translation>
+    </message>
+    <message>
+        <source>Genral key import info</source>
+        <translation>Allgemeine Angaben zum Schlüsselimport</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Email</source>
+        <translation>E-Mail</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>Fingerprint</source>
+        <translation>Fingerabdruck</translation>
+    </message>
+    <message>
+        <source>private</source>
+        <translation>privat</translation>
+    </message>
+    <message>
+        <source>public</source>
+        <translation>öffentlich</translation>
+    </message>
+    <message>
+        <source>unchanged</source>
+        <translation>unverändert</translation>
+    </message>
+    <message>
+        <source>new key</source>
+        <translation>neuer Schlüssel</translation>
+    </message>
+    <message>
+        <source>new subkey</source>
+        <translation>neuer Unterschlüssel</translation>
+    </message>
+    <message>
+        <source>new signature</source>
+        <translation>neue Signatur</translation>
+    </message>
+    <message>
+        <source>new uid</source>
+        <translation>neue Benutzer-ID</translation>
+    </message>
+</context>
+<context>
+    <name>KeyList</name>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>EMail</source>
+        <translation>E-Mail</translation>
+    </message>
+    <message>
+        <source>Import Keys</source>
+        <translation>Schlüssel importieren</translation>
+    </message>
+    <message>
+        <source>You&apos;ve dropped something on the keylist.
+ sealpad will now try to import key(s).</source>
+        <translation>Sie haben etwas auf die Schlüsselliste gezogen.
+ sealpad versucht jetzt, Schlüssel daraus zu importieren.</translation>
+    </message>
+    <message>
+        <source>Always import without bothering.</source>
+        <translation>Immer ohne Rückfrage importieren.</translation>
+    </message>
+</context>
+<context>
+    <name>KeyMgmt</name>
+    <message>
+        <source>Keymanagement</source>
+        <translation>Schlüsselverwaltung</translation>
+    </message>
+    <message>
+        <source>&amp;Close Key Management</source>
+        <translation>Schlüsselverwaltung &amp;schließen</translation>
+    </message>
+    <message>
+        <source>Ctrl+Q</source>
+        <translation>Ctrl+Q</translation>
+    </message>
+    <message>
+        <source>Close Key Management</source>
+        <translation>Schlüsselverwaltung schließen</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Datei</translation>
+    </message>
+    <message>
+        <source>Import New Key From File</source>
+        <translation>Neuen Schlüssel aus Datei importieren</translation>
+    </message>
+    <message>
+        <source>&amp;Clipboard</source>
+        <translation>&amp;Zwischenablage</translation>
+    </message>
+    <message>
+        <source>Import New Key From Clipboard</source>
+        <translation>Neuen Schlüssel aus der Zwischenablage importieren</translation>
+    </message>
+    <message>
+        <source>&amp;Keyserver</source>
+        <translation>&amp;Schlüsselserver</translation>
+    </message>
+    <message>
+        <source>Import New Key From Keyserver</source>
+        <translation>Neuen Schlüssel von einem Schlüsselserver importieren</translation>
+    </message>
+    <message>
+        <source>Export To &amp;Clipboard</source>
+        <translation>In die &amp;Zwischenablage exportieren</translation>
+    </message>
+    <message>
+        <source>Export Selected Key(s) To Clipboard</source>
+        <translation>Ausgewählte Schlüssel in die Zwischenablage exportieren</translation>
+    </message>
+    <message>
+        <source>Export To &amp;File</source>
+        <translation>In &amp;Datei exportieren</translation>
+    </message>
+    <message>
+        <source>Export Selected Key(s) To File</source>
+        <translation>Ausgewählte Schlüssel in eine Datei exportieren</translation>
+    </message>
+    <message>
+        <source>Delete Selected Key(s)</source>
+        <translation>Ausgewählte Schlüssel löschen</translation>
+    </message>
+    <message>
+        <source>Delete the Selected keys</source>
+        <translation>Die ausgewählten Schlüssel löschen</translation>
+    </message>
+    <message>
+        <source>Delete Checked Key(s)</source>
+        <translation>Markierte Schlüssel löschen</translation>
+    </message>
+    <message>
+        <source>Delete the Checked keys</source>
+        <translation>Die markierten Schlüssel löschen</translation>
+    </message>
+    <message>
+        <source>Generate Key</source>
+        <translation>Schlüssel erzeugen</translation>
+    </message>
+    <message>
+        <source>Generate New Key</source>
+        <translation>Neuen Schlüssel erzeugen</translation>
+    </message>
+    <message>
+        <source>Show Keydetails</source>
+        <translation>Schlüsseldetails anzeigen</translation>
+    </message>
+    <message>
+        <source>Show Details for this Key</source>
+        <translation>Details zu diesem Schlüssel anzeigen</translation>
+    </message>
+    <message>
+        <source>&amp;Key</source>
+        <translation>&amp;Schlüssel</translation>
+    </message>
+    <message>
+        <source>&amp;Import Key From...</source>
+        <translation>Schlüssel &amp;importieren aus...</translation>
+    </message>
+    <message>
+        <source>Key</source>
+        <translation>Schlüssel</translation>
+    </message>
+    <message>
+        <source>Import key from</source>
+        <translation>Schlüssel importieren aus</translation>
+    </message>
+    <message>
+        <source>Import key</source>
+        <translation>Schlüssel importieren</translation>
+    </message>
+    <message>
+        <source>Open Key</source>
+        <translation>Schlüssel öffnen</translation>
+    </message>
+    <message>
+        <source>Key Files</source>
+        <translation>Schlüsseldateien</translation>
+    </message>
+    <message>
+        <source>Keyring files</source>
+        <translation>Schlüsselbunddateien</translation>
+    </message>
+    <message>
+        <source>Export Key To File</source>
+        <translation>Schlüssel in Datei exportieren</translation>
+    </message>
+    <message>
+        <source>key(s) exported</source>
+        <translation>Schlüssel exportiert</translation>
+    </message>
+    <message>
+        <source>Deleting Keys</source>
+        <translation>Schlüssel löschen</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Are you sure that you want to delete the following keys?.&lt;/b&gt;&lt;br/&gt;&lt;br/&gt;</source>
+        <translation>&lt;b&gt;Wollen Sie die folgenden Schlüssel wirklich löschen?&lt;/b&gt;&lt;br/&gt;&lt;br/&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;br/&gt;The action can not be undone.</source>
+        <translation>&lt;br/&gt;Das kann nicht rückgängig gemacht werden.</translation>
+    </message>
+</context>
+<context>
+    <name>KeyserverTab</name>
+    <message>
+        <source>Default Keyserver for import:</source>
+        <translation>Standard-Schlüsselserver für den Import:</translation>
+    </message>
+</context>
+<context>
+    <name>MimeTab</name>
+    <message>
+        <source>Try to split attachments from PGP-MIME ecrypted messages.</source>
+        <translation>Versuchen, Anhänge aus PGP/MIME-verschlüsselten Nachrichten abzutrennen.</translation>
+    </message>
+    <message>
+        <source>Open attachments with default application for the filetype.&lt;br&gt; There are at least two possible problems with this behaviour:&lt;ol&gt;&lt;li&gt;File needs to be saved unencrypted to attachments folder.&lt;br&gt; Its your job to clean this folder.&lt;/li&gt;&lt;li&gt;The external application may have its own temp files.&lt;/li&gt;&lt;/ol&gt;</source>
+        <translation>Anhänge mit der Standardanwendung für den Dateityp öffnen.&lt;br&gt; Dabei gibt es mindestens zwei mögliche Probleme:&lt;ol&gt;&lt;li&gt;Die Datei muss unverschlüsselt im Ordner attachments gespeichert werden.&lt;br&gt; Diesen Ordner aufzuräumen ist Ihre Aufgabe.&lt;/li&gt;&lt;li&gt;Die externe Anwendung kann eigene temporäre Dateien anlegen.&lt;/li&gt;&lt;/ol&gt;</translation>
+    </message>
+    <message>
+        <source>Enable opening with external applications.</source>
+        <translation>Öffnen mit externen Anwendungen erlauben.</translation>
+    </message>
+    <message>
+        <source>Try to recognize quoted printable.</source>
+        <translation>Versuchen, Quoted-Printable zu erkennen.</translation>
+    </message>
+    <message>
+        <source>Parse PGP/MIME (Experimental)</source>
+        <translation>PGP/MIME auswerten (experimentell)</translation>
+    </message>
+    <message>
+        <source>Open with external application (Experimental)</source>
+        <translation>Mit externer Anwendung öffnen (experimentell)</translation>
+    </message>
+    <message>
+        <source>Decode quoted printable</source>
+        <translation>Quoted-Printable dekodieren</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>OpenPGP engine missing</source>
+        <translation>OpenPGP-Programm fehlt</translation>
+    </message>
+    <message>
+        <source>The OpenPGP engine was not found at %1.
+sealpad cannot encrypt, decrypt, sign, verify or manage keys until GnuPG&apos;s gpg is placed there.</source>
+        <translation>Das OpenPGP-Programm wurde unter %1 nicht gefunden.
+sealpad kann weder verschlüsseln, entschlüsseln, signieren, prüfen noch Schlüssel verwalten, bis das gpg von GnuPG dort liegt.</translation>
+    </message>
+    <message>
+        <source>Cannot read file %1:
+%2.</source>
+        <translation>Die Datei %1 kann nicht gelesen werden:
+%2.</translation>
+    </message>
+</context>
+<context>
+    <name>QuitDialog</name>
+    <message>
+        <source>Unsaved files</source>
+        <translation>Ungespeicherte Dateien</translation>
+    </message>
+    <message>
+        <source>&lt;h3&gt;%1 files contain unsaved information.&lt;br/&gt;Save the changes before closing?&lt;/h3&gt;</source>
+        <translation>&lt;h3&gt;%1 Dateien enthalten ungespeicherte Änderungen.&lt;br/&gt;Die Änderungen vor dem Schließen speichern?&lt;/h3&gt;</translation>
+    </message>
+    <message>
+        <source>Check the files you want to save:</source>
+        <translation>Markieren Sie die Dateien, die Sie speichern möchten:</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Note:&lt;/b&gt; If you don&apos;t save these files, all changes are lost.&lt;br/&gt;</source>
+        <translation>&lt;b&gt;Hinweis:&lt;/b&gt; Wenn Sie diese Dateien nicht speichern, gehen alle Änderungen verloren.&lt;br/&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsDialog</name>
+    <message>
+        <source>General</source>
+        <translation>Allgemein</translation>
+    </message>
+    <message>
+        <source>Appearance</source>
+        <translation>Darstellung</translation>
+    </message>
+    <message>
+        <source>PGP/Mime</source>
+        <translation>PGP/MIME</translation>
+    </message>
+    <message>
+        <source>Keyserver</source>
+        <translation>Schlüsselserver</translation>
+    </message>
+    <message>
+        <source>Advanced</source>
+        <translation>Fortgeschritten</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>System Default</source>
+        <translation>Systemvorgabe</translation>
+    </message>
+</context>
+<context>
+    <name>TextEdit</name>
+    <message>
+        <source>untitled</source>
+        <translation>unbenannt</translation>
+    </message>
+    <message>
+        <source>Application</source>
+        <translation>Anwendung</translation>
+    </message>
+    <message>
+        <source>Cannot read file %1:
+%2.</source>
+        <translation>Die Datei %1 kann nicht gelesen werden:
+%2.</translation>
+    </message>
+    <message>
+        <source>Open file</source>
+        <translation>Datei öffnen</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Datei</translation>
+    </message>
+    <message>
+        <source>Cannot write file %1:
+%2.</source>
+        <translation>Die Datei %1 kann nicht geschrieben werden:
+%2.</translation>
+    </message>
+    <message>
+        <source>Save file </source>
+        <translation>Datei speichern </translation>
+    </message>
+    <message>
+        <source>Unsaved document</source>
+        <translation>Ungespeichertes Dokument</translation>
+    </message>
+    <message>
+        <source>&lt;h3&gt;The document &quot;%1&quot; has been modified.&lt;br/&gt;Do you want to save your changes?&lt;/h3&gt;</source>
+        <translation>&lt;h3&gt;Das Dokument „%1“ wurde geändert.&lt;br/&gt;Wollen Sie Ihre Änderungen speichern?&lt;/h3&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Note:&lt;/b&gt; If you don&apos;t save these files, all changes are lost.&lt;br/&gt;</source>
+        <translation>&lt;b&gt;Hinweis:&lt;/b&gt; Wenn Sie diese Dateien nicht speichern, gehen alle Änderungen verloren.&lt;br/&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>Wizard</name>
+    <message>
+        <source>First Start Wizard</source>
+        <translation>Assistent für den ersten Start</translation>
+    </message>
+    <message>
+        <source>Import Error</source>
+        <translation>Importfehler</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t locate any keyring file in %1</source>
+        <translation>In %1 wurde keine Schlüsselbunddatei gefunden</translation>
+    </message>
+    <message>
+        <source>Import error</source>
+        <translation>Importfehler</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t read the keyring in %1:
+%2</source>
+        <translation>Der Schlüsselbund in %1 konnte nicht gelesen werden:
+%2</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t open private keyringfile: %1</source>
+        <translation>Die private Schlüsselbunddatei konnte nicht geöffnet werden: %1</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t open public keyringfile: %1</source>
+        <translation>Die öffentliche Schlüsselbunddatei konnte nicht geöffnet werden: %1</translation>
+    </message>
+</context>
+</TS>
