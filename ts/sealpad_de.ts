@@ -66,7 +66,7 @@
         <translation>...durch Klick auf den passenden Link.</translation>
     </message>
     <message>
-        <source>If you have never used sealpad before and also don&apos;t own a gpg key yet you may possibly want to </source>
+        <source>If you have never used sealpad before and also don't own a gpg key yet you may possibly want to </source>
         <translation>Wenn Sie sealpad noch nie benutzt haben und noch keinen GPG-Schlüssel besitzen, möchten Sie vielleicht </translation>
     </message>
     <message>
@@ -136,7 +136,7 @@
         <translation>Markierte Schlüssel speichern</translation>
     </message>
     <message>
-        <source>Confirm drag&apos;n&apos;drop key import</source>
+        <source>Confirm drag'n'drop key import</source>
         <translation>Schlüsselimport per Drag &amp; Drop bestätigen</translation>
     </message>
     <message>
@@ -228,7 +228,7 @@
         <translation>Importfehler</translation>
     </message>
     <message>
-        <source>Couldn&apos;t locate GnuPG home directory</source>
+        <source>Couldn't locate GnuPG home directory</source>
         <translation>Das GnuPG-Verzeichnis wurde nicht gefunden</translation>
     </message>
 </context>
@@ -275,7 +275,7 @@
         <translation>Importfehler</translation>
     </message>
     <message>
-        <source>Couldn&apos;t read any configuration from %1.
+        <source>Couldn't read any configuration from %1.
 No setting was changed.</source>
         <translation>Aus %1 konnte keine Konfiguration gelesen werden.
 Keine Einstellung wurde geändert.</translation>
@@ -292,8 +292,8 @@ Keine Einstellung wurde geändert.</translation>
         <translation>... mit sealpad</translation>
     </message>
     <message>
-        <source>To use sealpad for decrypting and signing messages, you need a private key. The next page will help you with key generation or import.&lt;br&gt;&lt;br&gt;For more information have a look at the &lt;a href=&apos;docu_concepts.html&apos;&gt;concepts&lt;/a&gt; (by clicking the link, the page will open in the main window). &lt;br&gt;</source>
-        <translation>Um mit sealpad Nachrichten zu entschlüsseln und zu signieren, brauchen Sie einen privaten Schlüssel. Die nächste Seite hilft Ihnen, einen Schlüssel zu erzeugen oder zu importieren.&lt;br&gt;&lt;br&gt;Mehr dazu finden Sie in den &lt;a href=&apos;docu_concepts.html&apos;&gt;Grundbegriffen&lt;/a&gt; (ein Klick auf den Link öffnet die Seite im Hauptfenster). &lt;br&gt;</translation>
+        <source>To use sealpad for decrypting and signing messages, you need a private key. The next page will help you with key generation or import.&lt;br&gt;&lt;br&gt;For more information have a look at the &lt;a href='docu_concepts.html'&gt;concepts&lt;/a&gt; (by clicking the link, the page will open in the main window). &lt;br&gt;</source>
+        <translation>Um mit sealpad Nachrichten zu entschlüsseln und zu signieren, brauchen Sie einen privaten Schlüssel. Die nächste Seite hilft Ihnen, einen Schlüssel zu erzeugen oder zu importieren.&lt;br&gt;&lt;br&gt;Mehr dazu finden Sie in den &lt;a href='docu_concepts.html'&gt;Grundbegriffen&lt;/a&gt; (ein Klick auf den Link öffnet die Seite im Hauptfenster). &lt;br&gt;</translation>
     </message>
     <message>
         <source>Choose a Language</source>
@@ -388,7 +388,7 @@ Keine Einstellung wurde geändert.</translation>
     </message>
     <message>
         <source>You are about to export your private key.
-This is NOT your public key, so don&apos;t give it away.
+This is NOT your public key, so don't give it away.
 Make sure you keep it save.Do you really want to export your private key?</source>
         <translation>Sie sind dabei, Ihren privaten Schlüssel zu exportieren.
 Das ist NICHT Ihr öffentlicher Schlüssel, geben Sie ihn also nicht weiter.
@@ -411,7 +411,7 @@ Bewahren Sie ihn sicher auf. Wollen Sie Ihren privaten Schlüssel wirklich expor
         <translation>Schlüsseldateien</translation>
     </message>
     <message>
-        <source>Couldn&apos;t open %1 for writing</source>
+        <source>Couldn't open %1 for writing</source>
         <translation>%1 konnte nicht zum Schreiben geöffnet werden</translation>
     </message>
     <message>
@@ -524,7 +524,7 @@ Schwach -&gt; Stark</translation>
 </translation>
     </message>
     <message>
-        <source>  Password and Repeat don&apos;t match.  </source>
+        <source>  Password and Repeat don't match.  </source>
         <translation>  Passwort und Wiederholung stimmen nicht überein.  </translation>
     </message>
 </context>
@@ -630,7 +630,7 @@ Schwach -&gt; Stark</translation>
         <translation>Schlüssel importieren</translation>
     </message>
     <message>
-        <source>You&apos;ve dropped something on the keylist.
+        <source>You've dropped something on the keylist.
  sealpad will now try to import key(s).</source>
         <translation>Sie haben etwas auf die Schlüsselliste gezogen.
  sealpad versucht jetzt, Schlüssel daraus zu importieren.</translation>
@@ -791,6 +791,397 @@ Schwach -&gt; Stark</translation>
     </message>
 </context>
 <context>
+    <name>MainWindow</name>
+    <message>
+        <source>&amp;New</source>
+        <translation>&amp;Neu</translation>
+    </message>
+    <message>
+        <source>Open a new file</source>
+        <translation>Eine neue Datei öffnen</translation>
+    </message>
+    <message>
+        <source>&amp;Open...</source>
+        <translation>Ö&amp;ffnen...</translation>
+    </message>
+    <message>
+        <source>Open an existing file</source>
+        <translation>Eine vorhandene Datei öffnen</translation>
+    </message>
+    <message>
+        <source>&amp;Save</source>
+        <translation>&amp;Speichern</translation>
+    </message>
+    <message>
+        <source>Save the current File</source>
+        <translation>Die aktuelle Datei speichern</translation>
+    </message>
+    <message>
+        <source>Save &amp;As</source>
+        <translation>Speichern &amp;unter</translation>
+    </message>
+    <message>
+        <source>Save the current File as...</source>
+        <translation>Die aktuelle Datei speichern unter...</translation>
+    </message>
+    <message>
+        <source>&amp;Print</source>
+        <translation>&amp;Drucken</translation>
+    </message>
+    <message>
+        <source>Print Document</source>
+        <translation>Dokument drucken</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>S&amp;chließen</translation>
+    </message>
+    <message>
+        <source>Close file</source>
+        <translation>Datei schließen</translation>
+    </message>
+    <message>
+        <source>&amp;Quit</source>
+        <translation>&amp;Beenden</translation>
+    </message>
+    <message>
+        <source>Quit Program</source>
+        <translation>Programm beenden</translation>
+    </message>
+    <message>
+        <source>&amp;Encrypt</source>
+        <translation>&amp;Verschlüsseln</translation>
+    </message>
+    <message>
+        <source>Encrypt Message</source>
+        <translation>Nachricht verschlüsseln</translation>
+    </message>
+    <message>
+        <source>&amp;Decrypt</source>
+        <translation>&amp;Entschlüsseln</translation>
+    </message>
+    <message>
+        <source>Decrypt Message</source>
+        <translation>Nachricht entschlüsseln</translation>
+    </message>
+    <message>
+        <source>&amp;Sign</source>
+        <translation>&amp;Signieren</translation>
+    </message>
+    <message>
+        <source>Sign Message</source>
+        <translation>Nachricht signieren</translation>
+    </message>
+    <message>
+        <source>&amp;Verify</source>
+        <translation>&amp;Prüfen</translation>
+    </message>
+    <message>
+        <source>Verify Message</source>
+        <translation>Nachricht prüfen</translation>
+    </message>
+    <message>
+        <source>&amp;Editor</source>
+        <translation>&amp;Editor</translation>
+    </message>
+    <message>
+        <source>Import New Key From Editor</source>
+        <translation>Neuen Schlüssel aus dem Editor importieren</translation>
+    </message>
+    <message>
+        <source>Remove &amp;spacing</source>
+        <translation>Leerzeilen ent&amp;fernen</translation>
+    </message>
+    <message>
+        <source>Remove double linebreaks, e.g. in pasted text from webmailer</source>
+        <translation>Doppelte Zeilenumbrüche entfernen, z. B. in Text, der aus einem Webmailer eingefügt wurde</translation>
+    </message>
+    <message>
+        <source>Append Selected Key(s) To Text</source>
+        <translation>Ausgewählte Schlüssel an den Text anhängen</translation>
+    </message>
+    <message>
+        <source>Append The Selected Keys To Text in Editor</source>
+        <translation>Die ausgewählten Schlüssel an den Text im Editor anhängen</translation>
+    </message>
+    <message>
+        <source>Copy EMail-address</source>
+        <translation>E-Mail-Adresse kopieren</translation>
+    </message>
+    <message>
+        <source>Copy selected EMailaddress to clipboard</source>
+        <translation>Die ausgewählte E-Mail-Adresse in die Zwischenablage kopieren</translation>
+    </message>
+    <message>
+        <source>Manage &amp;keys</source>
+        <translation>Schlüssel &amp;verwalten</translation>
+    </message>
+    <message>
+        <source>Open Keymanagement</source>
+        <translation>Schlüsselverwaltung öffnen</translation>
+    </message>
+    <message>
+        <source>&amp;Copy</source>
+        <translation>&amp;Kopieren</translation>
+    </message>
+    <message>
+        <source>Copy the current selection's contents to the clipboard</source>
+        <translation>Den Inhalt der aktuellen Auswahl in die Zwischenablage kopieren</translation>
+    </message>
+    <message>
+        <source>&amp;Quote</source>
+        <translation>&amp;Zitieren</translation>
+    </message>
+    <message>
+        <source>Quote whole text</source>
+        <translation>Den ganzen Text zitieren</translation>
+    </message>
+    <message>
+        <source>Cu&amp;t</source>
+        <translation>&amp;Ausschneiden</translation>
+    </message>
+    <message>
+        <source>Cut the current selection's contents to the clipboard</source>
+        <translation>Den Inhalt der aktuellen Auswahl ausschneiden und in die Zwischenablage legen</translation>
+    </message>
+    <message>
+        <source>&amp;Paste</source>
+        <translation>E&amp;infügen</translation>
+    </message>
+    <message>
+        <source>Paste Text From Clipboard</source>
+        <translation>Text aus der Zwischenablage einfügen</translation>
+    </message>
+    <message>
+        <source>Select &amp;All</source>
+        <translation>Alles aus&amp;wählen</translation>
+    </message>
+    <message>
+        <source>Select the whole text</source>
+        <translation>Den ganzen Text auswählen</translation>
+    </message>
+    <message>
+        <source>&amp;Undo</source>
+        <translation>&amp;Rückgängig</translation>
+    </message>
+    <message>
+        <source>Undo Last Edit Action</source>
+        <translation>Letzte Bearbeitung rückgängig machen</translation>
+    </message>
+    <message>
+        <source>&amp;Redo</source>
+        <translation>Wieder&amp;herstellen</translation>
+    </message>
+    <message>
+        <source>Redo Last Edit Action</source>
+        <translation>Letzte Bearbeitung wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Zoom In</source>
+        <translation>Vergrößern</translation>
+    </message>
+    <message>
+        <source>Zoom Out</source>
+        <translation>Verkleinern</translation>
+    </message>
+    <message>
+        <source>&amp;About</source>
+        <translation>Ü&amp;ber</translation>
+    </message>
+    <message>
+        <source>Show the application's About box</source>
+        <translation>Informationen über das Programm anzeigen</translation>
+    </message>
+    <message>
+        <source>&amp;File Encryption</source>
+        <translation>&amp;Dateiverschlüsselung</translation>
+    </message>
+    <message>
+        <source>Encrypt/Decrypt File</source>
+        <translation>Datei ver-/entschlüsseln</translation>
+    </message>
+    <message>
+        <source>&amp;Encrypt File</source>
+        <translation>Datei verschl&amp;üsseln</translation>
+    </message>
+    <message>
+        <source>Encrypt File</source>
+        <translation>Datei verschlüsseln</translation>
+    </message>
+    <message>
+        <source>&amp;Decrypt File</source>
+        <translation>Datei en&amp;tschlüsseln</translation>
+    </message>
+    <message>
+        <source>Decrypt File</source>
+        <translation>Datei entschlüsseln</translation>
+    </message>
+    <message>
+        <source>Se&amp;ttings</source>
+        <translation>Einstellu&amp;ngen</translation>
+    </message>
+    <message>
+        <source>Open settings dialog</source>
+        <translation>Den Einstellungsdialog öffnen</translation>
+    </message>
+    <message>
+        <source>Translate sealpad</source>
+        <translation>sealpad übersetzen</translation>
+    </message>
+    <message>
+        <source>Translate sealpad yourself</source>
+        <translation>sealpad selbst übersetzen</translation>
+    </message>
+    <message>
+        <source>Online &amp;Tutorials</source>
+        <translation>Online-A&amp;nleitungen</translation>
+    </message>
+    <message>
+        <source>Open Online Tutorials</source>
+        <translation>Online-Anleitungen öffnen</translation>
+    </message>
+    <message>
+        <source>Integrated Help</source>
+        <translation>Eingebaute Hilfe</translation>
+    </message>
+    <message>
+        <source>Open integrated Help</source>
+        <translation>Die eingebaute Hilfe öffnen</translation>
+    </message>
+    <message>
+        <source>Show Keydetails</source>
+        <translation>Schlüsseldetails anzeigen</translation>
+    </message>
+    <message>
+        <source>Show Details for this Key</source>
+        <translation>Details zu diesem Schlüssel anzeigen</translation>
+    </message>
+    <message>
+        <source>Open &amp;Wizard</source>
+        <translation>&amp;Assistent öffnen</translation>
+    </message>
+    <message>
+        <source>Open the wizard</source>
+        <translation>Den Assistenten öffnen</translation>
+    </message>
+    <message>
+        <source>Remove PGP Header</source>
+        <translation>PGP-Kopfzeilen entfernen</translation>
+    </message>
+    <message>
+        <source>Add PGP Header</source>
+        <translation>PGP-Kopfzeilen hinzufügen</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Datei</translation>
+    </message>
+    <message>
+        <source>&amp;Edit</source>
+        <translation>&amp;Bearbeiten</translation>
+    </message>
+    <message>
+        <source>&amp;Crypt</source>
+        <translation>&amp;Krypto</translation>
+    </message>
+    <message>
+        <source>&amp;Keys</source>
+        <translation>&amp;Schlüssel</translation>
+    </message>
+    <message>
+        <source>&amp;Import Key From...</source>
+        <translation>Schlüssel &amp;importieren aus...</translation>
+    </message>
+    <message>
+        <source>&amp;Steganography</source>
+        <translation>S&amp;teganografie</translation>
+    </message>
+    <message>
+        <source>&amp;View</source>
+        <translation>&amp;Ansicht</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Hilfe</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Datei</translation>
+    </message>
+    <message>
+        <source>Crypt</source>
+        <translation>Krypto</translation>
+    </message>
+    <message>
+        <source>Encrypt or decrypt File</source>
+        <translation>Datei ver- oder entschlüsseln</translation>
+    </message>
+    <message>
+        <source>File..</source>
+        <translation>Datei..</translation>
+    </message>
+    <message>
+        <source>Key</source>
+        <translation>Schlüssel</translation>
+    </message>
+    <message>
+        <source>Import key from...</source>
+        <translation>Schlüssel importieren aus...</translation>
+    </message>
+    <message>
+        <source>Import key</source>
+        <translation>Schlüssel importieren</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Bearbeiten</translation>
+    </message>
+    <message>
+        <source>Special edit</source>
+        <translation>Besondere Bearbeitung</translation>
+    </message>
+    <message>
+        <source>Ready</source>
+        <translation>Bereit</translation>
+    </message>
+    <message>
+        <source>Encrypt for:</source>
+        <translation>Verschlüsseln für:</translation>
+    </message>
+    <message>
+        <source>There is one unencrypted file in attachment folder</source>
+        <translation>Im Ordner für Anhänge liegt eine unverschlüsselte Datei</translation>
+    </message>
+    <message>
+        <source>There are </source>
+        <translation>Im Ordner für Anhänge liegen </translation>
+    </message>
+    <message>
+        <source> unencrypted files in attachment folder</source>
+        <translation> unverschlüsselte Dateien</translation>
+    </message>
+    <message>
+        <source>About </source>
+        <translation>Über </translation>
+    </message>
+    <message>
+        <source>&lt;center&gt;sealpad lets you encrypt and decrypt text messages and files, sign texts and check signatures, and keep the keys of the people you write to, without being an expert in cryptography. All the cryptography is done by GnuPG.&lt;br&gt;&lt;br&gt;sealpad is free software, published under the GNU General Public License, version 3 or later.&lt;br&gt;&lt;br&gt;&lt;b&gt;Developer:&lt;/b&gt;&lt;br&gt;The sealpad developers&lt;br&gt;&lt;br&gt;&lt;b&gt;Translation:&lt;/b&gt;&lt;br&gt;German (de): the sealpad developers&lt;br&gt;&lt;br&gt;Questions and suggestions are welcome on our &lt;a href="%1"&gt;contact page&lt;/a&gt; and on our &lt;a href="%2"&gt;mailing list&lt;/a&gt;.</source>
+        <translation>&lt;center&gt;Mit sealpad verschlüsseln und entschlüsseln Sie Textnachrichten und Dateien, signieren Texte, prüfen Signaturen und verwalten die Schlüssel der Menschen, denen Sie schreiben, ohne Fachmann für Kryptografie sein zu müssen. Die gesamte Kryptografie erledigt GnuPG.&lt;br&gt;&lt;br&gt;sealpad ist freie Software, veröffentlicht unter der GNU General Public License, Version 3 oder später.&lt;br&gt;&lt;br&gt;&lt;b&gt;Entwickler:&lt;/b&gt;&lt;br&gt;Die sealpad-Entwickler&lt;br&gt;&lt;br&gt;&lt;b&gt;Übersetzung:&lt;/b&gt;&lt;br&gt;Deutsch (de): die sealpad-Entwickler&lt;br&gt;&lt;br&gt;Fragen und Anregungen sind willkommen auf unserer &lt;a href="%1"&gt;Kontaktseite&lt;/a&gt; und auf unserer &lt;a href="%2"&gt;Mailingliste&lt;/a&gt;.</translation>
+    </message>
+    <message>
+        <source>&lt;br&gt;&lt;br&gt; Built with Qt </source>
+        <translation>&lt;br&gt;&lt;br&gt; Erstellt mit Qt </translation>
+    </message>
+    <message>
+        <source> and GPGME </source>
+        <translation> und GPGME </translation>
+    </message>
+    <message>
+        <source>help</source>
+        <translation>Hilfe</translation>
+    </message>
+</context>
+<context>
     <name>MimeTab</name>
     <message>
         <source>Try to split attachments from PGP-MIME ecrypted messages.</source>
@@ -829,7 +1220,7 @@ Schwach -&gt; Stark</translation>
     </message>
     <message>
         <source>The OpenPGP engine was not found at %1.
-sealpad cannot encrypt, decrypt, sign, verify or manage keys until GnuPG&apos;s gpg is placed there.</source>
+sealpad cannot encrypt, decrypt, sign, verify or manage keys until GnuPG's gpg is placed there.</source>
         <translation>Das OpenPGP-Programm wurde unter %1 nicht gefunden.
 sealpad kann weder verschlüsseln, entschlüsseln, signieren, prüfen noch Schlüssel verwalten, bis das gpg von GnuPG dort liegt.</translation>
     </message>
@@ -855,7 +1246,7 @@ sealpad kann weder verschlüsseln, entschlüsseln, signieren, prüfen noch Schl�
         <translation>Markieren Sie die Dateien, die Sie speichern möchten:</translation>
     </message>
     <message>
-        <source>&lt;b&gt;Note:&lt;/b&gt; If you don&apos;t save these files, all changes are lost.&lt;br/&gt;</source>
+        <source>&lt;b&gt;Note:&lt;/b&gt; If you don't save these files, all changes are lost.&lt;br/&gt;</source>
         <translation>&lt;b&gt;Hinweis:&lt;/b&gt; Wenn Sie diese Dateien nicht speichern, gehen alle Änderungen verloren.&lt;br/&gt;</translation>
     </message>
 </context>
@@ -929,11 +1320,11 @@ sealpad kann weder verschlüsseln, entschlüsseln, signieren, prüfen noch Schl�
         <translation>Ungespeichertes Dokument</translation>
     </message>
     <message>
-        <source>&lt;h3&gt;The document &quot;%1&quot; has been modified.&lt;br/&gt;Do you want to save your changes?&lt;/h3&gt;</source>
+        <source>&lt;h3&gt;The document "%1" has been modified.&lt;br/&gt;Do you want to save your changes?&lt;/h3&gt;</source>
         <translation>&lt;h3&gt;Das Dokument „%1“ wurde geändert.&lt;br/&gt;Wollen Sie Ihre Änderungen speichern?&lt;/h3&gt;</translation>
     </message>
     <message>
-        <source>&lt;b&gt;Note:&lt;/b&gt; If you don&apos;t save these files, all changes are lost.&lt;br/&gt;</source>
+        <source>&lt;b&gt;Note:&lt;/b&gt; If you don't save these files, all changes are lost.&lt;br/&gt;</source>
         <translation>&lt;b&gt;Hinweis:&lt;/b&gt; Wenn Sie diese Dateien nicht speichern, gehen alle Änderungen verloren.&lt;br/&gt;</translation>
     </message>
 </context>
@@ -948,7 +1339,7 @@ sealpad kann weder verschlüsseln, entschlüsseln, signieren, prüfen noch Schl�
         <translation>Importfehler</translation>
     </message>
     <message>
-        <source>Couldn&apos;t locate any keyring file in %1</source>
+        <source>Couldn't locate any keyring file in %1</source>
         <translation>In %1 wurde keine Schlüsselbunddatei gefunden</translation>
     </message>
     <message>
@@ -956,17 +1347,17 @@ sealpad kann weder verschlüsseln, entschlüsseln, signieren, prüfen noch Schl�
         <translation>Importfehler</translation>
     </message>
     <message>
-        <source>Couldn&apos;t read the keyring in %1:
+        <source>Couldn't read the keyring in %1:
 %2</source>
         <translation>Der Schlüsselbund in %1 konnte nicht gelesen werden:
 %2</translation>
     </message>
     <message>
-        <source>Couldn&apos;t open private keyringfile: %1</source>
+        <source>Couldn't open private keyringfile: %1</source>
         <translation>Die private Schlüsselbunddatei konnte nicht geöffnet werden: %1</translation>
     </message>
     <message>
-        <source>Couldn&apos;t open public keyringfile: %1</source>
+        <source>Couldn't open public keyringfile: %1</source>
         <translation>Die öffentliche Schlüsselbunddatei konnte nicht geöffnet werden: %1</translation>
     </message>
 </context>

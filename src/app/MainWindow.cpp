@@ -29,6 +29,7 @@
 #include "app/AppPaths.h"
 #include "app/MessageText.h"
 #include "app/ProjectLinks.h"
+#include "app/Startup.h"
 #include "editor/EditorPage.h"
 #include "editor/TextEdit.h"
 #include "files/FileEncryptionDialog.h"
@@ -39,8 +40,10 @@
 #include "mime/Attachments.h"
 #include "mime/Mime.h"
 #include "mime/MimeContent.h"
+#include "settings/SettingsDialog.h"
 #include "settings/SettingsKeys.h"
 #include "verify/VerifyNotification.h"
+#include "wizard/Wizard.h"
 
 // One action of the window: where it is kept, its texts, icon and shortcuts, what it triggers
 // and whether it only makes sense while a tab is open.
@@ -129,7 +132,7 @@ const MainWindow::ActionSpec MainWindow::kActions[] = {
     {SEALPAD_ACTION(fileDecryptAct), QT_TR_NOOP("&Decrypt File"), nullptr, Key::UnknownKey, nullptr,
      QT_TR_NOOP("Decrypt File"), [](MainWindow *w) { w->fileDecrypt(); }, false},
     {SEALPAD_ACTION(openSettingsAct), QT_TR_NOOP("Se&ttings"), nullptr, Key::Preferences, nullptr,
-     QT_TR_NOOP("Open settings dialog"), nullptr, false},
+     QT_TR_NOOP("Open settings dialog"), [](MainWindow *w) { w->openSettingsDialog(); }, false},
     {SEALPAD_ACTION(openTranslateAct), QT_TR_NOOP("Translate sealpad"), nullptr, Key::UnknownKey,
      nullptr, QT_TR_NOOP("Translate sealpad yourself"), [](MainWindow *w) { w->openTranslate(); },
      false},
@@ -141,7 +144,7 @@ const MainWindow::ActionSpec MainWindow::kActions[] = {
      nullptr, QT_TR_NOOP("Show Details for this Key"), [](MainWindow *w) { w->showKeyDetails(); },
      false},
     {SEALPAD_ACTION(startWizardAct), QT_TR_NOOP("Open &Wizard"), nullptr, Key::UnknownKey, nullptr,
-     QT_TR_NOOP("Open the wizard"), nullptr, false},
+     QT_TR_NOOP("Open the wizard"), [](MainWindow *w) { w->startWizard(); }, false},
     {SEALPAD_ACTION(cutPgpHeaderAct), QT_TR_NOOP("Remove PGP Header"), nullptr, Key::UnknownKey,
      nullptr, nullptr, [](MainWindow *w) { w->cutPgpHeader(); }, true},
     {SEALPAD_ACTION(addPgpHeaderAct), QT_TR_NOOP("Add PGP Header"), nullptr, Key::UnknownKey,
@@ -192,6 +195,10 @@ MainWindow::MainWindow() : QMainWindow(nullptr), mCtx(new GpgME::GpgContext())
 
     setWindowTitle(QCoreApplication::applicationName());
     show();
+
+    // A restart from inside the wizard leaves the page to come back to.
+    if (Settings::showWizard.read(settings) || Settings::wizardNextPage.present(settings))
+        startWizard();
 }
 
 MainWindow::~MainWindow()
@@ -412,6 +419,35 @@ void MainWindow::saveSettings()
         settings.setValue(Settings::keyList.name, QString());
     else
         Settings::keyList.write(settings, checked);
+}
+
+void MainWindow::openSettingsDialog()
+{
+    const QString oldLanguage = Settings::lang.read(settings);
+    SettingsDialog dialog(this);  // modal; OK has stored everything, Cancel nothing
+
+    setIconSize(Settings::toolbarIconSizeReapplied.read(settings));
+    applyToolButtonStyle(Qt::ToolButtonStyle(Settings::toolbarIconStyle.read(settings)));
+
+    // A new language needs a new window. When a document is kept open instead, the language
+    // stays stored for the next start.
+    if (Settings::lang.read(settings) != oldLanguage && edit->maybeSaveAnyTab()) {
+        saveSettings();
+        QCoreApplication::exit(Startup::RestartCode);
+    }
+
+    if (Settings::steganography.read(settings))
+        menuBar()->insertMenu(viewMenu->menuAction(), steganoMenu);
+    else
+        menuBar()->removeAction(steganoMenu->menuAction());
+}
+
+void MainWindow::startWizard()
+{
+    auto *wizard = new Wizard(mCtx, keyMgmt, this);
+    wizard->setWindowModality(Qt::ApplicationModal);
+    connect(wizard, &QDialog::finished, wizard, &QObject::deleteLater);
+    wizard->show();
 }
 
 void MainWindow::applyToolButtonStyle(Qt::ToolButtonStyle style)

@@ -54,6 +54,8 @@ private slots:
     void sign();
     void verify();
     void showKeyDetails();
+    // Opens the first-start wizard, application-modal, and returns at once.
+    void startWizard();
     void importKeyFromEdit();
     void appendSelectedKeys();
     void copyMailAddressToClipboard();
@@ -77,6 +79,9 @@ private slots:
     // brings attachments. Creating it twice or closing it when there is none does nothing.
     void createAttachmentDock();
     void closeAttachmentDock();
+    // Runs the settings dialog, then applies what is stored: icon size and style, the language
+    // through a restart, the Steganography menu.
+    void openSettingsDialog();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
