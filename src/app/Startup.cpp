@@ -128,22 +128,26 @@ bool checkEngine()
     return false;
 }
 
-int runMainWindowLoop(QApplication &app)
+void installTranslations(QTranslator &appTranslator, QTranslator &qtTranslator)
 {
     const QString appDir = AppPaths::appDir();
+    QCoreApplication::removeTranslator(&appTranslator);
+    QCoreApplication::removeTranslator(&qtTranslator);
+    const QString lang = language();
+    if (appTranslator.load("ts/sealpad_" + lang, appDir, "_."))
+        QCoreApplication::installTranslator(&appTranslator);
+    if (qtTranslator.load("ts/qt_linux_" + lang, appDir, "_."))
+        QCoreApplication::installTranslator(&qtTranslator);
+}
+
+int runMainWindowLoop(QApplication &app)
+{
     QTranslator appTranslator;
     QTranslator qtTranslator;
     int exitCode = 0;
     quitOnSignals(app);
     do {
-        QCoreApplication::removeTranslator(&appTranslator);
-        QCoreApplication::removeTranslator(&qtTranslator);
-        const QString lang = language();
-        if (appTranslator.load("ts/sealpad_" + lang, appDir, "_."))
-            QCoreApplication::installTranslator(&appTranslator);
-        if (qtTranslator.load("ts/qt_linux_" + lang, appDir, "_."))
-            QCoreApplication::installTranslator(&qtTranslator);
-
+        installTranslations(appTranslator, qtTranslator);
         auto *window = new MainWindow();
         exitCode = app.exec();
         delete window;

@@ -5,6 +5,7 @@
 
 class QApplication;
 class QCoreApplication;
+class QTranslator;
 
 // Start-up of the portable program: the environment beside the executable, the settings
 // store, the style sheet, the translations, and the main-window loop that restarts on exit
@@ -36,6 +37,10 @@ bool checkEngine();
 // that the usual shutdown runs: the keyring's agent is stopped and nothing is left running.
 // Installed once per process; runMainWindowLoop() does it.
 void quitOnSignals(QCoreApplication &app);
+
+// Loads the program's and the toolkit's translations for language() from APPDIR/ts
+// (sealpad_LANG.qm, qt_linux_LANG.qm) and installs those found, in place of the earlier ones.
+void installTranslations(QTranslator &appTranslator, QTranslator &qtTranslator);
 
 // Builds main windows until the event loop ends with a code other than 1000; returns that code.
 int runMainWindowLoop(QApplication &app);
