@@ -137,7 +137,7 @@
     </message>
     <message>
         <source>Confirm drag'n'drop key import</source>
-        <translation>Schlüsselimport per Drag &amp; Drop bestätigen</translation>
+        <translation>Schlüsselimport per Drag-and-drop bestätigen</translation>
     </message>
     <message>
         <source>Language</source>

@@ -67,7 +67,7 @@ QStringList placeholders(const QString &text)
 bool hasAccelerator(QString text)
 {
     text.remove("&&");
-    return text.contains(QRegularExpression("&[^\\s;]"));
+    return text.contains('&');  // any single "&" marks the next character, a space too
 }
 
 QStringList menuTitles(MainWindow &w)
