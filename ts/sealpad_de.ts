@@ -784,6 +784,119 @@ Schwach -&gt; Stark</translation>
     </message>
 </context>
 <context>
+    <name>KeyServerImportDialog</name>
+    <message>
+        <source>revoked</source>
+        <translation>widerrufen</translation>
+    </message>
+    <message>
+        <source>disabled</source>
+        <translation>deaktiviert</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>S&amp;chließen</translation>
+    </message>
+    <message>
+        <source>&amp;Import</source>
+        <translation>&amp;Importieren</translation>
+    </message>
+    <message>
+        <source>&amp;Search</source>
+        <translation>&amp;Suchen</translation>
+    </message>
+    <message>
+        <source>Search string:</source>
+        <translation>Suchbegriff:</translation>
+    </message>
+    <message>
+        <source>Keyserver:</source>
+        <translation>Schlüsselserver:</translation>
+    </message>
+    <message>
+        <source>Import Keys from Keyserver</source>
+        <translation>Schlüssel von einem Schlüsselserver importieren</translation>
+    </message>
+    <message>
+        <source>UID</source>
+        <translation>Benutzer-ID</translation>
+    </message>
+    <message>
+        <source>Creation date</source>
+        <translation>Erstellt am</translation>
+    </message>
+    <message>
+        <source>KeyID</source>
+        <translation>Schlüssel-ID</translation>
+    </message>
+    <message>
+        <source>Tag</source>
+        <translation>Markierung</translation>
+    </message>
+    <message>
+        <source>The keyserver's reply is larger than %1 MiB; it was stopped.</source>
+        <translation>Die Antwort des Schlüsselservers ist größer als %1 MiB; sie wurde abgebrochen.</translation>
+    </message>
+    <message>
+        <source>The keyserver did not answer within %1 seconds; the request was stopped.</source>
+        <translation>Der Schlüsselserver hat nicht innerhalb von %1 Sekunden geantwortet; die Anfrage wurde abgebrochen.</translation>
+    </message>
+    <message>
+        <source>Couldn't contact keyserver!</source>
+        <translation>Der Schlüsselserver war nicht erreichbar!</translation>
+    </message>
+    <message>
+        <source>Too many responses from keyserver!</source>
+        <translation>Zu viele Antworten vom Schlüsselserver!</translation>
+    </message>
+    <message>
+        <source>No keys found, input may be kexId, retrying search with 0x.</source>
+        <translation>Keine Schlüssel gefunden, die Eingabe ist vielleicht eine Schlüssel-ID; die Suche wird mit 0x wiederholt.</translation>
+    </message>
+    <message>
+        <source>No keys found containing the search string!</source>
+        <translation>Keine Schlüssel mit diesem Suchbegriff gefunden!</translation>
+    </message>
+    <message>
+        <source>Insufficiently specific search string!</source>
+        <translation>Der Suchbegriff ist nicht genau genug!</translation>
+    </message>
+    <message>
+        <source>%1 keys found. Doubleclick a key to import it.</source>
+        <translation>%1 Schlüssel gefunden. Doppelklicken Sie auf einen Schlüssel, um ihn zu importieren.</translation>
+    </message>
+    <message>
+        <source>Error while contacting keyserver!</source>
+        <translation>Fehler bei der Verbindung zum Schlüsselserver!</translation>
+    </message>
+    <message>
+        <source>The keyserver's reply could not be read: %1</source>
+        <translation>Die Antwort des Schlüsselservers konnte nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>The keyserver sent no key for %1.</source>
+        <translation>Der Schlüsselserver hat keinen Schlüssel für %1 gesendet.</translation>
+    </message>
+    <message>
+        <source>Key imported</source>
+        <translation>Schlüssel importiert</translation>
+    </message>
+    <message numerus="yes">
+        <source>Key imported. The keyserver also sent %n other key(s), not the key %1 asked for; they were left out:</source>
+        <translation>
+            <numerusform>Schlüssel importiert. Der Schlüsselserver hat außerdem %n anderen Schlüssel gesendet, nicht den angefragten Schlüssel %1; er wurde weggelassen:</numerusform>
+            <numerusform>Schlüssel importiert. Der Schlüsselserver hat außerdem %n andere Schlüssel gesendet, nicht den angefragten Schlüssel %1; sie wurden weggelassen:</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>The keyserver sent %n key(s), none of them the key %1 asked for; nothing was imported. Left out:</source>
+        <translation>
+            <numerusform>Der Schlüsselserver hat %n Schlüssel gesendet, nicht den angefragten Schlüssel %1; es wurde nichts importiert. Weggelassen:</numerusform>
+            <numerusform>Der Schlüsselserver hat %n Schlüssel gesendet, keiner davon ist der angefragte Schlüssel %1; es wurde nichts importiert. Weggelassen:</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>KeyserverTab</name>
     <message>
         <source>Default Keyserver for import:</source>

@@ -47,7 +47,8 @@ QList<Message> readTs(const QString &path)
             message.source = xml.readElementText();
         } else if (xml.name() == QLatin1String("translation")) {
             message.type = xml.attributes().value("type").toString();
-            message.translation = xml.readElementText();
+            // Plural forms come as child elements, read here as one text.
+            message.translation = xml.readElementText(QXmlStreamReader::IncludeChildElements);
             messages << message;
         }
     }
@@ -61,6 +62,7 @@ QStringList placeholders(const QString &text)
     while (it.hasNext())
         found << it.next().captured();
     found.sort();
+    found.removeDuplicates();  // plural forms repeat them
     return found;
 }
 
