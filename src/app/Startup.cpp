@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSocketNotifier>
 #include <QTranslator>
@@ -95,7 +96,10 @@ QString language()
 {
     QSettings settings;
     QString lang = settings.value(Settings::lang.name, QLocale::system().name()).toString();
-    if (lang.isEmpty())
+    // The code becomes part of a file name; a configuration taken over from another copy can
+    // hold anything, so only a locale name ("de", "pt_BR", "sr@latin") is used.
+    static const QRegularExpression localeName("^[A-Za-z]{2,3}([_-][A-Za-z0-9]+)*(@[A-Za-z0-9]+)?$");
+    if (!localeName.match(lang).hasMatch())
         lang = QLocale::system().name();
     return lang;
 }

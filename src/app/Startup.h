@@ -23,7 +23,7 @@ void registerResources();
 void prepareEnvironment(QApplication &app);
 
 // The language code for the translations: "int/lang", or the system locale's name when that
-// is absent or empty.
+// is absent, empty or not a locale name (letters, digits, "_", "-", "@" only: it becomes a file name).
 QString language();
 
 // The file names the toolkit's lookup tries for a translation, in order (DIR/NAME.qm, DIR/NAME,

@@ -109,6 +109,9 @@ private slots:
         QTest::newRow("absent") << QVariant() << QLocale::system().name();
         QTest::newRow("empty") << QVariant(QString()) << QLocale::system().name();
         QTest::newRow("chosen") << QVariant(QString("pt_BR")) << QString("pt_BR");
+        QTest::newRow("with script") << QVariant(QString("sr@latin")) << QString("sr@latin");
+        QTest::newRow("a path") << QVariant(QString("../../tmp/evil")) << QLocale::system().name();
+        QTest::newRow("absolute path") << QVariant(QString("/etc/x")) << QLocale::system().name();
     }
     void language()
     {

@@ -11,6 +11,7 @@
 #include "TestAppDir.h"
 #include "WizardTestUtil.h"
 #include "app/AppPaths.h"
+#include "app/Startup.h"
 #include "editor/TextEdit.h"
 #include "gpg/GpgContext.h"
 #include "keys/KeyMgmt.h"
@@ -172,6 +173,19 @@ private slots:
         QCOMPARE(found, expected == "started" ? startedHome
                         : expected == "home"  ? fakeHome.filePath(".gnupg")
                                               : QString());
+    }
+
+    // Start-up points GNUPGHOME at the program's own keyring; the user's is remembered first.
+    void startedGnupgHomeIsKept()
+    {
+        TestAppDir dir;
+        const QString userHome = dir.file("users-gnupg");
+        QDir().mkpath(userHome);
+        qputenv("GNUPGHOME", QFile::encodeName(userHome));
+        Startup::prepareEnvironment(*qApp);
+        QCOMPARE(qEnvironmentVariable("GNUPGHOME"), dir.keydb());
+        QCOMPARE(AppPaths::startGnupgHome(), userHome);
+        QCOMPARE(ImportFromGnupgPage::getGnuPGHome(), userHome);
     }
 
     void noGnupgHome()
