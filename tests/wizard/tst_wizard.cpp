@@ -268,8 +268,8 @@ private slots:
                 w->findChild<QSpinBox *>()->setValue(2048);
                 w->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
             })
-            .accept()                     // the progress dialog closes itself
-            .press(QMessageBox::Ok);      // "New key created"
+            .then([](QWidget *) {})     // the progress dialog closes by itself
+            .press(QMessageBox::Ok);    // "New key created"
         buttonWithText(wizard.currentPage(), "Create New Key")->click();
         QTRY_COMPARE(wizard.currentId(), int(Wizard::Page_Conclusion));
         QCOMPARE(answers.unexpected(), 0);
