@@ -1442,6 +1442,107 @@ sealpad kann weder verschlüsseln, entschlüsseln, signieren, prüfen noch Schl�
     </message>
 </context>
 <context>
+    <name>VerifyDetailsDialog</name>
+    <message>
+        <source>Signaturedetails</source>
+        <translation>Signaturdetails</translation>
+    </message>
+    <message>
+        <source>Error Validating signature</source>
+        <translation>Fehler beim Prüfen der Signatur</translation>
+    </message>
+    <message>
+        <source>Text was partially signed on
+ %1 by:
+</source>
+        <translation>Der Text wurde teilweise signiert am
+ %1 von:
+</translation>
+    </message>
+    <message>
+        <source>Text was completely signed on
+ %1 by:
+</source>
+        <translation>Der Text wurde vollständig signiert am
+ %1 von:
+</translation>
+    </message>
+</context>
+<context>
+    <name>VerifyKeyDetailBox</name>
+    <message>
+        <source>Import from keyserver</source>
+        <translation>Vom Schlüsselserver importieren</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>Name:</translation>
+    </message>
+    <message>
+        <source>EMail:</source>
+        <translation>E-Mail:</translation>
+    </message>
+    <message>
+        <source>Fingerprint:</source>
+        <translation>Fingerabdruck:</translation>
+    </message>
+    <message>
+        <source>Status:</source>
+        <translation>Status:</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Key not present with id 0x</source>
+        <translation>Kein Schlüssel vorhanden mit der ID 0x</translation>
+    </message>
+    <message>
+        <source>Key not present in keylist</source>
+        <translation>Schlüssel nicht in der Schlüsselliste</translation>
+    </message>
+    <message>
+        <source>Error for key with id 0x</source>
+        <translation>Fehler beim Schlüssel mit der ID 0x</translation>
+    </message>
+</context>
+<context>
+    <name>VerifyNotification</name>
+    <message>
+        <source>Import missing key from Keyserver</source>
+        <translation>Fehlenden Schlüssel vom Schlüsselserver importieren</translation>
+    </message>
+    <message>
+        <source>Show detailed verify information</source>
+        <translation>Ausführliche Prüfergebnisse anzeigen</translation>
+    </message>
+    <message>
+        <source>Details</source>
+        <translation>Details</translation>
+    </message>
+    <message>
+        <source>Key not present with id 0x</source>
+        <translation>Kein Schlüssel vorhanden mit der ID 0x</translation>
+    </message>
+    <message>
+        <source>Error for key with fingerprint </source>
+        <translation>Fehler beim Schlüssel mit dem Fingerabdruck </translation>
+    </message>
+    <message>
+        <source>Error validating signature by: </source>
+        <translation>Fehler beim Prüfen der Signatur von: </translation>
+    </message>
+    <message>
+        <source>Text was completely signed by: </source>
+        <translation>Der Text wurde vollständig signiert von: </translation>
+    </message>
+    <message>
+        <source>Text was partially signed by: </source>
+        <translation>Der Text wurde teilweise signiert von: </translation>
+    </message>
+</context>
+<context>
     <name>Wizard</name>
     <message>
         <source>First Start Wizard</source>
