@@ -2,10 +2,10 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QObject>
-#include <QTemporaryDir>
 #include <QLocalSocket>
+#include <QObject>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include "app/AppPaths.h"
 #include "gpg/GpgContext.h"
@@ -171,6 +171,7 @@ bool readCurrentHome(const QString &dir, GpgME::GpgContext *ctx, QByteArray *key
     }
 
     QProcess::execute(AppPaths::gpgconfPath(), {"--homedir", copy.path(), "--kill", "gpg-agent"});
+    QProcess::execute(AppPaths::gpgconfPath(), {"--homedir", copy.path(), "--remove-socketdir"});
     return ok;
 }
 
