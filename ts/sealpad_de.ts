@@ -66,7 +66,7 @@
         <translation>...durch Klick auf den passenden Link.</translation>
     </message>
     <message>
-        <source>If you have never used sealpad before and also don't own a gpg key yet you may possibly want to </source>
+        <source>If you have never used sealpad before and also don&apos;t own a gpg key yet you may possibly want to </source>
         <translation>Wenn Sie sealpad noch nie benutzt haben und noch keinen GPG-Schlüssel besitzen, möchten Sie vielleicht </translation>
     </message>
     <message>
@@ -136,7 +136,7 @@
         <translation>Markierte Schlüssel speichern</translation>
     </message>
     <message>
-        <source>Confirm drag'n'drop key import</source>
+        <source>Confirm drag&apos;n&apos;drop key import</source>
         <translation>Schlüsselimport per Drag-and-drop bestätigen</translation>
     </message>
     <message>
@@ -228,7 +228,7 @@
         <translation>Importfehler</translation>
     </message>
     <message>
-        <source>Couldn't locate GnuPG home directory</source>
+        <source>Couldn&apos;t locate GnuPG home directory</source>
         <translation>Das GnuPG-Verzeichnis wurde nicht gefunden</translation>
     </message>
 </context>
@@ -275,7 +275,7 @@
         <translation>Importfehler</translation>
     </message>
     <message>
-        <source>Couldn't read any configuration from %1.
+        <source>Couldn&apos;t read any configuration from %1.
 No setting was changed.</source>
         <translation>Aus %1 konnte keine Konfiguration gelesen werden.
 Keine Einstellung wurde geändert.</translation>
@@ -292,8 +292,8 @@ Keine Einstellung wurde geändert.</translation>
         <translation>... mit sealpad</translation>
     </message>
     <message>
-        <source>To use sealpad for decrypting and signing messages, you need a private key. The next page will help you with key generation or import.&lt;br&gt;&lt;br&gt;For more information have a look at the &lt;a href='docu_concepts.html'&gt;concepts&lt;/a&gt; (by clicking the link, the page will open in the main window). &lt;br&gt;</source>
-        <translation>Um mit sealpad Nachrichten zu entschlüsseln und zu signieren, brauchen Sie einen privaten Schlüssel. Die nächste Seite hilft Ihnen, einen Schlüssel zu erzeugen oder zu importieren.&lt;br&gt;&lt;br&gt;Mehr dazu finden Sie in den &lt;a href='docu_concepts.html'&gt;Grundbegriffen&lt;/a&gt; (ein Klick auf den Link öffnet die Seite im Hauptfenster). &lt;br&gt;</translation>
+        <source>To use sealpad for decrypting and signing messages, you need a private key. The next page will help you with key generation or import.&lt;br&gt;&lt;br&gt;For more information have a look at the &lt;a href=&apos;docu_concepts.html&apos;&gt;concepts&lt;/a&gt; (by clicking the link, the page will open in the main window). &lt;br&gt;</source>
+        <translation>Um mit sealpad Nachrichten zu entschlüsseln und zu signieren, brauchen Sie einen privaten Schlüssel. Die nächste Seite hilft Ihnen, einen Schlüssel zu erzeugen oder zu importieren.&lt;br&gt;&lt;br&gt;Mehr dazu finden Sie in den &lt;a href=&apos;docu_concepts.html&apos;&gt;Grundbegriffen&lt;/a&gt; (ein Klick auf den Link öffnet die Seite im Hauptfenster). &lt;br&gt;</translation>
     </message>
     <message>
         <source>Choose a Language</source>
@@ -388,7 +388,7 @@ Keine Einstellung wurde geändert.</translation>
     </message>
     <message>
         <source>You are about to export your private key.
-This is NOT your public key, so don't give it away.
+This is NOT your public key, so don&apos;t give it away.
 Make sure you keep it save.Do you really want to export your private key?</source>
         <translation>Sie sind dabei, Ihren privaten Schlüssel zu exportieren.
 Das ist NICHT Ihr öffentlicher Schlüssel, geben Sie ihn also nicht weiter.
@@ -411,7 +411,7 @@ Bewahren Sie ihn sicher auf. Wollen Sie Ihren privaten Schlüssel wirklich expor
         <translation>Schlüsseldateien</translation>
     </message>
     <message>
-        <source>Couldn't open %1 for writing</source>
+        <source>Couldn&apos;t open %1 for writing</source>
         <translation>%1 konnte nicht zum Schreiben geöffnet werden</translation>
     </message>
     <message>
@@ -524,7 +524,7 @@ Schwach -&gt; Stark</translation>
 </translation>
     </message>
     <message>
-        <source>  Password and Repeat don't match.  </source>
+        <source>  Password and Repeat don&apos;t match.  </source>
         <translation>  Passwort und Wiederholung stimmen nicht überein.  </translation>
     </message>
 </context>
@@ -630,7 +630,7 @@ Schwach -&gt; Stark</translation>
         <translation>Schlüssel importieren</translation>
     </message>
     <message>
-        <source>You've dropped something on the keylist.
+        <source>You&apos;ve dropped something on the keylist.
  sealpad will now try to import key(s).</source>
         <translation>Sie haben etwas auf die Schlüsselliste gezogen.
  sealpad versucht jetzt, Schlüssel daraus zu importieren.</translation>
@@ -834,7 +834,7 @@ Schwach -&gt; Stark</translation>
         <translation>Markierung</translation>
     </message>
     <message>
-        <source>The keyserver's reply is larger than %1 MiB; it was stopped.</source>
+        <source>The keyserver&apos;s reply is larger than %1 MiB; it was stopped.</source>
         <translation>Die Antwort des Schlüsselservers ist größer als %1 MiB; sie wurde abgebrochen.</translation>
     </message>
     <message>
@@ -842,7 +842,7 @@ Schwach -&gt; Stark</translation>
         <translation>Der Schlüsselserver hat nicht innerhalb von %1 Sekunden geantwortet; die Anfrage wurde abgebrochen.</translation>
     </message>
     <message>
-        <source>Couldn't contact keyserver!</source>
+        <source>Couldn&apos;t contact keyserver!</source>
         <translation>Der Schlüsselserver war nicht erreichbar!</translation>
     </message>
     <message>
@@ -870,7 +870,7 @@ Schwach -&gt; Stark</translation>
         <translation>Fehler bei der Verbindung zum Schlüsselserver!</translation>
     </message>
     <message>
-        <source>The keyserver's reply could not be read: %1</source>
+        <source>The keyserver&apos;s reply could not be read: %1</source>
         <translation>Die Antwort des Schlüsselservers konnte nicht gelesen werden: %1</translation>
     </message>
     <message>
@@ -1038,7 +1038,7 @@ Schwach -&gt; Stark</translation>
         <translation>&amp;Kopieren</translation>
     </message>
     <message>
-        <source>Copy the current selection's contents to the clipboard</source>
+        <source>Copy the current selection&apos;s contents to the clipboard</source>
         <translation>Den Inhalt der aktuellen Auswahl in die Zwischenablage kopieren</translation>
     </message>
     <message>
@@ -1054,7 +1054,7 @@ Schwach -&gt; Stark</translation>
         <translation>&amp;Ausschneiden</translation>
     </message>
     <message>
-        <source>Cut the current selection's contents to the clipboard</source>
+        <source>Cut the current selection&apos;s contents to the clipboard</source>
         <translation>Den Inhalt der aktuellen Auswahl ausschneiden und in die Zwischenablage legen</translation>
     </message>
     <message>
@@ -1102,7 +1102,7 @@ Schwach -&gt; Stark</translation>
         <translation>Ü&amp;ber</translation>
     </message>
     <message>
-        <source>Show the application's About box</source>
+        <source>Show the application&apos;s About box</source>
         <translation>Informationen über das Programm anzeigen</translation>
     </message>
     <message>
@@ -1278,8 +1278,8 @@ Schwach -&gt; Stark</translation>
         <translation>Über </translation>
     </message>
     <message>
-        <source>&lt;center&gt;sealpad lets you encrypt and decrypt text messages and files, sign texts and check signatures, and keep the keys of the people you write to, without being an expert in cryptography. All the cryptography is done by GnuPG.&lt;br&gt;&lt;br&gt;sealpad is free software, published under the GNU General Public License, version 3 or later.&lt;br&gt;&lt;br&gt;&lt;b&gt;Developer:&lt;/b&gt;&lt;br&gt;The sealpad developers&lt;br&gt;&lt;br&gt;&lt;b&gt;Translation:&lt;/b&gt;&lt;br&gt;German (de): the sealpad developers&lt;br&gt;&lt;br&gt;Questions and suggestions are welcome on our &lt;a href="%1"&gt;contact page&lt;/a&gt; and on our &lt;a href="%2"&gt;mailing list&lt;/a&gt;.</source>
-        <translation>&lt;center&gt;Mit sealpad verschlüsseln und entschlüsseln Sie Textnachrichten und Dateien, signieren Texte, prüfen Signaturen und verwalten die Schlüssel der Menschen, denen Sie schreiben, ohne Fachmann für Kryptografie sein zu müssen. Die gesamte Kryptografie erledigt GnuPG.&lt;br&gt;&lt;br&gt;sealpad ist freie Software, veröffentlicht unter der GNU General Public License, Version 3 oder später.&lt;br&gt;&lt;br&gt;&lt;b&gt;Entwickler:&lt;/b&gt;&lt;br&gt;Die sealpad-Entwickler&lt;br&gt;&lt;br&gt;&lt;b&gt;Übersetzung:&lt;/b&gt;&lt;br&gt;Deutsch (de): die sealpad-Entwickler&lt;br&gt;&lt;br&gt;Fragen und Anregungen sind willkommen auf unserer &lt;a href="%1"&gt;Kontaktseite&lt;/a&gt; und auf unserer &lt;a href="%2"&gt;Mailingliste&lt;/a&gt;.</translation>
+        <source>&lt;center&gt;sealpad lets you encrypt and decrypt text messages and files, sign texts and check signatures, and keep the keys of the people you write to, without being an expert in cryptography. All the cryptography is done by GnuPG.&lt;br&gt;&lt;br&gt;sealpad is free software, published under the GNU General Public License, version 3 or later.&lt;br&gt;&lt;br&gt;&lt;b&gt;Developer:&lt;/b&gt;&lt;br&gt;The sealpad developers&lt;br&gt;&lt;br&gt;&lt;b&gt;Translation:&lt;/b&gt;&lt;br&gt;German (de): the sealpad developers&lt;br&gt;&lt;br&gt;Questions and suggestions are welcome on our &lt;a href=&quot;%1&quot;&gt;contact page&lt;/a&gt; and on our &lt;a href=&quot;%2&quot;&gt;mailing list&lt;/a&gt;.</source>
+        <translation>&lt;center&gt;Mit sealpad verschlüsseln und entschlüsseln Sie Textnachrichten und Dateien, signieren Texte, prüfen Signaturen und verwalten die Schlüssel der Menschen, denen Sie schreiben, ohne Fachmann für Kryptografie sein zu müssen. Die gesamte Kryptografie erledigt GnuPG.&lt;br&gt;&lt;br&gt;sealpad ist freie Software, veröffentlicht unter der GNU General Public License, Version 3 oder später.&lt;br&gt;&lt;br&gt;&lt;b&gt;Entwickler:&lt;/b&gt;&lt;br&gt;Die sealpad-Entwickler&lt;br&gt;&lt;br&gt;&lt;b&gt;Übersetzung:&lt;/b&gt;&lt;br&gt;Deutsch (de): die sealpad-Entwickler&lt;br&gt;&lt;br&gt;Fragen und Anregungen sind willkommen auf unserer &lt;a href=&quot;%1&quot;&gt;Kontaktseite&lt;/a&gt; und auf unserer &lt;a href=&quot;%2&quot;&gt;Mailingliste&lt;/a&gt;.</translation>
     </message>
     <message>
         <source>&lt;br&gt;&lt;br&gt; Built with Qt </source>
@@ -1333,7 +1333,7 @@ Schwach -&gt; Stark</translation>
     </message>
     <message>
         <source>The OpenPGP engine was not found at %1.
-sealpad cannot encrypt, decrypt, sign, verify or manage keys until GnuPG's gpg is placed there.</source>
+sealpad cannot encrypt, decrypt, sign, verify or manage keys until GnuPG&apos;s gpg is placed there.</source>
         <translation>Das OpenPGP-Programm wurde unter %1 nicht gefunden.
 sealpad kann weder verschlüsseln, entschlüsseln, signieren, prüfen noch Schlüssel verwalten, bis das gpg von GnuPG dort liegt.</translation>
     </message>
@@ -1359,7 +1359,7 @@ sealpad kann weder verschlüsseln, entschlüsseln, signieren, prüfen noch Schl�
         <translation>Markieren Sie die Dateien, die Sie speichern möchten:</translation>
     </message>
     <message>
-        <source>&lt;b&gt;Note:&lt;/b&gt; If you don't save these files, all changes are lost.&lt;br/&gt;</source>
+        <source>&lt;b&gt;Note:&lt;/b&gt; If you don&apos;t save these files, all changes are lost.&lt;br/&gt;</source>
         <translation>&lt;b&gt;Hinweis:&lt;/b&gt; Wenn Sie diese Dateien nicht speichern, gehen alle Änderungen verloren.&lt;br/&gt;</translation>
     </message>
 </context>
@@ -1433,11 +1433,11 @@ sealpad kann weder verschlüsseln, entschlüsseln, signieren, prüfen noch Schl�
         <translation>Ungespeichertes Dokument</translation>
     </message>
     <message>
-        <source>&lt;h3&gt;The document "%1" has been modified.&lt;br/&gt;Do you want to save your changes?&lt;/h3&gt;</source>
+        <source>&lt;h3&gt;The document &quot;%1&quot; has been modified.&lt;br/&gt;Do you want to save your changes?&lt;/h3&gt;</source>
         <translation>&lt;h3&gt;Das Dokument „%1“ wurde geändert.&lt;br/&gt;Wollen Sie Ihre Änderungen speichern?&lt;/h3&gt;</translation>
     </message>
     <message>
-        <source>&lt;b&gt;Note:&lt;/b&gt; If you don't save these files, all changes are lost.&lt;br/&gt;</source>
+        <source>&lt;b&gt;Note:&lt;/b&gt; If you don&apos;t save these files, all changes are lost.&lt;br/&gt;</source>
         <translation>&lt;b&gt;Hinweis:&lt;/b&gt; Wenn Sie diese Dateien nicht speichern, gehen alle Änderungen verloren.&lt;br/&gt;</translation>
     </message>
 </context>
@@ -1553,7 +1553,7 @@ sealpad kann weder verschlüsseln, entschlüsseln, signieren, prüfen noch Schl�
         <translation>Importfehler</translation>
     </message>
     <message>
-        <source>Couldn't locate any keyring file in %1</source>
+        <source>Couldn&apos;t locate any keyring file in %1</source>
         <translation>In %1 wurde keine Schlüsselbunddatei gefunden</translation>
     </message>
     <message>
@@ -1561,17 +1561,17 @@ sealpad kann weder verschlüsseln, entschlüsseln, signieren, prüfen noch Schl�
         <translation>Importfehler</translation>
     </message>
     <message>
-        <source>Couldn't read the keyring in %1:
+        <source>Couldn&apos;t read the keyring in %1:
 %2</source>
         <translation>Der Schlüsselbund in %1 konnte nicht gelesen werden:
 %2</translation>
     </message>
     <message>
-        <source>Couldn't open private keyringfile: %1</source>
+        <source>Couldn&apos;t open private keyringfile: %1</source>
         <translation>Die private Schlüsselbunddatei konnte nicht geöffnet werden: %1</translation>
     </message>
     <message>
-        <source>Couldn't open public keyringfile: %1</source>
+        <source>Couldn&apos;t open public keyringfile: %1</source>
         <translation>Die öffentliche Schlüsselbunddatei konnte nicht geöffnet werden: %1</translation>
     </message>
 </context>
