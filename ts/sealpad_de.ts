@@ -56,6 +56,54 @@
     </message>
 </context>
 <context>
+    <name>AttachmentTableModel</name>
+    <message>
+        <source>Filename</source>
+        <translation>Dateiname</translation>
+    </message>
+    <message>
+        <source>Contenttype</source>
+        <translation>Inhaltstyp</translation>
+    </message>
+</context>
+<context>
+    <name>Attachments</name>
+    <message>
+        <source>Save File</source>
+        <translation>Datei speichern</translation>
+    </message>
+    <message>
+        <source>Open File</source>
+        <translation>Datei öffnen</translation>
+    </message>
+    <message>
+        <source>Save this file</source>
+        <translation>Diese Datei speichern</translation>
+    </message>
+    <message>
+        <source>Open this file</source>
+        <translation>Diese Datei öffnen</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Datei</translation>
+    </message>
+    <message>
+        <source>This attachment has no file name, so it cannot be opened. Use &quot;Save File&quot; to save it under a name of your choice.</source>
+        <translation>Dieser Anhang hat keinen Dateinamen und kann daher nicht geöffnet werden. Speichern Sie ihn mit „Datei speichern“ unter einem Namen Ihrer Wahl.</translation>
+    </message>
+    <message>
+        <source>No application could be started to open %1.</source>
+        <translation>Es konnte keine Anwendung gestartet werden, um %1 zu öffnen.</translation>
+    </message>
+    <message>
+        <source>Cannot write file %1:
+%2.</source>
+        <translation>Die Datei %1 kann nicht geschrieben werden:
+%2.</translation>
+    </message>
+</context>
+<context>
     <name>ChoosePage</name>
     <message>
         <source>Choose your action...</source>
@@ -1292,6 +1340,10 @@ Schwach -&gt; Stark</translation>
     <message>
         <source>help</source>
         <translation>Hilfe</translation>
+    </message>
+    <message>
+        <source>Attached files:</source>
+        <translation>Angehängte Dateien:</translation>
     </message>
 </context>
 <context>

@@ -429,6 +429,11 @@ void MainWindow::openSettingsDialog()
     setIconSize(Settings::toolbarIconSizeReapplied.read(settings));
     applyToolButtonStyle(Qt::ToolButtonStyle(Settings::toolbarIconStyle.read(settings)));
 
+    if (Settings::parseMime.read(settings))
+        createAttachmentDock();
+    else if (attachmentDockCreated)
+        closeAttachmentDock();
+
     // A new language needs a new window. When a document is kept open instead, the language
     // stays stored for the next start.
     if (Settings::lang.read(settings) != oldLanguage && edit->maybeSaveAnyTab()) {

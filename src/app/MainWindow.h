@@ -79,8 +79,8 @@ private slots:
     // brings attachments. Creating it twice or closing it when there is none does nothing.
     void createAttachmentDock();
     void closeAttachmentDock();
-    // Runs the settings dialog, then applies what is stored: icon size and style, the language
-    // through a restart, the Steganography menu.
+    // Runs the settings dialog, then applies what is stored: icon size and style, the
+    // attachments dock, the language through a restart, the Steganography menu.
     void openSettingsDialog();
 
 protected:

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -167,6 +168,32 @@ private slots:
         QCOMPARE(menuTitles(w), with);
         runSettings(w, setStegano(false));
         QCOMPARE(menuTitles(w), without);
+    }
+
+    // "mime/parseMime" on creates the attachments dock at once, hidden until a message brings
+    // attachments, and only once; off closes it.
+    void attachmentDockFollowsTheSetting()
+    {
+        TestAppDir dir;
+        noWizard();
+        MainWindow w;
+        const auto dock = [&w] { return w.findChild<QDockWidget *>("AttachmentDock"); };
+        const auto setParseMime = [](bool on) {
+            return [on](QWidget *dialog) {
+                widgetWithText<QCheckBox>(dialog, "Try to split attachments from PGP-MIME ecrypted messages.")
+                    ->setChecked(on);
+            };
+        };
+        QVERIFY(!dock());
+        runSettings(w, setParseMime(true));
+        QDockWidget *created = dock();
+        QVERIFY(created);
+        QVERIFY(!created->isVisible());
+        runSettings(w, setParseMime(true));
+        QCOMPARE(dock(), created);
+        QCOMPARE(w.findChildren<QDockWidget *>("AttachmentDock").size(), 1);
+        runSettings(w, setParseMime(false));
+        QTRY_VERIFY(!dock());
     }
 
     // The restart after a new language, with one unsaved tab: Discard restarts (layout and
