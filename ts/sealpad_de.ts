@@ -252,6 +252,76 @@
         <source>Enter Password</source>
         <translation>Passwort eingeben</translation>
     </message>
+    <message>
+        <source>gpg could not write the keyring.</source>
+        <translation>gpg konnte den Schlüsselbund nicht schreiben.</translation>
+    </message>
+    <message>
+        <source>gpg did not finish within %1 seconds.</source>
+        <translation>gpg ist nicht innerhalb von %1 Sekunden fertig geworden.</translation>
+    </message>
+    <message>
+        <source>gpg could not be started.</source>
+        <translation>gpg konnte nicht gestartet werden.</translation>
+    </message>
+    <message>
+        <source>gpg ended with exit code %1.</source>
+        <translation>gpg endete mit dem Rückgabewert %1.</translation>
+    </message>
+    <message>
+        <source>revoked</source>
+        <translation>widerrufen</translation>
+    </message>
+    <message>
+        <source>expired</source>
+        <translation>abgelaufen</translation>
+    </message>
+    <message>
+        <source>disabled</source>
+        <translation>deaktiviert</translation>
+    </message>
+    <message>
+        <source>no usable encryption key</source>
+        <translation>kein brauchbarer Verschlüsselungsschlüssel</translation>
+    </message>
+    <message>
+        <source>gpg refused to encrypt for:
+%1
+
+</source>
+        <translation>gpg hat das Verschlüsseln abgelehnt für:
+%1
+
+</translation>
+    </message>
+    <message>
+        <source>%1
+Nothing was encrypted.</source>
+        <translation>%1
+Es wurde nichts verschlüsselt.</translation>
+    </message>
+    <message>
+        <source>Error encrypting:</source>
+        <translation>Fehler beim Verschlüsseln:</translation>
+    </message>
+    <message>
+        <source>Message too large</source>
+        <translation>Nachricht zu groß</translation>
+    </message>
+    <message>
+        <source>The decrypted text is larger than %1 MiB, too large to be shown here; nothing was decrypted.
+Decrypt the message as a file instead.</source>
+        <translation>Der entschlüsselte Text ist größer als %1 MiB und damit zu groß, um hier angezeigt zu werden; es wurde nichts entschlüsselt.
+Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
+    </message>
+    <message>
+        <source>Invalid password</source>
+        <translation>Ungültiges Passwort</translation>
+    </message>
+    <message>
+        <source>A password cannot contain a line break.</source>
+        <translation>Ein Passwort kann keinen Zeilenumbruch enthalten.</translation>
+    </message>
 </context>
 <context>
     <name>ImportFromGnupgPage</name>
@@ -470,6 +540,27 @@ Bewahren Sie ihn sicher auf. Wollen Sie Ihren privaten Schlüssel wirklich expor
     </message>
 </context>
 <context>
+    <name>KeyFileWriter</name>
+    <message>
+        <source>No file name given</source>
+        <translation>Kein Dateiname angegeben</translation>
+    </message>
+    <message>
+        <source>It is a folder</source>
+        <translation>Es ist ein Ordner</translation>
+    </message>
+    <message>
+        <source>Import error</source>
+        <translation>Importfehler</translation>
+    </message>
+    <message>
+        <source>Cannot read file %1:
+%2.</source>
+        <translation>Die Datei %1 kann nicht gelesen werden:
+%2.</translation>
+    </message>
+</context>
+<context>
     <name>KeyGenDialog</name>
     <message>
         <source>Generate Key</source>
@@ -539,6 +630,16 @@ Schwach -&gt; Stark</translation>
         <source>New key created</source>
         <translation>Neuer Schlüssel erzeugt</translation>
     </message>
+    <message>
+        <source>Key generation failed</source>
+        <translation>Schlüsselerzeugung fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>No key was created.
+%1</source>
+        <translation>Es wurde kein Schlüssel erzeugt.
+%1</translation>
+    </message>
 </context>
 <context>
     <name>KeyGenPage</name>
@@ -574,6 +675,10 @@ Schwach -&gt; Stark</translation>
     <message>
         <source>  Password and Repeat don&apos;t match.  </source>
         <translation>  Passwort und Wiederholung stimmen nicht überein.  </translation>
+    </message>
+    <message>
+        <source>  Password must not contain line breaks.  </source>
+        <translation>  Das Passwort darf keine Zeilenumbrüche enthalten.  </translation>
     </message>
 </context>
 <context>
@@ -661,6 +766,12 @@ Schwach -&gt; Stark</translation>
     <message>
         <source>new uid</source>
         <translation>neue Benutzer-ID</translation>
+    </message>
+    <message>
+        <source>The keys could not be imported:
+%1</source>
+        <translation>Die Schlüssel konnten nicht importiert werden:
+%1</translation>
     </message>
 </context>
 <context>
@@ -829,6 +940,18 @@ Schwach -&gt; Stark</translation>
     <message>
         <source>&lt;br/&gt;The action can not be undone.</source>
         <translation>&lt;br/&gt;Das kann nicht rückgängig gemacht werden.</translation>
+    </message>
+    <message>
+        <source>Cannot write file %1:
+%2.</source>
+        <translation>Die Datei %1 kann nicht geschrieben werden:
+%2.</translation>
+    </message>
+    <message>
+        <source>Cannot open file %1:
+%2.</source>
+        <translation>Die Datei %1 kann nicht geöffnet werden:
+%2.</translation>
     </message>
 </context>
 <context>
