@@ -162,6 +162,142 @@
     </message>
 </context>
 <context>
+    <name>FileCryptJob</name>
+    <message>
+        <source>No file name given</source>
+        <translation>Kein Dateiname angegeben</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t Open file: </source>
+        <translation>Die Datei konnte nicht geöffnet werden: </translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Datei</translation>
+    </message>
+    <message>
+        <source>Cannot read file %1:
+%2.</source>
+        <translation>Die Datei %1 kann nicht gelesen werden:
+%2.</translation>
+    </message>
+    <message>
+        <source>No Key Selected</source>
+        <translation>Kein Schlüssel ausgewählt</translation>
+    </message>
+    <message>
+        <source>Cannot write file %1:
+%2.</source>
+        <translation>Die Datei %1 kann nicht geschrieben werden:
+%2.</translation>
+    </message>
+    <message>
+        <source>Error encrypting:</source>
+        <translation>Fehler beim Verschlüsseln:</translation>
+    </message>
+    <message>
+        <source>Error decrypting:</source>
+        <translation>Fehler beim Entschlüsseln:</translation>
+    </message>
+    <message>
+        <source>Key not found</source>
+        <translation>Schlüssel nicht gefunden</translation>
+    </message>
+    <message>
+        <source>No key in the keyring matches the id %1.
+%2</source>
+        <translation>Kein Schlüssel im Schlüsselbund passt zur ID %1.
+%2</translation>
+    </message>
+    <message>
+        <source>Nothing was encrypted.</source>
+        <translation>Es wurde nichts verschlüsselt.</translation>
+    </message>
+    <message>
+        <source>&lt;br&gt;No private key with id %1 present in keyring</source>
+        <translation>&lt;br&gt;Kein privater Schlüssel mit der ID %1 im Schlüsselbund vorhanden</translation>
+    </message>
+    <message>
+        <source>Unsupported algorithm</source>
+        <translation>Nicht unterstützter Algorithmus</translation>
+    </message>
+    <message>
+        <source>The operation did not finish.</source>
+        <translation>Der Vorgang wurde nicht abgeschlossen.</translation>
+    </message>
+</context>
+<context>
+    <name>FileEncryptionDialog</name>
+    <message>
+        <source>&amp;Decrypt</source>
+        <translation>&amp;Entschlüsseln</translation>
+    </message>
+    <message>
+        <source>&amp;Encrypt</source>
+        <translation>&amp;Verschlüsseln</translation>
+    </message>
+    <message>
+        <source>Action</source>
+        <translation>Aktion</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Datei</translation>
+    </message>
+    <message>
+        <source>Input</source>
+        <translation>Eingabe</translation>
+    </message>
+    <message>
+        <source>Output</source>
+        <translation>Ausgabe</translation>
+    </message>
+    <message>
+        <source>Encrypt File</source>
+        <translation>Datei verschlüsseln</translation>
+    </message>
+    <message>
+        <source>Decrypt File</source>
+        <translation>Datei entschlüsseln</translation>
+    </message>
+    <message>
+        <source>Encrypt / Decrypt File</source>
+        <translation>Datei ver- / entschlüsseln</translation>
+    </message>
+    <message>
+        <source>Open File</source>
+        <translation>Datei öffnen</translation>
+    </message>
+    <message>
+        <source>Save File</source>
+        <translation>Datei speichern</translation>
+    </message>
+    <message>
+        <source>Encrypting File</source>
+        <translation>Datei wird verschlüsselt</translation>
+    </message>
+    <message>
+        <source>Decrypting File</source>
+        <translation>Datei wird entschlüsselt</translation>
+    </message>
+    <message>
+        <source>%1
+%2 of %3</source>
+        <translation>%1
+%2 von %3</translation>
+    </message>
+    <message>
+        <source>File exists! Do you want to overwrite it?</source>
+        <translation>Die Datei existiert bereits! Wollen Sie sie überschreiben?</translation>
+    </message>
+    <message>
+        <source>Cannot write file %1:
+%2.</source>
+        <translation>Die Datei %1 kann nicht geschrieben werden:
+%2.</translation>
+    </message>
+</context>
+<context>
     <name>GeneralTab</name>
     <message>
         <source>Remember password until closing sealpad</source>
