@@ -216,26 +216,26 @@ QString MainWindow::commandLineFile(const QStringList &arguments)
 
 void MainWindow::createActions()
 {
-    for (const ActionSpec &spec : kActions) {
+    for (const ActionSpec &entry : kActions) {
         auto *action = new QAction(this);
-        action->setObjectName(QLatin1String(spec.objectName));
-        if (spec.text)
-            action->setText(tr(spec.text));
-        if (spec.icon)
-            action->setIcon(QIcon(QLatin1String(spec.icon)));
-        if (spec.standardKey != QKeySequence::UnknownKey) {
-            action->setShortcuts(spec.standardKey);
-        } else if (spec.keys) {
+        action->setObjectName(QLatin1String(entry.objectName));
+        if (entry.text)
+            action->setText(tr(entry.text));
+        if (entry.icon)
+            action->setIcon(QIcon(QLatin1String(entry.icon)));
+        if (entry.standardKey != QKeySequence::UnknownKey) {
+            action->setShortcuts(entry.standardKey);
+        } else if (entry.keys) {
             QList<QKeySequence> shortcuts;
-            for (const QString &keys : QString::fromLatin1(spec.keys).split(';'))
+            for (const QString &keys : QString::fromLatin1(entry.keys).split(';'))
                 shortcuts << QKeySequence(keys);
             action->setShortcuts(shortcuts);
         }
-        if (spec.toolTip)
-            action->setToolTip(tr(spec.toolTip));
-        if (spec.trigger)
-            connect(action, &QAction::triggered, this, [this, trigger = spec.trigger]() { trigger(this); });
-        this->*spec.member = action;
+        if (entry.toolTip)
+            action->setToolTip(tr(entry.toolTip));
+        if (entry.trigger)
+            connect(action, &QAction::triggered, this, [this, trigger = entry.trigger]() { trigger(this); });
+        this->*entry.member = action;
     }
     saveAsAct->setText(saveAsAct->text() + QLatin1String("..."));
 
@@ -467,9 +467,9 @@ void MainWindow::setStatusBarText(QString text) { statusBar()->showMessage(text,
 void MainWindow::disableTabActions(int number)
 {
     const bool enabled = number != -1;
-    for (const ActionSpec &spec : kActions)
-        if (spec.needsTab)
-            (this->*spec.member)->setEnabled(enabled);
+    for (const ActionSpec &entry : kActions)
+        if (entry.needsTab)
+            (this->*entry.member)->setEnabled(enabled);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
