@@ -6,6 +6,7 @@
 
 #include "CryptoHelpers.h"
 #include "DialogAnswerer.h"
+#include "PasswordDialogs.h"
 #include "Fixtures.h"
 #include "TestAppDir.h"
 #include "gpg/GpgConstants.h"
@@ -15,20 +16,6 @@
 using GpgME::GpgContext;
 
 namespace {
-
-void setRememberPassword(bool remember)
-{
-    QSettings settings;
-    Settings::rememberPassword.write(settings, remember);
-}
-
-int countPasswordDialogs(const DialogAnswerer &answerer)
-{
-    int n = 0;
-    for (const auto &seen : answerer.seen())
-        n += seen.title == "Enter Password";
-    return n;
-}
 
 QByteArray randomBytes(int size)
 {

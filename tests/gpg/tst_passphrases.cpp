@@ -10,6 +10,7 @@
 
 #include "CryptoHelpers.h"
 #include "DialogAnswerer.h"
+#include "PasswordDialogs.h"
 #include "Fixtures.h"
 #include "TestAppDir.h"
 #include "gpg/GpgContext.h"
@@ -20,20 +21,6 @@
 using GpgME::GpgContext;
 
 namespace {
-
-void setRememberPassword(bool remember)
-{
-    QSettings settings;
-    Settings::rememberPassword.write(settings, remember);
-}
-
-int countPasswordDialogs(const DialogAnswerer &answerer)
-{
-    int n = 0;
-    for (const auto &seen : answerer.seen())
-        n += seen.title == "Enter Password";
-    return n;
-}
 
 // A small key pair (ed25519 + cv25519) made through the context; empty passphrase: unprotected.
 QString generateThroughContext(GpgContext &ctx, const QString &email, const QString &passphrase)

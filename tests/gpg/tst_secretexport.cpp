@@ -6,6 +6,7 @@
 #include <QLocalSocket>
 
 #include "DialogAnswerer.h"
+#include "PasswordDialogs.h"
 #include "Fixtures.h"
 #include "TestAppDir.h"
 #include "gpg/GpgContext.h"
@@ -13,14 +14,6 @@
 using GpgME::GpgContext;
 
 namespace {
-
-int countPasswordDialogs(const DialogAnswerer &answerer)
-{
-    int n = 0;
-    for (const auto &seen : answerer.seen())
-        n += seen.title == "Enter Password";
-    return n;
-}
 
 // The keygrip of alice's encryption subkey.
 QString aliceSubkeyGrip(const TestAppDir &dir)
