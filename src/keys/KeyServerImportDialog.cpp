@@ -319,12 +319,12 @@ void KeyServerImportDialog::importFinished()
         return;
     const QString stopped = stopReason(reply);
     if (!stopped.isEmpty()) {
-        setMessage(stopped, true);
+        reportImport(stopped, true);
         release(reply);
         return;
     }
     if (reply->error() != QNetworkReply::NoError) {
-        setMessage(tr("Error while contacting keyserver!"), true);
+        reportImport(tr("Error while contacting keyserver!"), true);
         qDebug() << "Keyserver import failed with error" << int(reply->error());
         release(reply);
         return;
@@ -340,7 +340,7 @@ void KeyServerImportDialog::importFinished()
     // Only the key asked for reaches the keyring, whatever else the server sent.
     const RequestedKeys selected = selectRequestedKeys(body, keyId);
     if (!selected.engineError.isEmpty()) {
-        setMessage(tr("The keyserver's reply could not be read: %1").arg(selected.engineError), true);
+        reportImport(tr("The keyserver's reply could not be read: %1").arg(selected.engineError), true);
         return;
     }
     importKeys(selected.keys);
@@ -351,7 +351,7 @@ void KeyServerImportDialog::importFinished()
             leftOut << GpgME::GpgContext::beautifyFingerprint(key.fpr) + "  " + key.uid;
         reportLeftOutKeys(keyId, !selected.kept.isEmpty(), leftOut);
     } else if (selected.kept.isEmpty()) {
-        setMessage(tr("The keyserver sent no key for %1.").arg(keyId), true);
+        reportImport(tr("The keyserver sent no key for %1.").arg(keyId), true);
     } else {
         setMessage(tr("Key imported"), false);
     }
@@ -369,15 +369,19 @@ void KeyServerImportDialog::reportLeftOutKeys(const QString &requestedId, bool i
                        "nothing was imported. Left out:", nullptr, count))
             .arg(requestedId)
         + '\n' + leftOut.join('\n');
-    setMessage(text, !imported);
+    // Left-out keys are worth a word even after a successful import.
+    reportImport(text, !imported, true);
+}
 
-    // Used hidden, the dialog's message is never seen.
-    if (!isVisible()) {
-        QMessageBox box(QMessageBox::Warning, tr("Import Keys from Keyserver"), text, QMessageBox::Ok,
-                        parentWidget());
-        box.setTextFormat(Qt::PlainText);
-        box.exec();
-    }
+void KeyServerImportDialog::reportImport(const QString &text, bool error, bool warning)
+{
+    setMessage(text, error);
+    if (!(error || warning) || isVisible())
+        return;
+    QMessageBox box(QMessageBox::Warning, tr("Import Keys from Keyserver"), text, QMessageBox::Ok,
+                    parentWidget());
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }
 
 void KeyServerImportDialog::rememberKeyServer()

@@ -75,6 +75,9 @@ private:
     void showIndex(QNetworkReply *reply);
     void rememberKeyServer();
     void reportLeftOutKeys(const QString &requestedId, bool imported, const QStringList &leftOut);
+    // Sets the message of an import by id. Used hidden (by the verification display), the
+    // dialog's message is never seen, so a failure or a warning also comes up in a box.
+    void reportImport(const QString &text, bool error, bool warning = false);
 
     GpgME::GpgContext *mCtx;
     KeyList *mKeyList;  // handed over by the caller, not used here

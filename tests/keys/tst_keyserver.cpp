@@ -497,11 +497,15 @@ void TestKeyServer::importErrors()
         server = QString("hkp://127.0.0.1:%1").arg(closed.serverPort());
     }
     DialogAnswerer answerer;
+    answerer.press(QMessageBox::Ok);
     f.dialog->import(QStringList{Fixtures::bobId}, QUrl(server));
     QTRY_COMPARE(f.message()->text(), QString("Error while contacting keyserver!"));
     QVERIFY(f.messageIsError());
     QTest::qWait(100);
-    QCOMPARE(answerer.seen().size(), 0);  // no report: nothing was imported
+    // No report, since nothing was imported; the hidden dialog says what failed in a box.
+    QCOMPARE(answerer.titles(), QStringList{"Import Keys from Keyserver"});
+    QCOMPARE(answerer.seen().first().text, QString("Error while contacting keyserver!"));
+    QCOMPARE(answerer.unexpected(), 0);
     QVERIFY(!f.hasKey(Fixtures::bobId));
 }
 
@@ -558,6 +562,7 @@ void TestKeyServer::oversizedReplies()
     f.server.setOversizedReply(KeyServerImportDialog::maxReplyBytes + 1024 * 1024, announced);
     DialogAnswerer answerer;
     if (importing) {
+        answerer.press(QMessageBox::Ok);  // used hidden, the dialog says it in a box too
         f.dialog->import(QStringList{Fixtures::bobId});
     } else {
         f.searchEdit()->setText("bob");
@@ -566,7 +571,10 @@ void TestKeyServer::oversizedReplies()
     QTRY_COMPARE(f.message()->text(), QString("The keyserver's reply is larger than 16 MiB; it was stopped."));
     QVERIFY(f.messageIsError());
     QCOMPARE(f.table()->rowCount(), 0);
-    QCOMPARE(answerer.seen().size(), 0);
+    QTRY_COMPARE(answerer.seen().size(), importing ? 1 : 0);
+    if (importing)
+        QCOMPARE(answerer.seen().first().text, f.message()->text());
+    QCOMPARE(answerer.unexpected(), 0);
 }
 
 void TestKeyServer::slowReplies()
@@ -590,11 +598,12 @@ void TestKeyServer::slowReplies()
     QCOMPARE(f.table()->rowCount(), 0);
 
     DialogAnswerer answerer;
+    answerer.press(QMessageBox::Ok);  // used hidden, the dialog says it in a box too
     f.message()->clear();
     f.dialog->import(QStringList{Fixtures::bobId});
     QTRY_VERIFY(f.message()->text().startsWith("The keyserver did not answer within"));
-    QTest::qWait(100);
-    QCOMPARE(answerer.seen().size(), 0);
+    QTRY_COMPARE(answerer.seen().size(), 1);
+    QVERIFY(answerer.seen().first().text.startsWith("The keyserver did not answer within"));
     QVERIFY(!f.hasKey(Fixtures::bobId));
 
     // A slow answer that comes in time is read.
@@ -610,7 +619,8 @@ void TestKeyServer::keyServerRememberedOnlyWhenNew()
     f.server.addKey(TestAppDir::fixture("bob.pub.asc"));
     QStringList reported;
     DialogAnswerer answerer;
-    answerer.then(recordReport(&reported)).then(recordReport(&reported));
+    // A report, the box of the failed import (the dialog is hidden), a report.
+    answerer.then(recordReport(&reported)).press(QMessageBox::Ok).then(recordReport(&reported));
 
     // Already listed: the list stays as it is.
     f.dialog->import(QStringList{Fixtures::bobId});
