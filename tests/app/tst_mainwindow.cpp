@@ -20,6 +20,7 @@
 #include "Fixtures.h"
 #include "KeyTableAccess.h"
 #include "TestAppDir.h"
+#include "UrlCatcher.h"
 #include "app/AppPaths.h"
 #include "app/MainWindow.h"
 #include "app/ProjectLinks.h"
@@ -87,12 +88,6 @@ const QStringList kTabActions{"printAct", "saveAct", "saveAsAct", "quoteAct", "c
 class TestMainWindow : public QObject
 {
     Q_OBJECT
-
-public slots:
-    void catchUrl(const QUrl &url) { openedUrls << url; }
-
-private:
-    QList<QUrl> openedUrls;
 
 private slots:
     void initTestCase()
@@ -543,11 +538,12 @@ private slots:
         QVERIFY(text.contains(QString("Built with Qt ") + qVersion()));
         QVERIFY(text.contains(" and GPGME " + GpgME::GpgContext::getGpgmeVersion()));
 
-        QDesktopServices::setUrlHandler("https", this, "catchUrl");
-        action(w, "openTutorialAct")->trigger();
-        action(w, "openTranslateAct")->trigger();
-        QDesktopServices::unsetUrlHandler("https");
-        QCOMPARE(openedUrls, QList<QUrl>({QUrl(ProjectLinks::tutorial), QUrl(ProjectLinks::translate)}));
+        {
+            UrlCatcher browser("https");
+            action(w, "openTutorialAct")->trigger();
+            action(w, "openTranslateAct")->trigger();
+            QCOMPARE(browser.opened, QList<QUrl>({QUrl(ProjectLinks::tutorial), QUrl(ProjectLinks::translate)}));
+        }
 
         action(w, "openHelpAct")->trigger();
         QCOMPARE(w.editor()->tabWidget()->tabText(w.editor()->tabWidget()->currentIndex()), QString("help"));

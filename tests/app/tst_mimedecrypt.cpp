@@ -17,6 +17,7 @@
 
 #include "Fixtures.h"
 #include "TestAppDir.h"
+#include "UrlCatcher.h"
 #include "app/AppPaths.h"
 #include "app/MainWindow.h"
 #include "app/Startup.h"
@@ -88,20 +89,6 @@ QByteArray pngBytes()
     image.save(&buffer, "PNG");
     return bytes;
 }
-
-// Catches what the window asks the desktop to open.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-
-public:
-    UrlCatcher() { QDesktopServices::setUrlHandler("file", this, "open"); }
-    ~UrlCatcher() override { QDesktopServices::unsetUrlHandler("file"); }
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl &url) { opened << url; }
-};
 
 // An application directory with bob's unprotected key pair.
 struct Fixture {

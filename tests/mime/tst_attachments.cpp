@@ -16,6 +16,7 @@
 
 #include "DialogAnswerer.h"
 #include "TestAppDir.h"
+#include "UrlCatcher.h"
 #include "app/AppPaths.h"
 #include "app/Startup.h"
 #include "mime/AttachmentFile.h"
@@ -56,20 +57,6 @@ void selectRow(Attachments &attachments, int row)
 }
 
 }  // namespace
-
-// Catches what the widget asks the desktop to open.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-
-public:
-    UrlCatcher() { QDesktopServices::setUrlHandler("file", this, "open"); }
-    ~UrlCatcher() override { QDesktopServices::unsetUrlHandler("file"); }
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl &url) { opened << url; }
-};
 
 class TestAttachments : public QObject
 {
