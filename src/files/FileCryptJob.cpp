@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "app/AppPaths.h"
@@ -20,6 +21,10 @@ namespace {
 // Progress is reported after this many bytes, so that a large file sends about a thousand
 // signals, not millions.
 constexpr qint64 progressStep = 1024 * 1024;
+
+// Written output is handed to the disk in steps of this size while gpg works, so that the
+// commit's sync at the end finds little left to write.
+constexpr qint64 writebackStep = 8 * 1024 * 1024;
 
 // Owns a GPGME data object for the length of one try.
 struct Data {
@@ -278,6 +283,7 @@ gpgme_error_t FileCryptJob::decryptOnce(gpgme_ctx_t ctx, Result *result)
 bool FileCryptJob::rewind()
 {
     mRead = mReported = 0;
+    mWritten = mWrittenBack = 0;
     emit progress(0, mInputSize);
     return ::lseek(mInput->handle(), 0, SEEK_SET) == 0 && ::ftruncate(mOutput->handle(), 0) == 0
            && ::lseek(mOutput->handle(), 0, SEEK_SET) == 0;
@@ -327,7 +333,21 @@ ssize_t FileCryptJob::writeOutput(void *handle, const void *buffer, size_t size)
         bytes += n;
         left -= size_t(n);
     }
+    job->mWritten += qint64(size);
+    if (job->mWritten - job->mWrittenBack >= writebackStep)
+        job->startWriteback();
     return ssize_t(size);
+}
+
+// Without this, the kernel keeps gigabytes of a large output in memory until the commit, whose
+// sync then makes the user wait for all of it at the end. Started early, the writing to the disk
+// overlaps gpg's work.
+void FileCryptJob::startWriteback()
+{
+#ifdef Q_OS_LINUX
+    ::sync_file_range(mOutput->handle(), mWrittenBack, mWritten - mWrittenBack, SYNC_FILE_RANGE_WRITE);
+#endif
+    mWrittenBack = mWritten;
 }
 
 gpgme_error_t FileCryptJob::passphraseCb(void *hook, const char *uidHint, const char *passphraseInfo,

@@ -93,6 +93,7 @@ private:
     gpgme_error_t encryptOnce(gpgme_ctx_t ctx, gpgme_key_t *recipients);
     gpgme_error_t decryptOnce(gpgme_ctx_t ctx, Result *result);
     void reportRead(qint64 bytes);
+    void startWriteback();
 
     Direction mDirection;
     QString mInputPath;
@@ -103,6 +104,8 @@ private:
     qint64 mInputSize = 0;
     qint64 mRead = 0;
     qint64 mReported = 0;
+    qint64 mWritten = 0;      // bytes of output written
+    qint64 mWrittenBack = 0;  // of which the disk was told to store
     bool mDone = false;
     bool mRetrying = false;  // the engine rejected the passphrase of the last try
     std::atomic<bool> mCancelled{false};
