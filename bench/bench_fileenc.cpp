@@ -10,10 +10,13 @@
 // run, commit, as the dialog does) and then reports its time and its VmHWM. The child's time
 // runs from opening the files to the committed output, after the set-up of GPGME that the
 // program does once at its start; it includes the worker's own GPGME context with its engine
-// check and, for encryption, the recipient's lookup. gpg is timed from start to exit. Every run
-// comes after a sync of what the runs before wrote. Both write an ASCII-armoured message when
-// encrypting, with the same gpg, keyring and agent; the runs of the two sides alternate, and
-// the medians are printed. Every output is checked: both decryptions must give back the data.
+// check and, for encryption, the recipient's lookup. The commit syncs the output to the disk,
+// which gpg does not do: that cost is the program's and counted on its side. gpg is timed from
+// start to exit. Every run comes after a sync of what the runs before wrote. Both write an
+// ASCII-armoured message when encrypting, with the same gpg, keyring and agent; the runs of the
+// two sides alternate, and the medians are printed. Every output is checked: both decryptions
+// must give back the data. The machine's speed can vary by 20% from one run to the next on a
+// shared host: take five runs or more before reading much into a ratio near the target.
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QElapsedTimer>

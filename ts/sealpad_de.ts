@@ -214,10 +214,6 @@
         <translation>Es wurde nichts verschlüsselt.</translation>
     </message>
     <message>
-        <source>&lt;br&gt;No private key with id %1 present in keyring</source>
-        <translation>&lt;br&gt;Kein privater Schlüssel mit der ID %1 im Schlüsselbund vorhanden</translation>
-    </message>
-    <message>
         <source>Unsupported algorithm</source>
         <translation>Nicht unterstützter Algorithmus</translation>
     </message>

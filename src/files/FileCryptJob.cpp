@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "app/AppPaths.h"
+#include "files/PipeLoop.h"
 #include "gpg/GpgContext.h"
 
 namespace {
@@ -54,26 +55,6 @@ struct Keys {
                 gpgme_key_unref(key);
     }
 };
-
-// A data object that reads or writes through the job's callbacks, with GPGME's I/O buffer sized
-// for speed. GPGME formats every chunk it writes into the engine's pipe for its trace, even
-// with tracing off, and again what remains after a partial write: input chunks well under the
-// pipe's capacity keep that cheap. Output comes as the engine writes it, up to a pipe's
-// capacity (64 KiB) at a time, and is taken whole.
-gpgme_error_t newData(Data *data, gpgme_data_cbs *callbacks, void *job)
-{
-    gpgme_error_t err = GpgME::GpgContext::checkErr(gpgme_data_new_from_cbs(&data->handle, callbacks, job));
-    if (!err)
-        err = GpgME::GpgContext::checkErr(
-            gpgme_data_set_flag(data->handle, "io-buffer-size", callbacks->read ? "16384" : "65536"));
-    return err;
-}
-
-bool isDecryptFailure(gpgme_error_t err)
-{
-    const gpg_err_code_t code = gpg_err_code(err);
-    return code == GPG_ERR_DECRYPT_FAILED || code == GPG_ERR_NO_SECKEY;
-}
 
 QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
@@ -231,44 +212,36 @@ FileCryptJob::Result FileCryptJob::run()
 
 gpgme_error_t FileCryptJob::encryptOnce(gpgme_ctx_t ctx, gpgme_key_t *recipients)
 {
-    static gpgme_data_cbs inputCallbacks = {readInput, nullptr, nullptr, nullptr};
-    static gpgme_data_cbs outputCallbacks = {nullptr, writeOutput, nullptr, nullptr};
+    PipeLoop loop(ctx, readInput, writeOutput, this, &mCancelled);
     Data in, out;
-    gpgme_error_t err = newData(&in, &inputCallbacks, this);
-    if (!err)
-        err = newData(&out, &outputCallbacks, this);
+    gpgme_error_t err = loop.makeData(&in.handle, &out.handle);
     if (!err)
         err = GpgME::GpgContext::checkErr(
-            gpgme_op_encrypt(ctx, recipients, GPGME_ENCRYPT_ALWAYS_TRUST, in.handle, out.handle));
+            gpgme_op_encrypt_start(ctx, recipients, GPGME_ENCRYPT_ALWAYS_TRUST, in.handle, out.handle));
+    if (!err)
+        err = GpgME::GpgContext::checkErr(loop.run());
     return err;
 }
 
 gpgme_error_t FileCryptJob::decryptOnce(gpgme_ctx_t ctx, Result *result)
 {
-    static gpgme_data_cbs inputCallbacks = {readInput, nullptr, nullptr, nullptr};
-    static gpgme_data_cbs outputCallbacks = {nullptr, writeOutput, nullptr, nullptr};
+    PipeLoop loop(ctx, readInput, writeOutput, this, &mCancelled);
     Data in, out;
-    gpgme_error_t err = newData(&in, &inputCallbacks, this);
-    if (!err)
-        err = newData(&out, &outputCallbacks, this);
+    gpgme_error_t err = loop.makeData(&in.handle, &out.handle);
     // GPGME's buffers of the plaintext are wiped when the data object goes.
     if (!err)
         err = GpgME::GpgContext::checkErr(gpgme_data_set_flag(out.handle, "sensitive", "1"));
+    if (!err)
+        err = GpgME::GpgContext::checkErr(gpgme_op_decrypt_start(ctx, in.handle, out.handle));
     if (err)
         return err;
-    err = GpgME::GpgContext::checkErr(gpgme_op_decrypt(ctx, in.handle, out.handle));
+    err = GpgME::GpgContext::checkErr(loop.run());
     gpgme_decrypt_result_t decrypted = gpgme_op_decrypt_result(ctx);
 
     result->critical = true;
     result->richText = true;
     result->title = tr("Error decrypting:");
-    result->text = GpgME::GpgContext::gpgErrString(err) + "<br>";
-    if (isDecryptFailure(err) && decrypted && decrypted->recipients) {
-        gpgme_recipient_t recipient = decrypted->recipients;
-        result->text += GpgME::GpgContext::gpgErrString(recipient->status) + "<br>";
-        result->text += tr("<br>No private key with id %1 present in keyring")
-                            .arg(QString::fromLatin1(recipient->keyid));
-    }
+    result->text = GpgME::GpgContext::decryptErrorText(err, decrypted);
     if (decrypted && decrypted->unsupported_algorithm) {
         // Nothing usable was written; the file is not to be kept.
         result->richText = false;

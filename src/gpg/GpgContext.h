@@ -52,6 +52,9 @@ public:
     static gpgme_error_t checkErr(gpgme_error_t err);
     static gpgme_error_t checkErr(gpgme_error_t err, QString comment);
     static QString gpgErrString(gpgme_error_t err);
+    // The "Error decrypting:" box's rich text for a failed decryption: the engine's reason and,
+    // when the secret key is missing, the recipient's.
+    static QString decryptErrorText(gpgme_error_t err, gpgme_decrypt_result_t result);
     static QString getGpgmeVersion();
     static QString beautifyFingerprint(QString fpr);
     void clearPasswordCache();

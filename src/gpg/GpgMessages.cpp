@@ -214,6 +214,17 @@ void GpgContext::showEncryptFailure(gpgme_error_t err, const std::vector<gpgme_k
     box.exec();
 }
 
+QString GpgContext::decryptErrorText(gpgme_error_t err, gpgme_decrypt_result_t result)
+{
+    QString text = gpgErrString(err) + "<br>";
+    if (isDecryptFailure(err) && result && result->recipients) {
+        gpgme_recipient_t recipient = result->recipients;
+        text += gpgErrString(checkErr(recipient->status)) + "<br>";
+        text += tr("<br>No private key with id %1 present in keyring").arg(QString::fromLatin1(recipient->keyid));
+    }
+    return text;
+}
+
 bool GpgContext::decrypt(const QByteArray &inBuffer, QByteArray *outBuffer)
 {
     outBuffer->clear();
@@ -239,17 +250,7 @@ bool GpgContext::decrypt(const QByteArray &inBuffer, QByteArray *outBuffer)
             if (tooLarge)
                 return e ? e : gpgme_error(GPG_ERR_TOO_LARGE);
             gpgme_decrypt_result_t result = gpgme_op_decrypt_result(mCtx);
-            if (isDecryptFailure(e)) {
-                errorString.append(gpgErrString(e)).append("<br>");
-                if (result && result->recipients) {
-                    gpgme_recipient_t recipient = result->recipients;
-                    errorString.append(gpgErrString(checkErr(recipient->status))).append("<br>");
-                    errorString.append(tr("<br>No private key with id %1 present in keyring")
-                                           .arg(QString::fromLatin1(recipient->keyid)));
-                }
-            } else {
-                errorString.append(gpgErrString(e)).append("<br>");
-            }
+            errorString = decryptErrorText(e, result);
             if (!e && result && result->unsupported_algorithm) {
                 outBuffer->clear();
                 QMessageBox::critical(nullptr, tr("Unsupported algorithm"),

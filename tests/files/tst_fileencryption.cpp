@@ -19,6 +19,7 @@
 #include "app/MainWindow.h"
 #include "Fixtures.h"
 #include "TestAppDir.h"
+#include "files/FileCryptJob.h"
 #include "files/FileEncryptionDialog.h"
 #include "gpg/GpgContext.h"
 #include "keys/KeyList.h"
@@ -306,6 +307,38 @@ private slots:
         QVERIFY(answers.seen().at(1).text.contains("Alice Example"));
         QCOMPARE(readAll(backPath), plain);
         QCOMPARE(filesIn(dir.path()), (QStringList{"back.jpg", "photo.jpg", "photo.jpg.asc"}));
+    }
+
+    // Sizes at the edges of how the data moves: nothing, less than and just past the first
+    // piece GPGME passes on itself, and just past a whole piece of the program's own loop. The
+    // job encrypts and decrypts on its own, as the dialog's worker runs it.
+    void roundTripSizes_data()
+    {
+        QTest::addColumn<qsizetype>("size");
+        for (qsizetype size : {0, 1, 4095, 4096, 4097, 1024 * 1024 + 1, 3 * 1024 * 1024 + 17})
+            QTest::addRow("%lld bytes", qlonglong(size)) << size;
+    }
+    void roundTripSizes()
+    {
+        QFETCH(qsizetype, size);
+        TestAppDir dir;
+        dir.importFixture("bob.sec.asc");
+        const QByteArray plain = randomBytes(size);
+        TestAppDir::writeFile(dir.file("plain"), plain);
+
+        FileCryptJob encrypt(FileCryptJob::Direction::Encrypt, dir.file("plain"), dir.file("cipher"),
+                             {Fixtures::bobId});
+        QCOMPARE(encrypt.open().status, FileCryptJob::Status::Done);
+        QCOMPARE(encrypt.run().status, FileCryptJob::Status::Done);
+        QString error;
+        QVERIFY2(encrypt.commit(&error), qPrintable(error));
+        QVERIFY(readAll(dir.file("cipher")).startsWith("-----BEGIN PGP MESSAGE-----"));
+
+        FileCryptJob decrypt(FileCryptJob::Direction::Decrypt, dir.file("cipher"), dir.file("back"));
+        QCOMPARE(decrypt.open().status, FileCryptJob::Status::Done);
+        QCOMPARE(decrypt.run().status, FileCryptJob::Status::Done);
+        QVERIFY2(decrypt.commit(&error), qPrintable(error));
+        QCOMPARE(readAll(dir.file("back")), plain);
     }
 
     // A wrong passphrase is asked again with "Wrong password" on top; a cancelled question

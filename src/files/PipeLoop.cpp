@@ -1,0 +1,225 @@
+#include "files/PipeLoop.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include "gpg/GpgContext.h"
+#include "gpg/SecretBytes.h"
+
+namespace {
+
+// One piece of data moved at a time, and the capacity asked of each data pipe.
+constexpr size_t pieceSize = 1024 * 1024;
+constexpr int cancelCheckMs = 100;
+
+}  // namespace
+
+PipeLoop::PipeLoop(gpgme_ctx_t ctx, ReadFn read, WriteFn write, void *handle,
+                   const std::atomic<bool> *cancelled)
+    : mCtx(ctx),
+      mRead(read),
+      mWrite(write),
+      mHandle(handle),
+      mCancelled(cancelled)
+{
+    gpgme_io_cbs cbs{addCb, this, removeCb, eventCb, this};
+    gpgme_set_io_cbs(mCtx, &cbs);
+}
+
+PipeLoop::~PipeLoop()
+{
+    gpgme_io_cbs none{nullptr, nullptr, nullptr, nullptr, nullptr};
+    gpgme_set_io_cbs(mCtx, &none);
+    // Plaintext passes through one of them.
+    for (std::vector<char> *buffer : {&mInput, &mOutput})
+        if (!buffer->empty())
+            SecretBytes::zero(buffer->data(), buffer->size());
+}
+
+gpgme_error_t PipeLoop::makeData(gpgme_data_t *input, gpgme_data_t *output)
+{
+    static gpgme_data_cbs inputCbs = {readThrough, nullptr, nullptr, nullptr};
+    static gpgme_data_cbs outputCbs = {nullptr, writeThrough, nullptr, nullptr};
+    gpgme_error_t err = GpgME::GpgContext::checkErr(gpgme_data_new_from_cbs(input, &inputCbs, this));
+    if (!err)
+        err = GpgME::GpgContext::checkErr(gpgme_data_new_from_cbs(output, &outputCbs, this));
+    return err;
+}
+
+gpgme_error_t PipeLoop::run()
+{
+    mInput.resize(pieceSize);
+    mOutput.resize(pieceSize);
+    std::vector<pollfd> fds;
+    std::vector<Handler *> polled;
+    while (!mDone) {
+        if (!mError && mCancelled && *mCancelled) {
+            mError = gpgme_error(GPG_ERR_CANCELED);
+            gpgme_cancel(mCtx);
+            continue;
+        }
+        fds.clear();
+        polled.clear();
+        for (const auto &handler : mHandlers) {
+            if (handler->removed)
+                continue;
+            fds.push_back({handler->fd, short(handler->dir ? POLLIN : POLLOUT), 0});
+            polled.push_back(handler.get());
+        }
+        if (fds.empty()) {
+            // GPGME reports the end when it closes its last pipe; nothing is left to wait for.
+            mError = mError ? mError : gpgme_error(GPG_ERR_GENERAL);
+            break;
+        }
+        const int ready = ::poll(fds.data(), fds.size(), cancelCheckMs);
+        if (ready < 0 && errno != EINTR) {
+            fail(errno);
+            continue;
+        }
+        for (size_t i = 0; ready > 0 && i < fds.size() && !mDone; ++i)
+            if (fds[i].revents && !polled[i]->removed)
+                dispatch(polled[i]);
+        mHandlers.erase(std::remove_if(mHandlers.begin(), mHandlers.end(),
+                                       [](const std::unique_ptr<Handler> &h) { return h->removed; }),
+                        mHandlers.end());
+    }
+    return mError ? mError : mDoneError;
+}
+
+void PipeLoop::dispatch(Handler *handler)
+{
+    switch (handler->role) {
+    case Role::Gpgme:
+        dispatchToGpgme(handler);
+        break;
+    case Role::Output:
+        moveOutput(handler);
+        break;
+    case Role::Input:
+        moveInput(handler);
+        break;
+    }
+}
+
+void PipeLoop::dispatchToGpgme(Handler *handler)
+{
+    const Role before = handler->role;
+    mDispatching = handler;
+    handler->fnc(handler->fncData, handler->fd);
+    mDispatching = nullptr;
+    if (before == Role::Gpgme && handler->role != Role::Gpgme && !handler->removed) {
+        // Without blocking, a full input pipe cannot hold the loop while gpg waits for its
+        // output to be taken.
+        ::fcntl(handler->fd, F_SETFL, ::fcntl(handler->fd, F_GETFL) | O_NONBLOCK);
+#ifdef F_SETPIPE_SZ
+        ::fcntl(handler->fd, F_SETPIPE_SZ, int(pieceSize));  // fewer wake-ups; the default will do
+#endif
+    }
+}
+
+// Takes the pipe over once GPGME's handler, which is using it now, has returned.
+void PipeLoop::claim(Handler *handler, Role role)
+{
+    handler->role = role;
+    (role == Role::Input ? mInputClaimed : mOutputClaimed) = true;
+}
+
+// gpg's output pipe: taken as it comes, until its end, which GPGME then sees for itself.
+void PipeLoop::moveOutput(Handler *handler)
+{
+    const ssize_t n = ::read(handler->fd, mOutput.data(), mOutput.size());
+    if (n > 0) {
+        if (mWrite(mHandle, mOutput.data(), size_t(n)) != n)
+            fail(errno);
+    } else if (n == 0) {
+        dispatchToGpgme(handler);
+    } else if (errno != EINTR && errno != EAGAIN) {
+        fail(errno);
+    }
+}
+
+// gpg's input pipe: filled as far as it takes. At the end of the input, and when gpg has closed
+// the pipe, GPGME's handler closes its end.
+void PipeLoop::moveInput(Handler *handler)
+{
+    if (mPending == 0) {
+        const ssize_t n = mRead(mHandle, mInput.data(), mInput.size());
+        if (n < 0) {
+            fail(errno);
+            return;
+        }
+        if (n == 0) {
+            dispatchToGpgme(handler);
+            return;
+        }
+        mPending = size_t(n);
+        mOffset = 0;
+    }
+    const ssize_t n = ::write(handler->fd, mInput.data() + mOffset, mPending);
+    if (n > 0) {
+        mOffset += size_t(n);
+        mPending -= size_t(n);
+    } else if (n < 0 && errno == EPIPE) {
+        mPending = 0;
+        dispatchToGpgme(handler);
+    } else if (n < 0 && errno != EINTR && errno != EAGAIN) {
+        fail(errno);
+    }
+}
+
+void PipeLoop::fail(int error)
+{
+    if (!mError)
+        mError = gpgme_error_from_errno(error ? error : EIO);
+    gpgme_cancel(mCtx);
+}
+
+gpgme_error_t PipeLoop::addCb(void *self, int fd, int dir, gpgme_io_cb_t fnc, void *fncData, void **tag)
+{
+    auto *loop = static_cast<PipeLoop *>(self);
+    loop->mHandlers.push_back(std::make_unique<Handler>(Handler{fd, dir, fnc, fncData}));
+    *tag = loop->mHandlers.back().get();
+    return 0;
+}
+
+void PipeLoop::removeCb(void *tag) { static_cast<Handler *>(tag)->removed = true; }
+
+void PipeLoop::eventCb(void *self, gpgme_event_io_t type, void *typeData)
+{
+    auto *loop = static_cast<PipeLoop *>(self);
+    if (type == GPGME_EVENT_DONE) {
+        const auto *done = static_cast<gpgme_io_event_done_data_t>(typeData);
+        loop->mDone = true;
+        loop->mDoneError = done ? (done->err ? done->err : done->op_err) : 0;
+    }
+}
+
+// GPGME's own handler asks for input: its pipe is the input pipe. This first piece is no larger
+// than a pipe takes in one atomic write, so that GPGME keeps nothing of it back when the loop
+// takes over.
+ssize_t PipeLoop::readThrough(void *self, void *buffer, size_t size)
+{
+    auto *loop = static_cast<PipeLoop *>(self);
+    Handler *handler = loop->mDispatching;
+    if (handler && handler->role == Role::Gpgme && handler->dir == 0 && !loop->mInputClaimed) {
+        size = std::min<size_t>(size, PIPE_BUF);
+        loop->claim(handler, Role::Input);
+    }
+    return loop->mRead(loop->mHandle, buffer, size);
+}
+
+// GPGME's own handler passes output on: its pipe is the output pipe. GPGME passes on all it
+// read before it returns, so nothing stays behind with it.
+ssize_t PipeLoop::writeThrough(void *self, const void *buffer, size_t size)
+{
+    auto *loop = static_cast<PipeLoop *>(self);
+    Handler *handler = loop->mDispatching;
+    if (handler && handler->role == Role::Gpgme && handler->dir == 1 && !loop->mOutputClaimed)
+        loop->claim(handler, Role::Output);
+    return loop->mWrite(loop->mHandle, buffer, size);
+}

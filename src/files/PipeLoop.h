@@ -1,0 +1,89 @@
+#pragma once
+
+#include <gpgme.h>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+#include <sys/types.h>
+
+// Runs one operation of a GPGME context on a poll loop of its own (GPGME's user I/O callbacks)
+// and moves the operation's bulk data between the caller's callbacks and gpg's pipes itself.
+//
+// GPGME 1.18 passes every byte it moves through gpg's pipes through a formatting step for its
+// debug trace, even with tracing off: for a file of gigabytes that costs the worker about as
+// much CPU time as gpg's own work, which then slows gpg down whenever the two share a core.
+// Each data pipe is recognised on its first use instead: the pipe whose GPGME handler asked the
+// input callback for bytes carries the input, the one whose handler gave bytes to the output
+// callback carries the output. From then on the loop reads and writes those two pipes directly,
+// in large pieces, and hands each back to GPGME only at its end. The status, command and
+// diagnostics pipes stay GPGME's.
+//
+// Use: make the loop on the context, create the operation's data objects with makeData(),
+// start the operation with gpgme_op_..._start, then run(). The context gets its own I/O back
+// when the loop goes, and can be used for the next operation.
+class PipeLoop
+{
+public:
+    // As for gpgme_data_new_from_cbs. `read` is asked for more after it returned 0 at the end
+    // and must keep returning 0.
+    using ReadFn = ssize_t (*)(void *handle, void *buffer, size_t size);
+    using WriteFn = ssize_t (*)(void *handle, const void *buffer, size_t size);
+
+    // A set `cancelled` stops the operation within a tenth of a second, even while gpg neither
+    // reads nor writes.
+    PipeLoop(gpgme_ctx_t ctx, ReadFn read, WriteFn write, void *handle, const std::atomic<bool> *cancelled);
+    ~PipeLoop();
+    PipeLoop(const PipeLoop &) = delete;
+    PipeLoop &operator=(const PipeLoop &) = delete;
+
+    // The operation's input, read through `read`, and its output, written through `write`. The
+    // caller releases both after run().
+    gpgme_error_t makeData(gpgme_data_t *input, gpgme_data_t *output);
+
+    // Runs the started operation to its end: 0, the first error of `read` or `write`, or the
+    // operation's error.
+    gpgme_error_t run();
+
+private:
+    enum class Role { Gpgme, Input, Output };
+    struct Handler {
+        int fd;
+        int dir;  // 1: GPGME reads the pipe, 0: GPGME writes it
+        gpgme_io_cb_t fnc;
+        void *fncData;
+        Role role = Role::Gpgme;
+        bool removed = false;
+    };
+
+    static gpgme_error_t addCb(void *self, int fd, int dir, gpgme_io_cb_t fnc, void *fncData, void **tag);
+    static void removeCb(void *tag);
+    static void eventCb(void *self, gpgme_event_io_t type, void *typeData);
+    static ssize_t readThrough(void *self, void *buffer, size_t size);
+    static ssize_t writeThrough(void *self, const void *buffer, size_t size);
+
+    void dispatch(Handler *handler);
+    void dispatchToGpgme(Handler *handler);
+    void claim(Handler *handler, Role role);
+    void moveOutput(Handler *handler);
+    void moveInput(Handler *handler);
+    void fail(int error);
+
+    gpgme_ctx_t mCtx;
+    ReadFn mRead;
+    WriteFn mWrite;
+    void *mHandle;
+    const std::atomic<bool> *mCancelled;
+    std::vector<std::unique_ptr<Handler>> mHandlers;
+    Handler *mDispatching = nullptr;
+    bool mInputClaimed = false;
+    bool mOutputClaimed = false;
+    bool mDone = false;
+    gpgme_error_t mDoneError = 0;
+    gpgme_error_t mError = 0;
+    std::vector<char> mInput;   // read, on its way into the input pipe
+    std::vector<char> mOutput;  // out of the output pipe, on its way to `write`
+    size_t mPending = 0;        // input bytes in mInput from mOffset on
+    size_t mOffset = 0;
+};
