@@ -146,8 +146,8 @@ void writeRandomFile(const QString &path, qint64 size)
     }
 }
 
-// The machine's load while the benchmark runs: the program side's GPGME copies every byte
-// through pipes on a thread of its own, so it needs a free CPU beside gpg's.
+// The machine's load while the benchmark runs: the program's side moves every byte through
+// gpg's pipes on a thread of its own, so it needs a free CPU beside gpg's.
 QByteArray loadAverage()
 {
     QFile file("/proc/loadavg");

@@ -13,8 +13,8 @@
 class QFile;
 class QSaveFile;
 
-// One encryption or decryption of a file into another, streamed: gpg reads the input file and
-// writes the output through GPGME data callbacks, so memory stays small whatever the size.
+// One encryption or decryption of a file into another, streamed: the input goes to gpg and the
+// output comes back in pieces (through a PipeLoop), so memory stays small whatever the size.
 //
 // The output goes to a temporary file in the target's folder (unnamed where the system allows
 // it), and replaces the target only on commit(). A failure, a cancel or a job destroyed without
