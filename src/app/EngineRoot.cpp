@@ -1,12 +1,12 @@
 #include "app/EngineRoot.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
 #include "app/AppPaths.h"
+#include "app/Logging.h"
 
 #include <gpgme.h>
 
@@ -30,7 +30,7 @@ bool pointAtAppDir()
         return false;
     const QByteArray content = controlFileContent(AppPaths::appDir());
     if (content.isEmpty()) {
-        qDebug() << "The engine cannot be pointed at" << AppPaths::appDir();
+        qCDebug(lcApp) << "The engine cannot be pointed at" << AppPaths::appDir();
         return false;
     }
     const QString path = AppPaths::engineControlPath();
@@ -40,7 +40,7 @@ bool pointAtAppDir()
     current.close();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit()) {
-        qDebug() << "Cannot write" << path << file.errorString();
+        qCDebug(lcApp) << "Cannot write" << path << file.errorString();
         return false;
     }
     return true;

@@ -1,6 +1,5 @@
 #include "files/FileCryptJob.h"
 
-#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -14,6 +13,7 @@
 #include <unistd.h>
 
 #include "app/AppPaths.h"
+#include "app/Logging.h"
 #include "files/PipeLoop.h"
 #include "gpg/GpgContext.h"
 
@@ -89,7 +89,7 @@ FileCryptJob::Result FileCryptJob::open()
             reason = mInput->errorString();
     }
     if (!reason.isEmpty()) {
-        qDebug() << tr("Couldn't Open file: ") + mInputPath;
+        qCDebug(lcFiles) << tr("Couldn't Open file: ") + mInputPath;
         mInput.reset();
         result.title = tr("File");
         result.text = tr("Cannot read file %1:\n%2.").arg(mInputPath, reason);

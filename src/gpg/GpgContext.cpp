@@ -1,7 +1,6 @@
 #include "gpg/GpgContext.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -15,6 +14,7 @@
 #include <unistd.h>
 
 #include "app/AppPaths.h"
+#include "app/Logging.h"
 #include "settings/SettingsKeys.h"
 
 namespace GpgME {
@@ -43,7 +43,7 @@ GpgContext::GpgContext()
     mCtx = newEngineContext();
 
     if (QCoreApplication::arguments().contains("-d"))
-        qDebug() << "gpgme_data_t debug on";
+        qCDebug(lcGpg) << "gpgme_data_t debug on";
 
     connect(this, &GpgContext::keyDBChanged, this, &GpgContext::refreshKeyList);
     refreshKeyList();
@@ -259,14 +259,14 @@ gpgme_key_t GpgContext::getKeyDetails(QString id)
 gpgme_error_t GpgContext::checkErr(gpgme_error_t err)
 {
     if (err != GPG_ERR_NO_ERROR)
-        qDebug() << "[Error] Source: " << gpgme_strsource(err) << " String: " << gpgErrString(err);
+        qCDebug(lcGpg) << "[Error] Source: " << gpgme_strsource(err) << " String: " << gpgErrString(err);
     return err;
 }
 
 gpgme_error_t GpgContext::checkErr(gpgme_error_t err, QString comment)
 {
     if (err != GPG_ERR_NO_ERROR)
-        qDebug() << "[Error " << comment << "] Source: " << gpgme_strsource(err)
+        qCDebug(lcGpg) << "[Error " << comment << "] Source: " << gpgme_strsource(err)
                  << " String: " << gpgErrString(err);
     return err;
 }

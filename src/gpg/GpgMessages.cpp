@@ -1,7 +1,6 @@
 // Message operations of the crypto context: encrypt, decrypt, sign, verify, the passphrase
 // callback with its cache, and the armour helpers.
 #include <QApplication>
-#include <QDebug>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -13,6 +12,7 @@
 #include <new>
 #include <unistd.h>
 
+#include "app/Logging.h"
 #include "gpg/GpgConstants.h"
 #include "gpg/GpgContext.h"
 
@@ -445,7 +445,7 @@ gpgme_error_t GpgContext::passphrase(const char *uid_hint, const char * /*passph
         return gpgme_error(GPG_ERR_CANCELED);
     }
     if (gpgme_io_writen(fd, answer->data(), answer->size()) != 0 || gpgme_io_writen(fd, "\n", 1) != 0)
-        qDebug() << "something is terribly broken";
+        qCDebug(lcGpg) << "something is terribly broken";
     return GPG_ERR_NO_ERROR;
 }
 

@@ -2,7 +2,6 @@
 
 #include <QComboBox>
 #include <QDateTime>
-#include <QDebug>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -19,6 +18,7 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include "app/Logging.h"
 #include "gpg/GpgContext.h"
 #include "keys/KeyImportDetailDialog.h"
 #include "keys/KeyServerIndex.h"
@@ -229,7 +229,7 @@ void KeyServerImportDialog::showIndex(QNetworkReply *reply)
     const bool failed = reply->error() != QNetworkReply::NoError && !notFound;
     if (failed) {
         setMessage(tr("Couldn't contact keyserver!"), true);
-        qDebug() << "Keyserver search failed with error" << int(reply->error());
+        qCDebug(lcKeys) << "Keyserver search failed with error" << int(reply->error());
     }
 
     KeyServerIndex index = parseKeyServerIndex(reply->readAll());
@@ -325,7 +325,7 @@ void KeyServerImportDialog::importFinished()
     }
     if (reply->error() != QNetworkReply::NoError) {
         reportImport(tr("Error while contacting keyserver!"), true);
-        qDebug() << "Keyserver import failed with error" << int(reply->error());
+        qCDebug(lcKeys) << "Keyserver import failed with error" << int(reply->error());
         release(reply);
         return;
     }
