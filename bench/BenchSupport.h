@@ -15,10 +15,12 @@
 
 namespace Bench {
 
-inline double median(std::vector<double> v)
+// The middle value; with an even count, the mean of the two middle ones.
+inline double median(std::vector<double> values)
 {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 // The keyring of `keys` public keys made by scripts/make-bench-keyring.sh into

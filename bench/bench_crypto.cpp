@@ -28,9 +28,12 @@
 
 #include <sys/resource.h>
 
+#include "BenchSupport.h"
 #include "Fixtures.h"
 #include "TestAppDir.h"
 #include "gpg/GpgContext.h"
+
+using Bench::median;
 
 namespace {
 
@@ -52,13 +55,6 @@ QByteArray readFile(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         qFatal("cannot read %s", qPrintable(path));
     return file.readAll();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 // Runs gpg on this keyring with stdin from a file and stdout into a file; the output is read

@@ -32,10 +32,13 @@
 
 #include <unistd.h>
 
+#include "BenchSupport.h"
 #include "Fixtures.h"
 #include "TestAppDir.h"
 #include "app/AppPaths.h"
 #include "files/FileCryptJob.h"
+
+using Bench::median;
 
 namespace {
 
@@ -152,13 +155,6 @@ QByteArray loadAverage()
 {
     QFile file("/proc/loadavg");
     return file.open(QIODevice::ReadOnly) ? file.readAll().split(' ').mid(0, 3).join(' ') : QByteArray("?");
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 }  // namespace

@@ -27,15 +27,7 @@ constexpr qint64 progressStep = 1024 * 1024;
 // commit's sync at the end finds little left to write.
 constexpr qint64 writebackStep = 8 * 1024 * 1024;
 
-// Owns a GPGME data object for the length of one try.
-struct Data {
-    gpgme_data_t handle = nullptr;
-    ~Data()
-    {
-        if (handle)
-            gpgme_data_release(handle);
-    }
-};
+using GpgME::Data;
 
 struct Context {
     gpgme_ctx_t handle = nullptr;

@@ -29,6 +29,19 @@ struct KeyUnref {
 };
 using KeyRef = std::unique_ptr<_gpgme_key, KeyUnref>;
 
+// Owns a GPGME data object for the length of one operation.
+struct Data {
+    gpgme_data_t handle = nullptr;
+    Data() = default;
+    Data(const Data &) = delete;
+    Data &operator=(const Data &) = delete;
+    ~Data()
+    {
+        if (handle)
+            gpgme_data_release(handle);
+    }
+};
+
 // The program's single gateway to OpenPGP: one GPGME context bound to APPDIR/bin/gpg and the
 // keyring APPDIR/keydb, the key cache, the passphrase cache and every message and key operation.
 class GpgContext : public QObject

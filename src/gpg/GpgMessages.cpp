@@ -20,16 +20,6 @@ namespace GpgME {
 
 namespace {
 
-// Owns a GPGME data object for the length of one operation.
-struct Data {
-    gpgme_data_t handle = nullptr;
-    ~Data()
-    {
-        if (handle)
-            gpgme_data_release(handle);
-    }
-};
-
 // Reads the bytes in place, without a copy: `bytes` must stay alive and unchanged while the data
 // object lives (operations hold a shallow copy of their input for that).
 gpgme_error_t newDataFrom(Data *data, const QByteArray &bytes)

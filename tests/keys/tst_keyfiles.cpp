@@ -16,6 +16,7 @@
 #include "DialogAnswerer.h"
 #include "FullDisk.h"
 #include "Fixtures.h"
+#include "StatusWindow.h"
 #include "TestAppDir.h"
 #include "gpg/GpgContext.h"
 #include "keys/KeyDetailsDialog.h"
@@ -24,16 +25,6 @@
 #include "settings/SettingsKeys.h"
 
 using GpgME::GpgContext;
-
-// A window with the status slot the key manager reports to.
-class StatusWindow : public QWidget
-{
-    Q_OBJECT
-public:
-    QStringList texts;
-public slots:
-    void setStatusBarText(QString text) { texts << text; }
-};
 
 namespace {
 

@@ -14,6 +14,7 @@
 
 #include "DialogAnswerer.h"
 #include "Fixtures.h"
+#include "StatusWindow.h"
 #include "TestAppDir.h"
 #include "gpg/GpgContext.h"
 #include "keys/KeyFileName.h"
@@ -21,16 +22,6 @@
 #include "keys/KeyList.h"
 #include "keys/KeyMgmt.h"
 #include "settings/SettingsKeys.h"
-
-// A window with the status slot the key manager reports to.
-class StatusWindow : public QWidget
-{
-    Q_OBJECT
-public:
-    QStringList texts;
-public slots:
-    void setStatusBarText(QString text) { texts << text; }
-};
 
 namespace {
 
