@@ -386,8 +386,10 @@ void MainWindow::restoreSettings()
     restoreState(Settings::windowState.read(settings), 0);
 
     if (Settings::windowSave.read(settings)) {
-        resize(Settings::windowSize.read(settings));
-        move(Settings::windowPos.read(settings));
+        // The stored geometry may come from another machine or be written by hand.
+        const QRect geometry = Settings::windowGeometry(settings, Settings::windowPos, Settings::windowSize);
+        resize(geometry.size());
+        move(geometry.topLeft());
     } else {
         resize(QSize(800, 450));
         move(QPoint(100, 100));

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QPoint>
+#include <QRect>
 #include <QSettings>
 #include <QSize>
 #include <QString>
@@ -11,18 +13,62 @@
 // Every key of conf/sealpad.ini with its type and default. Readers and writers of the settings
 // store go through these constants; no key is spelled anywhere else. Where two readers pass
 // different defaults for one key, the key appears twice with a name that says which reader.
+//
+// The file may have been written by hand or taken over whole from another copy of the program
+// (the wizard's configuration import), so a number in it can be anything. A key whose value
+// sizes a window, an icon or a loop carries a bound, and read() hands out only bounded values:
+// a toolbar icon size of 100000 x 100000 or a window of 2000000000 x 2000000000 pixels would
+// otherwise take gigabytes of memory at every start.
 namespace Settings {
 
 template <typename T>
 struct Key {
     const char *name;
     T def;
+    // Brings a value read from the store into the key's range; none for values that cost nothing.
+    T (*bound)(const T &) = nullptr;
 
-    T read(const QSettings &s) const { return s.value(name, QVariant::fromValue(def)).template value<T>(); }
+    T read(const QSettings &s) const
+    {
+        const T value = s.value(name, QVariant::fromValue(def)).template value<T>();
+        return bound ? bound(value) : value;
+    }
     void write(QSettings &s, const T &v) const { s.setValue(name, QVariant::fromValue(v)); }
     bool present(const QSettings &s) const { return s.contains(name); }
     void remove(QSettings &s) const { s.remove(name); }
 };
+
+// Toolbar icons: the settings dialog offers 12, 24 and 32 pixels; a size written by hand is kept
+// within these bounds, width and height each.
+constexpr int kMinIconSize = 12;
+constexpr int kMaxIconSize = 128;
+// Window positions keep to +/- this many pixels, so that position plus size never overflows.
+constexpr int kMaxCoordinate = 1 << 20;
+// At most this much of a window stays off its screen when a stored position is corrected:
+// a window that is partly on a screen keeps its title bar and this many pixels of width and
+// height (or all of it, when smaller) on it.
+constexpr int kMinVisibleExtent = 100;
+// Keyservers offered in the settings and keyserver dialogs' lists.
+constexpr int kMaxKeyServers = 100;
+// Ids of checked private keys remembered from one start to the next.
+constexpr int kMaxRememberedKeys = 10000;
+
+QSize boundedIconSize(const QSize &size);
+// Width and height between 1 and those of the area all screens offer together (unchanged when
+// there is no screen, beyond kMaxCoordinate).
+QSize boundedWindowSize(const QSize &size);
+QPoint boundedWindowPos(const QPoint &pos);
+// Qt::ToolButtonStyle: 0 to 4 (Qt::ToolButtonFollowStyle).
+uint boundedToolButtonStyle(const uint &style);
+QStringList boundedKeyServers(const QStringList &list);
+QStringList boundedKeyIds(const QStringList &list);
+
+// Where a window stored at POS with SIZE opens on SCREENS (their available geometries; PRIMARY
+// is the index of the primary screen). The window goes on the screen that shows most of it, no
+// wider or higher than that screen, with its top left corner on it and at least
+// kMinVisibleExtent pixels of it (or all of it) inside; a window that no screen would show
+// opens centred on the primary screen. Without screens the stored geometry comes back bounded.
+QRect fitWindowToScreens(const QPoint &pos, const QSize &size, const QList<QRect> &screens, int primary);
 
 // The public HKP keyservers offered by default (the first one is the default keyserver). hkps
 // and https go over HTTPS on port 443, hkp and http over HTTP on port 11371, unless an entry
@@ -31,22 +77,22 @@ inline const QStringList defaultKeyServers{
     "hkps://keyserver.ubuntu.com", "hkps://keys.openpgp.org", "hkp://pgp.mit.edu"};
 
 inline const Key<QByteArray> windowState{"window/windowState", QByteArray()};
-inline const Key<QPoint> windowPos{"window/pos", QPoint(100, 100)};
-inline const Key<QSize> windowSize{"window/size", QSize(800, 450)};
+inline const Key<QPoint> windowPos{"window/pos", QPoint(100, 100), boundedWindowPos};
+inline const Key<QSize> windowSize{"window/size", QSize(800, 450), boundedWindowSize};
 inline const Key<bool> windowSave{"window/windowSave", false};
 
 // 24 x 24 when the main window starts and in the settings dialog; 32 x 32 when the main window
 // re-applies settings after the settings dialog and in the key management window.
-inline const Key<QSize> toolbarIconSize{"toolbar/iconsize", QSize(24, 24)};
-inline const Key<QSize> toolbarIconSizeReapplied{"toolbar/iconsize", QSize(32, 32)};
-inline const Key<uint> toolbarIconStyle{"toolbar/iconstyle", 3u};
+inline const Key<QSize> toolbarIconSize{"toolbar/iconsize", QSize(24, 24), boundedIconSize};
+inline const Key<QSize> toolbarIconSizeReapplied{"toolbar/iconsize", QSize(32, 32), boundedIconSize};
+inline const Key<uint> toolbarIconStyle{"toolbar/iconstyle", 3u, boundedToolButtonStyle};
 
 inline const Key<bool> keySave{"keys/keySave", false};
-inline const Key<QStringList> keyList{"keys/keyList", QStringList()};
+inline const Key<QStringList> keyList{"keys/keyList", QStringList(), boundedKeyIds};
 
 // The default keyservers when the main window starts; empty in the settings and keyserver dialogs.
-inline const Key<QStringList> keyServerList{"keyserver/keyServerList", defaultKeyServers};
-inline const Key<QStringList> keyServerListInDialogs{"keyserver/keyServerList", QStringList()};
+inline const Key<QStringList> keyServerList{"keyserver/keyServerList", defaultKeyServers, boundedKeyServers};
+inline const Key<QStringList> keyServerListInDialogs{"keyserver/keyServerList", QStringList(), boundedKeyServers};
 inline const Key<QString> defaultKeyServer{"keyserver/defaultKeyServer", defaultKeyServers.first()};
 inline const Key<QString> defaultKeyServerInDialogs{"keyserver/defaultKeyServer", QString()};
 
@@ -68,7 +114,11 @@ inline const Key<bool> showWizard{"wizard/showWizard", true};
 inline const Key<int> wizardNextPage{"wizard/nextPage", -1};
 
 inline const Key<QByteArray> keymgmtWindowState{"keymgmt/windowState", QByteArray()};
-inline const Key<QPoint> keymgmtPos{"keymgmt/pos", QPoint(100, 100)};
-inline const Key<QSize> keymgmtSize{"keymgmt/size", QSize(800, 450)};
+inline const Key<QPoint> keymgmtPos{"keymgmt/pos", QPoint(100, 100), boundedWindowPos};
+inline const Key<QSize> keymgmtSize{"keymgmt/size", QSize(800, 450), boundedWindowSize};
+
+// The geometry at which a window stored under POS and SIZE opens on the screens there are now
+// (fitWindowToScreens with the application's screens).
+QRect windowGeometry(const QSettings &s, const Key<QPoint> &pos, const Key<QSize> &size);
 
 }  // namespace Settings

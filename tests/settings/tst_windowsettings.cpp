@@ -3,6 +3,9 @@
 // language with unsaved text answered both ways, and when the wizard opens.
 #include <QtTest>
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,6 +23,7 @@
 #include "app/MainWindow.h"
 #include "app/Startup.h"
 #include "editor/TextEdit.h"
+#include "keys/KeyMgmt.h"
 #include "settings/SettingsKeys.h"
 #include "wizard/Wizard.h"
 
@@ -102,6 +106,61 @@ private slots:
         MainWindow w;
         QCOMPARE(w.size(), size);
         QCOMPARE(w.pos(), pos);
+    }
+
+    void geometryFromAnotherCopy_data()
+    {
+        QTest::addColumn<QByteArray>("window");
+        QTest::addColumn<bool>("centred");  // on the primary screen; else at POS
+        QTest::addColumn<QPoint>("pos");
+        QTest::addColumn<QSize>("size");    // an invalid size: the screen's available size
+        QTest::newRow("huge, huge icons")
+            << QByteArray("size=@Size(2000000000 2000000000)\npos=@Point(30 40)\n"
+                          "[toolbar]\niconsize=@Size(100000 100000)")
+            << false << QPoint(30, 40) << QSize();
+        QTest::newRow("off every screen") << QByteArray("size=@Size(640 380)\npos=@Point(100000 100000)")
+                                          << true << QPoint() << QSize(640, 380);
+        QTest::newRow("far off, left above")
+            << QByteArray("size=@Size(640 380)\npos=@Point(-2000000000 -2000000000)") << true << QPoint()
+            << QSize(640, 380);
+        QTest::newRow("huge and far off")
+            << QByteArray("size=@Size(2000000000 2000000000)\npos=@Point(2000000000 2000000000)") << true
+            << QPoint() << QSize();
+        QTest::newRow("on the screen") << QByteArray("size=@Size(640 380)\npos=@Point(30 40)") << false
+                                       << QPoint(30, 40) << QSize(640, 380);
+    }
+
+    // A configuration taken over from another copy may hold any geometry: the window opens no
+    // bigger than the screen and on it, and the key manager no bigger; huge icon sizes are cut
+    // (at 128 pixels the toolbar alone is wider than a small window).
+    void geometryFromAnotherCopy()
+    {
+        QFETCH(QByteArray, window);
+        QFETCH(bool, centred);
+        QFETCH(QPoint, pos);
+        QFETCH(QSize, size);
+        TestAppDir dir;
+        TestAppDir::writeFile(dir.file("conf/sealpad.ini"),
+                              "[wizard]\nshowWizard=false\n[keymgmt]\nsize=@Size(2000000000 2000000000)\n"
+                              "pos=@Point(30 40)\n[window]\nwindowSave=true\n" + window + "\n");
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        if (!size.isValid())
+            size = screen.size();
+        if (centred)
+            pos = screen.topLeft() + QPoint((screen.width() - size.width()) / 2, (screen.height() - size.height()) / 2);
+        MainWindow w;
+        QCOMPARE(w.size(), size);
+        QCOMPARE(w.pos(), pos);
+        const QSize iconSize = window.contains("iconsize") ? QSize(128, 128) : QSize(24, 24);
+        QCOMPARE(w.iconSize(), iconSize);
+        auto *keyMgmt = w.findChild<KeyMgmt *>();
+        QVERIFY(keyMgmt);
+        QVERIFY(keyMgmt->width() <= screen.width() && keyMgmt->height() <= screen.height());
+        QCOMPARE(keyMgmt->iconSize(), window.contains("iconsize") ? iconSize : QSize(32, 32));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        keyMgmt->show();
+        QVERIFY(QTest::qWaitForWindowExposed(keyMgmt));
     }
 
     // A fresh installation without "toolbar/iconsize": Cancel turns 24 x 24 into 32 x 32.
