@@ -1650,6 +1650,16 @@ sealpad kann weder verschl체sseln, entschl체sseln, signieren, pr체fen noch Schl�
         <translation>Die Datei %1 kann nicht gelesen werden:
 %2.</translation>
     </message>
+    <message>
+        <source>Cannot write file %1:
+%2.</source>
+        <translation>Die Datei %1 kann nicht geschrieben werden:
+%2.</translation>
+    </message>
+    <message>
+        <source>GnuPG cannot read the keyring through the folder %1: the names of its agent&apos;s sockets there would be longer than %2 bytes. Move sealpad to a folder with a shorter path and try again.</source>
+        <translation>GnuPG kann den Schl체sselbund nicht 체ber den Ordner %1 lesen: Die Namen der Sockets seines Agenten w채ren dort l채nger als %2 Bytes. Verschieben Sie sealpad in einen Ordner mit einem k체rzeren Pfad und versuchen Sie es erneut.</translation>
+    </message>
 </context>
 <context>
     <name>QuitDialog</name>

@@ -21,6 +21,7 @@
 #include "app/EngineRoot.h"
 #include "app/MainWindow.h"
 #include "settings/SettingsKeys.h"
+#include "wizard/GnupgHome.h"
 
 static void initImages() { Q_INIT_RESOURCE(sealpad_images); }
 
@@ -78,6 +79,8 @@ void prepareEnvironment(QApplication &app)
     setenv("GNUPGHOME", QFile::encodeName(appDir + "/keydb").constData(), 1);
     EngineRoot::pointAtAppDir();
     EngineRoot::pointLibraryAtAppDir();
+    // A program that ended while it read another GnuPG home leaves secret key files behind.
+    GnupgHome::removeLeftoverCopies();
 
     QCoreApplication::setOrganizationName("conf");
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, appDir);

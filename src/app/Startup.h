@@ -18,8 +18,9 @@ constexpr int RestartCode = 1000;
 void registerResources();
 
 // Application identity, environment (GNUPGHOME, no GPG_AGENT_INFO, a bundled engine pointed at
-// its own folder), settings path and format, style sheet. Call once per process, after the
-// application object exists.
+// its own folder), settings path and format, style sheet; the private keyring copies that an
+// earlier run left behind in APPDIR/keydb are removed and their agents stopped. Call once per
+// process, after the application object exists.
 void prepareEnvironment(QApplication &app);
 
 // The language code for the translations: "int/lang", or the system locale's name when that

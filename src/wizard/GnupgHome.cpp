@@ -1,13 +1,22 @@
 #include "wizard/GnupgHome.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QObject>
 #include <QProcess>
-#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "app/AppPaths.h"
+#include "app/Logging.h"
 #include "gpg/GpgContext.h"
 
 namespace GnupgHome {
@@ -84,6 +93,113 @@ bool copyKeyring(const QString &dir, const QString &target, QString *error)
     return true;
 }
 
+const QString kCopyPrefix = QStringLiteral("read-");
+const QByteArray kLongestSocketName = "S.gpg-agent.browser";
+
+// Opens the folder DIR and takes an exclusive lock on it; -1 when the folder cannot be opened
+// or (with WAIT false) another program holds the lock.
+int lockFolder(const QString &dir, bool wait)
+{
+    const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    if (::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB)) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Overwrites every regular file below DIR with zeros, in place, then removes DIR.
+void overwriteAndRemove(const QString &dir)
+{
+    static const QByteArray zeros(64 * 1024, '\0');
+    QDirIterator files(dir, QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        bool overwritten = file.open(QIODevice::ReadWrite);
+        for (qint64 left = overwritten ? file.size() : 0; left > 0;) {
+            const qint64 written = file.write(zeros.constData(), std::min<qint64>(left, zeros.size()));
+            if (written <= 0) {
+                overwritten = false;
+                break;
+            }
+            left -= written;
+        }
+        overwritten = overwritten && file.flush() && ::fsync(file.handle()) == 0;
+        if (!overwritten)
+            qCWarning(lcGpg) << "could not overwrite" << file.fileName() << file.errorString();
+    }
+    if (!QDir(dir).removeRecursively())
+        qCWarning(lcGpg) << "could not remove the private keyring copy" << dir;
+}
+
+// Stops the agent of the private copy DIR, then overwrites and removes the copy.
+void disposeOfCopy(const QString &dir)
+{
+    QProcess::execute(AppPaths::gpgconfPath(), {"--homedir", dir, "--kill", "gpg-agent"});
+    QProcess::execute(AppPaths::gpgconfPath(), {"--homedir", dir, "--remove-socketdir"});
+    overwriteAndRemove(dir);
+}
+
+// A private copy of a keyring in APPDIR/keydb, locked while this object lives and disposed of
+// (agent stopped, files overwritten, folder removed) when it ends.
+class PrivateCopy
+{
+public:
+    PrivateCopy()
+    {
+        if (!AppPaths::ensureKeydb()) {
+            mError = QObject::tr("Cannot write file %1:\n%2.").arg(AppPaths::keydbDir(), QString::fromLocal8Bit(std::strerror(errno)));
+            return;
+        }
+        QByteArray path = QFile::encodeName(AppPaths::keydbDir() + "/" + kCopyPrefix + "XXXXXX");
+        if (!::mkdtemp(path.data())) {  // mode 0700
+            mError = QObject::tr("Cannot write file %1:\n%2.").arg(QFile::decodeName(path), QString::fromLocal8Bit(std::strerror(errno)));
+            return;
+        }
+        mPath = QFile::decodeName(path);
+        mLock = lockFolder(mPath, true);
+    }
+    ~PrivateCopy()
+    {
+        if (!mPath.isEmpty())
+            disposeOfCopy(mPath);
+        if (mLock >= 0)
+            ::close(mLock);
+    }
+    PrivateCopy(const PrivateCopy &) = delete;
+    PrivateCopy &operator=(const PrivateCopy &) = delete;
+
+    QString path() const { return mPath; }
+    QString error() const { return mError; }
+
+private:
+    QString mPath;
+    QString mError;
+    int mLock = -1;
+};
+
+// Empty when gpg-agent can bind its sockets for the home DIR, else the reason in words.
+QString socketProblem(const QString &dir)
+{
+    QProcess gpgconf;
+    gpgconf.start(AppPaths::gpgconfPath(), {"--homedir", dir, "--list-dirs", "socketdir"});
+    QByteArray socketDir;
+    if (gpgconf.waitForFinished(10000))
+        socketDir = gpgconf.readAllStandardOutput().trimmed();
+    if (socketDir.isEmpty())
+        socketDir = QFile::encodeName(dir);
+    if (socketDir.size() + 1 + kLongestSocketName.size() <= kMaxSocketPath)
+        return QString();
+    return QObject::tr("GnuPG cannot read the keyring through the folder %1: the names of its agent's "
+                       "sockets there would be longer than %2 bytes. Move sealpad to a folder with a "
+                       "shorter path and try again.")
+        .arg(QFile::decodeName(socketDir))
+        .arg(kMaxSocketPath);
+}
+
 }  // namespace
 
 Layout layoutOf(const QString &dir)
@@ -145,11 +261,15 @@ bool readCurrentHome(const QString &dir, GpgME::GpgContext *ctx, QByteArray *key
     // gpg-agent rewrites a secret key file it reads when the key was imported in the transfer
     // format, so even reading the other home through its agent could change it. gpg therefore
     // reads a private copy of the keyring files, with an agent of its own that ends with it.
-    QTemporaryDir copy(QDir::tempPath() + "/sp-read-XXXXXX");
-    QString copyError;
-    if (!copy.isValid() || !copyKeyring(dir, copy.path(), &copyError)) {
+    const PrivateCopy copy;
+    QString copyError = copy.error();
+    if (copyError.isEmpty())
+        copyError = socketProblem(copy.path());
+    if (copyError.isEmpty())
+        copyKeyring(dir, copy.path(), &copyError);
+    if (!copyError.isEmpty()) {
         if (error)
-            *error = copyError.isEmpty() ? copy.errorString() : copyError;
+            *error = copyError;
         return false;
     }
 
@@ -169,10 +289,23 @@ bool readCurrentHome(const QString &dir, GpgME::GpgContext *ctx, QByteArray *key
     } else if (error) {
         *error = QString::fromLocal8Bit(stdErr).trimmed();
     }
-
-    QProcess::execute(AppPaths::gpgconfPath(), {"--homedir", copy.path(), "--kill", "gpg-agent"});
-    QProcess::execute(AppPaths::gpgconfPath(), {"--homedir", copy.path(), "--remove-socketdir"});
     return ok;
+}
+
+void removeLeftoverCopies()
+{
+    const QDir keydb(AppPaths::keydbDir());
+    const QStringList copies =
+        keydb.entryList({kCopyPrefix + "*"}, QDir::Dirs | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot);
+    for (const QString &name : copies) {
+        const QString copy = keydb.filePath(name);
+        const int lock = lockFolder(copy, false);
+        if (lock < 0)
+            continue;  // another program is reading through it
+        qCDebug(lcGpg) << "removing the private keyring copy left behind in" << copy;
+        disposeOfCopy(copy);
+        ::close(lock);
+    }
 }
 
 }  // namespace GnupgHome

@@ -13,7 +13,19 @@ class GpgContext;
 // program's keydb. That home is only ever read: a GnuPG 1.x keyring as files, a current one by
 // gpg on a private copy of its keyring files (no lock, trust database or agent in the home
 // itself), whose gpg-agent is stopped when the reading is done.
+//
+// The private copy holds secret key files, so it lives where the program's own keys live and
+// nowhere else: in APPDIR/keydb, as a folder "read-XXXXXX" with mode 0700, on the program's own
+// drive rather than in the system's temporary folder. While a program reads through a copy it
+// holds an exclusive lock on the copy's folder. Every file of the copy is overwritten with
+// zeros before the copy is removed, after its agent has been stopped; a copy that a crash left
+// behind is removed in the same way at the next start (removeLeftoverCopies).
 namespace GnupgHome {
+
+// gpg-agent binds its sockets by name, and a socket name has room for 107 bytes. The sockets of
+// a home go to /run/user/UID/gnupg/d.HASH when the system offers that folder, otherwise into
+// the home itself; the longest is "S.gpg-agent.browser".
+constexpr int kMaxSocketPath = 107;
 
 enum class Layout {
     None,     // no keyring file at all
@@ -46,5 +58,9 @@ bool agentRunning(const QString &dir);
 // passphrase is not given is left out), then the public keys, armoured. False with the
 // engine's or the system's words in ERROR when the keyring could not be read.
 bool readCurrentHome(const QString &dir, GpgME::GpgContext *ctx, QByteArray *keyData, QString *error);
+
+// Removes every private copy in APPDIR/keydb that no running program holds locked: stops its
+// gpg-agent, overwrites its files and removes it. Start-up calls it once.
+void removeLeftoverCopies();
 
 }  // namespace GnupgHome

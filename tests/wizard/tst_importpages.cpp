@@ -4,7 +4,12 @@
 #include <QtTest>
 
 #include <QCheckBox>
+#include <QInputDialog>
 #include <QTextEdit>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "DialogAnswerer.h"
 #include "Fixtures.h"
@@ -44,6 +49,32 @@ void makeDir(const QString &path)
 {
     QDir().mkpath(path);
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// Process ids of the live gpg-agents whose command line names the home HOME.
+QList<qint64> agentsOf(const QString &home)
+{
+    QList<qint64> pids;
+    for (const QString &entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        QFile cmdline("/proc/" + entry + "/cmdline");
+        QFile stat("/proc/" + entry + "/stat");
+        if (!number || !cmdline.open(QIODevice::ReadOnly) || !stat.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> args = cmdline.readAll().split('\0');
+        const QByteArray state = stat.readAll();
+        const bool zombie = state.mid(state.lastIndexOf(')') + 2, 1) == "Z";
+        if (!zombie && !args.isEmpty() && args.first().endsWith("gpg-agent") && args.contains(QFile::encodeName(home)))
+            pids << pid;
+    }
+    return pids;
+}
+
+// The private copies of other homes in the application folder DIR.
+QStringList copiesIn(const TestAppDir &dir)
+{
+    return QDir(dir.keydb()).entryList({"read-*"}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
 }
 
 QByteArray dearmored(const QString &fixture)
@@ -249,6 +280,145 @@ private slots:
                                                      : QStringList{Fixtures::bobId});
         QCOMPARE(filesBelow(home.path()), before);
         QCOMPARE(GnupgHome::agentRunning(home.path()), agentAlreadyRunning);
+    }
+
+    // While gpg reads a GnuPG 2.2 home, its private copy lies in the application folder (on the
+    // program's own drive, not in the system's temporary folder), readable by the user alone;
+    // afterwards neither the copy nor its agent is left.
+    void privateCopyInTheApplicationFolder()
+    {
+        Setup s(Wizard::Page_ImportFromGnupg);
+        GnupgTestHome home;
+        home.gpg({"--import", TestAppDir::fixturePath("alice.sec.asc")});
+        home.stopAgent();
+        AppPaths::setStartGnupgHome(home.path());
+        const QStringList tempBefore = QDir(QDir::tempPath()).entryList({"sp-read-*"}, QDir::Dirs);
+
+        QStringList copies;
+        QFile::Permissions mode;
+        QStringList keyFiles;
+        QList<qint64> agents;
+        QStringList tempDuring;
+        DialogAnswerer answers;
+        answers.then([&](QWidget *w) {
+            copies = copiesIn(s.dir);
+            if (copies.size() == 1) {
+                const QString copy = s.dir.keydb() + "/" + copies.first();
+                mode = QFileInfo(copy).permissions();
+                keyFiles = QDir(copy + "/private-keys-v1.d").entryList({"*.key"}, QDir::Files);
+                agents = agentsOf(copy);
+            }
+            tempDuring = QDir(QDir::tempPath()).entryList({"sp-read-*"}, QDir::Dirs);
+            auto *input = qobject_cast<QInputDialog *>(w);
+            QVERIFY(input);
+            input->setTextValue(Fixtures::alicePassphrase);
+            input->accept();
+        });
+        answers.accept();  // the import report
+        buttonWithText(s.page(), "Import keys from GnuPG")->click();
+        QCOMPARE(answers.unexpected(), 0);
+        QCOMPARE(answers.pending(), 0);
+
+        QCOMPARE(copies.size(), 1);
+        QCOMPARE(mode & (QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                         | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther
+                         | QFile::ExeOther),
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY(!keyFiles.isEmpty());
+        QCOMPARE(agents.size(), 1);
+        QCOMPARE(tempDuring, tempBefore);
+
+        QCOMPARE(keyIds(s.dir, true), QStringList{Fixtures::aliceId});
+        QCOMPARE(copiesIn(s.dir), QStringList());
+        QTRY_COMPARE(agentsOf(s.dir.keydb() + "/" + copies.first()), QList<qint64>());
+    }
+
+    // An application folder so deep that gpg-agent could not name its sockets in the copy: the
+    // reading fails with words saying so, unless the system keeps the sockets elsewhere; either
+    // way nothing is left.
+    void deepApplicationFolder()
+    {
+        TestAppDir dir;
+        GpgME::GpgContext ctx;
+        GnupgTestHome home;
+        home.gpg({"--import", TestAppDir::fixturePath("bob.sec.asc")});
+        home.stopAgent();
+        const QString deep = dir.path() + "/" + QString(80, 'd');
+        QDir().mkpath(deep);
+        QVERIFY(QFile::link(dir.file("bin"), deep + "/bin"));
+        // Where gpg would put the sockets of a copy there.
+        const QByteArray socketDir = runProgram(
+            "gpgconf", {"--homedir", deep + "/keydb/read-000000", "--list-dirs", "socketdir"}).trimmed();
+        const bool fits = socketDir.size() + QByteArray("/S.gpg-agent.browser").size() <= GnupgHome::kMaxSocketPath;
+        AppPaths::setAppDir(deep);
+        QByteArray keyData;
+        QString error;
+        const bool ok = GnupgHome::readCurrentHome(home.path(), &ctx, &keyData, &error);
+        const QStringList left = QDir(deep + "/keydb").entryList({"read-*"}, QDir::Dirs);
+        AppPaths::setAppDir(dir.path());
+        QCOMPARE(ok, fits);
+        if (fits) {
+            QVERIFY(keyData.contains("BEGIN PGP PRIVATE KEY BLOCK"));
+        } else {
+            QVERIFY2(error.contains("would be longer than 107 bytes"), qPrintable(error));
+            QVERIFY(error.contains(QString(80, 'd')));
+            QVERIFY(keyData.isEmpty());
+        }
+        QCOMPARE(left, QStringList());
+    }
+
+    void leftoverCopyAtStart_data()
+    {
+        QTest::addColumn<bool>("inUse");
+        QTest::newRow("left behind") << false;
+        QTest::newRow("still read by another program") << true;
+    }
+
+    // A private copy that a crash left behind (a secret key file, its agent still running) is
+    // overwritten and removed at start, and its agent stopped; a copy that another running
+    // program still reads is left alone.
+    void leftoverCopyAtStart()
+    {
+        QFETCH(bool, inUse);
+        TestAppDir dir;
+        const QString copy = dir.keydb() + "/read-Ab12Cd";
+        makeDir(copy);
+        makeDir(copy + "/private-keys-v1.d");
+        const QString keyFile = copy + "/private-keys-v1.d/0123456789ABCDEF0123456789ABCDEF01234567.key";
+        const QByteArray secret = "(private-key (rsa (n #00C0FFEE#)(d #00DEADBEEF#)))";
+        TestAppDir::writeFile(keyFile, secret);
+        // A second name for the key file's bytes, to see what happens to them.
+        const QString witness = dir.file("witness");
+        QCOMPARE(::link(QFile::encodeName(keyFile).constData(), QFile::encodeName(witness).constData()), 0);
+        runProgram("gpgconf", {"--homedir", copy, "--launch", "gpg-agent"});
+        QVERIFY(GnupgHome::agentRunning(copy));
+        QCOMPARE(agentsOf(copy).size(), 1);
+
+        int lock = -1;
+        if (inUse) {
+            lock = ::open(QFile::encodeName(copy).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            QVERIFY(lock >= 0);
+            QCOMPARE(::flock(lock, LOCK_EX | LOCK_NB), 0);
+        }
+        Startup::prepareEnvironment(*qApp);
+
+        QFile bytes(witness);
+        QVERIFY(bytes.open(QIODevice::ReadOnly));
+        const QByteArray left = bytes.readAll();
+        if (inUse) {
+            QCOMPARE(left, secret);
+            QVERIFY(QFileInfo::exists(keyFile));
+            QCOMPARE(agentsOf(copy).size(), 1);
+            ::close(lock);
+            runProgram("gpgconf", {"--homedir", copy, "--kill", "gpg-agent"});
+            QTRY_COMPARE(agentsOf(copy), QList<qint64>());
+            return;
+        }
+        QCOMPARE(left.size(), secret.size());
+        QVERIFY(!left.contains("DEADBEEF"));
+        QCOMPARE(left, QByteArray(secret.size(), '\0'));
+        QVERIFY(!QFileInfo::exists(copy));
+        QTRY_COMPARE(agentsOf(copy), QList<qint64>());
     }
 
     // The imported protected key keeps its passphrase: it decrypts with it.
