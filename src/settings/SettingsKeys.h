@@ -44,9 +44,9 @@ constexpr int kMinIconSize = 12;
 constexpr int kMaxIconSize = 128;
 // Window positions keep to +/- this many pixels, so that position plus size never overflows.
 constexpr int kMaxCoordinate = 1 << 20;
-// At most this much of a window stays off its screen when a stored position is corrected:
-// a window that is partly on a screen keeps its title bar and this many pixels of width and
-// height (or all of it, when smaller) on it.
+// A stored window that is partly on a screen is moved just enough to keep its top left corner
+// (the title bar) and at least this many pixels of its width and height (all of it, when
+// smaller) on that screen.
 constexpr int kMinVisibleExtent = 100;
 // Keyservers offered in the settings and keyserver dialogs' lists.
 constexpr int kMaxKeyServers = 100;
@@ -54,8 +54,8 @@ constexpr int kMaxKeyServers = 100;
 constexpr int kMaxRememberedKeys = 10000;
 
 QSize boundedIconSize(const QSize &size);
-// Width and height between 1 and those of the area all screens offer together (unchanged when
-// there is no screen, beyond kMaxCoordinate).
+// Width and height between 1 and those of the area all screens offer together (kMaxCoordinate
+// while there is no screen).
 QSize boundedWindowSize(const QSize &size);
 QPoint boundedWindowPos(const QPoint &pos);
 // Qt::ToolButtonStyle: 0 to 4 (Qt::ToolButtonFollowStyle).
