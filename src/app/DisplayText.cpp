@@ -1,12 +1,13 @@
 #include "app/DisplayText.h"
 
-namespace {
-
-bool isBidiControl(char16_t c)
+bool isBidiControl(QChar qc)
 {
+    const char16_t c = qc.unicode();
     return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E)
            || (c >= 0x2066 && c <= 0x2069);
 }
+
+namespace {
 
 bool isControlOrBreak(char16_t c)
 {
@@ -21,7 +22,7 @@ QString displayText(const QString &text)
     shown.reserve(text.size());
     for (const QChar qc : text) {
         const char16_t c = qc.unicode();
-        if (isBidiControl(c))
+        if (isBidiControl(qc))
             continue;
         if (c == u'\t')
             shown.append(QLatin1Char(' '));

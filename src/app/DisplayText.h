@@ -21,3 +21,7 @@ QString displayText(const QString &text);
 
 // displayText, escaped for rich text ("<", ">", "&" and quotes as entities).
 QString displayHtml(const QString &text);
+
+// One of Unicode's bidirectional controls listed above, which displayText removes. File names
+// made from user ids leave them out as well.
+bool isBidiControl(QChar c);
