@@ -60,6 +60,38 @@ bool hasNoTrick(const QString &text)
     return !text.contains(QChar(0x202E)) && !text.contains(QChar(0x2066)) && !text.contains(QChar(0x200F));
 }
 
+// The keyserver dialog on the current application directory, with the test server as its only
+// and default keyserver.
+struct KeyServerSearch {
+    HkpTestServer server;
+    std::unique_ptr<GpgME::GpgContext> ctx;
+    std::unique_ptr<KeyList> list;
+    std::unique_ptr<KeyServerImportDialog> dialog;
+
+    KeyServerSearch()
+    {
+        QSettings settings;
+        Settings::keyServerList.write(settings, QStringList{server.url()});
+        Settings::defaultKeyServer.write(settings, server.url());
+        ctx = std::make_unique<GpgME::GpgContext>();
+        list = std::make_unique<KeyList>(ctx.get());
+        dialog = std::make_unique<KeyServerImportDialog>(ctx.get(), list.get());
+    }
+
+    QTableWidget *table() const { return dialog->findChild<QTableWidget *>(); }
+    QLabel *message() const { return dialog->findChild<QLabel *>("message"); }
+
+    // Types the text and presses "&Search"; the answer comes through the event loop.
+    void search(const QString &text)
+    {
+        message()->clear();
+        dialog->findChild<QLineEdit *>()->setText(text);
+        for (QPushButton *button : dialog->findChildren<QPushButton *>())
+            if (button->text() == "&Search")
+                button->click();
+    }
+};
+
 }  // namespace
 
 class TestDisplayedNames : public QObject
@@ -200,19 +232,10 @@ private slots:
         TestAppDir dir;
         const QString id = generate(dir, true);
         QVERIFY(!id.isEmpty());
-        HkpTestServer server;
-        server.addKey(dir.gpg({"--armor", "--export", id}));
-        QSettings settings;
-        Settings::keyServerList.write(settings, QStringList{server.url()});
-        Settings::defaultKeyServer.write(settings, server.url());
-        GpgME::GpgContext ctx;
-        KeyList list(&ctx, nullptr);
-        KeyServerImportDialog dialog(&ctx, &list);
-        dialog.findChild<QLineEdit *>()->setText("Bob");
-        for (QPushButton *button : dialog.findChildren<QPushButton *>())
-            if (button->text() == "&Search")
-                button->click();
-        auto *table = dialog.findChild<QTableWidget *>();
+        KeyServerSearch keyServer;
+        keyServer.server.addKey(dir.gpg({"--armor", "--export", id}));
+        keyServer.search("Bob");
+        QTableWidget *table = keyServer.table();
         QTRY_COMPARE(table->rowCount(), 1);
         // One line per user id: a line feed inside a user id makes no line of its own.
         QCOMPARE(table->item(0, 0)->text(), shownUserId() + "\n" + shownSecondUserId());
@@ -224,33 +247,19 @@ private slots:
     void keyServerFields()
     {
         TestAppDir dir;
-        HkpTestServer server;
-        QSettings settings;
-        Settings::keyServerList.write(settings, QStringList{server.url()});
-        Settings::defaultKeyServer.write(settings, server.url());
-        GpgME::GpgContext ctx;
-        KeyList list(&ctx, nullptr);
-        KeyServerImportDialog dialog(&ctx, &list);
-        auto *table = dialog.findChild<QTableWidget *>();
-        auto *message = dialog.findChild<QLabel *>("message");
-        QPushButton *searchButton = nullptr;
-        for (QPushButton *button : dialog.findChildren<QPushButton *>())
-            if (button->text() == "&Search")
-                searchButton = button;
-
-        server.setCannedReply(200, "info:1:1\npub:34A4A48998FC9387%E2%80%AE%0A:1:2048:1700000000::\n"
-                                   "uid:Mallory%09%E2%80%8F%1B:1700000000::\n");
-        dialog.findChild<QLineEdit *>()->setText("Mallory");
-        searchButton->click();
+        KeyServerSearch keyServer;
+        QTableWidget *table = keyServer.table();
+        keyServer.server.setCannedReply(200, "info:1:1\npub:34A4A48998FC9387%E2%80%AE%0A:1:2048:1700000000::\n"
+                                             "uid:Mallory%09%E2%80%8F%1B:1700000000::\n");
+        keyServer.search("Mallory");
         QTRY_COMPARE(table->rowCount(), 1);
         QCOMPARE(table->item(0, 0)->text(), QString("Mallory ") + QChar::ReplacementCharacter);
         QCOMPARE(table->item(0, 2)->text(), QString("34A4A48998FC9387") + QChar::ReplacementCharacter);
 
-        message->clear();
-        server.setCannedReply(200, HkpTestServer::errorPage("Go to \xE2\x80\xAEmoc.live\x1b"));
-        searchButton->click();
-        QTRY_VERIFY(!message->text().isEmpty());
-        QCOMPARE(message->text(), QString("Go to moc.live") + QChar::ReplacementCharacter);
+        keyServer.server.setCannedReply(200, HkpTestServer::errorPage("Go to \xE2\x80\xAEmoc.live\x1b"));
+        keyServer.search("Mallory");
+        QTRY_VERIFY(!keyServer.message()->text().isEmpty());
+        QCOMPARE(keyServer.message()->text(), QString("Go to moc.live") + QChar::ReplacementCharacter);
     }
 };
 
