@@ -581,7 +581,9 @@ void MainWindow::appendSelectedKeys()
         return;
     QStringList keys = mKeyList->getSelected();
     QByteArray exported;
-    mCtx->exportKeys(&keys, &exported);
+    // Without a selected key the export has told so; the page stays as it is.
+    if (!mCtx->exportKeys(&keys, &exported))
+        return;
     // Inserted as plain text in a new last paragraph, never read as markup.
     QTextCursor cursor(edit->curTextPage()->document());
     cursor.movePosition(QTextCursor::End);

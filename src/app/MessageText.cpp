@@ -6,8 +6,10 @@ namespace MessageText {
 
 QString cutPgpHeader(const QString &text)
 {
+    // The end line that closes the message comes after its begin line; one before it (quoted
+    // from an earlier message) closes nothing.
     const int begin = text.indexOf(GpgConstants::PGP_CRYPT_BEGIN);
-    const int end = text.indexOf(GpgConstants::PGP_CRYPT_END);
+    const int end = begin < 0 ? -1 : text.indexOf(GpgConstants::PGP_CRYPT_END, begin);
     if (begin < 0 || end < 0)
         return text;
 
@@ -19,7 +21,7 @@ QString cutPgpHeader(const QString &text)
         const int lineEnd = result.indexOf(QLatin1Char('\n'), begin);
         result.remove(begin, (lineEnd >= 0 && lineEnd < end ? lineEnd + 1 : end) - begin);
     }
-    const int endMarker = result.indexOf(GpgConstants::PGP_CRYPT_END);
+    const int endMarker = result.indexOf(GpgConstants::PGP_CRYPT_END, begin);
     if (endMarker >= 0)
         result.remove(endMarker, GpgConstants::PGP_CRYPT_END.size());
     return result.trimmed();

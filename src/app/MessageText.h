@@ -8,7 +8,9 @@ namespace MessageText {
 // Removes the armour lines of an encrypted message: the begin line with the armour header lines
 // that follow it up to the first empty line (a version line, say), and the end line. What is left
 // is the bare armoured data, trimmed. A text without both markers comes back unchanged; without
-// an empty line inside the armour only the begin line goes.
+// an empty line inside the armour only the begin line goes. The end line is the first one after
+// the begin line: an end line before it (a quoted reply) is left alone, and with none after it
+// the text comes back unchanged.
 QString cutPgpHeader(const QString &text);
 
 // Puts the begin line, an empty line and the end line around the trimmed text, so that

@@ -12,6 +12,7 @@
 #include <new>
 #include <unistd.h>
 
+#include "app/DisplayText.h"
 #include "app/Logging.h"
 #include "gpg/GpgConstants.h"
 #include "gpg/GpgContext.h"
@@ -173,7 +174,7 @@ void GpgContext::showEncryptFailure(gpgme_error_t err, const std::vector<gpgme_k
                           || (sub->keyid && fpr.endsWith(QLatin1String(sub->keyid)));
             if (!matches)
                 continue;
-            line = (key->uids ? QString::fromUtf8(key->uids->uid) + " " : QString()) + "("
+            line = (key->uids ? displayText(QString::fromUtf8(key->uids->uid)) + " " : QString()) + "("
                    + QString::fromLatin1(key->subkeys->keyid) + ")";
             QStringList states;
             if (key->revoked)
@@ -395,7 +396,7 @@ bool GpgContext::ensurePassphrase(const QString &uidHint, bool prevWasBad)
         const int space = uidHint.indexOf(' ');
         const QString userId = space >= 0 ? uidHint.mid(space) : QString();
         text.append("<b>").append(tr("Enter Password for")).append("</b><br>");
-        text.append(userId.toHtmlEscaped()).append("<br>");
+        text.append(displayHtml(userId)).append("<br>");
     }
     while (mPasswordCache.isEmpty()) {
         // A dialog can only be shown from the GUI thread; a passphrase request from the key

@@ -16,13 +16,14 @@
 #include <QSaveFile>
 #include <QVBoxLayout>
 
+#include "app/DisplayText.h"
 #include "gpg/GpgContext.h"
 #include "keys/KeyFileName.h"
 #include "keys/KeyFileWriter.h"
 
 namespace {
 
-// User ids come from other people's keys: every label shows them as typed, never as markup.
+// Labels show plain text, never markup: user ids come from other people's keys.
 QLabel *plainLabel(const QString &text, bool selectable)
 {
     auto *label = new QLabel(text);
@@ -78,9 +79,9 @@ KeyDetailsDialog::KeyDetailsDialog(GpgME::GpgContext *ctx, gpgme_key_t key, QWid
     vboxOD->addWidget(new QLabel(tr("Name:")), 0, 0);
     vboxOD->addWidget(new QLabel(tr("E-Mailaddress:")), 1, 0);
     vboxOD->addWidget(new QLabel(tr("Comment:")), 2, 0);
-    vboxOD->addWidget(plainLabel(name, true), 0, 1);
-    vboxOD->addWidget(plainLabel(email, true), 1, 1);
-    vboxOD->addWidget(plainLabel(comment, true), 2, 1);
+    vboxOD->addWidget(plainLabel(displayText(name), true), 0, 1);
+    vboxOD->addWidget(plainLabel(displayText(email), true), 1, 1);
+    vboxOD->addWidget(plainLabel(displayText(comment), true), 2, 1);
     ownerBox->setLayout(vboxOD);
 
     auto *keyBox = new QGroupBox(tr("Key details"));
@@ -122,8 +123,8 @@ KeyDetailsDialog::KeyDetailsDialog(GpgME::GpgContext *ctx, gpgme_key_t key, QWid
         auto *vboxUID = new QVBoxLayout;
         // User ids are UTF-8 in OpenPGP, like the owner details above.
         for (gpgme_user_id_t uid = firstUid->next; uid; uid = uid->next)
-            vboxUID->addWidget(plainLabel(QString::fromUtf8(uid->name) + QStringLiteral(" <")
-                                              + QString::fromUtf8(uid->email)
+            vboxUID->addWidget(plainLabel(displayText(QString::fromUtf8(uid->name)) + QStringLiteral(" <")
+                                              + displayText(QString::fromUtf8(uid->email))
                                               + QStringLiteral(">"),
                                           true));
         additionalUidBox->setLayout(vboxUID);

@@ -1,5 +1,6 @@
 #include "keys/KeyFileName.h"
 
+#include "app/DisplayText.h"
 #include "gpg/GpgContext.h"
 
 QString proposedKeyFileName(const QString &name, const QString &email, const QString &keyId,
@@ -9,7 +10,7 @@ QString proposedKeyFileName(const QString &name, const QString &email, const QSt
     QString clean;
     clean.reserve(raw.size());
     for (const QChar c : raw) {
-        if (c == '/' || c == '\\' || c.category() == QChar::Other_Control)
+        if (c == '/' || c == '\\' || c.category() == QChar::Other_Control || isBidiControl(c))
             continue;
         clean.append(c);
     }

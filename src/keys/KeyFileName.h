@@ -5,8 +5,9 @@
 // The file name proposed when a key is exported: name, a blank, e-mail, "(", key id, ")" and
 // the suffix ("_pub.asc" for public keys, "_pub_sec.asc" with the private key), e.g.
 // "Alice Example alice@example.org(0123456789ABCDEF)_pub.asc".
-// User ids come from other people's keys: directory separators and control characters are
-// dropped, so that the proposal is always a plain file name in the dialog's folder.
+// User ids come from other people's keys: directory separators, control characters and
+// bidirectional controls are dropped, so that the proposal is always a plain file name in the
+// dialog's folder that reads as it is.
 QString proposedKeyFileName(const QString &name, const QString &email, const QString &keyId,
                             const QString &suffix);
 

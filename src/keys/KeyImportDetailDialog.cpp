@@ -10,6 +10,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "app/DisplayText.h"
 #include "gpg/GpgContext.h"
 
 KeyImportDetailDialog::KeyImportDetailDialog(GpgME::GpgContext *ctx, GpgImportInformation result,
@@ -90,8 +91,8 @@ void KeyImportDetailDialog::createKeysTable()
     for (const GpgImportedKey &imported : mResult.importedKeys) {
         keysTable->setRowCount(row + 1);
         const GpgKey key = mCtx ? mCtx->getKeyByFpr(imported.fpr) : GpgKey();
-        keysTable->setItem(row, 0, new QTableWidgetItem(key.name));
-        keysTable->setItem(row, 1, new QTableWidgetItem(key.email));
+        keysTable->setItem(row, 0, new QTableWidgetItem(displayText(key.name)));
+        keysTable->setItem(row, 1, new QTableWidgetItem(displayText(key.email)));
         keysTable->setItem(row, 2, new QTableWidgetItem(getStatusString(imported.importStatus)));
         keysTable->setItem(row, 3, new QTableWidgetItem(imported.fpr));
         ++row;

@@ -20,6 +20,7 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
+#include "app/DisplayText.h"
 #include "gpg/GpgContext.h"
 #include "keys/KeyFileWriter.h"
 #include "keys/KeyImportDetailDialog.h"
@@ -96,11 +97,14 @@ void KeyList::refresh()
         if (key.privkey)
             mKeyList->setItem(row, SecretColumn, new QTableWidgetItem(secretIcon, QString()));
 
-        // User ids come from other people's keys: tool tips show them as typed, never as markup.
-        auto *name = new QTableWidgetItem(key.name);
-        name->setToolTip(plainToolTip(key.name));
-        auto *email = new QTableWidgetItem(key.email);
-        email->setToolTip(plainToolTip(key.email));
+        // User ids come from other people's keys: cells and tool tips show them cleaned, never
+        // as markup. The key keeps them raw.
+        const QString shownName = displayText(key.name);
+        const QString shownEmail = displayText(key.email);
+        auto *name = new QTableWidgetItem(shownName);
+        name->setToolTip(plainToolTip(shownName));
+        auto *email = new QTableWidgetItem(shownEmail);
+        email->setToolTip(plainToolTip(shownEmail));
         if (key.expired || key.revoked) {
             QFont strike = name->font();
             strike.setStrikeOut(true);

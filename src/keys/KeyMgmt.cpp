@@ -14,6 +14,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "app/DisplayText.h"
 #include "gpg/GpgContext.h"
 #include "keys/KeyDetailsDialog.h"
 #include "keys/KeyFileName.h"
@@ -242,9 +243,9 @@ void KeyMgmt::deleteKeysWithWarning(QStringList *uidList)
     for (const QString &id : *uidList) {
         GpgME::KeyRef key(mCtx->getKeyDetails(id));
         if (key && key->uids) {
-            keynames.append(QString::fromUtf8(key->uids->name).toHtmlEscaped());
+            keynames.append(displayHtml(QString::fromUtf8(key->uids->name)));
             keynames.append("<i> &lt;");
-            keynames.append(QString::fromUtf8(key->uids->email).toHtmlEscaped());
+            keynames.append(displayHtml(QString::fromUtf8(key->uids->email)));
             keynames.append("&gt; </i><br/>");
         } else {
             keynames.append(id.toHtmlEscaped() + "<br/>");

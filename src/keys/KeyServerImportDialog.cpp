@@ -18,6 +18,7 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include "app/DisplayText.h"
 #include "app/Logging.h"
 #include "gpg/GpgContext.h"
 #include "keys/KeyImportDetailDialog.h"
@@ -256,7 +257,7 @@ void KeyServerImportDialog::showIndex(QNetworkReply *reply)
         setMessage(tr("Insufficiently specific search string!"), true);
         return;
     case KeyServerIndex::OtherError:
-        setMessage(index.errorText, true);
+        setMessage(displayText(index.errorText), true);
         return;
     case KeyServerIndex::Listing:
         break;
@@ -266,10 +267,16 @@ void KeyServerImportDialog::showIndex(QNetworkReply *reply)
     for (const KeyServerIndexRow &key : index.rows) {
         const int row = mKeysTable->rowCount();
         mKeysTable->insertRow(row);
-        auto *uid = new QTableWidgetItem(key.uids.join('\n'));
+        // One line per user id, each cleaned: a line break inside one makes no line of its own.
+        QStringList uids;
+        for (const QString &text : key.uids)
+            uids << displayText(text);
+        auto *uid = new QTableWidgetItem(uids.join('\n'));
         auto *created = new QTableWidgetItem(
             QLocale().toString(QDateTime::fromSecsSinceEpoch(key.created), QStringLiteral("dd. MMM. yyyy")));
-        auto *keyId = new QTableWidgetItem(key.keyId);
+        // The cell shows the id cleaned; the fetch asks for it as the server sent it.
+        auto *keyId = new QTableWidgetItem(displayText(key.keyId));
+        keyId->setData(Qt::UserRole, key.keyId);
         if (key.struckOut) {
             strikeOut(uid);
             strikeOut(created);
@@ -294,7 +301,8 @@ void KeyServerImportDialog::import()
     const int row = mKeysTable->currentRow();
     if (row < 0 || !mKeysTable->item(row, KeyIdColumn))
         return;
-    import(QStringList{mKeysTable->item(row, KeyIdColumn)->text()}, QUrl(mKeyServerComboBox->currentText()));
+    import(QStringList{mKeysTable->item(row, KeyIdColumn)->data(Qt::UserRole).toString()},
+           QUrl(mKeyServerComboBox->currentText()));
 }
 
 void KeyServerImportDialog::import(const QStringList &keyIds)

@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
@@ -447,6 +448,27 @@ private slots:
         const QString text = page(w);
         QVERIFY(text.startsWith("Keys:\n-----BEGIN PGP PUBLIC KEY BLOCK-----"));
         QVERIFY(text.trimmed().endsWith("-----END PGP PUBLIC KEY BLOCK-----"));
+    }
+
+    // With no key selected the export's box tells so, and the page stays as it was: no empty
+    // paragraph, nothing to undo.
+    void appendWithoutSelectedKey()
+    {
+        Fixture f;
+        MainWindow w;
+        setPage(w, "Keys:");
+        QTextDocument *document = w.editor()->curTextPage()->document();
+        const bool modified = document->isModified();
+        const int undoSteps = document->availableUndoSteps();
+        KeyTableAccess::check(w.keyList(), {Fixtures::bobId});  // checked is not selected
+        DialogAnswerer answers;
+        answers.press(QMessageBox::Ok);
+        action(w, "appendSelectedKeysAct")->trigger();
+        QCOMPARE(answers.titles(), QStringList{"Export Keys Error"});
+        QCOMPARE(answers.seen().first().text, QString("No Keys Selected"));
+        QCOMPARE(page(w), QString("Keys:"));
+        QCOMPARE(document->isModified(), modified);
+        QCOMPARE(document->availableUndoSteps(), undoSteps);
     }
 
     void stegano()

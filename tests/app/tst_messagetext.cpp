@@ -29,6 +29,17 @@ private slots:
         QTest::newRow("no empty line") << kBegin + "\n" + kData + "\n" + kEnd << kData;
         QTest::newRow("empty line only after the end")
             << kBegin + "\n" + kData + "\n" + kEnd + "\n\nPS" << kData + "\n\n\nPS";
+        // A quoted reply: the end line of a quoted message stands before a begin line that has
+        // no end of its own. Nothing is removed rather than the wrong line.
+        QTest::newRow("end before begin")
+            << "> " + kEnd + "\n\nNew text\n" + kBegin + "\n\n" + kData
+            << "> " + kEnd + "\n\nNew text\n" + kBegin + "\n\n" + kData;
+        QTest::newRow("end only before begin, no empty line")
+            << kEnd + "\n" + kBegin + "\n" + kData << kEnd + "\n" + kBegin + "\n" + kData;
+        // With an end line after the begin line too, that pair is the message.
+        QTest::newRow("quoted end, then a whole message")
+            << "> " + kEnd + "\n" + kBegin + "\nVersion: x\n\n" + kData + "\n" + kEnd + "\nBye"
+            << "> " + kEnd + "\n" + kData + "\n\nBye";
     }
 
     void cutPgpHeader()

@@ -14,6 +14,39 @@ namespace {
 
 constexpr const char *bufferProperty = "hkpRequestBuffer";
 
+// Undoes gpg's escapes in colon listings: ":", the backslash and controls are written as
+// "\xHH", or as "\n", "\r", "\f", "\v", "\b", "\0" and "\\". A real keyserver serves the user
+// id as its owner wrote it, controls included.
+QByteArray unescapeColonField(const QByteArray &field)
+{
+    QByteArray out;
+    for (int i = 0; i < field.size(); ++i) {
+        const char c = field.at(i);
+        if (c != '\\' || i + 1 >= field.size()) {
+            out.append(c);
+            continue;
+        }
+        const char next = field.at(++i);
+        bool ok = false;
+        const int code = next == 'x' ? field.mid(i + 1, 2).toInt(&ok, 16) : 0;
+        if (ok) {
+            out.append(char(code));
+            i += 2;
+            continue;
+        }
+        switch (next) {
+        case 'n': out.append('\n'); break;
+        case 'r': out.append('\r'); break;
+        case 'f': out.append('\f'); break;
+        case 'v': out.append('\v'); break;
+        case 'b': out.append('\b'); break;
+        case '0': out.append('\0'); break;
+        default: out.append(next); break;
+        }
+    }
+    return out;
+}
+
 QByteArray statusText(int status)
 {
     switch (status) {
@@ -93,10 +126,7 @@ void HkpTestServer::addKey(const QByteArray &keyData)
             else
                 key->subFprs << fpr;
         } else if (f.first() == "uid" && key) {
-            // gpg escapes ":" and controls as \xHH in colon listings.
-            QByteArray uid = f.value(9);
-            uid.replace("\\x3a", ":");
-            key->uids << uid;
+            key->uids << unescapeColonField(f.value(9));
         } else if (f.first() == "sec") {
             key = nullptr;
         }

@@ -44,7 +44,7 @@ public:
     QString url() const;
 
     // Adds a key (ASCII armour or binary, one or more keys); the real gpg reads its ids and
-    // user ids. A block holding several keys is stored once per key, each served with the
+    // user ids, which are served as their owners wrote them (controls included). A block holding several keys is stored once per key, each served with the
     // whole block, so a get for one of them sends all of them (a server slipping in keys).
     void addKey(const QByteArray &keyData);
 
