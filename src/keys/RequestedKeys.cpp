@@ -52,6 +52,10 @@ EngineRun runEngine(const QString &home, const QStringList &args, const QByteArr
                     const EngineRunLimits &limits, const QDeadlineTimer &deadline)
 {
     EngineRun run;
+    run.cancelled = limits.cancel && limits.cancel->load();
+    run.timedOut = deadline.hasExpired();
+    if (run.cancelled || run.timedOut)
+        return run;
     QProcess gpg;
     gpg.start(limits.gpgPath.isEmpty() ? AppPaths::gpgPath() : limits.gpgPath,
               QStringList{"--homedir", home, "--batch", "--no-tty", "--no-autostart",

@@ -45,8 +45,8 @@ struct RequestedKeys {
     bool cancelled = false;  // stopped on request
 };
 
-// How the engine runs of one selection are bounded. The runs may be made on any thread; the
-// engine path is taken from AppPaths::gpgPath() by the caller, on the thread that set it.
+// How the engine runs of one selection are bounded. The runs may be made on any thread; a
+// caller on a worker thread passes the engine path read on the thread that set it.
 struct EngineRunLimits {
     static constexpr int defaultTimeoutMs = 60000;
 

@@ -13,6 +13,7 @@
 #include "DialogAnswerer.h"
 #include "Fixtures.h"
 #include "HkpTestServer.h"
+#include "PacketData.h"
 #include "TestAppDir.h"
 #include "gpg/GpgContext.h"
 #include "keys/KeyList.h"
@@ -90,16 +91,6 @@ DialogAnswerer::Answer recordReport(QStringList *fprs)
     };
 }
 
-// ASCII armour around binary OpenPGP data.
-QByteArray armoured(const QByteArray &binary)
-{
-    QByteArray text = "-----BEGIN PGP PUBLIC KEY BLOCK-----\n\n";
-    const QByteArray base64 = binary.toBase64();
-    for (qsizetype i = 0; i < base64.size(); i += 64)
-        text += base64.mid(i, 64) + '\n';
-    return text + "-----END PGP PUBLIC KEY BLOCK-----\n";
-}
-
 // `count` minimal public-key packets (new format, a one-byte body): primary keys for anything
 // that counts packets, nothing the engine could use.
 QByteArray primaryKeyPackets(int count)
@@ -107,7 +98,7 @@ QByteArray primaryKeyPackets(int count)
     QByteArray packets;
     for (int i = 0; i < count; ++i)
         packets += QByteArray("\xC6\x01\x04", 3);
-    return armoured(packets);
+    return PacketData::armoured(packets);
 }
 
 // A reply that keeps the engine busy for a while: bob's key, then alice's key with its user id
@@ -116,20 +107,16 @@ QByteArray primaryKeyPackets(int count)
 QByteArray busyReply(const TestAppDir &app, int copies)
 {
     const QByteArray alice = app.gpg({"--dearmor"}, TestAppDir::fixture("alice.pub.asc"));
-    const QByteArray listing = app.gpg({"--list-packets"}, alice);
     QList<QByteArray> packets;
-    const QRegularExpression header(QStringLiteral("off=(\\d+) ctb=\\w+ tag=(\\d+) hlen=(\\d+) plen=(\\d+)"));
-    for (auto it = header.globalMatch(QString::fromLatin1(listing)); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        packets << alice.mid(m.captured(1).toInt(), m.captured(3).toInt() + m.captured(4).toInt());
-    }
+    for (const PacketData::EnginePacket &packet : PacketData::enginePackets(app, alice))
+        packets << alice.mid(packet.offset, packet.size);
     if (packets.size() < 3)
         return QByteArray();
     QByteArray key = packets.at(0);  // public key, user id, self-signature, ...
     const QByteArray uidAndSignature = packets.at(1) + packets.at(2);
     for (int i = 0; i < copies; ++i)
         key += uidAndSignature;
-    return TestAppDir::fixture("bob.pub.asc") + armoured(key);
+    return TestAppDir::fixture("bob.pub.asc") + PacketData::armoured(key);
 }
 
 // Calls `action` when the dialog's first running reply has finished, after the dialog's own

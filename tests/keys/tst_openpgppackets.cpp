@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "Fixtures.h"
+#include "PacketData.h"
 #include "TestAppDir.h"
 #include "keys/OpenPgpPackets.h"
 #include "keys/RequestedKeys.h"
@@ -21,14 +22,7 @@ QByteArray packet(int tag, const QByteArray &body)
     return bytes({0xC0 | tag, int(body.size())}) + body;
 }
 
-QByteArray armour(const QByteArray &binary, const QByteArray &headers = QByteArray())
-{
-    QByteArray text = "-----BEGIN PGP PUBLIC KEY BLOCK-----\n" + headers + "\n";
-    const QByteArray base64 = binary.toBase64();
-    for (qsizetype i = 0; i < base64.size(); i += 64)
-        text += base64.mid(i, 64) + '\n';
-    return text + "=abcd\n-----END PGP PUBLIC KEY BLOCK-----\n";
-}
+using PacketData::armoured;
 
 // "packets/primaryKeys" plus the flags that are set.
 QString describe(const OpenPgpPacketCount &count)
@@ -91,16 +85,18 @@ void TestOpenPgpPackets::count_data()
     QTest::newRow("compressed packet") << key + packet(8, "zzz") << "2/1 compressed";
     QTest::newRow("old-format compressed packet") << bytes({0xA3, 0x01}) + "zip" << "1/0 compressed";
 
-    QTest::newRow("armour") << armour(key + uid + key, "Comment: two\nVersion: x\n") << "3/2";
-    QTest::newRow("armour without headers") << armour(key) << "1/1";
+    QTest::newRow("armour with a checksum line")
+        << armoured(key + uid + key, "Comment: two\nVersion: x\n").replace("-----END", "=abcd\n-----END")
+        << "3/2";
+    QTest::newRow("armour without headers") << armoured(key) << "1/1";
     QTest::newRow("armour with CRLF and text around")
-        << "Here is the key:\r\n" + armour(key + key).replace("\n", "\r\n") + "Bye\r\n" << "2/2";
-    QTest::newRow("two armour blocks") << armour(key) + armour(key + key) << "3/3";
-    QTest::newRow("armour line not at a line start") << "x" + armour(key) << "0/0 malformed";
-    QTest::newRow("cut armour") << armour(key + key).left(45) << "1/1 malformed";
+        << "Here is the key:\r\n" + armoured(key + key).replace("\n", "\r\n") + "Bye\r\n" << "2/2";
+    QTest::newRow("two armour blocks") << armoured(key) + armoured(key + key) << "3/3";
+    QTest::newRow("armour line not at a line start") << "x" + armoured(key) << "0/0 malformed";
+    QTest::newRow("cut armour") << armoured(key + key).left(45) << "1/1 malformed";
     QTest::newRow("armour with characters outside base64")
         << QByteArray("-----BEGIN PGP PUBLIC KEY BLOCK-----\n\nxgFr*xgFr\n") << "2/2";
-    QTest::newRow("10001 small primary keys") << armour(key.repeated(10001)) << "10001/10001";
+    QTest::newRow("10001 small primary keys") << armoured(key.repeated(10001)) << "10001/10001";
 }
 
 void TestOpenPgpPackets::count()
@@ -134,13 +130,8 @@ void TestOpenPgpPackets::fixturesAsTheEngineSeesThem()
         QCOMPARE(binary, app.gpg({"--dearmor"}, data));
 
     QStringList engine;
-    const QByteArray listing = app.gpg({"--list-packets"}, binary);
-    const QRegularExpression header(QStringLiteral("^# off=(\\d+) ctb=\\w+ tag=(\\d+) "),
-                                    QRegularExpression::MultilineOption);
-    for (auto it = header.globalMatch(QString::fromLatin1(listing)); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        engine << m.captured(1) + ':' + m.captured(2);
-    }
+    for (const PacketData::EnginePacket &packet : PacketData::enginePackets(app, binary))
+        engine << QStringLiteral("%1:%2").arg(packet.offset).arg(packet.tag);
     QStringList ours;
     qsizetype covered = 0;
     bool adjacent = true;
@@ -154,7 +145,10 @@ void TestOpenPgpPackets::fixturesAsTheEngineSeesThem()
     QVERIFY(!count.malformed && !count.compressed);
     QCOMPARE(ours, engine);
     QCOMPARE(covered, binary.size());
-    QCOMPARE(count.primaryKeys, int(listing.count(":public key packet:") + listing.count(":secret key packet:")));
+    int primaryKeys = 0;
+    for (const PacketData::EnginePacket &packet : PacketData::enginePackets(app, binary))
+        primaryKeys += packet.tag == OpenPgpPackets::publicKeyTag || packet.tag == OpenPgpPackets::secretKeyTag;
+    QCOMPARE(count.primaryKeys, primaryKeys);
 }
 
 void TestOpenPgpPackets::packetLimit()
@@ -185,10 +179,10 @@ void TestOpenPgpPackets::refusedBeforeTheEngine_data()
     QTest::newRow("the key alone") << bob << int(RequestedKeys::NotRefused) << 1;
     QTest::newRow("100 keys") << bob + alice.repeated(99) << int(RequestedKeys::NotRefused) << 100;
     QTest::newRow("101 keys") << bob + alice.repeated(100) << int(RequestedKeys::TooManyKeys) << 101;
-    QTest::newRow("10001 small keys") << bob + armour(packet(6, "k").repeated(10000))
+    QTest::newRow("10001 small keys") << bob + armoured(packet(6, "k").repeated(10000))
                                       << int(RequestedKeys::TooManyKeys) << 10001;
-    QTest::newRow("compressed") << bob + armour(packet(8, "zzz")) << int(RequestedKeys::CompressedData) << 1;
-    QTest::newRow("too many packets") << armour(bytes({0xCC, 0x00}).repeated(OpenPgpPacketCount::maxPackets + 1))
+    QTest::newRow("compressed") << bob + armoured(packet(8, "zzz")) << int(RequestedKeys::CompressedData) << 1;
+    QTest::newRow("too many packets") << armoured(bytes({0xCC, 0x00}).repeated(OpenPgpPacketCount::maxPackets + 1))
                                       << int(RequestedKeys::TooManyPackets) << 0;
 }
 
