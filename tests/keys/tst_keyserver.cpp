@@ -169,7 +169,8 @@ private slots:
     void tooManyKeysRefused();
     void filteringKeepsWindowResponsive();
     void filteringTimesOut();
-    void dialogDeletedWhileFiltering();
+    void dialogClosedWhileFiltering_data();
+    void dialogClosedWhileFiltering();
     void oversizedReplies_data();
     void oversizedReplies();
     void slowReplies();
@@ -693,19 +694,44 @@ void TestKeyServer::filteringTimesOut()
     QVERIFY(!f.hasKey(Fixtures::bobId));
 }
 
-void TestKeyServer::dialogDeletedWhileFiltering()
+void TestKeyServer::dialogClosedWhileFiltering_data()
 {
+    QTest::addColumn<bool>("deleted");
+    QTest::newRow("closed: the living dialog still imports") << false;
+    QTest::newRow("deleted: the check stops, nothing is imported") << true;
+}
+
+void TestKeyServer::dialogClosedWhileFiltering()
+{
+    QFETCH(bool, deleted);
     Fixture f;
     f.server.setCannedReply(200, busyReply(f.app, 6000));
     DialogAnswerer answerer;
+    answerer.then([](QWidget *) {});  // the keyserver dialog itself
+    QStringList reported;
+    if (!deleted)  // the report, then, the dialog being hidden now, a box naming alice's key
+        answerer.then(recordReport(&reported)).press(QMessageBox::Ok);
+    f.dialog->show();
+    QTRY_COMPARE(answerer.seen().size(), 1);
     bool finished = false;
     f.dialog->import(QStringList{Fixtures::bobId});
     whenReplyFinished(f.dialog.get(), [&finished]() { finished = true; });
     QTRY_VERIFY(finished);
-    f.dialog.reset();  // while its reply is being checked
-    QTest::qWait(3000);
-    QCOMPARE(answerer.seen().size(), 0);  // no report and no box of a gone dialog
-    QVERIFY(!f.hasKey(Fixtures::bobId));
+    // While its reply is being checked:
+    f.dialog->close();
+    if (deleted)
+        f.dialog.reset();
+    if (!deleted) {
+        QTRY_COMPARE_WITH_TIMEOUT(reported, QStringList{Fixtures::bobFpr}, 60000);
+        QTRY_COMPARE(answerer.pending(), 0);
+        QVERIFY(f.message()->text().startsWith("Key imported. The keyserver also sent 1 other key"));
+        QVERIFY(f.hasKey(Fixtures::bobId));
+    } else {
+        QTest::qWait(3000);
+        QCOMPARE(answerer.seen().size(), 1);  // no report and no box of a gone dialog
+        QVERIFY(!f.hasKey(Fixtures::bobId));
+    }
+    QCOMPARE(answerer.unexpected(), 0);
 }
 
 void TestKeyServer::oversizedReplies_data()
