@@ -19,7 +19,7 @@
 // cannot keep the engine busy with thousands of keys.
 struct RequestedKeys {
     // A key with all its subkeys is one primary key; a keyserver sends one key for an id, rarely
-    // a few that share it, never a hundred.
+    // a few that share it, far fewer than a hundred.
     static constexpr int maxPrimaryKeys = 100;
 
     enum Refusal {
