@@ -1198,6 +1198,22 @@ Schwach -&gt; Stark</translation>
             <numerusform>Der Schlüsselserver hat %n Schlüssel gesendet, keiner davon ist der angefragte Schlüssel %1; es wurde nichts importiert. Weggelassen:</numerusform>
         </translation>
     </message>
+    <message>
+        <source>The keyserver sent %1 keys for one key id; nothing was imported.</source>
+        <translation>Der Schlüsselserver hat für eine Schlüssel-ID %1 Schlüssel gesendet; es wurde nichts importiert.</translation>
+    </message>
+    <message>
+        <source>The keyserver sent compressed data for one key id, whose keys cannot be counted; nothing was imported.</source>
+        <translation>Der Schlüsselserver hat für eine Schlüssel-ID komprimierte Daten gesendet, deren Schlüssel sich nicht zählen lassen; es wurde nichts importiert.</translation>
+    </message>
+    <message>
+        <source>The keyserver&apos;s reply holds more than %1 OpenPGP packets; nothing was imported.</source>
+        <translation>Die Antwort des Schlüsselservers enthält mehr als %1 OpenPGP-Pakete; es wurde nichts importiert.</translation>
+    </message>
+    <message>
+        <source>The keyserver&apos;s reply could not be checked within %1 seconds; nothing was imported.</source>
+        <translation>Die Antwort des Schlüsselservers konnte nicht innerhalb von %1 Sekunden geprüft werden; es wurde nichts importiert.</translation>
+    </message>
 </context>
 <context>
     <name>KeyserverTab</name>

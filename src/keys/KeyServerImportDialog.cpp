@@ -24,7 +24,9 @@
 #include "keys/KeyImportDetailDialog.h"
 #include "keys/KeyServerIndex.h"
 #include "keys/KeyServerUrl.h"
+#include "keys/OpenPgpPackets.h"
 #include "keys/RequestedKeys.h"
+#include "keys/RequestedKeysFilter.h"
 #include "settings/SettingsKeys.h"
 
 namespace {
@@ -345,8 +347,49 @@ void KeyServerImportDialog::importFinished()
     const QString keyId = reply->property(keyIdProperty).toString();
     release(reply);
 
-    // Only the key asked for reaches the keyring, whatever else the server sent.
-    const RequestedKeys selected = selectRequestedKeys(body, keyId);
+    // Only the key asked for reaches the keyring, whatever else the server sent. The check runs
+    // on a worker; its filter is a child of this dialog and ends with it.
+    auto *filter = new RequestedKeysFilter(body, keyId, mFilterTimeoutMs, this);
+    connect(filter, &RequestedKeysFilter::finished, this,
+            [this, filter](const RequestedKeys &selected) { filterFinished(filter, selected); });
+    filter->start();
+}
+
+void KeyServerImportDialog::filterFinished(RequestedKeysFilter *filter, const RequestedKeys &selected)
+{
+    const QString keyId = filter->requestedId();
+    const int timeoutMs = filter->timeout();
+    filter->deleteLater();
+
+    switch (selected.refusal) {
+    case RequestedKeys::TooManyKeys:
+        reportImport(tr("The keyserver sent %1 keys for one key id; nothing was imported.")
+                         .arg(selected.primaryKeys),
+                     true);
+        return;
+    case RequestedKeys::CompressedData:
+        reportImport(tr("The keyserver sent compressed data for one key id, whose keys cannot be "
+                        "counted; nothing was imported."),
+                     true);
+        return;
+    case RequestedKeys::TooManyPackets:
+        reportImport(tr("The keyserver's reply holds more than %1 OpenPGP packets; nothing was "
+                        "imported.")
+                         .arg(OpenPgpPacketCount::maxPackets),
+                     true);
+        return;
+    case RequestedKeys::NotRefused:
+        break;
+    }
+    if (selected.timedOut) {
+        reportImport(tr("The keyserver's reply could not be checked within %1 seconds; nothing "
+                        "was imported.")
+                         .arg(timeoutMs / 1000.0),
+                     true);
+        return;
+    }
+    if (selected.cancelled)
+        return;
     if (!selected.engineError.isEmpty()) {
         reportImport(tr("The keyserver's reply could not be read: %1").arg(selected.engineError), true);
         return;

@@ -9,6 +9,8 @@
 
 #include <functional>
 
+#include "keys/RequestedKeys.h"
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -17,6 +19,7 @@ class QNetworkReply;
 class QPushButton;
 class QTableWidget;
 class KeyList;
+class RequestedKeysFilter;
 
 namespace GpgME {
 class GpgContext;
@@ -32,7 +35,11 @@ class GpgContext;
 // Every request is asynchronous and runs on its own; nothing waits in the GUI thread. A reply
 // larger than maxReplyBytes or not finished after replyTimeoutMs is stopped with a message.
 // A fetched reply is imported only as far as it holds the key asked for: other keys in it are
-// left out, and the message says so (a message box too when the dialog is not shown).
+// left out, and the message says so (a message box too when the dialog is not shown). That
+// check runs on a worker thread with its own gpg processes (RequestedKeysFilter), bounded by
+// filterTimeout(); a reply of more than RequestedKeys::maxPrimaryKeys keys is refused before
+// any engine run. Destroying the dialog stops the checks still running, and nothing of them
+// is imported.
 // Texts from keyservers (user ids, error lines) are shown as plain text.
 class KeyServerImportDialog : public QDialog
 {
@@ -41,6 +48,7 @@ class KeyServerImportDialog : public QDialog
 public:
     static constexpr qint64 maxReplyBytes = 16 * 1024 * 1024;
     static constexpr int defaultReplyTimeoutMs = 30000;
+    static constexpr int defaultFilterTimeoutMs = EngineRunLimits::defaultTimeoutMs;
 
     KeyServerImportDialog(GpgME::GpgContext *ctx, KeyList *keyList, QWidget *parent = nullptr);
 
@@ -57,6 +65,9 @@ public:
     // How long a request may take in all before it is stopped.
     int replyTimeout() const { return mReplyTimeoutMs; }
     void setReplyTimeout(int milliseconds) { mReplyTimeoutMs = milliseconds; }
+    // How long the engine may take to check one fetched reply before it is stopped.
+    int filterTimeout() const { return mFilterTimeoutMs; }
+    void setFilterTimeout(int milliseconds) { mFilterTimeoutMs = milliseconds; }
 
 private slots:
     void search();
@@ -73,6 +84,8 @@ private:
     // The message for a reply that was stopped by the size or time limit, or empty.
     static QString stopReason(QNetworkReply *reply);
     void showIndex(QNetworkReply *reply);
+    // Imports what the check of a fetched reply kept, or says why nothing was imported.
+    void filterFinished(RequestedKeysFilter *filter, const RequestedKeys &selected);
     void rememberKeyServer();
     void reportLeftOutKeys(const QString &requestedId, bool imported, const QStringList &leftOut);
     // Sets the message of an import by id. Used hidden (by the verification display), the
@@ -92,4 +105,5 @@ private:
     // The manager of the most recent request; each request has its own, released with its reply.
     QPointer<QNetworkAccessManager> mNetworkManager;
     int mReplyTimeoutMs = defaultReplyTimeoutMs;
+    int mFilterTimeoutMs = defaultFilterTimeoutMs;
 };

@@ -1,15 +1,18 @@
 #include "keys/RequestedKeys.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include "app/AppPaths.h"
+#include "keys/OpenPgpPackets.h"
 
 namespace {
 
-constexpr int engineTimeoutMs = 120000;
+// How often a waiting run looks at its deadline and the cancel flag.
+constexpr int engineWaitSliceMs = 50;
 
 // Undoes gpg's C-style escapes in colon listings ("\x3a" for ":").
 QString unescapeColonField(const QByteArray &field)
@@ -41,13 +44,20 @@ QString normalisedId(QString id)
 struct EngineRun {
     QByteArray out;
     bool ran = false;
+    bool timedOut = false;
+    bool cancelled = false;
 };
 
-EngineRun runEngine(const QString &home, const QStringList &args, const QByteArray &input)
+EngineRun runEngine(const QString &home, const QStringList &args, const QByteArray &input,
+                    const EngineRunLimits &limits, const QDeadlineTimer &deadline)
 {
     EngineRun run;
+    run.cancelled = limits.cancel && limits.cancel->load();
+    run.timedOut = deadline.hasExpired();
+    if (run.cancelled || run.timedOut)
+        return run;
     QProcess gpg;
-    gpg.start(AppPaths::gpgPath(),
+    gpg.start(limits.gpgPath.isEmpty() ? AppPaths::gpgPath() : limits.gpgPath,
               QStringList{"--homedir", home, "--batch", "--no-tty", "--no-autostart",
                           "--trust-model", "always"}
                   + args);
@@ -55,14 +65,30 @@ EngineRun runEngine(const QString &home, const QStringList &args, const QByteArr
         return run;
     gpg.write(input);
     gpg.closeWriteChannel();
-    if (!gpg.waitForFinished(engineTimeoutMs)) {
-        gpg.kill();
-        gpg.waitForFinished();
-        return run;
+    // The wait feeds the input and collects the output; it is cut into slices so that a
+    // deadline or a cancel ends the run promptly.
+    while (!gpg.waitForFinished(engineWaitSliceMs)) {
+        if (gpg.state() == QProcess::NotRunning)
+            break;
+        run.cancelled = limits.cancel && limits.cancel->load();
+        run.timedOut = deadline.hasExpired();
+        if (run.cancelled || run.timedOut) {
+            gpg.kill();
+            gpg.waitForFinished();
+            return run;
+        }
     }
     run.out = gpg.readAllStandardOutput();
     run.ran = gpg.exitStatus() == QProcess::NormalExit;
     return run;
+}
+
+// Copies the stop reason of a run into the result; true when the run did not end by itself.
+bool stopped(const EngineRun &run, RequestedKeys *result)
+{
+    result->timedOut = run.timedOut;
+    result->cancelled = run.cancelled;
+    return run.timedOut || run.cancelled;
 }
 
 }  // namespace
@@ -111,9 +137,21 @@ bool keyMatchesRequest(const RequestedKeys::Key &key, const QString &requestedId
     return false;
 }
 
-RequestedKeys selectRequestedKeys(const QByteArray &reply, const QString &requestedId)
+RequestedKeys selectRequestedKeys(const QByteArray &reply, const QString &requestedId,
+                                  const EngineRunLimits &limits)
 {
     RequestedKeys result;
+    const OpenPgpPacketCount counted = OpenPgpPackets::count(reply);
+    result.primaryKeys = counted.primaryKeys;
+    if (counted.overLimit)
+        result.refusal = RequestedKeys::TooManyPackets;
+    else if (counted.compressed)
+        result.refusal = RequestedKeys::CompressedData;
+    else if (counted.primaryKeys > RequestedKeys::maxPrimaryKeys)
+        result.refusal = RequestedKeys::TooManyKeys;
+    if (result.refusal != RequestedKeys::NotRefused)
+        return result;
+
     // Short and private: gpg keeps sockets in its home, and the reply is nobody else's business.
     QTemporaryDir home(QDir::tempPath() + "/sealpad-fetch-XXXXXX");
     if (!home.isValid()) {
@@ -121,10 +159,16 @@ RequestedKeys selectRequestedKeys(const QByteArray &reply, const QString &reques
         return result;
     }
     QFile::setPermissions(home.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QDeadlineTimer deadline(limits.timeoutMs);
 
     // Secret keys cannot be imported there (no agent may start); their public parts are.
-    const EngineRun imported = runEngine(home.path(), {"--import"}, reply);
-    const EngineRun listed = runEngine(home.path(), {"--with-colons", "--list-keys"}, QByteArray());
+    const EngineRun imported = runEngine(home.path(), {"--import"}, reply, limits, deadline);
+    if (stopped(imported, &result))
+        return result;
+    const EngineRun listed =
+        runEngine(home.path(), {"--with-colons", "--list-keys"}, QByteArray(), limits, deadline);
+    if (stopped(listed, &result))
+        return result;
     if (!imported.ran || !listed.ran) {
         result.engineError = QStringLiteral("gpg could not read the keyserver's reply");
         return result;
@@ -145,10 +189,12 @@ RequestedKeys selectRequestedKeys(const QByteArray &reply, const QString &reques
         return result;
 
     const EngineRun exported = runEngine(home.path(), QStringList{"--armor", "--export"} + wanted,
-                                         QByteArray());
-    if (!exported.ran) {
-        result.engineError = QStringLiteral("gpg could not export the requested key");
+                                         QByteArray(), limits, deadline);
+    if (stopped(exported, &result) || !exported.ran) {
+        if (!result.timedOut && !result.cancelled)
+            result.engineError = QStringLiteral("gpg could not export the requested key");
         result.kept.clear();
+        result.leftOut.clear();
         return result;
     }
     result.keys = exported.out;

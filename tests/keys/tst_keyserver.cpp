@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QNetworkReply>
 #include <QPushButton>
 #include <QSettings>
 #include <QTableWidget>
@@ -12,6 +13,7 @@
 #include "DialogAnswerer.h"
 #include "Fixtures.h"
 #include "HkpTestServer.h"
+#include "PacketData.h"
 #include "TestAppDir.h"
 #include "gpg/GpgContext.h"
 #include "keys/KeyList.h"
@@ -89,6 +91,44 @@ DialogAnswerer::Answer recordReport(QStringList *fprs)
     };
 }
 
+// `count` minimal public-key packets (new format, a one-byte body): primary keys for anything
+// that counts packets, nothing the engine could use.
+QByteArray primaryKeyPackets(int count)
+{
+    QByteArray packets;
+    for (int i = 0; i < count; ++i)
+        packets += QByteArray("\xC6\x01\x04", 3);
+    return PacketData::armoured(packets);
+}
+
+// A reply that keeps the engine busy for a while: bob's key, then alice's key with its user id
+// and self-signature repeated `copies` times (the engine checks and merges every copy). The
+// packets are cut out where gpg --list-packets says they lie.
+QByteArray busyReply(const TestAppDir &app, int copies)
+{
+    const QByteArray alice = app.gpg({"--dearmor"}, TestAppDir::fixture("alice.pub.asc"));
+    QList<QByteArray> packets;
+    for (const PacketData::EnginePacket &packet : PacketData::enginePackets(app, alice))
+        packets << alice.mid(packet.offset, packet.size);
+    if (packets.size() < 3)
+        return QByteArray();
+    QByteArray key = packets.at(0);  // public key, user id, self-signature, ...
+    const QByteArray uidAndSignature = packets.at(1) + packets.at(2);
+    for (int i = 0; i < copies; ++i)
+        key += uidAndSignature;
+    return TestAppDir::fixture("bob.pub.asc") + PacketData::armoured(key);
+}
+
+// Calls `action` when the dialog's first running reply has finished, after the dialog's own
+// handling of it has returned.
+template <typename Action>
+void whenReplyFinished(KeyServerImportDialog *dialog, Action action)
+{
+    QNetworkReply *reply = dialog->findChild<QNetworkReply *>();
+    QVERIFY(reply);
+    QObject::connect(reply, &QNetworkReply::finished, dialog, action);
+}
+
 QList<QPair<QString, QString>> queryItems(const QString &target)
 {
     return HkpTestServer::queryOf(target).queryItems(QUrl::FullyDecoded);
@@ -125,6 +165,12 @@ private slots:
     void importErrors();
     void onlyTheRequestedKeyIsImported();
     void noRequestedKeyInReply();
+    void tooManyKeysRefused_data();
+    void tooManyKeysRefused();
+    void filteringKeepsWindowResponsive();
+    void filteringTimesOut();
+    void dialogClosedWhileFiltering_data();
+    void dialogClosedWhileFiltering();
     void oversizedReplies_data();
     void oversizedReplies();
     void slowReplies();
@@ -542,6 +588,150 @@ void TestKeyServer::noRequestedKeyInReply()
     QVERIFY(f.messageIsError());
     QVERIFY(!f.hasKey(Fixtures::aliceId));
     QVERIFY(!f.hasKey(Fixtures::bobId));
+}
+
+void TestKeyServer::tooManyKeysRefused_data()
+{
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("hidden: a box") << false;
+    QTest::newRow("shown: the message line") << true;
+}
+
+void TestKeyServer::tooManyKeysRefused()
+{
+    QFETCH(bool, shown);
+    Fixture f;
+    // The asked-for key among 10,000 others, within the size limit.
+    f.server.setCannedReply(200, TestAppDir::fixture("bob.pub.asc") + primaryKeyPackets(10000));
+    DialogAnswerer answerer;
+    if (shown) {
+        answerer.then([](QWidget *) {});  // the keyserver dialog itself
+        f.dialog->show();
+        QTRY_COMPARE(answerer.seen().size(), 1);
+    } else {
+        answerer.press(QMessageBox::Ok);
+    }
+    const QString text = "The keyserver sent 10001 keys for one key id; nothing was imported.";
+    f.dialog->import(QStringList{Fixtures::bobId});
+    QTRY_COMPARE(f.message()->text(), text);
+    QVERIFY(f.messageIsError());
+    QTest::qWait(100);
+    QCOMPARE(answerer.seen().size(), 1);  // no report: nothing was imported
+    if (!shown)
+        QCOMPARE(answerer.seen().first().text, text);
+    QCOMPARE(answerer.unexpected(), 0);
+    QVERIFY(!f.hasKey(Fixtures::bobId));
+
+    // A hundred keys in all are still read (copies of one key count one by one), and only the
+    // one asked for is imported; one more is refused.
+    const QByteArray alice = TestAppDir::fixture("alice.pub.asc");
+    f.server.setCannedReply(200, TestAppDir::fixture("bob.pub.asc") + alice.repeated(100));
+    if (!shown)
+        answerer.press(QMessageBox::Ok);
+    f.dialog->import(QStringList{Fixtures::bobId});
+    QTRY_COMPARE(f.message()->text(), QString("The keyserver sent 101 keys for one key id; nothing was imported."));
+    QTRY_COMPARE(answerer.pending(), 0);
+    QStringList reported;
+    answerer.then(recordReport(&reported));
+    if (!shown)
+        answerer.press(QMessageBox::Ok);  // the box naming the key left out
+    f.server.setCannedReply(200, TestAppDir::fixture("bob.pub.asc") + alice.repeated(99));
+    f.dialog->import(QStringList{Fixtures::bobId});
+    QTRY_COMPARE(reported, QStringList{Fixtures::bobFpr});
+    QTRY_VERIFY(f.message()->text().startsWith("Key imported. The keyserver also sent 1 other key"));
+    QTRY_COMPARE(answerer.pending(), 0);
+    QCOMPARE(answerer.unexpected(), 0);
+    QVERIFY(f.hasKey(Fixtures::bobId));
+    QVERIFY(!f.hasKey(Fixtures::aliceId));
+    f.dialog->hide();
+}
+
+void TestKeyServer::filteringKeepsWindowResponsive()
+{
+    Fixture f;
+    f.server.setCannedReply(200, busyReply(f.app, 6000));
+
+    // The event loop goes on while the reply is checked: a timer keeps firing between the
+    // reply's arrival and the import report.
+    int ticks = 0;
+    int ticksAtReply = -1;
+    int ticksAtReport = -1;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, [&ticks]() { ++ticks; });
+    ticker.start(10);
+    QStringList reported;
+    DialogAnswerer answerer;
+    answerer.then([&](QWidget *w) {
+        ticksAtReport = ticks;
+        recordReport(&reported)(w);
+    });
+    f.dialog->import(QStringList{Fixtures::bobId});
+    whenReplyFinished(f.dialog.get(), [&]() { ticksAtReply = ticks; });
+    QTRY_VERIFY_WITH_TIMEOUT(ticksAtReport >= 0 && ticksAtReply >= 0, 60000);
+    QVERIFY2(ticksAtReport - ticksAtReply >= 3,
+             qPrintable(QString("%1 ticks while the reply was checked").arg(ticksAtReport - ticksAtReply)));
+    QCOMPARE(reported, QStringList{Fixtures::bobFpr});
+    QTRY_VERIFY(f.message()->text().startsWith("Key imported"));
+    QVERIFY(f.hasKey(Fixtures::bobId));
+    QVERIFY(!f.hasKey(Fixtures::aliceId));
+}
+
+void TestKeyServer::filteringTimesOut()
+{
+    Fixture f;
+    QCOMPARE(f.dialog->filterTimeout(), KeyServerImportDialog::defaultFilterTimeoutMs);
+    f.dialog->setFilterTimeout(200);
+    f.server.setCannedReply(200, busyReply(f.app, 6000));
+    DialogAnswerer answerer;
+    answerer.press(QMessageBox::Ok);
+    f.dialog->import(QStringList{Fixtures::bobId});
+    const QString text = "The keyserver's reply could not be checked within 0.2 seconds; nothing was imported.";
+    QTRY_COMPARE_WITH_TIMEOUT(f.message()->text(), text, 30000);
+    QVERIFY(f.messageIsError());
+    QTRY_COMPARE(answerer.seen().size(), 1);
+    QCOMPARE(answerer.seen().first().text, text);
+    QCOMPARE(answerer.unexpected(), 0);
+    QVERIFY(!f.hasKey(Fixtures::bobId));
+}
+
+void TestKeyServer::dialogClosedWhileFiltering_data()
+{
+    QTest::addColumn<bool>("deleted");
+    QTest::newRow("closed: the living dialog still imports") << false;
+    QTest::newRow("deleted: the check stops, nothing is imported") << true;
+}
+
+void TestKeyServer::dialogClosedWhileFiltering()
+{
+    QFETCH(bool, deleted);
+    Fixture f;
+    f.server.setCannedReply(200, busyReply(f.app, 6000));
+    DialogAnswerer answerer;
+    answerer.then([](QWidget *) {});  // the keyserver dialog itself
+    QStringList reported;
+    if (!deleted)  // the report, then, the dialog being hidden now, a box naming alice's key
+        answerer.then(recordReport(&reported)).press(QMessageBox::Ok);
+    f.dialog->show();
+    QTRY_COMPARE(answerer.seen().size(), 1);
+    bool finished = false;
+    f.dialog->import(QStringList{Fixtures::bobId});
+    whenReplyFinished(f.dialog.get(), [&finished]() { finished = true; });
+    QTRY_VERIFY(finished);
+    // While its reply is being checked:
+    f.dialog->close();
+    if (deleted)
+        f.dialog.reset();
+    if (!deleted) {
+        QTRY_COMPARE_WITH_TIMEOUT(reported, QStringList{Fixtures::bobFpr}, 60000);
+        QTRY_COMPARE(answerer.pending(), 0);
+        QVERIFY(f.message()->text().startsWith("Key imported. The keyserver also sent 1 other key"));
+        QVERIFY(f.hasKey(Fixtures::bobId));
+    } else {
+        QTest::qWait(3000);
+        QCOMPARE(answerer.seen().size(), 1);  // no report and no box of a gone dialog
+        QVERIFY(!f.hasKey(Fixtures::bobId));
+    }
+    QCOMPARE(answerer.unexpected(), 0);
 }
 
 void TestKeyServer::oversizedReplies_data()

@@ -1,0 +1,33 @@
+#include "keys/RequestedKeysFilter.h"
+
+#include <QThread>
+
+#include "app/AppPaths.h"
+
+RequestedKeysFilter::RequestedKeysFilter(const QByteArray &reply, const QString &requestedId,
+                                         int timeoutMs, QObject *parent)
+    : QObject(parent), mReply(reply), mRequestedId(requestedId)
+{
+    mLimits.gpgPath = AppPaths::gpgPath();
+    mLimits.timeoutMs = timeoutMs;
+    mLimits.cancel = &mCancel;
+}
+
+RequestedKeysFilter::~RequestedKeysFilter()
+{
+    if (!mThread)
+        return;
+    mCancel = true;
+    mThread->wait();  // the run in progress is killed within one wait slice
+    delete mThread;
+}
+
+void RequestedKeysFilter::start()
+{
+    if (mThread)
+        return;
+    mThread = QThread::create([this]() { mResult = selectRequestedKeys(mReply, mRequestedId, mLimits); });
+    // finished() of the thread is emitted on the worker; the lambda runs here, queued.
+    connect(mThread, &QThread::finished, this, [this]() { emit finished(mResult); });
+    mThread->start();
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QRegularExpression>
+#include <QString>
+
+#include "TestAppDir.h"
+
+// OpenPGP test data built packet by packet, and the packets as the real engine sees them.
+namespace PacketData {
+
+// ASCII armour around binary packets, with optional header lines ("Comment: x\n"); without
+// the optional checksum line.
+inline QByteArray armoured(const QByteArray &binary, const QByteArray &headers = QByteArray())
+{
+    QByteArray text = "-----BEGIN PGP PUBLIC KEY BLOCK-----\n" + headers + "\n";
+    const QByteArray base64 = binary.toBase64();
+    for (qsizetype i = 0; i < base64.size(); i += 64)
+        text += base64.mid(i, 64) + '\n';
+    return text + "-----END PGP PUBLIC KEY BLOCK-----\n";
+}
+
+struct EnginePacket {
+    qsizetype offset = 0;
+    int tag = 0;
+    qsizetype size = 0;  // header and body; for partial lengths only the first header's part
+};
+
+// The top-level packets of binary data as gpg --list-packets reports them.
+inline QList<EnginePacket> enginePackets(const TestAppDir &app, const QByteArray &binary)
+{
+    QList<EnginePacket> packets;
+    const QByteArray listing = app.gpg({"--list-packets"}, binary);
+    const QRegularExpression header(QStringLiteral("^# off=(\\d+) ctb=\\w+ tag=(\\d+) hlen=(\\d+) plen=(\\d+)"),
+                                    QRegularExpression::MultilineOption);
+    for (auto it = header.globalMatch(QString::fromLatin1(listing)); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        packets.append({m.captured(1).toLongLong(), m.captured(2).toInt(),
+                        m.captured(3).toLongLong() + m.captured(4).toLongLong()});
+    }
+    return packets;
+}
+
+}  // namespace PacketData
