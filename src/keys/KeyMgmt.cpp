@@ -49,10 +49,10 @@ KeyMgmt::KeyMgmt(GpgME::GpgContext *ctx, QWidget *parent) : QMainWindow(parent),
     restoreState(Settings::keymgmtWindowState.read(settings));
 
     if (Settings::windowSave.read(settings)) {
-        const QPoint pos = Settings::keymgmtPos.read(settings);
-        const QSize size = Settings::keymgmtSize.read(settings);
-        resize(size);
-        move(pos);
+        // The stored geometry may come from another machine or be written by hand.
+        const QRect geometry = Settings::windowGeometry(settings, Settings::keymgmtPos, Settings::keymgmtSize);
+        resize(geometry.size());
+        move(geometry.topLeft());
     } else {
         resize(QSize(800, 400));
     }

@@ -399,7 +399,7 @@ void KeyServerImportDialog::filterFinished(RequestedKeysFilter *filter, const Re
     if (!selected.leftOut.isEmpty()) {
         QStringList leftOut;
         for (const RequestedKeys::Key &key : selected.leftOut)
-            leftOut << GpgME::GpgContext::beautifyFingerprint(key.fpr) + "  " + key.uid;
+            leftOut << GpgME::GpgContext::beautifyFingerprint(key.fpr) + "  " + displayText(key.uid);
         reportLeftOutKeys(keyId, !selected.kept.isEmpty(), leftOut);
     } else if (selected.kept.isEmpty()) {
         reportImport(tr("The keyserver sent no key for %1.").arg(keyId), true);

@@ -131,7 +131,7 @@ private slots:
     }
 
     // A configuration taken over from another copy may hold any geometry: the window opens no
-    // bigger than the screen and on it, and the key manager no bigger; huge icon sizes are cut
+    // bigger than the screen and on it, and the key manager likewise; huge icon sizes are cut
     // (at 128 pixels the toolbar alone is wider than a small window).
     void geometryFromAnotherCopy()
     {
@@ -142,7 +142,7 @@ private slots:
         TestAppDir dir;
         TestAppDir::writeFile(dir.file("conf/sealpad.ini"),
                               "[wizard]\nshowWizard=false\n[keymgmt]\nsize=@Size(2000000000 2000000000)\n"
-                              "pos=@Point(30 40)\n[window]\nwindowSave=true\n" + window + "\n");
+                              "pos=@Point(100000 -100000)\n[window]\nwindowSave=true\n" + window + "\n");
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
         if (!size.isValid())
             size = screen.size();
@@ -156,6 +156,7 @@ private slots:
         auto *keyMgmt = w.findChild<KeyMgmt *>();
         QVERIFY(keyMgmt);
         QVERIFY(keyMgmt->width() <= screen.width() && keyMgmt->height() <= screen.height());
+        QVERIFY(screen.contains(keyMgmt->pos()));
         QCOMPARE(keyMgmt->iconSize(), window.contains("iconsize") ? iconSize : QSize(32, 32));
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
