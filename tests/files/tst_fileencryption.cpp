@@ -28,6 +28,7 @@
 #include "TestAppDir.h"
 #include "files/FileCryptJob.h"
 #include "files/FileEncryptionDialog.h"
+#include "files/StagedFile.h"
 #include "gpg/GpgContext.h"
 #include "keys/KeyList.h"
 #include "settings/SettingsKeys.h"
@@ -1161,6 +1162,54 @@ private slots:
                  QString("The file %1 is empty; there is nothing to decrypt.").arg(input));
         QVERIFY(stayedOpen);
         QCOMPARE(filesIn(dir.path()), QStringList{"empty.asc"});
+    }
+    // A partial file's name fits the system's limit of 255 bytes whatever the target's name,
+    // without cutting a character in two.
+    void partialNames_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("name");  // empty: only its limits are checked
+        QTest::newRow("short") << "report.pdf" << ".report.pdf.sealpad-partial-a1B2c3";
+        QTest::newRow("255 letters") << QString(255, 'a') << "";
+        QTest::newRow("two-byte letters") << QString(200, QChar(0x00E4)) << "";
+        QTest::newRow("four-byte letters") << QString::fromUcs4(std::u32string(100, U'\U0001F600').c_str()) << "";
+    }
+    void partialNames()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, name);
+        const QString partial = StagedFile::partialName(target, "a1B2c3");
+        if (!name.isEmpty())
+            QCOMPARE(partial, name);
+        const QByteArray bytes = QFile::encodeName(partial);
+        QVERIFY(bytes.size() <= 255);
+        QCOMPARE(QFile::decodeName(bytes), partial);
+        QVERIFY(partial.startsWith("." + target.left(10)));
+        QVERIFY(partial.endsWith(".sealpad-partial-a1B2c3"));
+    }
+
+    // A target that is a link: the file it points to is replaced, private since it is
+    // decrypted, and the link stays a link.
+    void linkedTarget()
+    {
+        TestAppDir dir;
+        dir.importFixture("bob.sec.asc");
+        QDir(dir.path()).mkpath("real");
+        TestAppDir::writeFile(dir.file("plain"), "linked words\n");
+        const QString input = dir.file("cipher.gpg");
+        encryptForBob(dir, dir.file("plain"), input);
+        TestAppDir::writeFile(dir.file("real/file"), "old content");
+        QVERIFY(QFile::link(dir.file("real/file"), dir.file("link")));
+
+        FileCryptJob job(FileCryptJob::Direction::Decrypt, input, dir.file("link"));
+        QCOMPARE(job.open().status, FileCryptJob::Status::Done);
+        QCOMPARE(job.run().status, FileCryptJob::Status::Done);
+        QString error;
+        QVERIFY2(job.commit(&error), qPrintable(error));
+        QVERIFY(QFileInfo(dir.file("link")).isSymLink());
+        QCOMPARE(readAll(dir.file("real/file")), QByteArray("linked words\n"));
+        QCOMPARE(modeOf(dir.file("real/file")), 0600);
+        QCOMPARE(filesIn(dir.file("real")), QStringList{"file"});
     }
 };
 
