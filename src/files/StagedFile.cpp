@@ -176,8 +176,6 @@ bool StagedFile::commit()
     return done;
 }
 
-void StagedFile::discard() { closeAndRemove(); }
-
 void StagedFile::fail(int error) { mError = systemReason(error); }
 
 void StagedFile::closeAndRemove()

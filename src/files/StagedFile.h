@@ -15,7 +15,9 @@
 // of it can stay behind. Where it does not (FAT, exFAT, NTFS, NFS: a USB stick), it is named
 // ".<target's name>.sealpad-partial-XXXXXX" in the target's folder; a program killed during
 // the work leaves that file, and open() in the same folder later removes such files of this
-// program that nobody has written for an hour (removeOldPartials).
+// program that nobody has written for an hour (removeOldPartials). At the commit an unnamed
+// file too gets such a name for a moment, from which it is renamed over the target, since a
+// link cannot replace an existing file.
 //
 // Access: a Private file (decrypted plaintext) is mode 0600 from its creation to the end,
 // whatever the umask and whatever the mode of the target it replaces. A Shared file (an
@@ -38,14 +40,10 @@ public:
     // target is a folder, exists but cannot be written, or its folder does not take the file.
     bool open();
     int handle() const { return mFd; }
-    // The temporary file's path; empty while it is unnamed or not open.
-    QString temporaryPath() const { return mTemporary; }
 
     // Stores the written bytes on the disk and puts them in place of the target. False with
     // the reason in errorString(); the target is then as it was and the temporary gone.
     bool commit();
-    // Drops what was written; the target stays as it was.
-    void discard();
     QString errorString() const { return mError; }
 
     // Removes from `folder` the partial files of this program (by their name) that are regular
