@@ -221,6 +221,10 @@
         <source>The operation did not finish.</source>
         <translation>Der Vorgang wurde nicht abgeschlossen.</translation>
     </message>
+    <message>
+        <source>The file %1 is empty; there is nothing to decrypt.</source>
+        <translation>Die Datei %1 ist leer; es gibt nichts zu entschlüsseln.</translation>
+    </message>
 </context>
 <context>
     <name>FileEncryptionDialog</name>

@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <csignal>
@@ -15,6 +14,7 @@
 #include "app/AppPaths.h"
 #include "app/Logging.h"
 #include "files/PipeLoop.h"
+#include "files/StagedFile.h"
 #include "gpg/GpgContext.h"
 
 namespace {
@@ -60,7 +60,7 @@ FileCryptJob::FileCryptJob(Direction direction, QString inputPath, QString outpu
 {
 }
 
-// The output, unless committed, goes with the job: QSaveFile removes what it wrote.
+// The output, unless committed, goes with the job: StagedFile removes what it wrote.
 FileCryptJob::~FileCryptJob() = default;
 
 FileCryptJob::Result FileCryptJob::open()
@@ -88,6 +88,13 @@ FileCryptJob::Result FileCryptJob::open()
         return result;
     }
 
+    if (mDirection == Direction::Decrypt && mInputSize == 0 && QFileInfo(mInputPath).isFile()) {
+        mInput.reset();
+        result.title = tr("File");
+        result.text = tr("The file %1 is empty; there is nothing to decrypt.").arg(mInputPath);
+        return result;
+    }
+
     if (mDirection == Direction::Encrypt && mKeyIds.isEmpty()) {
         result.critical = true;
         result.title = tr("No Key Selected");
@@ -98,8 +105,10 @@ FileCryptJob::Result FileCryptJob::open()
     if (mOutputPath.isEmpty()) {
         reason = tr("No file name given");
     } else {
-        mOutput = std::make_unique<QSaveFile>(mOutputPath);
-        if (!mOutput->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        mOutput = std::make_unique<StagedFile>(mOutputPath, mDirection == Direction::Decrypt
+                                                                ? StagedFile::Access::Private
+                                                                : StagedFile::Access::Shared);
+        if (!mOutput->open())
             reason = mOutput->errorString();
     }
     if (!reason.isEmpty()) {
@@ -223,11 +232,25 @@ gpgme_error_t FileCryptJob::decryptOnce(gpgme_ctx_t ctx, Result *result)
     // GPGME's buffers of the plaintext are wiped when the data object goes.
     if (!err)
         err = GpgME::GpgContext::checkErr(gpgme_data_set_flag(out.handle, "sensitive", "1"));
+    // Decrypting with verification: an input that is only signed then gives its content and
+    // signatures instead of a bare "No data".
     if (!err)
-        err = GpgME::GpgContext::checkErr(gpgme_op_decrypt_start(ctx, in.handle, out.handle));
+        err = GpgME::GpgContext::checkErr(gpgme_op_decrypt_verify_start(ctx, in.handle, out.handle));
     if (err)
         return err;
-    err = GpgME::GpgContext::checkErr(loop.run());
+    err = loop.run();
+    result->signedOnly = false;
+    result->verification = Verification();
+    gpgme_verify_result_t verified = gpgme_op_verify_result(ctx);
+    if (gpg_err_code(err) == GPG_ERR_NO_DATA && verified && verified->signatures) {
+        result->signedOnly = true;
+        result->verification.signedExtent = 2;
+        for (gpgme_signature_t sig = verified->signatures; sig; sig = sig->next)
+            result->verification.signatures.append(
+                SignatureCheck{QString::fromLatin1(sig->fpr), sig->status, qint64(sig->timestamp)});
+        return 0;
+    }
+    GpgME::GpgContext::checkErr(err);
     gpgme_decrypt_result_t decrypted = gpgme_op_decrypt_result(ctx);
 
     result->critical = true;

@@ -10,16 +10,23 @@
 #include <functional>
 #include <memory>
 
+#include "verify/VerifyVerdict.h"
+
 class QFile;
-class QSaveFile;
+class StagedFile;
 
 // One encryption or decryption of a file into another, streamed: the input goes to gpg and the
 // output comes back in pieces (through a PipeLoop), so memory stays small whatever the size.
 //
-// The output goes to a temporary file in the target's folder (unnamed where the system allows
-// it), and replaces the target only on commit(). A failure, a cancel or a job destroyed without
-// commit() leaves the target as it was and no temporary file: a decryption that fails half way
-// (tampered or truncated data) keeps none of the plaintext gpg had already written.
+// The output goes to a temporary file in the target's folder (a StagedFile: unnamed where the
+// system allows it), and replaces the target only on commit(). A failure, a cancel or a job
+// destroyed without commit() leaves the target as it was and no temporary file: a decryption
+// that fails half way (tampered or truncated data) keeps none of the plaintext gpg had already
+// written. Decrypted output is the owner's alone (mode 0600) from the start; encrypted output
+// gets the mode of the file it replaces, or that of a new file.
+//
+// Decrypting an input that is signed but not encrypted (clear-signed, or signed in binary or
+// armour) verifies it: the signed content is the output, and the result carries the signatures.
 //
 // Use: open() on the GUI thread, run() on a worker thread (it builds a GPGME context of its own,
 // on the same engine and keyring as the program's context; a GPGME context is never shared
@@ -41,6 +48,10 @@ public:
         QString text;
         bool richText = false;  // text holds "<br>" line breaks
         bool critical = false;  // a refusal or the engine's failure; otherwise a file problem
+        // A decryption whose input was only signed: the output is the signed content, and
+        // these are its signatures (the whole output is what was signed).
+        bool signedOnly = false;
+        Verification verification;
     };
 
     // Answers one passphrase request of the engine: writes the passphrase and a line feed to
@@ -62,8 +73,10 @@ public:
     void setPassphraseHandler(PassphraseHandler handler) { mPassphraseHandler = std::move(handler); }
 
     // Opens the input and the temporary output, and checks that encryption has recipients.
-    // Failed with the reason when the input cannot be read ("Cannot read file"), no key is
-    // given, or the output cannot be written ("Cannot write file").
+    // Failed with the reason when the input cannot be read ("Cannot read file"), a decryption's
+    // input is an empty file (nothing for the engine to work on), no key is given, or the
+    // output cannot be written ("Cannot write file"). Opening the output first removes old
+    // partial files of this program from the target's folder (StagedFile).
     Result open();
     // Runs gpg to the end: Done, Cancelled, or Failed with the engine's reason. Only after a
     // successful open(); call it once.
@@ -100,7 +113,7 @@ private:
     QString mOutputPath;
     QStringList mKeyIds;
     std::unique_ptr<QFile> mInput;
-    std::unique_ptr<QSaveFile> mOutput;
+    std::unique_ptr<StagedFile> mOutput;
     qint64 mInputSize = 0;
     qint64 mRead = 0;
     qint64 mReported = 0;

@@ -22,6 +22,7 @@
 #include "gpg/GpgContext.h"
 #include "keys/KeyList.h"
 #include "settings/SettingsKeys.h"
+#include "verify/VerifyVerdict.h"
 
 namespace {
 
@@ -35,6 +36,23 @@ void showFailure(QWidget *parent, const FileCryptJob::Result &result)
     QMessageBox box(result.critical ? QMessageBox::Critical : QMessageBox::Warning, result.title,
                     result.text, QMessageBox::Ok, parent);
     box.setTextFormat(result.richText ? Qt::RichText : Qt::PlainText);
+    box.exec();
+}
+
+// The "Done" box after a signed file was decrypted: where the content went and who signed it,
+// in the words of the verification bar. Its icon is the verdict's colour: information when
+// every signature is good, a warning for a missing key, critical for a bad signature.
+void showVerified(GpgME::GpgContext *context, const QString &outputPath, const Verification &verification)
+{
+    const VerifyVerdict verdict = verifyVerdict(verification, signerLookup(context));
+    QMessageBox::Icon icon = QMessageBox::Critical;
+    if (verdict.level == LABEL_GOOD)
+        icon = QMessageBox::Information;
+    else if (verdict.level == LABEL_WARNING)
+        icon = QMessageBox::Warning;
+    // Names and addresses of signers are others' text: never taken as markup.
+    QMessageBox box(icon, "Done", "Output saved to " + outputPath + "\n\n" + verdict.text(), QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 
@@ -326,8 +344,13 @@ void FileEncryptionDialog::operationFinished()
         QMessageBox::warning(this, tr("File"), tr("Cannot write file %1:\n%2.").arg(outputPath, error));
         return;
     }
+    const bool signedOnly = result.signedOnly;
+    const Verification verification = result.verification;
     finished.reset();
-    QMessageBox::information(nullptr, "Done", "Output saved to " + outputPath, QMessageBox::Ok);
+    if (signedOnly)
+        showVerified(context, outputPath, verification);
+    else
+        QMessageBox::information(nullptr, "Done", "Output saved to " + outputPath, QMessageBox::Ok);
     accept();
 }
 

@@ -23,7 +23,10 @@ class GpgContext;
 // a Cancel button. Passphrase questions come up on the GUI thread through the program's
 // context, with its cache. The output replaces the target only after success and, when the
 // target exists, after the user agreed to overwrite it; otherwise the target stays as it was.
-// Every failure leaves the dialog open with its fields, so that the user can correct them.
+// A decrypted file is readable by its owner only. Decrypting a file that is only signed writes
+// the signed content and tells in the "Done" box who signed it; an empty input file is refused
+// with a message that names it. Every failure leaves the dialog open with its fields, so that
+// the user can correct them.
 class FileEncryptionDialog : public QDialog
 {
     Q_OBJECT

@@ -1,6 +1,8 @@
 // The file encryption dialog on the real engine: its three modes, the proposed output names,
 // the overwrite question, failures that leave the target alone, a cancel in the middle of a
-// large file, and files exchanged with Sequoia's sq.
+// large file, files exchanged with Sequoia's sq, the modes of the files it writes, what a
+// program killed in the middle leaves behind and how the next operation clears it, signed
+// files verified on decryption, and empty input.
 #include <QtTest>
 
 #include <QDialogButtonBox>
@@ -10,10 +12,15 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <functional>
+
+#include <sys/stat.h>
+#include <sys/time.h>
 
 #include "DialogAnswerer.h"
 #include "app/MainWindow.h"
@@ -21,6 +28,7 @@
 #include "TestAppDir.h"
 #include "files/FileCryptJob.h"
 #include "files/FileEncryptionDialog.h"
+#include "files/StagedFile.h"
 #include "gpg/GpgContext.h"
 #include "keys/KeyList.h"
 #include "settings/SettingsKeys.h"
@@ -101,6 +109,96 @@ DialogAnswerer::Answer okThenClose(QPointer<QWidget> *fileDialog, std::function<
              });
     };
 }
+
+// Encrypts a file for Bob with gpg, without compression, so that the output is as large as the
+// input.
+void encryptForBob(const TestAppDir &dir, const QString &plain, const QString &cipher)
+{
+    dir.gpg({"--trust-model", "always", "--compress-algo", "none", "-o", cipher, "-r", Fixtures::bobId,
+             "--encrypt", plain});
+}
+
+// The permission bits of a file, 0 when it is missing.
+int modeOf(const QString &path)
+{
+    struct stat info;
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return 0;
+    return int(info.st_mode & 07777);
+}
+
+// Sets a file's (or a link's own) times `seconds` into the past.
+void age(const QString &path, int seconds)
+{
+    timeval times[2];
+    ::gettimeofday(&times[0], nullptr);
+    times[0].tv_sec -= seconds;
+    times[1] = times[0];
+    QVERIFY(::lutimes(QFile::encodeName(path).constData(), times) == 0);
+}
+
+// The process's umask while it lives; programs started meanwhile inherit it.
+class Umask
+{
+public:
+    explicit Umask(mode_t mask) : mSaved(::umask(mask)) {}
+    ~Umask() { ::umask(mSaved); }
+
+private:
+    mode_t mSaved;
+};
+
+// The file job in a program of its own (tests/files/FileJobChild.cpp), optionally on a file
+// system without unnamed temporary files.
+class JobChild
+{
+public:
+    JobChild(const TestAppDir &dir, const QStringList &args, bool unnamedTemporaries)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (!unnamedTemporaries)
+            env.insert("LD_PRELOAD", SEALPAD_NO_UNNAMED_TEMP_SHIM);
+        mProcess.setProcessEnvironment(env);
+        QStringList all = args;
+        all.insert(3, dir.path());
+        mProcess.start(SEALPAD_FILEJOB_CHILD, all);
+    }
+    ~JobChild()
+    {
+        if (mProcess.state() != QProcess::NotRunning) {
+            mProcess.kill();
+            mProcess.waitForFinished();
+        }
+    }
+    // Waits for the child's first line of output, or its end.
+    QByteArray firstLine()
+    {
+        while (!mProcess.canReadLine() && mProcess.waitForReadyRead(120000)) {
+        }
+        return mProcess.readLine().trimmed();
+    }
+    // Waits for the end; true when the job was done and its output committed.
+    bool finish()
+    {
+        mProcess.waitForFinished(120000);
+        mOutput += mProcess.readAll();
+        return mProcess.exitStatus() == QProcess::NormalExit && mProcess.exitCode() == 0;
+    }
+    void kill()
+    {
+        mProcess.kill();
+        mProcess.waitForFinished();
+    }
+    QByteArray output() const { return mOutput; }
+
+private:
+    QProcess mProcess;
+    QByteArray mOutput;
+};
+
+// The name the program gives its temporary output for `target`, where the file system has no
+// unnamed temporary files.
+const QString partialPattern = "^\\.%1\\.sealpad-partial-[A-Za-z0-9]{6}$";
 
 }  // namespace
 
@@ -805,6 +903,313 @@ private slots:
             QByteArray(), &exitCode, &err);
         QVERIFY2(exitCode == 0, err.constData());
         QCOMPARE(out, plain);
+    }
+    // A decrypted file is the owner's alone, whatever the umask and whatever the mode of the
+    // file it replaces; an encrypted file gets the mode a new file gets, or keeps the mode of
+    // the file it replaces. The same holds where the file system has no unnamed temporary
+    // files, and no temporary file stays behind.
+    void outputModes_data()
+    {
+        QTest::addColumn<bool>("decrypt");
+        QTest::addColumn<int>("mask");
+        QTest::addColumn<int>("existingMode");  // of the target before; 0: no target yet
+        QTest::addColumn<bool>("unnamedTemporaries");
+        QTest::addColumn<int>("mode");
+        for (bool unnamed : {true, false}) {
+            const char *fs = unnamed ? "" : ", no unnamed temporaries";
+            QTest::addRow("decrypted, umask 022%s", fs) << true << 022 << 0 << unnamed << 0600;
+            QTest::addRow("decrypted, umask 000%s", fs) << true << 0 << 0 << unnamed << 0600;
+            QTest::addRow("decrypted, umask 277%s", fs) << true << 0277 << 0 << unnamed << 0600;
+            QTest::addRow("decrypted over a 0644 file%s", fs) << true << 022 << 0644 << unnamed << 0600;
+            QTest::addRow("encrypted, umask 022%s", fs) << false << 022 << 0 << unnamed << 0644;
+            QTest::addRow("encrypted, umask 000%s", fs) << false << 0 << 0 << unnamed << 0666;
+            QTest::addRow("encrypted over a 0640 file%s", fs) << false << 022 << 0640 << unnamed << 0640;
+        }
+    }
+    void outputModes()
+    {
+        QFETCH(bool, decrypt);
+        QFETCH(int, mask);
+        QFETCH(int, existingMode);
+        QFETCH(bool, unnamedTemporaries);
+        QFETCH(int, mode);
+        TestAppDir dir;
+        dir.importFixture("bob.sec.asc");
+        const QByteArray plain = "private words\n";
+        TestAppDir::writeFile(dir.file("plain"), plain);
+        QString input = dir.file("plain");
+        if (decrypt) {
+            input = dir.file("cipher.gpg");
+            encryptForBob(dir, dir.file("plain"), input);
+        }
+        const QString target = dir.file("target");
+        if (existingMode) {
+            TestAppDir::writeFile(target, "old content");
+            QVERIFY(::chmod(QFile::encodeName(target).constData(), mode_t(existingMode)) == 0);
+        }
+        QStringList expected = filesIn(dir.path());
+        if (!existingMode)
+            expected << "target";
+        expected.sort();
+
+        const Umask maskWhileWorking{mode_t(mask)};
+        const auto direction = decrypt ? FileCryptJob::Direction::Decrypt : FileCryptJob::Direction::Encrypt;
+        const QStringList keys = decrypt ? QStringList() : QStringList{Fixtures::bobId};
+        if (unnamedTemporaries) {
+            FileCryptJob job(direction, input, target, keys);
+            QCOMPARE(job.open().status, FileCryptJob::Status::Done);
+            QCOMPARE(job.run().status, FileCryptJob::Status::Done);
+            QString error;
+            QVERIFY2(job.commit(&error), qPrintable(error));
+        } else {
+            JobChild child(dir, QStringList{decrypt ? "decrypt" : "encrypt", input, target} + keys, false);
+            QVERIFY2(child.finish(), child.output().constData());
+        }
+        QCOMPARE(QString::number(modeOf(target), 8), QString::number(mode, 8));
+        if (decrypt)
+            QCOMPARE(readAll(target), plain);
+        QCOMPARE(filesIn(dir.path()), expected);
+    }
+
+    // Where the file system has no unnamed temporary files, a decryption killed half way
+    // leaves its partial output under a name that says what it is, readable by its owner
+    // only; the next operation into the folder an hour later removes it.
+    void killedDecryptionLeavesPrivatePartial()
+    {
+        TestAppDir dir;
+        dir.importFixture("bob.sec.asc");
+        const QByteArray plain = randomBytes(24 * 1024 * 1024);
+        TestAppDir::writeFile(dir.file("big.bin"), plain);
+        const QString input = dir.file("big.bin.gpg");
+        encryptForBob(dir, dir.file("big.bin"), input);
+        QFile::remove(dir.file("big.bin"));
+
+        JobChild child(dir, {"decrypt", input, dir.file("big.bin"), "--stall"}, false);
+        QCOMPARE(child.firstLine(), QByteArray("stalled"));
+        child.kill();
+
+        QStringList left = filesIn(dir.path());
+        left.removeAll("big.bin.gpg");
+        QCOMPARE(left.size(), 1);
+        const QString partial = left.first();
+        QVERIFY2(QRegularExpression(partialPattern.arg("big\\.bin")).match(partial).hasMatch(), qPrintable(partial));
+        QCOMPARE(QString::number(modeOf(dir.file(partial)), 8), QString("600"));
+        const QByteArray written = readAll(dir.file(partial));
+        QVERIFY(!written.isEmpty());
+        QVERIFY(plain.startsWith(written));
+
+        // An hour later, the next operation into the folder clears it away.
+        age(dir.file(partial), 3600);
+        TestAppDir::writeFile(dir.file("notes"), "notes\n");
+        FileCryptJob next(FileCryptJob::Direction::Encrypt, dir.file("notes"), dir.file("notes.asc"),
+                          {Fixtures::bobId});
+        QCOMPARE(next.open().status, FileCryptJob::Status::Done);
+        QCOMPARE(filesIn(dir.path()), (QStringList{"big.bin.gpg", "notes"}));
+    }
+
+    // The next operation into a folder removes this program's partial outputs there that are
+    // older than an hour; younger ones (an operation may still be writing them), other files
+    // and other folders stay.
+    void oldPartialsRemoved_data()
+    {
+        QTest::addColumn<bool>("decrypt");
+        QTest::newRow("encrypting into the folder") << false;
+        QTest::newRow("decrypting into the folder") << true;
+    }
+    void oldPartialsRemoved()
+    {
+        QFETCH(bool, decrypt);
+        TestAppDir dir;
+        dir.importFixture("bob.sec.asc");
+        QDir(dir.path()).mkpath("out/.d.sealpad-partial-qqqqqq");
+        QDir(dir.path()).mkpath("elsewhere");
+        const QString out = dir.file("out/");
+        const QStringList old{".report.pdf.sealpad-partial-a1B2c3", ".x.sealpad-partial-999999"};
+        const QStringList kept{".young.sealpad-partial-Zz9Zz9", ".x.sealpad-partial-abc",
+                               ".x.sealpad-partial-abcdefg", "report.pdf.a1B2c3", "notes.txt",
+                               ".link.sealpad-partial-w1e2r3", ".d.sealpad-partial-qqqqqq"};
+        for (const QString &name : old + kept)
+            if (!name.startsWith(".link") && !name.startsWith(".d."))
+                TestAppDir::writeFile(out + name, "left over");
+        QVERIFY(QFile::link(dir.file("elsewhere/.e.sealpad-partial-t5t5t5"), out + ".link.sealpad-partial-w1e2r3"));
+        TestAppDir::writeFile(dir.file("elsewhere/.e.sealpad-partial-t5t5t5"), "left over");
+        for (const QString &name : old + kept)
+            if (!name.startsWith(".young"))
+                age(out + name, 2 * 3600);
+        age(out + ".young.sealpad-partial-Zz9Zz9", 50 * 60);
+        age(dir.file("elsewhere/.e.sealpad-partial-t5t5t5"), 2 * 3600);
+
+        TestAppDir::writeFile(dir.file("plain"), "words\n");
+        QString input = dir.file("plain");
+        if (decrypt) {
+            input = dir.file("cipher.gpg");
+            encryptForBob(dir, dir.file("plain"), input);
+        }
+        FileCryptJob job(decrypt ? FileCryptJob::Direction::Decrypt : FileCryptJob::Direction::Encrypt, input,
+                         out + "result", decrypt ? QStringList() : QStringList{Fixtures::bobId});
+        QCOMPARE(job.open().status, FileCryptJob::Status::Done);
+        QStringList expected = kept;
+        expected.removeAll(".d.sealpad-partial-qqqqqq");  // a folder
+        std::sort(expected.begin(), expected.end());
+        QCOMPARE(filesIn(out), expected);
+        QVERIFY(QFile::exists(dir.file("elsewhere/.e.sealpad-partial-t5t5t5")));
+        QVERIFY(QFileInfo(out + ".d.sealpad-partial-qqqqqq").isDir());
+    }
+
+    // Where the file system has no unnamed temporary files, a failed decryption leaves no
+    // temporary file either.
+    void failureLeavesNoPartialWithoutUnnamedTemporaries()
+    {
+        TestAppDir dir;
+        dir.importFixture("bob.sec.asc");
+        TestAppDir::writeFile(dir.file("plain"), randomBytes(2 * 1024 * 1024));
+        const QString input = dir.file("cut.gpg");
+        encryptForBob(dir, dir.file("plain"), input);
+        QFile::remove(dir.file("plain"));
+        QFile::resize(input, QFileInfo(input).size() / 2);
+
+        JobChild child(dir, {"decrypt", input, dir.file("cut")}, false);
+        QVERIFY(!child.finish());
+        QVERIFY2(child.output().startsWith("failed: Error decrypting:"), child.output().constData());
+        QCOMPARE(filesIn(dir.path()), QStringList{"cut.gpg"});
+    }
+
+    // Decrypting a file that is only signed verifies it: the signed content becomes the output
+    // and the "Done" box tells who signed it, in the words of the verification bar.
+    void signedOnlyInput_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("verdict");
+        QTest::addColumn<int>("icon");
+        const QString bob = "Bob Example<bob@example.org>";
+        QTest::newRow("clear-signed") << "clearsign" << "Text was completely signed by: " + bob
+                                      << int(QMessageBox::Information);
+        QTest::newRow("signed, binary") << "sign" << "Text was completely signed by: " + bob
+                                        << int(QMessageBox::Information);
+        QTest::newRow("signed, armoured") << "sign-armor" << "Text was completely signed by: " + bob
+                                          << int(QMessageBox::Information);
+        QTest::newRow("signer's key missing")
+            << "alice" << QString("Text was completely signed by: Key not present with id 0x") + Fixtures::aliceFpr
+            << int(QMessageBox::Warning);
+        QTest::newRow("changed after signing") << "tampered" << "Error validating signature by: " + bob
+                                               << int(QMessageBox::Critical);
+    }
+    void signedOnlyInput()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, verdict);
+        QFETCH(int, icon);
+        TestAppDir dir;
+        dir.importFixture("bob.sec.asc");
+        GpgContext ctx;
+        QByteArray content = kind == "sign" ? randomBytes(64 * 1024) : QByteArray("Signed words\n");
+        const QString input = dir.file("signed.asc");
+        if (kind == "alice") {
+            QFile::copy(TestAppDir::fixturePath("alice-signed.txt"), input);
+            content = "Hello from Alice\n";
+        } else {
+            TestAppDir::writeFile(dir.file("content"), content);
+            QStringList how{kind == "sign" ? "--sign" : kind == "sign-armor" ? "--sign" : "--clearsign"};
+            if (kind == "sign-armor")
+                how << "--armor";
+            dir.gpg(QStringList{"-u", Fixtures::bobId, "-o", input} + how + QStringList{dir.file("content")});
+            QFile::remove(dir.file("content"));
+            if (kind == "tampered") {
+                QByteArray signedText = readAll(input);
+                signedText.replace("Signed words", "Signed wordz");
+                TestAppDir::writeFile(input, signedText);
+                content = "Signed wordz\n";
+            }
+        }
+        const QString output = dir.file("content.out");
+
+        DialogAnswerer answers;
+        QPointer<QWidget> fileDialog;
+        int shownIcon = -1;
+        QString doneText;
+        answers.then(fillAndRun(input, output, &fileDialog)).then([&](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            shownIcon = box ? int(box->icon()) : -1;
+            doneText = DialogAnswerer::describe(w).text;
+            okThenClose(&fileDialog)(w);
+        });
+        Dialog dialog(&ctx, {}, nullptr, Dialog::ActionDecrypt);
+        QCOMPARE(answers.titles(), (QStringList{"Decrypt File", "Done"}));
+        QCOMPARE(doneText, "Output saved to " + output + "\n\n" + verdict);
+        QCOMPARE(shownIcon, icon);
+        QCOMPARE(readAll(output), content);
+        QCOMPARE(modeOf(output), 0600);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    }
+
+    // An empty file is not given to the engine: the user is told that it is empty, and the
+    // dialog stays open.
+    void emptyInput()
+    {
+        TestAppDir dir;
+        GpgContext ctx;
+        const QString input = dir.file("empty.asc");
+        TestAppDir::writeFile(input, QByteArray());
+
+        DialogAnswerer answers;
+        QPointer<QWidget> fileDialog;
+        bool stayedOpen = false;
+        answers.then(fillAndRun(input, dir.file("empty"), &fileDialog))
+            .then(okThenClose(&fileDialog, [&] { stayedOpen = fileDialog && fileDialog->isVisible(); }));
+        Dialog dialog(&ctx, {}, nullptr, Dialog::ActionDecrypt);
+        QCOMPARE(answers.titles(), (QStringList{"Decrypt File", "File"}));
+        QCOMPARE(answers.seen().last().text,
+                 QString("The file %1 is empty; there is nothing to decrypt.").arg(input));
+        QVERIFY(stayedOpen);
+        QCOMPARE(filesIn(dir.path()), QStringList{"empty.asc"});
+    }
+    // A partial file's name fits the system's limit of 255 bytes whatever the target's name,
+    // without cutting a character in two.
+    void partialNames_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("name");  // empty: only its limits are checked
+        QTest::newRow("short") << "report.pdf" << ".report.pdf.sealpad-partial-a1B2c3";
+        QTest::newRow("255 letters") << QString(255, 'a') << "";
+        QTest::newRow("two-byte letters") << QString(200, QChar(0x00E4)) << "";
+        QTest::newRow("four-byte letters") << QString::fromUcs4(std::u32string(100, U'\U0001F600').c_str()) << "";
+    }
+    void partialNames()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, name);
+        const QString partial = StagedFile::partialName(target, "a1B2c3");
+        if (!name.isEmpty())
+            QCOMPARE(partial, name);
+        const QByteArray bytes = QFile::encodeName(partial);
+        QVERIFY(bytes.size() <= 255);
+        QCOMPARE(QFile::decodeName(bytes), partial);
+        QVERIFY(partial.startsWith("." + target.left(10)));
+        QVERIFY(partial.endsWith(".sealpad-partial-a1B2c3"));
+    }
+
+    // A target that is a link: the file it points to is replaced, private since it is
+    // decrypted, and the link stays a link.
+    void linkedTarget()
+    {
+        TestAppDir dir;
+        dir.importFixture("bob.sec.asc");
+        QDir(dir.path()).mkpath("real");
+        TestAppDir::writeFile(dir.file("plain"), "linked words\n");
+        const QString input = dir.file("cipher.gpg");
+        encryptForBob(dir, dir.file("plain"), input);
+        TestAppDir::writeFile(dir.file("real/file"), "old content");
+        QVERIFY(QFile::link(dir.file("real/file"), dir.file("link")));
+
+        FileCryptJob job(FileCryptJob::Direction::Decrypt, input, dir.file("link"));
+        QCOMPARE(job.open().status, FileCryptJob::Status::Done);
+        QCOMPARE(job.run().status, FileCryptJob::Status::Done);
+        QString error;
+        QVERIFY2(job.commit(&error), qPrintable(error));
+        QVERIFY(QFileInfo(dir.file("link")).isSymLink());
+        QCOMPARE(readAll(dir.file("real/file")), QByteArray("linked words\n"));
+        QCOMPARE(modeOf(dir.file("real/file")), 0600);
+        QCOMPARE(filesIn(dir.file("real")), QStringList{"file"});
     }
 };
 
