@@ -33,6 +33,7 @@
 #include "editor/EditorPage.h"
 #include "editor/TextEdit.h"
 #include "files/FileEncryptionDialog.h"
+#include "gpg/ClearSigned.h"
 #include "gpg/GpgContext.h"
 #include "keys/KeyDetailsDialog.h"
 #include "keys/KeyList.h"
@@ -509,6 +510,12 @@ void MainWindow::decrypt()
         return;
     QByteArray message = text.toLatin1();
     GpgME::GpgContext::preventNoDataErr(&message);
+    // A clear-signed text holds nothing to decrypt; what can be said about it is who signed
+    // it, and the verification bar says that. The text stays as it is.
+    if (!ClearSigned::holdsArmouredMessage(message) && !ClearSigned::blocks(message).isEmpty()) {
+        verify();
+        return;
+    }
     QByteArray decrypted;
     if (!mCtx->decrypt(message, &decrypted))
         return;
