@@ -26,6 +26,12 @@ const QString markupFpr = QStringLiteral("AAAABBBBCCCCDDDDEEEEFFFF00001111222233
 const QString strangerFpr = QStringLiteral("0123456789ABCDEF0123456789ABCDEF01234567");
 const QString otherStrangerId = QStringLiteral("FEDCBA9876543210");
 
+// Signatures as the tables write them (see checks()).
+const QString bobGood = QString("good:") + Fixtures::bobFpr;
+const QString aliceGood = QString("good:") + Fixtures::aliceFpr;
+const QString bobBad = QString("bad:") + Fixtures::bobId;
+const QString missing = "missing:" + strangerFpr;
+
 GpgKey key(const char *id, const char *fpr, const QString &uid)
 {
     GpgKey key;
@@ -129,10 +135,6 @@ private slots:
         QTest::addColumn<int>("level");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("missing");
-        const QString bobGood = QString("good:") + Fixtures::bobFpr;
-        const QString aliceGood = QString("good:") + Fixtures::aliceFpr;
-        const QString bobBad = QString("bad:") + Fixtures::bobId;
-        const QString missing = "missing:" + strangerFpr;
 
         QTest::newRow("good, completely") << QStringList{bobGood} << 2 << int(LABEL_GOOD)
                                           << completely + bob << QStringList();
@@ -213,10 +215,6 @@ private slots:
         QTest::addColumn<int>("level");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("missing");
-        const QString bobGood = QString("good:") + Fixtures::bobFpr;
-        const QString aliceGood = QString("good:") + Fixtures::aliceFpr;
-        const QString bobBad = QString("bad:") + Fixtures::bobId;
-        const QString missing = "missing:" + strangerFpr;
         QTest::newRow("two good") << QList<QStringList>{{bobGood}, {aliceGood}} << 2
                                   << int(LABEL_WARNING)
                                   << partially + bob + " (block 1 of 2)\n" + alice + " (block 2 of 2)"
