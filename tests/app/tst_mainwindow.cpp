@@ -446,6 +446,23 @@ private slots:
         QTEST(label->palette().color(QPalette::Window).name(), "colour");
     }
 
+    // A clear-signed block none of whose signatures verifies (gpg refuses its Hash header):
+    // the engine's answer to the decryption is shown, and the page keeps its text.
+    void decryptOnUnverifiableSignedText()
+    {
+        Fixture f;
+        MainWindow w;
+        const QString text = "-----BEGIN PGP SIGNED MESSAGE-----\nHash: NOSUCHHASH\n\nPay\n"
+                             "-----BEGIN PGP SIGNATURE-----\n\niQEz\n=ab12\n-----END PGP SIGNATURE-----\n";
+        setPage(w, text);
+        DialogAnswerer answers;
+        answers.press(QMessageBox::Ok);
+        action(w, "decryptAct")->trigger();
+        QCOMPARE(answers.titles(), QStringList({"Error decrypting:"}));
+        QCOMPARE(page(w), text);
+        QVERIFY(w.editor()->curPage()->findChildren<VerifyNotification *>().isEmpty());
+    }
+
     void commandsLeaveHelpTabsAndEmptyEditorsAlone()
     {
         Fixture f;
