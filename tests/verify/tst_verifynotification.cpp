@@ -221,6 +221,9 @@ private slots:
         QCOMPARE(label(bar)->text(), text);
         QCOMPARE(color(bar), colour);
         QCOMPARE(menuEntries(bar), detailsOnly);
+        // The same from the bytes themselves, whatever the editor makes of them (line ends).
+        QCOMPARE(verifyVerdict(verifyText(&s.ctx, QString::fromUtf8(page)), signerLookup(&s.ctx)).text(),
+                 text);
     }
 
     // The bar shows any text as it is, on the colour of its level.
