@@ -6,6 +6,7 @@ namespace ClearSigned {
 
 namespace {
 
+// The armour lines of GpgConstants, as the bytes the reader compares lines with.
 constexpr QByteArrayView signedBegin("-----BEGIN PGP SIGNED MESSAGE-----");
 constexpr QByteArrayView signatureBegin("-----BEGIN PGP SIGNATURE-----");
 constexpr QByteArrayView signatureEnd("-----END PGP SIGNATURE-----");

@@ -9,7 +9,7 @@
 //   -----BEGIN PGP SIGNED MESSAGE-----
 //   Hash: SHA256                      (any number of Hash headers, each a comma list)
 //                                     (the empty line; it may hold blanks)
-//   the signed text, every line beginning with "-" written as "- " and the line
+//   the signed text, each line that begins with "-" escaped by a leading "- "
 //   -----BEGIN PGP SIGNATURE-----
 //   Version: ...                      (any armour headers of the form "Name: value")
 //                                     (the empty line)
