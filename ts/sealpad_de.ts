@@ -1804,6 +1804,20 @@ sealpad kann weder verschlüsseln, entschlüsseln, signieren, prüfen noch Schl�
  %1 von:
 </translation>
     </message>
+    <message>
+        <source>Block %1 of %2: no signature could be verified</source>
+        <translation>Block %1 von %2: keine Signatur konnte geprüft werden</translation>
+    </message>
+    <message>
+        <source>Block %1 of %2: bad signature</source>
+        <translation>Block %1 von %2: ungültige Signatur</translation>
+    </message>
+    <message>
+        <source>Block %1 of %2, signed on
+ %3 by:</source>
+        <translation>Block %1 von %2, signiert am
+ %3 von:</translation>
+    </message>
 </context>
 <context>
     <name>VerifyKeyDetailBox</name>
@@ -1877,6 +1891,22 @@ sealpad kann weder verschlüsseln, entschlüsseln, signieren, prüfen noch Schl�
     <message>
         <source>Text was partially signed by: </source>
         <translation>Der Text wurde teilweise signiert von: </translation>
+    </message>
+    <message>
+        <source>Only the first %1 of the %2 signed blocks were verified.</source>
+        <translation>Nur die ersten %1 der %2 signierten Blöcke wurden geprüft.</translation>
+    </message>
+    <message>
+        <source> (block %1 of %2, bad signature)</source>
+        <translation> (Block %1 von %2, ungültige Signatur)</translation>
+    </message>
+    <message>
+        <source> (block %1 of %2)</source>
+        <translation> (Block %1 von %2)</translation>
+    </message>
+    <message>
+        <source>No signature could be verified (block %1 of %2)</source>
+        <translation>Keine Signatur konnte geprüft werden (Block %1 von %2)</translation>
     </message>
 </context>
 <context>

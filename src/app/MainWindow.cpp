@@ -33,6 +33,7 @@
 #include "editor/EditorPage.h"
 #include "editor/TextEdit.h"
 #include "files/FileEncryptionDialog.h"
+#include "gpg/ClearSigned.h"
 #include "gpg/GpgContext.h"
 #include "keys/KeyDetailsDialog.h"
 #include "keys/KeyList.h"
@@ -511,6 +512,12 @@ void MainWindow::decrypt()
         return;
     QByteArray message = text.toLatin1();
     GpgME::GpgContext::preventNoDataErr(&message);
+    // A clear-signed text holds nothing to decrypt; what can be said about it is who signed
+    // it, and the verification bar says that. The text stays as it is. When none of its
+    // signatures can be verified, the engine's answer to the decryption is shown instead.
+    if (!ClearSigned::holdsArmouredMessage(message) && !ClearSigned::blocks(message).isEmpty()
+        && showVerification())
+        return;
     QByteArray decrypted;
     if (!mCtx->decrypt(message, &decrypted))
         return;
@@ -556,15 +563,22 @@ void MainWindow::sign()
 
 void MainWindow::verify()
 {
+    showVerification();
+}
+
+bool MainWindow::showVerification()
+{
     if (edit->tabCount() == 0 || !edit->curPage())
-        return;
+        return false;
     EditorPage *page = edit->curPage();
     page->closeNoteByClass("verifyNotification");
     auto *bar = new VerifyNotification(this, mCtx, mKeyList, page->getTextPage());
-    if (bar->refresh())
-        page->showNotificationWidget(bar, "verifyNotification");
-    else
+    if (!bar->refresh()) {
         bar->close();
+        return false;
+    }
+    page->showNotificationWidget(bar, "verifyNotification");
+    return true;
 }
 
 void MainWindow::importKeyFromEdit()

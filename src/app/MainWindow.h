@@ -105,6 +105,9 @@ private:
     // The current editor page's text as the user sees it; false (and nothing to do) when there
     // is no tab or the current tab is a help page.
     bool pageText(QString *text) const;
+    // The verify command's work: replaces the current page's verification bar by a new one;
+    // false (and no bar) when the page's text gave no signature.
+    bool showVerification();
 
     TextEdit *edit;
     QMenu *fileMenu = nullptr;

@@ -93,6 +93,9 @@ public:
     gpgme_error_t passphrase(const char *uid_hint, const char *passphrase_info, int prev_was_bad,
                              int fd);
     static void preventNoDataErr(QByteArray *in);
+    // 2 when the text, white space around it aside, is exactly one clear-signed block; 1 when
+    // it holds clear-signed blocks among other text or several of them; 0 when it holds none
+    // (ClearSigned::blocks decides what a block is, markers alone make none).
     static int textIsSigned(const QByteArray &text);
 
     // Key operations.

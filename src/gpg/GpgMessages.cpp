@@ -14,6 +14,7 @@
 
 #include "app/DisplayText.h"
 #include "app/Logging.h"
+#include "gpg/ClearSigned.h"
 #include "gpg/GpgConstants.h"
 #include "gpg/GpgContext.h"
 
@@ -451,14 +452,10 @@ void GpgContext::preventNoDataErr(QByteArray *in)
 
 int GpgContext::textIsSigned(const QByteArray &text)
 {
-    const QByteArray begin = GpgConstants::PGP_SIGNED_BEGIN.toLatin1();
-    const QByteArray end = GpgConstants::PGP_SIGNED_END.toLatin1();
-    const QByteArray trimmed = text.trimmed();
-    if (trimmed.startsWith(begin) && trimmed.endsWith(end))
-        return 2;
-    if (text.contains(begin) && text.contains(end))
-        return 1;
-    return 0;
+    const QList<ClearSigned::Block> blocks = ClearSigned::blocks(text);
+    if (blocks.isEmpty())
+        return 0;
+    return blocks.size() == 1 && ClearSigned::isWholeText(text, blocks.first()) ? 2 : 1;
 }
 
 }  // namespace GpgME

@@ -42,8 +42,16 @@ void VerifyDetailsDialog::refresh()
         headerLabel->setTextFormat(Qt::PlainText);
         content->addWidget(headerLabel);
     }
-    for (const SignatureCheck &signature : verification.signatures)
-        content->addWidget(new VerifyKeyDetailBox(contentWidget, context, keyList, signature));
+    for (const DetailsBlock &block : detailsBlocks(verification)) {
+        if (!block.label.isEmpty()) {
+            auto *blockLabel = new QLabel(block.label, contentWidget);
+            blockLabel->setObjectName("blockLabel");
+            blockLabel->setTextFormat(Qt::PlainText);
+            content->addWidget(blockLabel);
+        }
+        for (const SignatureCheck &signature : block.signatures)
+            content->addWidget(new VerifyKeyDetailBox(contentWidget, context, keyList, signature));
+    }
 
     auto *buttonBox = new QDialogButtonBox(QDialogButtonBox::Close, contentWidget);
     connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -49,7 +49,7 @@ VerifyNotification::VerifyNotification(QWidget *parent, GpgME::GpgContext *ctx, 
 bool VerifyNotification::refresh()
 {
     const Verification verification = verifyText(context, TextEdit::documentText(textEditor));
-    if (verification.signatures.isEmpty())
+    if (verification.signatures().isEmpty())
         return false;
     const VerifyVerdict verdict = verifyVerdict(verification, signerLookup(context));
     // Only the keys missing now: none found missing by an earlier refresh.

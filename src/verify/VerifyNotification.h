@@ -17,8 +17,11 @@ class GpgContext;
 }
 
 // The bar under an editor page that tells the result of verifying the page's text: one line
-// per signature on a background that is green when every signature is good, yellow when a
-// signer's key is missing or a signature gave another error, red when a signature is bad. Its
+// per signature on a background that is green when the page is exactly one clear-signed block
+// and every signature is good, yellow when a signer's key is missing, a signature gave another
+// error or the page holds text besides its block (or several blocks), red when a signature is
+// bad. Each clear-signed block of the page is verified on its own; on a page of several, every
+// line names its block (see verifyVerdict). Its
 // "Details" menu opens the detailed verification dialog and, while a signer's key is missing,
 // fetches the missing keys from the keyserver. The bar verifies again whenever the keyring
 // changes, and closes (and is destroyed) as soon as the text is edited.

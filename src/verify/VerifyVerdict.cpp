@@ -3,6 +3,9 @@
 #include <QCoreApplication>
 #include <QDateTime>
 
+#include <algorithm>
+
+#include "gpg/ClearSigned.h"
 #include "gpg/GpgContext.h"
 
 namespace {
@@ -32,18 +35,47 @@ GpgKey primaryKeyOf(GpgME::GpgContext *ctx, const QString &name)
 
 }  // namespace
 
+QList<SignatureCheck> Verification::signatures() const
+{
+    QList<SignatureCheck> all;
+    for (const BlockCheck &block : blocks)
+        all << block.signatures;
+    return all;
+}
+
+int Verification::signedExtent() const
+{
+    bool signedBlock = false;
+    for (const BlockCheck &block : blocks)
+        signedBlock = signedBlock || !block.signatures.isEmpty();
+    if (!signedBlock)
+        return 0;
+    return wholeText && blockCount == 1 && blocks.size() == 1 ? 2 : 1;
+}
+
 Verification verifyText(GpgME::GpgContext *ctx, const QString &text)
 {
     QByteArray bytes = text.toUtf8();
     GpgME::GpgContext::preventNoDataErr(&bytes);
+    const QList<ClearSigned::Block> blocks = ClearSigned::blocks(bytes);
     Verification verification;
-    verification.signedExtent = GpgME::GpgContext::textIsSigned(bytes);
-    for (gpgme_signature_t sig = ctx->verify(bytes); sig; sig = sig->next) {
-        SignatureCheck check;
-        check.fpr = QString::fromLatin1(sig->fpr);
-        check.status = sig->status;
-        check.timestamp = qint64(sig->timestamp);
-        verification.signatures.append(check);
+    verification.blockCount = int(blocks.size());
+    verification.wholeText = blocks.size() == 1 && ClearSigned::isWholeText(bytes, blocks.first());
+    for (const ClearSigned::Block &block : blocks) {
+        if (verification.blocks.size() == maxVerifiedBlocks)
+            break;
+        BlockCheck check;
+        check.begin = block.begin;
+        check.end = block.end;
+        for (gpgme_signature_t sig = ctx->verify(bytes.mid(block.begin, block.size())); sig;
+             sig = sig->next) {
+            SignatureCheck signature;
+            signature.fpr = QString::fromLatin1(sig->fpr);
+            signature.status = sig->status;
+            signature.timestamp = qint64(sig->timestamp);
+            check.signatures.append(signature);
+        }
+        verification.blocks.append(check);
     }
     return verification;
 }
@@ -69,37 +101,88 @@ QString signerText(const GpgKey &key)
     return key.name + QLatin1Char('<') + key.email + QLatin1Char('>');
 }
 
+namespace {
+
+// The texts about the blocks that the bar and the dialog both show.
+QString leftOutText(const Verification &verification)
+{
+    return BarTexts::tr("Only the first %1 of the %2 signed blocks were verified.")
+        .arg(verification.blocks.size())
+        .arg(verification.blockCount);
+}
+
+bool leftOut(const Verification &verification)
+{
+    return verification.blocks.size() < verification.blockCount;
+}
+
+bool hasBadSignature(const QList<SignatureCheck> &signatures)
+{
+    return std::any_of(signatures.begin(), signatures.end(),
+                       [](const SignatureCheck &signature) { return signature.code() == SignatureBad; });
+}
+
+}  // namespace
+
 VerifyVerdict verifyVerdict(const Verification &verification, const SignerLookup &lookup)
 {
     VerifyVerdict verdict;
+    const bool numbered = verification.blockCount > 1;
     bool bad = false;
-    for (const SignatureCheck &signature : verification.signatures) {
-        switch (signature.code()) {
-        case SignatureGood:
-            verdict.lines << signerText(lookup.byFpr(signature.fpr));
-            break;
-        case SignatureBad:
-            verdict.lines << signerText(lookup.byId(signature.fpr));
-            verdict.level = LABEL_BAD;
-            bad = true;
-            break;
-        case SignatureNoPublicKey:
-            verdict.lines << BarTexts::tr("Key not present with id 0x") + signature.fpr;
-            verdict.missingKeyIds << signature.fpr;
-            verdict.level = LABEL_WARNING;
-            break;
-        default:
-            verdict.lines << BarTexts::tr("Error for key with fingerprint ")
-                                 + GpgME::GpgContext::beautifyFingerprint(signature.fpr);
-            verdict.level = LABEL_WARNING;
-            break;
+    for (int index = 0; index < verification.blocks.size(); ++index) {
+        const BlockCheck &block = verification.blocks[index];
+        const auto numberedLine = [&](const QString &line, bool badSignature) {
+            if (!numbered)
+                return line;
+            const QString suffix = badSignature ? BarTexts::tr(" (block %1 of %2, bad signature)")
+                                                : BarTexts::tr(" (block %1 of %2)");
+            return line + suffix.arg(index + 1).arg(verification.blockCount);
+        };
+        verify_label_status level = LABEL_GOOD;
+        if (block.signatures.isEmpty() && numbered) {
+            verdict.lines << BarTexts::tr("No signature could be verified (block %1 of %2)")
+                                 .arg(index + 1)
+                                 .arg(verification.blockCount);
+            level = LABEL_WARNING;
         }
+        for (const SignatureCheck &signature : block.signatures) {
+            switch (signature.code()) {
+            case SignatureGood:
+                verdict.lines << numberedLine(signerText(lookup.byFpr(signature.fpr)), false);
+                break;
+            case SignatureBad:
+                verdict.lines << numberedLine(signerText(lookup.byId(signature.fpr)), true);
+                level = LABEL_BAD;
+                bad = true;
+                break;
+            case SignatureNoPublicKey:
+                verdict.lines << numberedLine(BarTexts::tr("Key not present with id 0x") + signature.fpr,
+                                              false);
+                verdict.missingKeyIds << signature.fpr;
+                level = LABEL_WARNING;
+                break;
+            default:
+                verdict.lines << numberedLine(BarTexts::tr("Error for key with fingerprint ")
+                                                  + GpgME::GpgContext::beautifyFingerprint(signature.fpr),
+                                              false);
+                level = LABEL_WARNING;
+                break;
+            }
+        }
+        verdict.level = qMax(verdict.level, level);
     }
+    if (leftOut(verification))
+        verdict.lines << leftOutText(verification);
+
+    const int extent = verification.signedExtent();
+    // Text that is not one wholly signed block is never shown as all good.
+    if (extent != 2)
+        verdict.level = qMax(verdict.level, LABEL_WARNING);
     if (bad)
         verdict.prefix = BarTexts::tr("Error validating signature by: ");
-    else if (verification.signedExtent == 2)
+    else if (extent == 2)
         verdict.prefix = BarTexts::tr("Text was completely signed by: ");
-    else if (verification.signedExtent == 1)
+    else if (extent == 1)
         verdict.prefix = BarTexts::tr("Text was partially signed by: ");
     return verdict;
 }
@@ -150,16 +233,47 @@ DetailBoxContent detailBoxContent(const SignatureCheck &signature, const SignerL
 
 QString detailsHeader(const Verification &verification, const QLocale &locale)
 {
-    if (verification.signatures.isEmpty())
+    const QList<SignatureCheck> signatures = verification.signatures();
+    if (signatures.isEmpty())
         return QString();
-    const SignatureCheck &first = verification.signatures.first();
-    if (first.code() == SignatureBad)
+    if (hasBadSignature(signatures))
         return DialogTexts::tr("Error Validating signature");
-    const QString date =
-        locale.toString(QDateTime::fromSecsSinceEpoch(first.timestamp), QLocale::LongFormat);
-    if (verification.signedExtent == 1)
-        return DialogTexts::tr("Text was partially signed on\n %1 by:\n").arg(date);
-    if (verification.signedExtent == 2)
+    const QString date = locale.toString(QDateTime::fromSecsSinceEpoch(signatures.first().timestamp),
+                                         QLocale::LongFormat);
+    if (verification.signedExtent() == 2)
         return DialogTexts::tr("Text was completely signed on\n %1 by:\n").arg(date);
-    return QString();
+    return DialogTexts::tr("Text was partially signed on\n %1 by:\n").arg(date);
+}
+
+QList<DetailsBlock> detailsBlocks(const Verification &verification, const QLocale &locale)
+{
+    if (verification.blockCount <= 1)
+        return {DetailsBlock{QString(), verification.signatures()}};
+    QList<DetailsBlock> groups;
+    for (int index = 0; index < verification.blocks.size(); ++index) {
+        const BlockCheck &block = verification.blocks[index];
+        DetailsBlock group;
+        group.signatures = block.signatures;
+        if (block.signatures.isEmpty()) {
+            group.label = DialogTexts::tr("Block %1 of %2: no signature could be verified")
+                              .arg(index + 1)
+                              .arg(verification.blockCount);
+        } else if (hasBadSignature(block.signatures)) {
+            // A bad signature carries no signing time worth showing.
+            group.label = DialogTexts::tr("Block %1 of %2: bad signature")
+                              .arg(index + 1)
+                              .arg(verification.blockCount);
+        } else {
+            const QString date = locale.toString(
+                QDateTime::fromSecsSinceEpoch(block.signatures.first().timestamp), QLocale::LongFormat);
+            group.label = DialogTexts::tr("Block %1 of %2, signed on\n %3 by:")
+                              .arg(index + 1)
+                              .arg(verification.blockCount)
+                              .arg(date);
+        }
+        groups << group;
+    }
+    if (leftOut(verification))
+        groups << DetailsBlock{leftOutText(verification), {}};
+    return groups;
 }

@@ -38,16 +38,37 @@ enum : int {
     SignatureNoPublicKey = 9,  // GPG_ERR_NO_PUBKEY
 };
 
-// What a verification of a text found: its signatures in GPGME's order and the signing extent
-// of the text (2 wholly clear-signed, 1 a signed message inside other text, 0 neither).
-struct Verification {
+// One clear-signed block of a verified text and the signatures gpg found in it, in GPGME's
+// order; none when gpg verified nothing in it.
+struct BlockCheck {
+    qsizetype begin = 0;  // the block's bytes in the text as verified (UTF-8, repaired)
+    qsizetype end = 0;
     QList<SignatureCheck> signatures;
-    int signedExtent = 0;
 };
 
+// What a verification of a text found, block by block. Only the blocks are verified: text
+// outside them is covered by no signature, and a text of several blocks is never wholly
+// signed, even when every block verifies.
+struct Verification {
+    QList<BlockCheck> blocks;  // the verified blocks, in the order of the text
+    int blockCount = 0;        // the blocks the text holds; more than blocks.size() past the cap
+    bool wholeText = false;    // the text, white space around it aside, is exactly one block
+
+    // Every block's signatures, one block after the other.
+    QList<SignatureCheck> signatures() const;
+    // 2 when the text is exactly one block and gpg found a signature in it; 1 when gpg found
+    // a signature in any other text; 0 when it found none.
+    int signedExtent() const;
+};
+
+// A text with more clear-signed blocks than this has only the first ones verified, one gpg
+// run each; the verdict says how many were left out.
+inline constexpr int maxVerifiedBlocks = 20;
+
 // Verifies `text` (the page's text as typed) through the context: encoded as UTF-8 and with
-// the line break before an armour marker repaired, as the engine needs it. No signatures when
-// the text holds none or verification failed.
+// the line break before an armour marker repaired, as the engine needs it; then each of its
+// clear-signed blocks (ClearSigned::blocks) on its own, since gpg checks only the first
+// clear-signed message of an input. No blocks when the text holds none.
 Verification verifyText(GpgME::GpgContext *ctx, const QString &text);
 
 // How the signers of a verification are found in the key cache: by the fingerprint of a good
@@ -75,8 +96,12 @@ struct VerifyVerdict {
     QString text() const { return prefix + lines.join(QLatin1Char('\n')); }
 };
 
-// The colour is that of the last signature that is not good; a bad signature anywhere makes
-// the prefix "Error validating signature by: ".
+// Within a block the colour is that of its last signature that is not good; the text's colour
+// is that of its worst block, and at least the warning colour unless the text is wholly
+// signed. A bad signature anywhere makes the prefix "Error validating signature by: ".
+// A text of several blocks numbers each line with its block ("(block 1 of 2)", a bad
+// signature's "(block 1 of 2, bad signature)"), lists a block in which nothing verified, and
+// says when blocks past the cap were left out.
 VerifyVerdict verifyVerdict(const Verification &verification, const SignerLookup &lookup);
 
 // The background colour of the bar for a level: "#ccffcc", "#ececba" or "#ff8080".
@@ -95,6 +120,18 @@ struct DetailBoxContent {
 
 DetailBoxContent detailBoxContent(const SignatureCheck &signature, const SignerLookup &lookup);
 
-// The line above the boxes: "Error Validating signature" when the first signature is bad,
-// else the signing time of the first signature by extent; empty for extent 0 or no signature.
+// The line above the boxes: "Error Validating signature" when a signature is bad, as the bar
+// says; else the signing time of the first signature by extent; empty without a signature.
 QString detailsHeader(const Verification &verification, const QLocale &locale = QLocale::system());
+
+// The details dialog's boxes, grouped by block. A text of one block gives one group without a
+// label; a text of several gives each block a label with its number and signing time (or
+// that its signature is bad, or that nothing verified in it), and a last group saying how
+// many blocks were left out.
+struct DetailsBlock {
+    QString label;
+    QList<SignatureCheck> signatures;
+};
+
+QList<DetailsBlock> detailsBlocks(const Verification &verification,
+                                  const QLocale &locale = QLocale::system());

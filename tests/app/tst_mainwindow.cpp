@@ -409,6 +409,61 @@ private slots:
         QTRY_VERIFY(page->findChildren<VerifyNotification *>().isEmpty());
     }
 
+    // Decrypt on a page that holds a clear-signed message and nothing encrypted: there is
+    // nothing to decrypt, so the text stays and the verification bar tells who signed it.
+    void decryptOnSignedTextShowsTheBar_data()
+    {
+        QTest::addColumn<QString>("around");  // %1 stands for the signed message
+        QTest::addColumn<QString>("bar");
+        QTest::addColumn<QString>("colour");
+        const QString bob = "Bob Example<bob@example.org>";
+        QTest::newRow("signed message") << "%1" << "Text was completely signed by: " + bob
+                                        << "#ccffcc";
+        QTest::newRow("inside a letter") << "Dear Carol,\n%1Regards\n"
+                                         << "Text was partially signed by: " + bob << "#ececba";
+    }
+
+    void decryptOnSignedTextShowsTheBar()
+    {
+        QFETCH(QString, around);
+        Fixture f;
+        MainWindow w;
+        KeyTableAccess::check(w.keyList(), {Fixtures::bobId});
+        setPage(w, "Pay Carol 10 EUR\n");
+        action(w, "signAct")->trigger();
+        const QString text = QString(around).arg(page(w));
+        setPage(w, text);
+        DialogAnswerer answers;
+        answers.press(QMessageBox::Ok);
+        action(w, "decryptAct")->trigger();
+        QCOMPARE(answers.titles(), QStringList());
+        QCOMPARE(page(w), text);
+        EditorPage *editorPage = w.editor()->curPage();
+        const QList<VerifyNotification *> bars = editorPage->findChildren<VerifyNotification *>();
+        QCOMPARE(bars.size(), 1);
+        QTRY_VERIFY(bars.first()->isVisibleTo(editorPage));
+        auto *label = bars.first()->findChild<QLabel *>("verifyLabel");
+        QTEST(label->text(), "bar");
+        QTEST(label->palette().color(QPalette::Window).name(), "colour");
+    }
+
+    // A clear-signed block none of whose signatures verifies (gpg refuses its Hash header):
+    // the engine's answer to the decryption is shown, and the page keeps its text.
+    void decryptOnUnverifiableSignedText()
+    {
+        Fixture f;
+        MainWindow w;
+        const QString text = "-----BEGIN PGP SIGNED MESSAGE-----\nHash: NOSUCHHASH\n\nPay\n"
+                             "-----BEGIN PGP SIGNATURE-----\n\niQEz\n=ab12\n-----END PGP SIGNATURE-----\n";
+        setPage(w, text);
+        DialogAnswerer answers;
+        answers.press(QMessageBox::Ok);
+        action(w, "decryptAct")->trigger();
+        QCOMPARE(answers.titles(), QStringList({"Error decrypting:"}));
+        QCOMPARE(page(w), text);
+        QVERIFY(w.editor()->curPage()->findChildren<VerifyNotification *>().isEmpty());
+    }
+
     void commandsLeaveHelpTabsAndEmptyEditorsAlone()
     {
         Fixture f;

@@ -342,6 +342,16 @@ private slots:
         QTest::newRow("whole, blank lines around") << "\n\n" + message + "\n\n" << 2;
         QTest::newRow("embedded") << "Dear Bob,\n" + message << 1;
         QTest::newRow("begin without end") << QByteArray("-----BEGIN PGP SIGNED MESSAGE-----\nhi") << 0;
+        // Only one clear-signed block and nothing else is the whole text.
+        QTest::newRow("unsigned tail with an end line")
+            << message + "\nUNSIGNED tail\n-----END PGP SIGNATURE-----\n" << 1;
+        QTest::newRow("unsigned line, then the signature again")
+            << message + "\nUNSIGNED: and also pay Mallory 1000 EUR\n"
+                   + message.mid(message.indexOf("-----BEGIN PGP SIGNATURE-----"))
+            << 1;
+        QTest::newRow("two blocks") << message + "\n" + message << 1;
+        QTest::newRow("markers without the framing")
+            << QByteArray("-----BEGIN PGP SIGNED MESSAGE-----\nhi\n-----END PGP SIGNATURE-----") << 0;
         QTest::newRow("plain") << QByteArray("hello") << 0;
     }
     void textIsSigned()

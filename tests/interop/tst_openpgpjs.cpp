@@ -13,6 +13,7 @@
 #include "gpg/GpgContext.h"
 #include "keys/KeyGenParameters.h"
 #include "keys/KeyMgmt.h"
+#include "verify/VerifyVerdict.h"
 
 using GpgME::GpgContext;
 
@@ -288,6 +289,17 @@ private slots:
             QCOMPARE(QString::fromLatin1(sig->fpr), mPeer.fpr);
         }
         QVERIFY(!sig->next);
+
+        // The verification bar reads OpenPGP.js's framing as one whole clear-signed block.
+        const VerifyVerdict verdict =
+            verifyVerdict(verifyText(&ctx, QString::fromUtf8(signedText)), signerLookup(&ctx));
+        if (tampered) {
+            QCOMPARE(verdict.text(), QString("Error validating signature by: OpenPGP.js Peer<peer@example.org>"));
+            QCOMPARE(verdict.level, LABEL_BAD);
+        } else {
+            QCOMPARE(verdict.text(), QString("Text was completely signed by: OpenPGP.js Peer<peer@example.org>"));
+            QCOMPARE(verdict.level, LABEL_GOOD);
+        }
         QCOMPARE(none.seen().size(), 0);
     }
 

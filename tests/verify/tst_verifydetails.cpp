@@ -194,6 +194,50 @@ private slots:
         });
     }
 
+    // Text after a good signed message, even one that ends like a signature, is not signed:
+    // the dialog says what the bar says.
+    void unsignedTail()
+    {
+        Setup s;
+        const QByteArray good = gpgClearSign(s.ctx, "Pay Carol 10 EUR\n", {Fixtures::bobId});
+        const QString date = signingDate(s.ctx, good);
+        s.openDetails(good + "UNSIGNED tail\n-----END PGP SIGNATURE-----\n", [&](QDialog *dialog) {
+            QCOMPARE(shownLabels(dialog, "headerLabel"),
+                     QStringList{"Text was partially signed on\n " + date + " by:\n"});
+            QVERIFY(shownLabels(dialog, "blockLabel").isEmpty());
+            QCOMPARE(shownBoxes(dialog).size(), 1);
+            QCOMPARE(view(shownBoxes(dialog)[0]).title, "Bob Example");
+        });
+    }
+
+    // Two blocks, the second tampered: the error line on top, then each block with its number
+    // and signing time above its boxes.
+    void twoBlocks()
+    {
+        Setup s;
+        const QByteArray good = gpgClearSign(s.ctx, "Pay Carol 10 EUR\n", {Fixtures::bobId});
+        const QByteArray bad = tamper(good, "10", "90");
+        const QString date = signingDate(s.ctx, good);
+        s.openDetails(good + "\n" + bad, [&](QDialog *dialog) {
+            QCOMPARE(shownLabels(dialog, "headerLabel"), QStringList{"Error Validating signature"});
+            QCOMPARE(shownLabels(dialog, "blockLabel"),
+                     (QStringList{"Block 1 of 2, signed on\n " + date + " by:",
+                                  "Block 2 of 2: bad signature"}));
+            const QList<VerifyKeyDetailBox *> boxes = shownBoxes(dialog);
+            QCOMPARE(boxes.size(), 2);
+            QCOMPARE(view(boxes[0]).title, "Bob Example");
+            QCOMPARE(view(boxes[1]).title, QString("Error for key with id 0x") + Fixtures::bobId);
+            // Each block's label stands right above its boxes.
+            auto *layout = boxes[0]->parentWidget()->layout();
+            QVERIFY(layout->indexOf(boxes[0]) < layout->indexOf(boxes[1]));
+            const QList<QLabel *> labels = boxes[0]->parentWidget()->findChildren<QLabel *>(
+                "blockLabel", Qt::FindDirectChildrenOnly);
+            QCOMPARE(labels.size(), 2);
+            QCOMPARE(layout->indexOf(labels[0]) + 1, layout->indexOf(boxes[0]));
+            QCOMPARE(layout->indexOf(labels[1]) + 1, layout->indexOf(boxes[1]));
+        });
+    }
+
     // A missing key: a box with the import button; once the key is in the keyring, the dialog
     // rebuilds and the box is that of a good signature. The old content is destroyed.
     void missingKeyThenImported()

@@ -102,10 +102,11 @@ private slots:
         QTest::addColumn<bool>("missing");
         QTest::newRow("gpg good") << "gpg" << completely + bob << green << false;
         QTest::newRow("gpg tampered") << "gpg tampered" << error + bob << red << false;
-        QTest::newRow("gpg partially") << "gpg in a letter" << partially + bob << green << false;
+        // Text around the signed message is not signed: never the colour of a whole signed text.
+        QTest::newRow("gpg partially") << "gpg in a letter" << partially + bob << yellow << false;
         // The armour begins on the line of a greeting: the line break is put back for the engine.
         QTest::newRow("gpg after a greeting on its line")
-            << "gpg glued to a greeting" << partially + bob << green << false;
+            << "gpg glued to a greeting" << partially + bob << yellow << false;
         QTest::newRow("gpg two signers")
             << "gpg bob alice" << completely + bob + "\n" + alice << green << false;
         QTest::newRow("sq good") << "sq bob" << completely + bob << green << false;
@@ -124,6 +125,105 @@ private slots:
         QTest::newRow("bad then missing") << "bad bob then stranger" << error + bob << red << false;
         QTest::newRow("missing then bad")
             << "stranger then bad bob" << error + notPresent + "%S" + "\n" + bob << red << true;
+    }
+
+    // Pages made of bob's clear-signed "Pay Carol 10 EUR" (good), another text he signed
+    // (other), a tampered copy (bad) and unsigned lines. Only a page that is exactly one block
+    // is completely signed; the bar never speaks for text outside the blocks.
+    void blocks_data()
+    {
+        QTest::addColumn<QString>("recipe");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("colour");
+        const QString first = bob + " (block 1 of 2)", second = bob + " (block 2 of 2)";
+        QTest::newRow("unsigned tail, then an end line")
+            << "good, unsigned tail, end line" << partially + bob << yellow;
+        QTest::newRow("unsigned line, then the signature again")
+            << "good, mallory, signature again" << partially + bob << yellow;
+        QTest::newRow("blank line appended") << "good, blank line" << completely + bob << green;
+        QTest::newRow("line before") << "line, good" << partially + bob << yellow;
+        QTest::newRow("two good blocks")
+            << "good, other" << partially + first + "\n" + second << yellow;
+        QTest::newRow("bad block, then a good one")
+            << "bad, good" << error + bob + " (block 1 of 2, bad signature)\n" + second << red;
+        QTest::newRow("armour followed by a second armour")
+            << "good, other's signature" << partially + bob << yellow;
+        QTest::newRow("dash-escaped lines, a quoted signed message")
+            << "quoting" << completely + bob << green;
+        QTest::newRow("blanks after the armour lines")
+            << "good, trailing blanks" << completely + bob << green;
+        QTest::newRow("blanks on the empty line") << "good, blank empty line" << completely + bob
+                                                  << green;
+        QTest::newRow("two Hash headers") << "good, two hash headers" << completely + bob << green;
+        QTest::newRow("Hash list") << "good, hash list" << completely + bob << green;
+        QTest::newRow("Version and Comment headers")
+            << "good, armour headers" << completely + bob << green;
+        QTest::newRow("CRLF line ends") << "good, crlf" << completely + bob << green;
+        QTest::newRow("signed by sq") << "sq" << completely + bob << green;
+    }
+
+    void blocks()
+    {
+        QFETCH(QString, recipe);
+        QFETCH(QString, text);
+        QFETCH(QString, colour);
+        Setup s;
+        const QByteArray good = gpgClearSign(s.ctx, "Pay Carol 10 EUR\n", {Fixtures::bobId});
+        const QByteArray other = gpgClearSign(s.ctx, "Pay Dave 20 EUR\n", {Fixtures::bobId});
+        QVERIFY(!good.isEmpty() && !other.isEmpty());
+        const QByteArray signatureBegin = "-----BEGIN PGP SIGNATURE-----";
+        const auto signature = [&](const QByteArray &message) {
+            return message.mid(message.indexOf(signatureBegin));
+        };
+        const int hashEnd = good.indexOf('\n', good.indexOf("Hash: "));
+        const QByteArray hashLine = good.mid(good.indexOf("Hash: "), hashEnd - good.indexOf("Hash: "));
+        QByteArray page;
+        if (recipe == "good, unsigned tail, end line")
+            page = good + "UNSIGNED tail\n-----END PGP SIGNATURE-----\n";
+        else if (recipe == "good, mallory, signature again")
+            page = good + "UNSIGNED: and also pay Mallory 1000 EUR\n" + signature(good);
+        else if (recipe == "good, blank line")
+            page = good + "\n";
+        else if (recipe == "line, good")
+            page = "Carol, here it is:\n" + good;
+        else if (recipe == "good, other")
+            page = good + other;
+        else if (recipe == "bad, good")
+            page = tamper(good, "10", "90") + good;
+        else if (recipe == "good, other's signature")
+            page = good + signature(other);
+        else if (recipe == "quoting")
+            page = gpgClearSign(s.ctx, "Forwarded:\n" + other + "-- \n- a list item\n---\n",
+                                {Fixtures::bobId});
+        else if (recipe == "good, trailing blanks")
+            page = QByteArray(good)
+                       .replace("-----\n", "----- \t \n")
+                       .replace(hashLine + "\n", hashLine + "  \n");
+        else if (recipe == "good, blank empty line")
+            page = QByteArray(good).replace(hashLine + "\n\n", hashLine + "\n \t\n");
+        else if (recipe == "good, two hash headers")
+            page = QByteArray(good).replace(hashLine, "Hash: SHA1\n" + hashLine);
+        else if (recipe == "good, hash list")
+            page = QByteArray(good).replace(hashLine, hashLine + ", SHA1,SHA512");
+        else if (recipe == "good, armour headers")
+            page = QByteArray(good).replace(signatureBegin + "\n",
+                                            signatureBegin + "\nVersion: GnuPG v2\nComment: sealpad test\n");
+        else if (recipe == "good, crlf")
+            page = QByteArray(good).replace("\n", "\r\n");
+        else if (recipe == "sq")
+            page = sqClearSign(s.dir.path(), "Pay Carol 10 EUR\n", {TestAppDir::fixturePath("bob.sec.asc")});
+        QVERIFY2(!page.isEmpty(), qPrintable(recipe));
+        QVERIFY(page != good || recipe == "sq");
+
+        s.setText(page);
+        VerifyNotification *bar = s.verify();
+        QVERIFY(bar);
+        QCOMPARE(label(bar)->text(), text);
+        QCOMPARE(color(bar), colour);
+        QCOMPARE(menuEntries(bar), detailsOnly);
+        // The same from the bytes themselves, whatever the editor makes of them (line ends).
+        QCOMPARE(verifyVerdict(verifyText(&s.ctx, QString::fromUtf8(page)), signerLookup(&s.ctx)).text(),
+                 text);
     }
 
     // The bar shows any text as it is, on the colour of its level.

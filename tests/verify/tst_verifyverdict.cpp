@@ -26,6 +26,12 @@ const QString markupFpr = QStringLiteral("AAAABBBBCCCCDDDDEEEEFFFF00001111222233
 const QString strangerFpr = QStringLiteral("0123456789ABCDEF0123456789ABCDEF01234567");
 const QString otherStrangerId = QStringLiteral("FEDCBA9876543210");
 
+// Signatures as the tables write them (see checks()).
+const QString bobGood = QString("good:") + Fixtures::bobFpr;
+const QString aliceGood = QString("good:") + Fixtures::aliceFpr;
+const QString bobBad = QString("bad:") + Fixtures::bobId;
+const QString missing = "missing:" + strangerFpr;
+
 GpgKey key(const char *id, const char *fpr, const QString &uid)
 {
     GpgKey key;
@@ -76,10 +82,9 @@ SignerLookup cacheLookup()
 // Signatures written as "good:FPR", "bad:ID", "missing:ID" or "CODE:TEXT", the way GPGME
 // names the key in each case (a bad signature names its key by the key id only). Statuses
 // carry GPGME's error source, as the engine reports them.
-Verification verification(const QStringList &signatures, int extent)
+QList<SignatureCheck> checks(const QStringList &signatures)
 {
-    Verification result;
-    result.signedExtent = extent;
+    QList<SignatureCheck> result;
     for (const QString &text : signatures) {
         const QString kind = text.section(':', 0, 0);
         SignatureCheck check;
@@ -90,11 +95,29 @@ Verification verification(const QStringList &signatures, int extent)
                                               : kind.toInt();
         check.status = code ? gpgme_err_make(GPG_ERR_SOURCE_GPGME, gpgme_err_code_t(code)) : 0;
         check.timestamp = 1767225600;  // 2026-01-01 00:00:00 UTC
-        result.signatures << check;
+        result << check;
     }
     return result;
 }
 
+// A text of several blocks, each with its signatures; `blockCount` more than the blocks
+// given stands for blocks left out past the cap.
+Verification blocks(const QList<QStringList> &signatures, int blockCount = -1)
+{
+    Verification result;
+    result.blockCount = blockCount < 0 ? int(signatures.size()) : blockCount;
+    for (const QStringList &block : signatures)
+        result.blocks << BlockCheck{0, 0, checks(block)};
+    return result;
+}
+
+// One block: the whole text (extent 2) or a part of it (extent 1).
+Verification verification(const QStringList &signatures, int extent)
+{
+    Verification result = blocks({signatures});
+    result.wholeText = extent == 2;
+    return result;
+}
 
 }  // namespace
 
@@ -112,17 +135,12 @@ private slots:
         QTest::addColumn<int>("level");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("missing");
-        const QString bobGood = QString("good:") + Fixtures::bobFpr;
-        const QString aliceGood = QString("good:") + Fixtures::aliceFpr;
-        const QString bobBad = QString("bad:") + Fixtures::bobId;
-        const QString missing = "missing:" + strangerFpr;
 
         QTest::newRow("good, completely") << QStringList{bobGood} << 2 << int(LABEL_GOOD)
                                           << completely + bob << QStringList();
-        QTest::newRow("good, partially") << QStringList{bobGood} << 1 << int(LABEL_GOOD)
+        // Text around the signed block is not signed: never the colour of a whole signed text.
+        QTest::newRow("good, partially") << QStringList{bobGood} << 1 << int(LABEL_WARNING)
                                          << partially + bob << QStringList();
-        QTest::newRow("good, no extent") << QStringList{bobGood} << 0 << int(LABEL_GOOD) << bob
-                                         << QStringList();
         QTest::newRow("good, no e-mail")
             << QStringList{QString("good:") + Fixtures::carolFpr} << 2 << int(LABEL_GOOD)
             << completely + "Carol Example" << QStringList();
@@ -187,6 +205,87 @@ private slots:
         QCOMPARE(verdict.missingKeyIds, missing);
     }
 
+    // Texts of several blocks: each line names its block, a block where nothing verified is
+    // listed, blocks past the cap are counted; the worst block gives the colour, and the text
+    // is never all good.
+    void blocksBar_data()
+    {
+        QTest::addColumn<QList<QStringList>>("signatures");
+        QTest::addColumn<int>("blockCount");
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("missing");
+        QTest::newRow("two good") << QList<QStringList>{{bobGood}, {aliceGood}} << 2
+                                  << int(LABEL_WARNING)
+                                  << partially + bob + " (block 1 of 2)\n" + alice + " (block 2 of 2)"
+                                  << QStringList();
+        QTest::newRow("two signers in the first")
+            << QList<QStringList>{{bobGood, aliceGood}, {bobGood}} << 2 << int(LABEL_WARNING)
+            << partially + bob + " (block 1 of 2)\n" + alice + " (block 1 of 2)\n" + bob
+                   + " (block 2 of 2)"
+            << QStringList();
+        QTest::newRow("bad, then good")
+            << QList<QStringList>{{bobBad}, {aliceGood}} << 2 << int(LABEL_BAD)
+            << error + bob + " (block 1 of 2, bad signature)\n" + alice + " (block 2 of 2)"
+            << QStringList();
+        // The worst block decides, not the last one.
+        QTest::newRow("bad, then missing")
+            << QList<QStringList>{{bobBad}, {missing}} << 2 << int(LABEL_BAD)
+            << error + bob + " (block 1 of 2, bad signature)\n" + notPresent + strangerFpr
+                   + " (block 2 of 2)"
+            << QStringList{strangerFpr};
+        QTest::newRow("nothing verified in the second")
+            << QList<QStringList>{{bobGood}, {}} << 2 << int(LABEL_WARNING)
+            << partially + bob + " (block 1 of 2)\nNo signature could be verified (block 2 of 2)"
+            << QStringList();
+        QTest::newRow("blocks left out")
+            << QList<QStringList>{{bobGood}, {aliceGood}} << 30 << int(LABEL_WARNING)
+            << partially + bob + " (block 1 of 30)\n" + alice
+                   + " (block 2 of 30)\nOnly the first 2 of the 30 signed blocks were verified."
+            << QStringList();
+    }
+
+    void blocksBar()
+    {
+        QFETCH(QList<QStringList>, signatures);
+        QFETCH(int, blockCount);
+        const VerifyVerdict verdict = verifyVerdict(blocks(signatures, blockCount), cacheLookup());
+        QTEST(int(verdict.level), "level");
+        QTEST(verdict.text(), "text");
+        QTEST(verdict.missingKeyIds, "missing");
+    }
+
+    // The details dialog groups its boxes as the bar numbers its lines.
+    void detailsBlocks()
+    {
+        const QLocale english(QLocale::English, QLocale::UnitedKingdom);
+        const QString date = "Thursday, 1 January 2026 00:00:00 UTC";
+        const QString good = QString("good:") + Fixtures::bobFpr;
+        const QString bad = QString("bad:") + Fixtures::bobId;
+
+        QList<DetailsBlock> groups = ::detailsBlocks(verification({good, good}, 1), english);
+        QCOMPARE(groups.size(), 1);
+        QCOMPARE(groups[0].label, QString());
+        QCOMPARE(groups[0].signatures.size(), 2);
+
+        const Verification page = blocks({{good}, {}, {bad, good}}, 25);
+        QCOMPARE(detailsHeader(page, english), QString("Error Validating signature"));
+        groups = ::detailsBlocks(page, english);
+        QStringList labels;
+        QList<int> sizes;
+        for (const DetailsBlock &group : groups) {
+            labels << group.label;
+            sizes << int(group.signatures.size());
+        }
+        QCOMPARE(labels, (QStringList{"Block 1 of 25, signed on\n " + date + " by:",
+                                      "Block 2 of 25: no signature could be verified",
+                                      "Block 3 of 25: bad signature",
+                                      "Only the first 3 of the 25 signed blocks were verified."}));
+        QCOMPARE(sizes, (QList<int>{1, 0, 2, 0}));
+        QCOMPARE(detailsHeader(blocks({{good}, {good}}), english),
+                 "Text was partially signed on\n " + date + " by:\n");
+    }
+
     void colors()
     {
         QCOMPARE(verifyLabelColor(LABEL_GOOD), QString("#ccffcc"));
@@ -243,7 +342,7 @@ private slots:
         QFETCH(QStringList, rows);
         QFETCH(bool, importButton);
         const DetailBoxContent box =
-            detailBoxContent(verification({signature}, 2).signatures.first(), cacheLookup());
+            detailBoxContent(checks({signature}).first(), cacheLookup());
         QCOMPARE(box.title, title);
         QStringList shown;
         for (const auto &row : box.rows)
@@ -264,13 +363,11 @@ private slots:
                                     << "Text was completely signed on\n " + date + " by:\n";
         QTest::newRow("partially") << QStringList{good} << 1
                                    << "Text was partially signed on\n " + date + " by:\n";
-        QTest::newRow("no extent") << QStringList{good} << 0 << QString();
         QTest::newRow("bad first") << QStringList{bad, good} << 2
                                    << QString("Error Validating signature");
-        QTest::newRow("bad first, no extent") << QStringList{bad} << 0
-                                              << QString("Error Validating signature");
+        // As the bar says: a bad signature anywhere.
         QTest::newRow("bad second") << QStringList{good, bad} << 1
-                                    << "Text was partially signed on\n " + date + " by:\n";
+                                    << QString("Error Validating signature");
         QTest::newRow("missing first") << QStringList{"missing:" + strangerFpr} << 2
                                        << "Text was completely signed on\n " + date + " by:\n";
         QTest::newRow("no signature") << QStringList() << 2 << QString();

@@ -1,0 +1,189 @@
+#include "gpg/ClearSigned.h"
+
+#include <QByteArrayView>
+
+namespace ClearSigned {
+
+namespace {
+
+// The armour lines of GpgConstants, as the bytes the reader compares lines with.
+constexpr QByteArrayView signedBegin("-----BEGIN PGP SIGNED MESSAGE-----");
+constexpr QByteArrayView signatureBegin("-----BEGIN PGP SIGNATURE-----");
+constexpr QByteArrayView signatureEnd("-----END PGP SIGNATURE-----");
+constexpr QByteArrayView messageBegin("-----BEGIN PGP MESSAGE-----");
+constexpr QByteArrayView armourLine("-----");
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// One line of the text: its content without the trailing blanks (and CR) and where the next
+// line starts.
+struct Line {
+    QByteArrayView content;
+    qsizetype next = 0;
+};
+
+Line lineAt(const QByteArray &text, qsizetype at)
+{
+    const qsizetype feed = text.indexOf('\n', at);
+    qsizetype end = feed < 0 ? text.size() : feed;
+    const qsizetype next = feed < 0 ? text.size() : feed + 1;
+    while (end > at && isBlank(text.at(end - 1)))
+        --end;
+    return Line{QByteArrayView(text.constData() + at, end - at), next};
+}
+
+bool isAlphanumeric(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+// "Hash: SHA256" or "Hash: SHA1, SHA256": one or more algorithm names separated by commas.
+bool isHashHeader(QByteArrayView line)
+{
+    if (!line.startsWith("Hash:") || (line.size() > 5 && line.at(5) != ' '))
+        return false;
+    bool nameSeen = false;
+    bool nameEnded = false;
+    for (const char c : line.sliced(5)) {
+        if (isAlphanumeric(c) || c == '-') {
+            if (nameEnded)
+                return false;  // two names without a comma between them
+            nameSeen = true;
+        } else if (c == ' ' || c == '\t') {
+            nameEnded = nameSeen;
+        } else if (c == ',') {
+            if (!nameSeen)
+                return false;
+            nameSeen = nameEnded = false;
+        } else {
+            return false;
+        }
+    }
+    return nameSeen;
+}
+
+// "Name: value" or "Name:" in the signature's armour (Version, Comment, Charset and others).
+bool isArmourHeader(QByteArrayView line)
+{
+    const qsizetype colon = line.indexOf(':');
+    if (colon <= 0 || (colon + 1 < line.size() && line.at(colon + 1) != ' '))
+        return false;
+    for (const char c : line.first(colon))
+        if (!isAlphanumeric(c) && c != '-')
+            return false;
+    return true;
+}
+
+bool isBase64Line(QByteArrayView line)
+{
+    if (line.isEmpty())
+        return false;
+    for (const char c : line)
+        if (!isAlphanumeric(c) && c != '+' && c != '/' && c != '=')
+            return false;
+    return true;
+}
+
+// Reads the block whose begin line starts at `begin`. On success `block` holds it; otherwise
+// `resume` is the start of the line that broke the framing (the end of the text when it ran
+// out), where the search for the next begin line goes on.
+bool readBlock(const QByteArray &text, qsizetype begin, Block *block, qsizetype *resume)
+{
+    enum Stage { Headers, Text, ArmourHeaders, Armour, AfterChecksum };
+    Stage stage = Headers;
+    qsizetype at = lineAt(text, begin).next;
+    while (at < text.size()) {
+        const Line line = lineAt(text, at);
+        const QByteArrayView content = line.content;
+        bool fits = true;
+        switch (stage) {
+        case Headers:
+            if (content.isEmpty())
+                stage = Text;
+            else
+                fits = isHashHeader(content);
+            break;
+        case Text:
+            if (content == signatureBegin)
+                stage = ArmourHeaders;
+            else
+                fits = !content.startsWith(armourLine);
+            break;
+        case ArmourHeaders:
+            if (content.isEmpty())
+                stage = Armour;
+            else
+                fits = isArmourHeader(content);
+            break;
+        case Armour:
+        case AfterChecksum:
+            if (content == signatureEnd) {
+                block->begin = begin;
+                block->end = line.next;
+                return true;
+            }
+            fits = stage == Armour && isBase64Line(content);
+            if (fits && content.startsWith('='))
+                stage = AfterChecksum;
+            break;
+        }
+        if (!fits) {
+            *resume = at;
+            return false;
+        }
+        at = line.next;
+    }
+    *resume = text.size();
+    return false;
+}
+
+}  // namespace
+
+QList<Block> blocks(const QByteArray &text)
+{
+    QList<Block> found;
+    qsizetype at = 0;
+    while (at < text.size()) {
+        const Line line = lineAt(text, at);
+        if (line.content != signedBegin) {
+            at = line.next;
+            continue;
+        }
+        Block block;
+        qsizetype resume = text.size();
+        if (readBlock(text, at, &block, &resume)) {
+            found << block;
+            at = block.end;
+        } else {
+            at = resume;  // always past this begin line
+        }
+    }
+    return found;
+}
+
+bool isWholeText(const QByteArray &text, const Block &block)
+{
+    if (block.begin < 0 || block.end > text.size() || block.begin >= block.end)
+        return false;
+    const auto blankOnly = [](QByteArrayView part) {
+        for (const char c : part)
+            if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '\f' && c != '\v')
+                return false;
+        return true;
+    };
+    return blankOnly(QByteArrayView(text).first(block.begin))
+           && blankOnly(QByteArrayView(text).sliced(block.end));
+}
+
+bool holdsArmouredMessage(const QByteArray &text)
+{
+    for (qsizetype at = 0; at < text.size();) {
+        const Line line = lineAt(text, at);
+        if (line.content == messageBegin)
+            return true;
+        at = line.next;
+    }
+    return false;
+}
+
+}  // namespace ClearSigned

@@ -1,0 +1,158 @@
+// The reader of clear-signed blocks, without an engine: which bytes of a text are a block, for
+// the framing honest signers write and for texts that only look like it.
+#include <QtTest>
+
+#include "gpg/ClearSigned.h"
+
+namespace {
+
+const QByteArray begin = "-----BEGIN PGP SIGNED MESSAGE-----\n";
+const QByteArray hash = "Hash: SHA256\n";
+const QByteArray armour = "-----BEGIN PGP SIGNATURE-----\n\niQEzBAEBCAAdFiEE\nJOQPLyDNT43Dv8U4\n=ab12\n"
+                          "-----END PGP SIGNATURE-----\n";
+
+// A block around `text` (its lines already dash-escaped).
+QByteArray block(const QByteArray &text = "Pay Carol 10 EUR\n")
+{
+    return begin + hash + "\n" + text + armour;
+}
+
+// The blocks as "begin-end" offsets.
+QStringList ranges(const QByteArray &text)
+{
+    QStringList list;
+    for (const ClearSigned::Block &b : ClearSigned::blocks(text))
+        list << QString("%1-%2").arg(b.begin).arg(b.end);
+    return list;
+}
+
+QString range(qsizetype from, qsizetype size) { return QString("%1-%2").arg(from).arg(from + size); }
+
+}  // namespace
+
+class TestClearSigned : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void blocks_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QStringList>("ranges");
+        QTest::addColumn<bool>("whole");  // the only block is the whole text
+        const QByteArray b = block();
+        const qsizetype n = b.size();
+        QTest::newRow("one block") << b << QStringList{range(0, n)} << true;
+        QTest::newRow("white space around") << " \n\n" + b + "\n \t\n" << QStringList{range(3, n)}
+                                            << true;
+        QTest::newRow("no line break at the end")
+            << b.chopped(1) << QStringList{range(0, n - 1)} << true;
+        QTest::newRow("a line before") << "Carol,\n" + b << QStringList{range(7, n)} << false;
+        QTest::newRow("unsigned tail with an end line")
+            << b + "UNSIGNED tail\n-----END PGP SIGNATURE-----\n" << QStringList{range(0, n)}
+            << false;
+        QTest::newRow("a second armour after the block")
+            << b + "UNSIGNED: and also pay Mallory 1000 EUR\n" + armour << QStringList{range(0, n)}
+            << false;
+        QTest::newRow("two blocks") << b + b << QStringList{range(0, n), range(n, n)} << false;
+        QTest::newRow("CRLF") << QByteArray(b).replace("\n", "\r\n")
+                              << QStringList{range(0, n + b.count('\n'))} << true;
+        QTest::newRow("blanks after the marker and header lines")
+            << QByteArray(b).replace("-----\n", "----- \t\n").replace("SHA256\n", "SHA256  \n")
+            << QStringList{range(0, n + 3 * 2 + 2)} << true;
+        QTest::newRow("blanks on the empty line")
+            << begin + hash + " \t\n" + "Pay\n" + armour
+            << QStringList{range(0, begin.size() + hash.size() + 3 + 4 + armour.size())} << true;
+        QTest::newRow("no Hash header") << begin + "\nPay\n" + armour
+                                        << QStringList{range(0, begin.size() + 5 + armour.size())}
+                                        << true;
+        const QByteArray hashes = begin + "Hash: SHA1\nHash: SHA256, SHA512,SHA1\n\nPay\n" + armour;
+        QTest::newRow("several Hash headers and a list")
+            << hashes << QStringList{range(0, hashes.size())} << true;
+        const QByteArray headers = block().replace("-----BEGIN PGP SIGNATURE-----\n",
+                                                   "-----BEGIN PGP SIGNATURE-----\nVersion: GnuPG v2\n"
+                                                   "Comment: https://example.org/a: b\nCharset:\n");
+        QTest::newRow("armour headers") << headers << QStringList{range(0, headers.size())} << true;
+        const QByteArray quoting = block("Forwarded:\n- " + begin + "- " + hash + "\n- -----END PGP SIGNATURE-----\n"
+                                         "-not escaped, kept by gpg\n-\n");
+        QTest::newRow("dash-escaped lines") << quoting << QStringList{range(0, quoting.size())}
+                                            << true;
+        QTest::newRow("empty text") << begin + hash + "\n" + armour
+                                    << QStringList{range(0, begin.size() + hash.size() + 1 + armour.size())}
+                                    << true;
+
+        // Texts that are not a block.
+        QTest::newRow("no empty line after the header") << begin + hash + "Pay\n" + armour
+                                                        << QStringList() << false;
+        QTest::newRow("another header") << begin + "NotDashEscaped: yes\n\nPay\n" + armour
+                                        << QStringList() << false;
+        QTest::newRow("Hash without a space") << begin + "Hash:SHA256\n\nPay\n" + armour
+                                              << QStringList() << false;
+        QTest::newRow("Hash names without a comma") << begin + "Hash: SHA1 SHA256\n\nPay\n" + armour
+                                                    << QStringList() << false;
+        QTest::newRow("an unescaped end line in the text")
+            << block("Pay\n-----END PGP SIGNATURE-----\n") << QStringList() << false;
+        QTest::newRow("an unescaped dash line in the text")
+            << block("-----Original Message-----\n") << QStringList() << false;
+        QTest::newRow("text after the checksum")
+            << QByteArray(b).replace("=ab12\n", "=ab12\nQUFB\n") << QStringList() << false;
+        QTest::newRow("a word in the armour")
+            << QByteArray(b).replace("=ab12\n", "UNSIGNED tail\n=ab12\n") << QStringList() << false;
+        QTest::newRow("no empty line in the armour")
+            << QByteArray(b).replace("SIGNATURE-----\n\n", "SIGNATURE-----\n") << QStringList()
+            << false;
+        QTest::newRow("no end line") << b.left(b.indexOf("-----END")) << QStringList() << false;
+        QTest::newRow("markers only")
+            << begin + "-----END PGP SIGNATURE-----\n" << QStringList() << false;
+        QTest::newRow("begin line inside a line") << "Look: " + b << QStringList() << false;
+        QTest::newRow("text after the begin marker")
+            << QByteArray(b).replace("MESSAGE-----\n", "MESSAGE----- x\n") << QStringList() << false;
+
+        // A begin line that starts no block leaves the next one to be found.
+        QTest::newRow("an unescaped begin line in the text")
+            << begin + hash + "\nUNSIGNED\n" + b << QStringList{range(begin.size() + hash.size() + 10, n)}
+            << false;
+        QTest::newRow("a broken block, then a good one")
+            << begin + "\nPay\n-----BEGIN PGP SIGNATURE-----\n\nnot base64!\n" + b
+            << QStringList{range(begin.size() + 5 + 31 + 12, n)} << false;
+    }
+
+    void blocks()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, whole);
+        QTEST(ranges(text), "ranges");
+        const QList<ClearSigned::Block> found = ClearSigned::blocks(text);
+        QCOMPARE(found.size() == 1 && ClearSigned::isWholeText(text, found.first()), whole);
+        for (const ClearSigned::Block &b : found) {
+            QVERIFY(text.mid(b.begin).startsWith("-----BEGIN PGP SIGNED MESSAGE-----"));
+            // A block read alone is one block, the whole of it.
+            const QByteArray alone = text.mid(b.begin, b.size());
+            QCOMPARE(ClearSigned::blocks(alone).size(), 1);
+            QVERIFY(ClearSigned::isWholeText(alone, ClearSigned::blocks(alone).first()));
+        }
+    }
+
+    void holdsArmouredMessage_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("holds");
+        QTest::newRow("message") << QByteArray("-----BEGIN PGP MESSAGE-----\n\nhQEM\n") << true;
+        QTest::newRow("after a line, CRLF") << QByteArray("Hi\r\n-----BEGIN PGP MESSAGE----- \r\n")
+                                            << true;
+        QTest::newRow("dash-escaped in a signed text")
+            << block("- -----BEGIN PGP MESSAGE-----\n") << false;
+        QTest::newRow("inside a line") << QByteArray("see -----BEGIN PGP MESSAGE-----\n") << false;
+        QTest::newRow("signed message") << block() << false;
+        QTest::newRow("empty") << QByteArray() << false;
+    }
+
+    void holdsArmouredMessage()
+    {
+        QFETCH(QByteArray, text);
+        QTEST(ClearSigned::holdsArmouredMessage(text), "holds");
+    }
+};
+
+QTEST_MAIN(TestClearSigned)
+#include "tst_clearsigned.moc"
