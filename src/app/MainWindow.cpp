@@ -512,6 +512,7 @@ void MainWindow::decrypt()
     QByteArray decrypted;
     if (!mCtx->decrypt(message, &decrypted))
         return;
+    edit->curPage()->closeNoteByClass("mimeNotification");  // it spoke of the text replaced now
     // A PGP/MIME message decrypts to a MIME entity: a multipart one is split into its text and
     // its attachments, a single quoted-printable text is decoded; anything else stays as it is.
     if (Mime::isMime(&decrypted)) {
@@ -530,6 +531,17 @@ void MainWindow::decrypt()
 void MainWindow::parseMime(QByteArray *message)
 {
     MimeContent::Content content = MimeContent::extract(*message);
+    if (content.tooManyParts) {
+        auto *note = new QLabel(tr("This message has more than %1 parts, so it was not split into "
+                                   "its text and attachments: so many parts could use up the "
+                                   "memory. It is shown as it was decrypted.")
+                                    .arg(Mime::maxParts));
+        note->setWordWrap(true);
+        note->setFrameShape(QFrame::StyledPanel);
+        note->setMargin(4);
+        note->setAttribute(Qt::WA_DeleteOnClose);
+        edit->curPage()->showNotificationWidget(note, "mimeNotification");
+    }
     if (!content.split)
         return;  // nothing the parser can split (an unquoted boundary, say): shown as it is
     *message = content.text.toUtf8();

@@ -48,6 +48,13 @@ public:
 
     QList<MimePart> parts;
 
+    // The most parts one message is split into, counted over every level of it that is split.
+    // A message with more is not split at all: a few hundred kilobytes of ciphertext can hold
+    // millions of empty parts, each of which would cost far more memory as a part than as text.
+    static constexpr int maxParts = 10000;
+    // True when the message had more than maxParts parts; `parts` is then empty.
+    bool tooManyParts = false;
+
     // True when the bytes begin with "Content-Type:" (exact case, at the first byte).
     static bool isMime(const QByteArray *message);
     // The header before the first empty line ("\n\n"), or of the whole message without one.
@@ -60,7 +67,8 @@ public:
     // Appends the body parts of `message` to `parts`: the boundary is the first
     // boundary="..." parameter; the preamble before the first delimiter line and whatever
     // follows the closing delimiter are skipped. A part whose header lacks its empty line
-    // ends the splitting.
+    // ends the splitting. A message of more than maxParts parts gives none and sets
+    // tooManyParts; the splitting stops at the first part past the cap.
     void splitParts(QByteArray *message);
     // Decodes quoted-printable bytes: "=XY" with upper-case hex digits gives that byte, "=" at
     // the end of a line (LF or CRLF) joins the lines when at least two bytes follow the "=",

@@ -23,6 +23,19 @@ QStringList describe(const Header &header)
     return lines;
 }
 
+// A multipart message of `count` parts without header lines or body, as cheap as a part can be
+// written, with or without its closing delimiter.
+QByteArray emptyParts(int count, bool closed = true)
+{
+    QByteArray message = "Content-Type: multipart/mixed; boundary=\"b\"\n";
+    message.reserve(message.size() + count * 6 + 8);
+    for (int i = 0; i < count; ++i)
+        message += "\n--b\n\n";
+    if (closed)
+        message += "\n--b--\n";
+    return message;
+}
+
 const QByteArray twoParts =
     "Content-Type: multipart/mixed; boundary=\"XYZ\"\n"
     "\n"
@@ -59,6 +72,8 @@ private slots:
     void splitParts();
     void twoPartsWithPreambleAndEpilogue();
     void nestedMultipartIsOnePart();
+    void partCap_data();
+    void partCap();
     void quotedPrintable_data();
     void quotedPrintable();
     void rikFindChar_data();
@@ -274,6 +289,33 @@ void TestMime::nestedMultipartIsOnePart()
     const Mime innerMime(&inner);
     QCOMPARE(innerMime.parts.size(), 2);
     QCOMPARE(innerMime.parts[1].partBody, QByteArray("<p>html</p>"));
+}
+
+void TestMime::partCap_data()
+{
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<int>("parts");
+    QTest::addColumn<bool>("tooMany");
+    QTest::newRow("at the cap") << emptyParts(Mime::maxParts) << Mime::maxParts << false;
+    QTest::newRow("at the cap, no closing delimiter")
+        << emptyParts(Mime::maxParts, false) << Mime::maxParts << false;
+    QTest::newRow("one past the cap") << emptyParts(Mime::maxParts + 1) << 0 << true;
+    QTest::newRow("one past the cap, no closing delimiter")
+        << emptyParts(Mime::maxParts + 1, false) << 0 << true;
+    QTest::newRow("a hundred times the cap") << emptyParts(100 * Mime::maxParts) << 0 << true;
+    QTest::newRow("a few") << emptyParts(3) << 3 << false;
+}
+
+void TestMime::partCap()
+{
+    QFETCH(QByteArray, message);
+    QFETCH(int, parts);
+    QFETCH(bool, tooMany);
+    const Mime mime(&message);
+    QCOMPARE(mime.parts.size(), parts);
+    QCOMPARE(mime.tooManyParts, tooMany);
+    for (const MimePart &part : mime.parts)
+        QVERIFY(part.partBody.isEmpty() && part.partHeader.fields.isEmpty());
 }
 
 void TestMime::quotedPrintable_data()
