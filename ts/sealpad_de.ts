@@ -1610,6 +1610,10 @@ Schwach -&gt; Stark</translation>
         <source>This message has more than %1 parts, so it was not split into its text and attachments: so many parts could use up the memory. It is shown as it was decrypted.</source>
         <translation>Diese Nachricht hat mehr als %1 Teile und wurde daher nicht in Text und Anhänge zerlegt: so viele Teile könnten den Speicher aufbrauchen. Sie wird so gezeigt, wie sie entschlüsselt wurde.</translation>
     </message>
+    <message>
+        <source>The parts of this message have more than %1 header lines, so it was not split into its text and attachments: so many header lines could use up the memory. It is shown as it was decrypted.</source>
+        <translation>Die Teile dieser Nachricht haben mehr als %1 Kopfzeilen, daher wurde sie nicht in Text und Anhänge zerlegt: so viele Kopfzeilen könnten den Speicher aufbrauchen. Sie wird so gezeigt, wie sie entschlüsselt wurde.</translation>
+    </message>
 </context>
 <context>
     <name>MimeTab</name>

@@ -531,11 +531,17 @@ void MainWindow::decrypt()
 void MainWindow::parseMime(QByteArray *message)
 {
     MimeContent::Content content = MimeContent::extract(*message);
-    if (content.tooManyParts) {
-        auto *note = new QLabel(tr("This message has more than %1 parts, so it was not split into "
-                                   "its text and attachments: so many parts could use up the "
-                                   "memory. It is shown as it was decrypted.")
-                                    .arg(Mime::maxParts));
+    if (content.tooManyParts || content.tooManyHeaderFields) {
+        auto *note = new QLabel(
+            content.tooManyParts
+                ? tr("This message has more than %1 parts, so it was not split into its text and "
+                     "attachments: so many parts could use up the memory. It is shown as it was "
+                     "decrypted.")
+                      .arg(Mime::maxParts)
+                : tr("The parts of this message have more than %1 header lines, so it was not "
+                     "split into its text and attachments: so many header lines could use up the "
+                     "memory. It is shown as it was decrypted.")
+                      .arg(Mime::maxHeaderFields));
         note->setWordWrap(true);
         note->setFrameShape(QFrame::StyledPanel);
         note->setMargin(4);

@@ -56,6 +56,7 @@ Content extract(const QByteArray &message)
     Content content;
     const Mime mime(&lines);
     content.tooManyParts = mime.tooManyParts;
+    content.tooManyHeaderFields = mime.tooManyHeaderFields;
     content.split = !mime.parts.isEmpty();
     for (const MimePart &part : mime.parts) {
         if (isTextPart(part))

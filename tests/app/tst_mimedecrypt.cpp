@@ -85,6 +85,14 @@ sys.stdout.buffer.write(b'Content-Type: multipart/mixed; boundary="b"\n\n--b\n'
                         b'Content-Type: text/plain\n\nkept\n' + b'--b\n\n\n' * 10000 + b'--b--\n')
 )PY";
 
+// A text part whose header has 100,001 fields: one more than the part headers of a message may
+// hold together.
+const char *tooManyFieldsScript = R"PY(
+import sys
+sys.stdout.buffer.write(b'Content-Type: multipart/mixed; boundary="b"\n\n--b\n'
+                        b'Content-Type: text/plain\n' + b'a:b\n' * 100000 + b'\nkept\n--b--\n')
+)PY";
+
 // A single text/plain part in quoted-printable, Latin-1.
 const char *quotedPrintableScript = R"PY(
 import sys
@@ -202,6 +210,7 @@ private slots:
     void openedAttachmentsAreSignalled();
     void dottedNameIsSignalled();
     void unsplittableMessageStaysWhole();
+    void tooManyPartsStaysWholeAndIsTold_data();
     void tooManyPartsStaysWholeAndIsTold();
     void singlePartQuotedPrintable_data();
     void singlePartQuotedPrintable();
@@ -325,19 +334,30 @@ void TestMimeDecrypt::unsplittableMessageStaysWhole()
     QVERIFY(!w.findChild<QDockWidget *>("AttachmentDock")->isVisibleTo(&w));
 }
 
+void TestMimeDecrypt::tooManyPartsStaysWholeAndIsTold_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("parts") << QByteArray(tooManyPartsScript) << "more than 10000 parts";
+    QTest::newRow("header fields") << QByteArray(tooManyFieldsScript)
+                                   << "more than 100000 header lines";
+}
+
 void TestMimeDecrypt::tooManyPartsStaysWholeAndIsTold()
 {
+    QFETCH(QByteArray, script);
+    QFETCH(QString, told);
     Fixture f(true);
     MainWindow w;
     QByteArray plain;
-    decryptInWindow(w, f.encryptedMessage(tooManyPartsScript, &plain));
+    decryptInWindow(w, f.encryptedMessage(script.constData(), &plain));
     QCOMPARE(page(w), QString::fromLatin1(plain));
     auto *dock = w.findChild<QDockWidget *>("AttachmentDock");
     QVERIFY(!dock->isVisibleTo(&w));
     QCOMPARE(qobject_cast<Attachments *>(dock->widget())->model()->rowCount(), 0);
     const QStringList notes = mimeNotes(w);
     QCOMPARE(notes.size(), 1);
-    QVERIFY2(notes.first().contains("more than 10000 parts") && notes.first().contains("not split"),
+    QVERIFY2(notes.first().contains(told) && notes.first().contains("not split"),
              qPrintable(notes.first()));
 
     // The next message that splits takes the note away; one that does not split again shows
@@ -345,8 +365,8 @@ void TestMimeDecrypt::tooManyPartsStaysWholeAndIsTold()
     decryptInWindow(w, f.encryptedMessage(multipartScript));
     QVERIFY(mimeNotes(w).isEmpty());
     QVERIFY(dock->isVisibleTo(&w));
-    decryptInWindow(w, f.encryptedMessage(tooManyPartsScript));
-    decryptInWindow(w, f.encryptedMessage(tooManyPartsScript));
+    decryptInWindow(w, f.encryptedMessage(script.constData()));
+    decryptInWindow(w, f.encryptedMessage(script.constData()));
     QCOMPARE(mimeNotes(w).size(), 1);
 }
 

@@ -74,6 +74,9 @@ private slots:
     void nestedMultipartIsOnePart();
     void partCap_data();
     void partCap();
+    void headerFieldCap_data();
+    void headerFieldCap();
+    void parseHeaderReadsUpToTheCap();
     void quotedPrintable_data();
     void quotedPrintable();
     void rikFindChar_data();
@@ -316,6 +319,53 @@ void TestMime::partCap()
     QCOMPARE(mime.tooManyParts, tooMany);
     for (const MimePart &part : mime.parts)
         QVERIFY(part.partBody.isEmpty() && part.partHeader.fields.isEmpty());
+}
+
+void TestMime::headerFieldCap_data()
+{
+    QTest::addColumn<QList<int>>("fieldsPerPart");
+    QTest::addColumn<bool>("tooMany");
+    QTest::newRow("one part at the cap") << QList<int>{Mime::maxHeaderFields} << false;
+    QTest::newRow("one part past the cap") << QList<int>{Mime::maxHeaderFields + 1} << true;
+    QTest::newRow("two parts at the cap together")
+        << QList<int>{Mime::maxHeaderFields / 2, Mime::maxHeaderFields / 2} << false;
+    QTest::newRow("two parts past the cap together")
+        << QList<int>{Mime::maxHeaderFields / 2, Mime::maxHeaderFields / 2 + 1} << true;
+}
+
+void TestMime::headerFieldCap()
+{
+    QFETCH(QList<int>, fieldsPerPart);
+    QFETCH(bool, tooMany);
+    QByteArray message = "Content-Type: multipart/mixed; boundary=\"b\"\n";
+    for (int fields : fieldsPerPart) {
+        message += "\n--b\n";
+        for (int i = 0; i < fields; ++i)
+            message += "a:b\n";
+        message += "\nbody";
+    }
+    message += "\n--b--\n";
+    const Mime mime(&message);
+    QCOMPARE(mime.tooManyHeaderFields, tooMany);
+    QCOMPARE(mime.tooManyParts, false);
+    QCOMPARE(mime.parts.size(), tooMany ? 0 : fieldsPerPart.size());
+    for (qsizetype i = 0; i < mime.parts.size(); ++i) {
+        QCOMPARE(mime.parts[i].partHeader.fields.size(), fieldsPerPart[i]);
+        QCOMPARE(mime.parts[i].partBody, QByteArray("body"));
+    }
+}
+
+void TestMime::parseHeaderReadsUpToTheCap()
+{
+    // A header of its own is read up to the cap; the fields before it are all there.
+    QByteArray block = "Content-Type: text/plain\n";
+    for (int i = 0; i < Mime::maxHeaderFields + 10; ++i)
+        block += "X-" + QByteArray::number(i) + ": v\n";
+    const Header header = Mime::parseHeader(&block);
+    QCOMPARE(header.fields.size(), Mime::maxHeaderFields);
+    QCOMPARE(header.getValue("Content-Type"), QString("text/plain"));
+    QCOMPARE(header.fields.last().fieldName, "X-" + QString::number(Mime::maxHeaderFields - 2));
+    QCOMPARE(Mime::getHeader(&block).fields.size(), Mime::maxHeaderFields);
 }
 
 void TestMime::quotedPrintable_data()
