@@ -148,13 +148,13 @@ void Mime::splitParts(QByteArray *message)
         const qsizetype headerEnd = m.indexOf("\n\n", lineEnd);
         if (headerEnd < 0)
             break;
-        QByteArray headerBlock = m.mid(headerStart, std::max<qsizetype>(0, headerEnd - headerStart));
         if (parts.size() == maxParts) {
             // Counted as they are found, so that no more than maxParts parts are ever built.
             parts.clear();
             tooManyParts = true;
             return;
         }
+        QByteArray headerBlock = m.mid(headerStart, std::max<qsizetype>(0, headerEnd - headerStart));
         const qsizetype bodyStart = headerEnd + 2;
         const qsizetype next = m.indexOf(delimiter, headerEnd + 1);
 
