@@ -102,6 +102,12 @@
         <translation>Die Datei %1 kann nicht geschrieben werden:
 %2.</translation>
     </message>
+    <message>
+        <source>The attachments folder %1 is a symbolic link. Attachments are written only into a real folder, so that none can land elsewhere through the link; nothing was written.
+Remove the link; the folder is then created anew.</source>
+        <translation>Der Anhangsordner %1 ist ein symbolischer Link. Anhänge werden nur in einen echten Ordner geschrieben, damit keiner über den Link anderswo landet; es wurde nichts geschrieben.
+Entfernen Sie den Link; der Ordner wird dann neu angelegt.</translation>
+    </message>
 </context>
 <context>
     <name>ChoosePage</name>
@@ -1619,6 +1625,14 @@ Schwach -&gt; Stark</translation>
     <message>
         <source>Attached files:</source>
         <translation>Angehängte Dateien:</translation>
+    </message>
+    <message>
+        <source>This message has more than %1 parts, so it was not split into its text and attachments: so many parts could use up the memory. It is shown as it was decrypted.</source>
+        <translation>Diese Nachricht hat mehr als %1 Teile und wurde daher nicht in Text und Anhänge zerlegt: so viele Teile könnten den Speicher aufbrauchen. Sie wird so gezeigt, wie sie entschlüsselt wurde.</translation>
+    </message>
+    <message>
+        <source>The parts of this message have more than %1 header lines, so it was not split into its text and attachments: so many header lines could use up the memory. It is shown as it was decrypted.</source>
+        <translation>Die Teile dieser Nachricht haben mehr als %1 Kopfzeilen, daher wurde sie nicht in Text und Anhänge zerlegt: so viele Kopfzeilen könnten den Speicher aufbrauchen. Sie wird so gezeigt, wie sie entschlüsselt wurde.</translation>
     </message>
 </context>
 <context>

@@ -521,6 +521,7 @@ void MainWindow::decrypt()
     QByteArray decrypted;
     if (!mCtx->decrypt(message, &decrypted))
         return;
+    edit->curPage()->closeNoteByClass("mimeNotification");  // it spoke of the text replaced now
     // A PGP/MIME message decrypts to a MIME entity: a multipart one is split into its text and
     // its attachments, a single quoted-printable text is decoded; anything else stays as it is.
     if (Mime::isMime(&decrypted)) {
@@ -539,6 +540,23 @@ void MainWindow::decrypt()
 void MainWindow::parseMime(QByteArray *message)
 {
     MimeContent::Content content = MimeContent::extract(*message);
+    if (content.tooManyParts || content.tooManyHeaderFields) {
+        auto *note = new QLabel(
+            content.tooManyParts
+                ? tr("This message has more than %1 parts, so it was not split into its text and "
+                     "attachments: so many parts could use up the memory. It is shown as it was "
+                     "decrypted.")
+                      .arg(Mime::maxParts)
+                : tr("The parts of this message have more than %1 header lines, so it was not "
+                     "split into its text and attachments: so many header lines could use up the "
+                     "memory. It is shown as it was decrypted.")
+                      .arg(Mime::maxHeaderFields));
+        note->setWordWrap(true);
+        note->setFrameShape(QFrame::StyledPanel);
+        note->setMargin(4);
+        note->setAttribute(Qt::WA_DeleteOnClose);
+        edit->curPage()->showNotificationWidget(note, "mimeNotification");
+    }
     if (!content.split)
         return;  // nothing the parser can split (an unquoted boundary, say): shown as it is
     *message = content.text.toUtf8();

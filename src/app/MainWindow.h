@@ -97,7 +97,9 @@ private:
     void createDockWindows();
     // Replaces a decrypted multipart message by its joined text parts (as UTF-8) and hands its
     // other parts to the attachments dock, which then shows. A message in which no part is
-    // found stays as it is.
+    // found stays as it is, and so does one of more than Mime::maxParts parts or
+    // Mime::maxHeaderFields part header fields, about which the page then shows a note (class
+    // "mimeNotification"; the next decryption on the page closes it).
     void parseMime(QByteArray *message);
     void restoreSettings();
     void saveSettings();

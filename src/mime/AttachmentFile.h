@@ -16,9 +16,26 @@ QString storedName(const MimePart &part);
 QString fileName(const MimePart &part);
 
 // A name that stays inside the folder it is written to, whatever the message says: the last
-// path component ("/" and "\" both separate), without control characters; an empty result,
-// "." and ".." become "attachment".
+// path component ("/" and "\" both separate), without control characters and without leading
+// dots, so that no attachment becomes a hidden file the reminder of unencrypted files would
+// miss (".salary.pdf" becomes "salary.pdf"); what leaves nothing becomes "attachment".
 QString safeName(const QString &name);
+
+// How writeIntoFolder() ended.
+struct FolderWrite {
+    enum Status { Written, FolderIsLink, Failed };
+    Status status = Failed;
+    QString path;    // the file written, or that could not be written
+    QString reason;  // the system's error text when Failed
+};
+
+// Writes `data` as the file `name` (a safeName()) directly in `folder`, which is created with
+// mode 0700 when missing and otherwise set to 0700. Nothing is written through a symbolic
+// link: a folder that is a link (dangling or not) is refused (FolderIsLink); a link at the
+// file's name is replaced by the new file, never followed. The bytes go to a new hidden file
+// in the folder, opened without following links, set to mode 0600 through its descriptor and
+// synced, which then replaces whatever stood at the name; on failure nothing is left behind.
+FolderWrite writeIntoFolder(const QString &folder, const QString &name, const QByteArray &data);
 
 // The embedded icon for a Content-Type value: the generic image for every "image..." type,
 // ":mimetypes/<type with "/" as "-">.png" where that exists, else ":mimetypes/unknown.png".

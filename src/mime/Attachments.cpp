@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QDesktopServices>
-#include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QIcon>
@@ -88,15 +87,19 @@ void Attachments::saveByteArrayToFile(QByteArray data, QString fileName)
     const QString path = QFileDialog::getSaveFileName(this, tr("Save File"), fileName, QString());
     if (path.isEmpty())
         return;
-    writeFile(path, data, false);
+    QSaveFile file(path);
+    // Unbuffered, so that a short write on a full disk is seen and not hidden in the commit.
+    const bool ok = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && writeFully(file, data)
+                    && file.commit();
+    if (!ok) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        tellWriteFailure(path, reason);
+    }
 }
 
 void Attachments::openFile()
 {
-    const QString folder = AppPaths::attachmentsDir();
-    if (QDir().mkpath(folder))
-        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-
     const int row = selectedRow();
     if (row < 0)
         return;
@@ -108,26 +111,29 @@ void Attachments::openFile()
                                 "Use \"Save File\" to save it under a name of your choice."));
         return;
     }
-    const QString target = QDir(folder).filePath(AttachmentFile::safeName(name));
-    if (!writeFile(target, MimeContent::attachmentData(part), true))
-        return;
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(target)))
+    const AttachmentFile::FolderWrite written = AttachmentFile::writeIntoFolder(
+        AppPaths::attachmentsDir(), AttachmentFile::safeName(name), MimeContent::attachmentData(part));
+    switch (written.status) {
+    case AttachmentFile::FolderWrite::FolderIsLink:
         QMessageBox::warning(this, tr("File"),
-                             tr("No application could be started to open %1.").arg(target));
+                             tr("The attachments folder %1 is a symbolic link. Attachments are "
+                                "written only into a real folder, so that none can land elsewhere "
+                                "through the link; nothing was written.\nRemove the link; the "
+                                "folder is then created anew.")
+                                 .arg(written.path));
+        return;
+    case AttachmentFile::FolderWrite::Failed:
+        tellWriteFailure(written.path, written.reason);
+        return;
+    case AttachmentFile::FolderWrite::Written:
+        break;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(written.path)))
+        QMessageBox::warning(this, tr("File"),
+                             tr("No application could be started to open %1.").arg(written.path));
 }
 
-bool Attachments::writeFile(const QString &path, const QByteArray &data, bool privateFile)
+void Attachments::tellWriteFailure(const QString &path, const QString &reason)
 {
-    QSaveFile file(path);
-    // Unbuffered, so that a short write on a full disk is seen and not hidden in the commit.
-    bool ok = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    if (ok && privateFile)
-        ok = file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    ok = ok && writeFully(file, data) && file.commit();
-    if (!ok) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        QMessageBox::warning(this, tr("File"), tr("Cannot write file %1:\n%2.").arg(path, reason));
-    }
-    return ok;
+    QMessageBox::warning(this, tr("File"), tr("Cannot write file %1:\n%2.").arg(path, reason));
 }

@@ -18,10 +18,12 @@ class QTableView;
 // default application ("Open File").
 //
 // Opening never writes outside the attachments folder: the file is named by the last component
-// of the attachment's name with control characters removed ("attachment" when nothing usable is
-// left). The folder is kept private (mode 0700) and its files are written with mode 0600; every
-// file is written through a temporary file that replaces the target only when complete. Such
-// files stay unencrypted; the main window reminds the user of them.
+// of the attachment's name without control characters and leading dots ("attachment" when
+// nothing usable is left). The folder is kept private (mode 0700) and its files are written with
+// mode 0600; a folder that is a symbolic link is refused, and a link at the file's name is
+// replaced, never followed (AttachmentFile::writeIntoFolder). Every file, saved or opened, is
+// written through a temporary file that replaces the target only when complete. Opened files
+// stay unencrypted; the main window reminds the user of them.
 class Attachments : public QWidget
 {
     Q_OBJECT
@@ -48,8 +50,8 @@ protected:
 private:
     // The row of the first selected index, or -1.
     int selectedRow() const;
-    // Writes `data` to `path` through a temporary file; on failure tells the user.
-    bool writeFile(const QString &path, const QByteArray &data, bool privateFile);
+    // "Cannot write file PATH:\nREASON." in a warning box.
+    void tellWriteFailure(const QString &path, const QString &reason);
 
     QAction *mSaveFileAction;
     QAction *mOpenFileAction;

@@ -72,14 +72,32 @@ Header Mime::getHeader(const QByteArray *message)
 
 Header Mime::parseHeader(QByteArray *header)
 {
+    int budget = maxHeaderFields;
+    return parseHeader(header, &budget);
+}
+
+Header Mime::parseHeader(QByteArray *header, int *budget)
+{
     Header result;
     if (!header)
         return result;
     header->replace("\n ", " ");
-    for (const QByteArray &line : header->split('\n')) {
+    const QByteArray &block = *header;
+    // Line by line, so that only the fields read are ever held.
+    for (qsizetype start = 0; start <= block.size();) {
+        qsizetype end = block.indexOf('\n', start);
+        if (end < 0)
+            end = block.size();
+        const QByteArray line = block.mid(start, end - start);
+        start = end + 1;
         const qsizetype colon = line.indexOf(':');
         if (colon < 0)
             continue;
+        if (*budget <= 0) {
+            *budget = -1;  // a field past the cap
+            break;
+        }
+        --*budget;
         HeadElem field;
         field.fieldName = trimmedText(line.left(colon));
         const QList<QByteArray> pieces = splitAtSemicolons(line.mid(colon + 1));
@@ -115,6 +133,7 @@ void Mime::splitParts(QByteArray *message)
     // belongs to the delimiter, not to the part above.
     const QByteArray delimiter = "\n--" + m.mid(boundaryStart, boundaryEnd - boundaryStart);
 
+    int headerBudget = maxHeaderFields;  // for all the part headers together
     qsizetype found = m.indexOf(delimiter, boundaryEnd + 1);
     while (found >= 0) {
         const qsizetype delimiterEnd = found + delimiter.size();
@@ -129,12 +148,23 @@ void Mime::splitParts(QByteArray *message)
         const qsizetype headerEnd = m.indexOf("\n\n", lineEnd);
         if (headerEnd < 0)
             break;
+        if (parts.size() == maxParts) {
+            // Counted as they are found, so that no more than maxParts parts are ever built.
+            parts.clear();
+            tooManyParts = true;
+            return;
+        }
         QByteArray headerBlock = m.mid(headerStart, std::max<qsizetype>(0, headerEnd - headerStart));
         const qsizetype bodyStart = headerEnd + 2;
         const qsizetype next = m.indexOf(delimiter, headerEnd + 1);
 
         MimePart part;
-        part.partHeader = parseHeader(&headerBlock);
+        part.partHeader = parseHeader(&headerBlock, &headerBudget);
+        if (headerBudget < 0) {
+            parts.clear();
+            tooManyHeaderFields = true;
+            return;
+        }
         if (next < 0)
             part.partBody = m.mid(bodyStart);
         else

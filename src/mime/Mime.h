@@ -48,6 +48,19 @@ public:
 
     QList<MimePart> parts;
 
+    // The most parts one message is split into, counted over every level of it that is split.
+    // A message with more is not split at all: a few hundred kilobytes of ciphertext can hold
+    // millions of empty parts, each of which would cost far more memory as a part than as text.
+    static constexpr int maxParts = 10000;
+    // True when the message had more than maxParts parts; `parts` is then empty.
+    bool tooManyParts = false;
+    // The most header fields parseHeader() reads from one header, and splitParts() from all
+    // the part headers of one message together: each field costs some hundred bytes, while a
+    // line "a:b" is four.
+    static constexpr int maxHeaderFields = 100000;
+    // True when the part headers held more than maxHeaderFields fields; `parts` is then empty.
+    bool tooManyHeaderFields = false;
+
     // True when the bytes begin with "Content-Type:" (exact case, at the first byte).
     static bool isMime(const QByteArray *message);
     // The header before the first empty line ("\n\n"), or of the whole message without one.
@@ -55,17 +68,25 @@ public:
     // The fields of a block of header lines. The block is unfolded in place first: a line
     // break followed by a space joins the next line to this one (a tab does not). A line
     // without a colon (a stray or tab-continued line) gives no field. Semicolons inside double
-    // quotes do not end a parameter, so a quoted file name may hold one.
+    // quotes do not end a parameter, so a quoted file name may hold one. At most
+    // maxHeaderFields fields are read; the lines after them are left out.
     static Header parseHeader(QByteArray *header);
     // Appends the body parts of `message` to `parts`: the boundary is the first
     // boundary="..." parameter; the preamble before the first delimiter line and whatever
     // follows the closing delimiter are skipped. A part whose header lacks its empty line
-    // ends the splitting.
+    // ends the splitting. A message of more than maxParts parts gives none and sets
+    // tooManyParts, one whose part headers hold more than maxHeaderFields fields gives none
+    // and sets tooManyHeaderFields; the splitting stops at the first part or field past a cap.
     void splitParts(QByteArray *message);
     // Decodes quoted-printable bytes: "=XY" with upper-case hex digits gives that byte, "=" at
     // the end of a line (LF or CRLF) joins the lines when at least two bytes follow the "=",
     // and any other "=" is dropped while the bytes after it are kept.
     static void quotedPrintableDecode(const QByteArray &input, QByteArray &output);
+
+private:
+    // parseHeader() reading at most `*budget` fields, which it counts down; -1 when a field
+    // past them was left out.
+    static Header parseHeader(QByteArray *header, int *budget);
 };
 
 // The index of the first `c` in the zero-terminated `s`, or of its terminating zero.

@@ -49,10 +49,14 @@ QString partText(const MimePart &part)
 
 Content extract(const QByteArray &message)
 {
+    // Copied only when there is something to change: a decrypted message may be 128 MiB.
     QByteArray lines = message;
-    lines.replace("\r\n", "\n");
+    if (lines.contains("\r\n"))
+        lines.replace("\r\n", "\n");
     Content content;
     const Mime mime(&lines);
+    content.tooManyParts = mime.tooManyParts;
+    content.tooManyHeaderFields = mime.tooManyHeaderFields;
     content.split = !mime.parts.isEmpty();
     for (const MimePart &part : mime.parts) {
         if (isTextPart(part))

@@ -22,10 +22,15 @@ namespace MimeContent {
 
 struct Content {
     bool split = false;  // false when no part was found (no quoted boundary, say)
+    bool tooManyParts = false;  // more than Mime::maxParts parts: not split either
+    bool tooManyHeaderFields = false;  // more than Mime::maxHeaderFields: not split either
     QString text;
     QList<MimePart> attachments;
 };
 
+// The text and attachments of a multipart message. A message of more parts than
+// Mime::maxParts, or of more part header fields than Mime::maxHeaderFields, is not split:
+// `split` is false and `tooManyParts` or `tooManyHeaderFields` true.
 Content extract(const QByteArray &message);
 
 // True when `part` is shown as text rather than offered as an attachment.

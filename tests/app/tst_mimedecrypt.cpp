@@ -21,6 +21,7 @@
 #include "app/AppPaths.h"
 #include "app/MainWindow.h"
 #include "app/Startup.h"
+#include "editor/EditorPage.h"
 #include "editor/TextEdit.h"
 #include "mime/AttachmentTableModel.h"
 #include "mime/Attachments.h"
@@ -60,6 +61,36 @@ const char *unquotedBoundaryScript = R"PY(
 import sys
 sys.stdout.buffer.write(b'Content-Type: multipart/mixed; boundary=XYZ\n\n--XYZ\n'
                         b'Content-Type: text/plain\n\nkept\n--XYZ--\n')
+)PY";
+
+// A text part and a PDF whose name begins with a dot, as a hidden file would.
+const char *dottedNameScript = R"PY(
+import sys
+from email.mime.application import MIMEApplication
+from email.mime.multipart import MIMEMultipart
+from email.mime.text import MIMEText
+
+msg = MIMEMultipart('mixed')
+msg.attach(MIMEText('see the attachment\n'))
+pdf = MIMEApplication(open(sys.argv[2], 'rb').read(), 'pdf', name='.salary-2026.pdf')
+msg.attach(pdf)
+sys.stdout.buffer.write(msg.as_bytes())
+)PY";
+
+// A text part followed by 10,000 parts without header or body: one part more than a message is
+// split into.
+const char *tooManyPartsScript = R"PY(
+import sys
+sys.stdout.buffer.write(b'Content-Type: multipart/mixed; boundary="b"\n\n--b\n'
+                        b'Content-Type: text/plain\n\nkept\n' + b'--b\n\n\n' * 10000 + b'--b--\n')
+)PY";
+
+// A text part whose header has 100,001 fields: one more than the part headers of a message may
+// hold together.
+const char *tooManyFieldsScript = R"PY(
+import sys
+sys.stdout.buffer.write(b'Content-Type: multipart/mixed; boundary="b"\n\n--b\n'
+                        b'Content-Type: text/plain\n' + b'a:b\n' * 100000 + b'\nkept\n--b--\n')
 )PY";
 
 // A single text/plain part in quoted-printable, Latin-1.
@@ -131,6 +162,17 @@ void decryptInWindow(MainWindow &w, const QByteArray &armoured)
 
 QString page(MainWindow &w) { return TextEdit::documentText(w.editor()->curTextPage()); }
 
+// The texts of the page's notes about a message that was not split (a closed note is gone).
+QStringList mimeNotes(MainWindow &w)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QStringList texts;
+    for (QLabel *label : w.editor()->curPage()->findChildren<QLabel *>())
+        if (label->property("mimeNotification").toBool())
+            texts << label->text();
+    return texts;
+}
+
 QLabel *statusIcon(MainWindow &w)
 {
     for (QLabel *label : w.statusBar()->findChildren<QLabel *>())
@@ -166,7 +208,10 @@ private slots:
     void multipartMessageFillsPageAndDock();
     void multipartMessageUnparsedWhenSwitchedOff();
     void openedAttachmentsAreSignalled();
+    void dottedNameIsSignalled();
     void unsplittableMessageStaysWhole();
+    void tooManyPartsStaysWholeAndIsTold_data();
+    void tooManyPartsStaysWholeAndIsTold();
     void singlePartQuotedPrintable_data();
     void singlePartQuotedPrintable();
     void dockComesAndGoes();
@@ -257,6 +302,27 @@ void TestMimeDecrypt::openedAttachmentsAreSignalled()
     QVERIFY(!icon->isVisibleTo(&w));
 }
 
+void TestMimeDecrypt::dottedNameIsSignalled()
+{
+    Fixture f(true);
+    UrlCatcher catcher;
+    MainWindow w;
+    decryptInWindow(w, f.encryptedMessage(dottedNameScript));
+    auto *attachments = qobject_cast<Attachments *>(w.findChild<QDockWidget *>("AttachmentDock")->widget());
+    QVERIFY(attachments);
+    QCOMPARE(attachments->model()->rowCount(), 1);
+    attachments->view()->selectRow(0);
+    attachments->openFileAction()->trigger();
+
+    const QString folder = AppPaths::attachmentsDir();
+    QCOMPARE(readFile(folder + "salary-2026.pdf"), pdfBytes);
+    QCOMPARE(catcher.opened, QList<QUrl>{QUrl::fromLocalFile(folder + "salary-2026.pdf")});
+    QMetaObject::invokeMethod(&w, "checkAttachmentFolder");
+    QLabel *icon = statusIcon(w);
+    QVERIFY(icon && icon->isVisibleTo(&w));
+    QCOMPARE(icon->statusTip(), QString("There is one unencrypted file in attachment folder"));
+}
+
 void TestMimeDecrypt::unsplittableMessageStaysWhole()
 {
     Fixture f(true);
@@ -266,6 +332,42 @@ void TestMimeDecrypt::unsplittableMessageStaysWhole()
     QCOMPARE(page(w), QString::fromLatin1(plain));
     QVERIFY(page(w).contains("kept"));
     QVERIFY(!w.findChild<QDockWidget *>("AttachmentDock")->isVisibleTo(&w));
+}
+
+void TestMimeDecrypt::tooManyPartsStaysWholeAndIsTold_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("parts") << QByteArray(tooManyPartsScript) << "more than 10000 parts";
+    QTest::newRow("header fields") << QByteArray(tooManyFieldsScript)
+                                   << "more than 100000 header lines";
+}
+
+void TestMimeDecrypt::tooManyPartsStaysWholeAndIsTold()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(QString, told);
+    Fixture f(true);
+    MainWindow w;
+    QByteArray plain;
+    decryptInWindow(w, f.encryptedMessage(script.constData(), &plain));
+    QCOMPARE(page(w), QString::fromLatin1(plain));
+    auto *dock = w.findChild<QDockWidget *>("AttachmentDock");
+    QVERIFY(!dock->isVisibleTo(&w));
+    QCOMPARE(qobject_cast<Attachments *>(dock->widget())->model()->rowCount(), 0);
+    const QStringList notes = mimeNotes(w);
+    QCOMPARE(notes.size(), 1);
+    QVERIFY2(notes.first().contains(told) && notes.first().contains("not split"),
+             qPrintable(notes.first()));
+
+    // The next message that splits takes the note away; one that does not split again shows
+    // one note, not two.
+    decryptInWindow(w, f.encryptedMessage(multipartScript));
+    QVERIFY(mimeNotes(w).isEmpty());
+    QVERIFY(dock->isVisibleTo(&w));
+    decryptInWindow(w, f.encryptedMessage(script.constData()));
+    decryptInWindow(w, f.encryptedMessage(script.constData()));
+    QCOMPARE(mimeNotes(w).size(), 1);
 }
 
 void TestMimeDecrypt::singlePartQuotedPrintable_data()

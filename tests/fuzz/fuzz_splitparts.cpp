@@ -22,6 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         bodies += part.partBody.size();
     if (bodies > length)
         abort();
+    // Never more parts than the cap, and none at all past it.
+    if (mime.parts.size() > Mime::maxParts || (mime.tooManyParts && !mime.parts.isEmpty()))
+        abort();
 
     const MimeContent::Content content = MimeContent::extract(message);
     for (const MimePart &part : content.attachments)

@@ -44,6 +44,15 @@ QImage iconImage(const QVariant &decoration)
     return qvariant_cast<QIcon>(decoration).pixmap(48, 48).toImage();
 }
 
+// The POSIX mode bits of a file or folder, the link itself for a symbolic link.
+int linkMode(const QString &path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode) : -1;
+}
+
+bool isLink(const QString &path) { return S_ISLNK(linkMode(path)); }
+
 // The POSIX mode bits of a file or folder.
 int mode(const QString &path)
 {
@@ -85,6 +94,10 @@ private slots:
     void openReplacesAnEarlierFile();
     void openWithoutNameTellsTheUser();
     void openFailureIsTold();
+    void openRefusesALinkedFolder_data();
+    void openRefusesALinkedFolder();
+    void openReplacesALinkAtTheName_data();
+    void openReplacesALinkAtTheName();
     void nothingSelectedDoesNothing();
 };
 
@@ -186,6 +199,11 @@ void TestAttachments::safeName_data()
     QTest::newRow("control characters") << QString("a\x01\nb\x7f\u0085.txt") << "ab.txt";
     QTest::newRow("only control characters") << QString("\t\r\n") << "attachment";
     QTest::newRow("dots after control removal") << QString(".\x01.") << "attachment";
+    QTest::newRow("leading dot") << ".salary-2026.pdf" << "salary-2026.pdf";
+    QTest::newRow("leading dots") << "...salary.pdf" << "salary.pdf";
+    QTest::newRow("leading dot after a folder") << "a/.b.txt" << "b.txt";
+    QTest::newRow("only dots") << "..." << "attachment";
+    QTest::newRow("inner and trailing dots kept") << "a..b." << "a..b.";
     QTest::newRow("spaces and letters kept") << QString("Gr\u00fc\u00dfe 1.txt") << QString("Gr\u00fc\u00dfe 1.txt");
 }
 
@@ -355,6 +373,7 @@ void TestAttachments::openWritesIntoThePrivateFolder_data()
     QTest::newRow("dot dot") << ".." << "attachment";
     QTest::newRow("control characters") << QString("a\x1b[31m.txt") << "a[31m.txt";
     QTest::newRow("plain") << "photo.png" << "photo.png";
+    QTest::newRow("leading dot") << ".salary-2026.pdf" << "salary-2026.pdf";
 }
 
 void TestAttachments::openWritesIntoThePrivateFolder()
@@ -442,6 +461,94 @@ void TestAttachments::openFailureIsTold()
     QVERIFY2(answerer.seen().first().text.startsWith("Cannot write file " + dir.file("attachments/a.txt") + ":\n"),
              qPrintable(answerer.seen().first().text));
     QVERIFY(catcher.opened.isEmpty());
+}
+
+void TestAttachments::openRefusesALinkedFolder_data()
+{
+    QTest::addColumn<bool>("dangling");
+    QTest::newRow("link to a folder") << false;
+    QTest::newRow("dangling link") << true;
+}
+
+void TestAttachments::openRefusesALinkedFolder()
+{
+    QFETCH(bool, dangling);
+    TestAppDir dir(false);
+    UrlCatcher catcher;
+    const QString elsewhere = dir.file("elsewhere");
+    if (!dangling) {
+        QVERIFY(QDir().mkpath(elsewhere));
+        QVERIFY(QFile::setPermissions(elsewhere, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                     | QFile::ReadOther | QFile::ExeOther));
+    }
+    const QString folder = dir.file("attachments");
+    QVERIFY(QFile::link(elsewhere, folder));
+    Attachments attachments;
+    MimePart part = namedPart("a.txt", "secret");
+    attachments.addMimePart(&part);
+    selectRow(attachments, 0);
+    DialogAnswerer answerer;
+    answerer.press(QMessageBox::Ok);
+    attachments.openFile();
+
+    QCOMPARE(answerer.titles(), QStringList{"File"});
+    const QString text = answerer.seen().first().text;
+    QVERIFY2(text.contains(folder) && text.contains("symbolic link"), qPrintable(text));
+    QVERIFY(catcher.opened.isEmpty());
+    QVERIFY(isLink(folder));
+    if (dangling) {
+        QVERIFY(!QFileInfo::exists(elsewhere));
+    } else {
+        QCOMPARE(QDir(elsewhere).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+                 QStringList());
+        QCOMPARE(mode(elsewhere), 0705);  // the link's target keeps its mode
+    }
+}
+
+void TestAttachments::openReplacesALinkAtTheName_data()
+{
+    QTest::addColumn<bool>("dangling");
+    QTest::newRow("link to a file") << false;
+    QTest::newRow("dangling link") << true;
+}
+
+void TestAttachments::openReplacesALinkAtTheName()
+{
+    QFETCH(bool, dangling);
+    TestAppDir dir(false);
+    UrlCatcher catcher;
+    const QString outside = dir.file("outside.txt");
+    if (!dangling) {
+        TestAppDir::writeFile(outside, "keep me");
+        QVERIFY(QFile::setPermissions(outside, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+    }
+    QVERIFY(QDir().mkpath(AppPaths::attachmentsDir()));
+    const QString target = AppPaths::attachmentsDir() + "a.txt";
+    QVERIFY(QFile::link(outside, target));
+    Attachments attachments;
+    MimePart part = namedPart("a.txt", "secret");
+    attachments.addMimePart(&part);
+    selectRow(attachments, 0);
+    attachments.openFile();
+
+    // The link is gone; a file of the attachment's own stands in its place.
+    QVERIFY(!isLink(target));
+    QVERIFY(S_ISREG(linkMode(target)));
+    QCOMPARE(mode(target), 0600);
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("secret"));
+    QCOMPARE(catcher.opened, QList<QUrl>{QUrl::fromLocalFile(target)});
+    if (dangling) {
+        QVERIFY(!QFileInfo::exists(outside) && !isLink(outside));
+    } else {
+        QFile old(outside);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("keep me"));
+        QCOMPARE(mode(outside), 0604);
+    }
+    QCOMPARE(QDir(AppPaths::attachmentsDir()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+             QStringList{"a.txt"});
 }
 
 void TestAttachments::nothingSelectedDoesNothing()

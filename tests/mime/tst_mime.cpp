@@ -23,6 +23,19 @@ QStringList describe(const Header &header)
     return lines;
 }
 
+// A multipart message of `count` parts without header lines or body, as cheap as a part can be
+// written, with or without its closing delimiter.
+QByteArray emptyParts(int count, bool closed = true)
+{
+    QByteArray message = "Content-Type: multipart/mixed; boundary=\"b\"\n";
+    message.reserve(message.size() + count * 6 + 8);
+    for (int i = 0; i < count; ++i)
+        message += "\n--b\n\n";
+    if (closed)
+        message += "\n--b--\n";
+    return message;
+}
+
 const QByteArray twoParts =
     "Content-Type: multipart/mixed; boundary=\"XYZ\"\n"
     "\n"
@@ -59,6 +72,11 @@ private slots:
     void splitParts();
     void twoPartsWithPreambleAndEpilogue();
     void nestedMultipartIsOnePart();
+    void partCap_data();
+    void partCap();
+    void headerFieldCap_data();
+    void headerFieldCap();
+    void parseHeaderReadsUpToTheCap();
     void quotedPrintable_data();
     void quotedPrintable();
     void rikFindChar_data();
@@ -274,6 +292,80 @@ void TestMime::nestedMultipartIsOnePart()
     const Mime innerMime(&inner);
     QCOMPARE(innerMime.parts.size(), 2);
     QCOMPARE(innerMime.parts[1].partBody, QByteArray("<p>html</p>"));
+}
+
+void TestMime::partCap_data()
+{
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<int>("parts");
+    QTest::addColumn<bool>("tooMany");
+    QTest::newRow("at the cap") << emptyParts(Mime::maxParts) << Mime::maxParts << false;
+    QTest::newRow("at the cap, no closing delimiter")
+        << emptyParts(Mime::maxParts, false) << Mime::maxParts << false;
+    QTest::newRow("one past the cap") << emptyParts(Mime::maxParts + 1) << 0 << true;
+    QTest::newRow("one past the cap, no closing delimiter")
+        << emptyParts(Mime::maxParts + 1, false) << 0 << true;
+    QTest::newRow("a hundred times the cap") << emptyParts(100 * Mime::maxParts) << 0 << true;
+    QTest::newRow("a few") << emptyParts(3) << 3 << false;
+}
+
+void TestMime::partCap()
+{
+    QFETCH(QByteArray, message);
+    QFETCH(int, parts);
+    QFETCH(bool, tooMany);
+    const Mime mime(&message);
+    QCOMPARE(mime.parts.size(), parts);
+    QCOMPARE(mime.tooManyParts, tooMany);
+    for (const MimePart &part : mime.parts)
+        QVERIFY(part.partBody.isEmpty() && part.partHeader.fields.isEmpty());
+}
+
+void TestMime::headerFieldCap_data()
+{
+    QTest::addColumn<QList<int>>("fieldsPerPart");
+    QTest::addColumn<bool>("tooMany");
+    QTest::newRow("one part at the cap") << QList<int>{Mime::maxHeaderFields} << false;
+    QTest::newRow("one part past the cap") << QList<int>{Mime::maxHeaderFields + 1} << true;
+    QTest::newRow("two parts at the cap together")
+        << QList<int>{Mime::maxHeaderFields / 2, Mime::maxHeaderFields / 2} << false;
+    QTest::newRow("two parts past the cap together")
+        << QList<int>{Mime::maxHeaderFields / 2, Mime::maxHeaderFields / 2 + 1} << true;
+}
+
+void TestMime::headerFieldCap()
+{
+    QFETCH(QList<int>, fieldsPerPart);
+    QFETCH(bool, tooMany);
+    QByteArray message = "Content-Type: multipart/mixed; boundary=\"b\"\n";
+    for (int fields : fieldsPerPart) {
+        message += "\n--b\n";
+        for (int i = 0; i < fields; ++i)
+            message += "a:b\n";
+        message += "\nbody";
+    }
+    message += "\n--b--\n";
+    const Mime mime(&message);
+    QCOMPARE(mime.tooManyHeaderFields, tooMany);
+    QCOMPARE(mime.tooManyParts, false);
+    QCOMPARE(mime.parts.size(), tooMany ? 0 : fieldsPerPart.size());
+    for (qsizetype i = 0; i < mime.parts.size(); ++i) {
+        QCOMPARE(mime.parts[i].partHeader.fields.size(), fieldsPerPart[i]);
+        QCOMPARE(mime.parts[i].partBody, QByteArray("body"));
+    }
+}
+
+void TestMime::parseHeaderReadsUpToTheCap()
+{
+    // A header of its own is read up to the cap; the fields before it are all there.
+    QByteArray block = "Content-Type: text/plain\n";
+    for (int i = 0; i < Mime::maxHeaderFields + 10; ++i)
+        block += "X-" + QByteArray::number(i) + ": v\n";
+    const Header header = Mime::parseHeader(&block);
+    QCOMPARE(header.fields.size(), Mime::maxHeaderFields);
+    QCOMPARE(header.getValue("Content-Type"), QString("text/plain"));
+    QCOMPARE(header.fields.last().fieldName, "X-" + QString::number(Mime::maxHeaderFields - 2));
+    QCOMPARE(Mime::getHeader(&block).fields.size(), Mime::maxHeaderFields);
 }
 
 void TestMime::quotedPrintable_data()

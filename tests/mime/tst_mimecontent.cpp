@@ -25,6 +25,8 @@ private slots:
     void attachmentData();
     void extractJoinsTextAndKeepsAttachments();
     void extractWithoutParts();
+    void extractRefusesTooManyParts_data();
+    void extractRefusesTooManyParts();
     void extractReadsCrlfMessages();
     void quotedPrintableMessage();
 };
@@ -150,6 +152,34 @@ void TestMimeContent::extractWithoutParts()
     QVERIFY(!content.split);
     QVERIFY(content.text.isEmpty());
     QVERIFY(content.attachments.isEmpty());
+}
+
+void TestMimeContent::extractRefusesTooManyParts_data()
+{
+    QTest::addColumn<QByteArray>("lineEnd");
+    QTest::addColumn<int>("count");
+    QTest::newRow("LF, at the cap") << QByteArray("\n") << Mime::maxParts;
+    QTest::newRow("LF, past the cap") << QByteArray("\n") << Mime::maxParts + 1;
+    QTest::newRow("CRLF, past the cap") << QByteArray("\r\n") << Mime::maxParts + 1;
+}
+
+void TestMimeContent::extractRefusesTooManyParts()
+{
+    QFETCH(QByteArray, lineEnd);
+    QFETCH(int, count);
+    // One text part and attachments up to `count` parts in all.
+    QByteArray message = "Content-Type: multipart/mixed; boundary=\"b\"" + lineEnd + lineEnd
+                         + "--b" + lineEnd + "Content-Type: text/plain" + lineEnd + lineEnd + "text";
+    for (int i = 1; i < count; ++i)
+        message += lineEnd + "--b" + lineEnd + "Content-Type: a/b" + lineEnd + lineEnd;
+    message += lineEnd + "--b--" + lineEnd;
+
+    const MimeContent::Content content = MimeContent::extract(message);
+    const bool tooMany = count > Mime::maxParts;
+    QCOMPARE(content.tooManyParts, tooMany);
+    QCOMPARE(content.split, !tooMany);
+    QCOMPARE(content.text, tooMany ? QString() : QString("text"));
+    QCOMPARE(content.attachments.size(), tooMany ? 0 : count - 1);
 }
 
 void TestMimeContent::extractReadsCrlfMessages()

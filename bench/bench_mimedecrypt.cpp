@@ -1,0 +1,199 @@
+// Memory and time of decrypting a PGP/MIME message built to cost as much as it can: a
+// multipart/mixed message of COUNT parts without header or body (19 million by default, 133 MB
+// of plaintext, a few hundred kilobytes encrypted). Each measurement runs in a child process of
+// its own, whose peak resident memory is reset once its set-up is done, so the peak printed is
+// that of the decrypt alone. Two measurements:
+//  - "decrypt": the decrypt command up to the text it puts on the page: the context's decrypt,
+//    the MIME step (MimeContent::extract, which refuses to split so many parts) and the page
+//    text made from the bytes. Target: peak below 3 x the decrypted size + 64 MiB.
+//  - "window" (with --window): the Decrypt action of a main window, the editor's document
+//    included; printed for information, as the editor's own cost for a text of many short
+//    lines is far above the target.
+//
+// With --fields, the message is instead one part whose header holds COUNT fields of four bytes
+// each (33 million by default, 133 MB).
+//
+//   bench_mimedecrypt [--window] [--fields] [COUNT]
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSettings>
+
+#include <cstdio>
+
+#include "Fixtures.h"
+#include "TestAppDir.h"
+#include "app/MainWindow.h"
+#include "app/Startup.h"
+#include "editor/TextEdit.h"
+#include "gpg/GpgContext.h"
+#include "mime/Mime.h"
+#include "mime/MimeContent.h"
+#include "settings/SettingsKeys.h"
+
+namespace {
+
+// A field of /proc/self/status in KiB ("VmRSS", "VmHWM").
+qint64 statusKiB(const char *field)
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+// Sets the peak resident memory (VmHWM) back to the present resident memory.
+bool resetPeak()
+{
+    QFile clear("/proc/self/clear_refs");
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+// A multipart message of one part whose header has `fields` short fields.
+QByteArray manyFieldsMessage(qint64 fields)
+{
+    const QByteArray head = "Content-Type: multipart/mixed; boundary=\"bb\"\n\n--bb\n";
+    QByteArray message;
+    message.reserve(head.size() + fields * 4 + 16);
+    message += head;
+    for (qint64 i = 0; i < fields; ++i)
+        message += "a:b\n";
+    message += "\nbody\n--bb--\n";
+    return message;
+}
+
+QByteArray emptyPartsMessage(qint64 parts)
+{
+    const QByteArray head = "Content-Type: multipart/mixed; boundary=\"bb\"\n";
+    const QByteArray part = "\n--bb\n\n";
+    QByteArray message;
+    message.reserve(head.size() + parts * part.size() + 8);
+    message += head;
+    for (qint64 i = 0; i < parts; ++i)
+        message += part;
+    message += "\n--bb--\n";
+    return message;
+}
+
+// The child: decrypts `cipherFile` once and prints "decrypted-bytes baseline-KiB peak-KiB ms".
+int child(const QString &mode, const QString &cipherFile)
+{
+    TestAppDir dir;
+    dir.importFixture("bob.sec.asc");
+    QFile file(cipherFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return 1;
+    const QByteArray cipher = file.readAll();
+    qint64 decryptedSize = 0;
+    QElapsedTimer timer;
+
+    if (mode == "decrypt") {
+        GpgME::GpgContext ctx;
+        if (!resetPeak())
+            return 1;
+        const qint64 baseline = statusKiB("VmRSS");
+        timer.start();
+        QString pageText;
+        {
+            // What MainWindow::decrypt does with the bytes before the editor takes them.
+            QByteArray decrypted;
+            if (!ctx.decrypt(cipher, &decrypted))
+                return 1;
+            decryptedSize = decrypted.size();
+            if (Mime::isMime(&decrypted)
+                && Mime::getHeader(&decrypted).getValue("Content-Type") == "multipart/mixed") {
+                const MimeContent::Content content = MimeContent::extract(decrypted);
+                if (content.split)
+                    decrypted = content.text.toUtf8();
+                else if (!content.tooManyParts && !content.tooManyHeaderFields)
+                    std::fprintf(stderr, "the message was neither split nor refused\n");
+            }
+            pageText = QString::fromUtf8(decrypted);
+        }
+        const double ms = timer.nsecsElapsed() / 1e6;
+        std::printf("%lld %lld %lld %.0f\n", decryptedSize, baseline, statusKiB("VmHWM"), ms);
+        return pageText.size() >= 0 ? 0 : 1;  // the text lives until the peak is read
+    }
+
+    {
+        QSettings settings;
+        Settings::showWizard.write(settings, false);
+        Settings::parseMime.write(settings, true);
+    }
+    MainWindow window;
+    window.editor()->fillTextEditWithText(QString::fromLatin1(cipher));
+    QCoreApplication::processEvents();
+    if (!resetPeak())
+        return 1;
+    const qint64 baseline = statusKiB("VmRSS");
+    timer.start();
+    window.findChild<QAction *>("decryptAct")->trigger();
+    QCoreApplication::processEvents();
+    const double ms = timer.nsecsElapsed() / 1e6;
+    decryptedSize = TextEdit::documentText(window.editor()->curTextPage()).toUtf8().size();
+    std::printf("%lld %lld %lld %.0f\n", decryptedSize, baseline, statusKiB("VmHWM"), ms);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Startup::registerResources();
+    QStringList args = app.arguments();
+    if (args.size() == 4 && args[1] == "--child")
+        return child(args[2], args[3]);
+
+    const bool window = args.removeAll("--window") > 0;
+    const bool fields = args.removeAll("--fields") > 0;
+    const qint64 count = args.size() > 1 ? args[1].toLongLong() : fields ? 33000000 : 19000000;
+
+    TestAppDir dir;
+    dir.importFixture("bob.sec.asc");
+    const QString plainFile = dir.file("plain.eml"), cipherFile = dir.file("cipher.asc");
+    TestAppDir::writeFile(plainFile, fields ? manyFieldsMessage(count) : emptyPartsMessage(count));
+    int exitCode = -1;
+    dir.gpg({"--trust-model", "always", "--armor", "--encrypt", "-r", Fixtures::bobId, "--output",
+             cipherFile, plainFile},
+            QByteArray(), &exitCode);
+    if (exitCode != 0) {
+        std::fprintf(stderr, "gpg could not encrypt the message\n");
+        return 1;
+    }
+    std::printf("%lld %s: %lld bytes of plaintext, %lld bytes encrypted\n", count,
+                fields ? "header fields in one part" : "empty parts", QFileInfo(plainFile).size(),
+                QFileInfo(cipherFile).size());
+
+    bool met = true;
+    for (const QString &mode : window ? QStringList{"decrypt", "window"} : QStringList{"decrypt"}) {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(app.applicationFilePath(), {"--child", mode, cipherFile});
+        if (!process.waitForFinished(-1) || process.exitCode() != 0) {
+            std::fprintf(stderr, "the %s child failed\n", qPrintable(mode));
+            return 1;
+        }
+        const QList<QByteArray> values = process.readAllStandardOutput().trimmed().split(' ');
+        const double size = values.value(0).toDouble() / (1024 * 1024);
+        const double baseline = values.value(1).toDouble() / 1024, peak = values.value(2).toDouble() / 1024;
+        const double limit = 3 * size + 64;
+        const bool within = peak - baseline < limit;
+        if (mode == "decrypt")
+            met = within;
+        std::printf("%-7s decrypted %.1f MiB in %s ms: peak %.1f MiB, %.1f MiB above the %.1f MiB "
+                    "before; 3 x size + 64 MiB = %.1f MiB: %s\n",
+                    qPrintable(mode), size, values.value(3).constData(), peak, peak - baseline,
+                    baseline, limit, within ? "below" : "ABOVE");
+    }
+    return met ? 0 : 2;
+}
