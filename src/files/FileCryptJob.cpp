@@ -244,10 +244,7 @@ gpgme_error_t FileCryptJob::decryptOnce(gpgme_ctx_t ctx, Result *result)
     gpgme_verify_result_t verified = gpgme_op_verify_result(ctx);
     if (gpg_err_code(err) == GPG_ERR_NO_DATA && verified && verified->signatures) {
         result->signedOnly = true;
-        result->verification.signedExtent = 2;
-        for (gpgme_signature_t sig = verified->signatures; sig; sig = sig->next)
-            result->verification.signatures.append(
-                SignatureCheck{QString::fromLatin1(sig->fpr), sig->status, qint64(sig->timestamp)});
+        result->verification = wholeMessageVerification(verified->signatures);
         return 0;
     }
     GpgME::GpgContext::checkErr(err);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "app/DisplayText.h"
 #include "gpg/ClearSigned.h"
 #include "gpg/GpgContext.h"
 
@@ -53,6 +54,25 @@ int Verification::signedExtent() const
     return wholeText && blockCount == 1 && blocks.size() == 1 ? 2 : 1;
 }
 
+QList<SignatureCheck> signatureChecks(gpgme_signature_t first)
+{
+    QList<SignatureCheck> checks;
+    for (gpgme_signature_t sig = first; sig; sig = sig->next)
+        checks.append(SignatureCheck{QString::fromLatin1(sig->fpr), sig->status, qint64(sig->timestamp)});
+    return checks;
+}
+
+Verification wholeMessageVerification(gpgme_signature_t first)
+{
+    Verification verification;
+    BlockCheck block;
+    block.signatures = signatureChecks(first);
+    verification.blocks.append(block);
+    verification.blockCount = 1;
+    verification.wholeText = true;
+    return verification;
+}
+
 Verification verifyText(GpgME::GpgContext *ctx, const QString &text)
 {
     QByteArray bytes = text.toUtf8();
@@ -67,14 +87,7 @@ Verification verifyText(GpgME::GpgContext *ctx, const QString &text)
         BlockCheck check;
         check.begin = block.begin;
         check.end = block.end;
-        for (gpgme_signature_t sig = ctx->verify(bytes.mid(block.begin, block.size())); sig;
-             sig = sig->next) {
-            SignatureCheck signature;
-            signature.fpr = QString::fromLatin1(sig->fpr);
-            signature.status = sig->status;
-            signature.timestamp = qint64(sig->timestamp);
-            check.signatures.append(signature);
-        }
+        check.signatures = signatureChecks(ctx->verify(bytes.mid(block.begin, block.size())));
         verification.blocks.append(check);
     }
     return verification;
@@ -97,8 +110,8 @@ SignerLookup signerLookup(GpgME::GpgContext *ctx)
 QString signerText(const GpgKey &key)
 {
     if (key.email.isEmpty())
-        return key.name;
-    return key.name + QLatin1Char('<') + key.email + QLatin1Char('>');
+        return displayText(key.name);
+    return displayText(key.name) + QLatin1Char('<') + displayText(key.email) + QLatin1Char('>');
 }
 
 namespace {
@@ -206,9 +219,9 @@ DetailBoxContent detailBoxContent(const SignatureCheck &signature, const SignerL
     switch (signature.code()) {
     case SignatureGood: {
         const GpgKey key = lookup.byFpr(signature.fpr);
-        box.title = key.name;
-        box.rows = {{BoxTexts::tr("Name:"), key.name},
-                    {BoxTexts::tr("EMail:"), key.email},
+        box.title = displayText(key.name);
+        box.rows = {{BoxTexts::tr("Name:"), displayText(key.name)},
+                    {BoxTexts::tr("EMail:"), displayText(key.email)},
                     {BoxTexts::tr("Fingerprint:"), GpgME::GpgContext::beautifyFingerprint(signature.fpr)},
                     {BoxTexts::tr("Status:"), BoxTexts::tr("OK")}};
         break;
@@ -221,8 +234,8 @@ DetailBoxContent detailBoxContent(const SignatureCheck &signature, const SignerL
     default: {
         const GpgKey key = lookup.byId(signature.fpr);
         box.title = BoxTexts::tr("Error for key with id 0x") + signature.fpr;
-        box.rows = {{BoxTexts::tr("Name:"), key.name},
-                    {BoxTexts::tr("EMail:"), key.email},
+        box.rows = {{BoxTexts::tr("Name:"), displayText(key.name)},
+                    {BoxTexts::tr("EMail:"), displayText(key.email)},
                     {BoxTexts::tr("Status:"), GpgME::GpgContext::gpgErrString(signature.status)},
                     {BoxTexts::tr("Fingerprint:"), GpgME::GpgContext::beautifyFingerprint(key.fpr)}};
         break;

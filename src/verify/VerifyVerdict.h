@@ -8,6 +8,8 @@
 
 #include <functional>
 
+#include <gpgme.h>
+
 #include "gpg/GpgKey.h"
 
 namespace GpgME {
@@ -60,6 +62,13 @@ struct Verification {
     // a signature in any other text; 0 when it found none.
     int signedExtent() const;
 };
+
+// GPGME's signature list copied out, in its order.
+QList<SignatureCheck> signatureChecks(gpgme_signature_t first);
+
+// The verification of a message that is wholly one signed message (a signed file, say): one
+// block covering it, with the signatures gpg found.
+Verification wholeMessageVerification(gpgme_signature_t first);
 
 // A text with more clear-signed blocks than this has only the first ones verified, one gpg
 // run each; the verdict says how many were left out.

@@ -286,6 +286,27 @@ private slots:
                  "Text was partially signed on\n " + date + " by:\n");
     }
 
+    // A signer's user id is shown cleaned: a bidirectional override cannot turn the address
+    // around, and a control character shows as U+FFFD.
+    void signerShownCleaned()
+    {
+        GpgKey trojan;
+        trojan.fpr = strangerFpr;
+        trojan.name = QString::fromUtf8("Bob\u202Egro.elpmaxe@bob\x01");
+        trojan.email = QString::fromUtf8("bob\u2066@example.org");
+        SignerLookup lookup;
+        lookup.byFpr = [trojan](const QString &) { return trojan; };
+        lookup.byId = lookup.byFpr;
+        const QString shownName = QString("Bobgro.elpmaxe@bob") + QChar::ReplacementCharacter;
+        const VerifyVerdict verdict = verifyVerdict(verification({"good:" + strangerFpr}, 2), lookup);
+        QCOMPARE(verdict.text(), "Text was completely signed by: " + shownName + "<bob@example.org>");
+        for (const QString &signature : {"good:" + strangerFpr, "bad:" + strangerFpr.right(16)}) {
+            const DetailBoxContent box = detailBoxContent(checks({signature}).first(), lookup);
+            QCOMPARE(box.rows.at(0).second, shownName);
+            QCOMPARE(box.rows.at(1).second, QString("bob@example.org"));
+        }
+    }
+
     void colors()
     {
         QCOMPARE(verifyLabelColor(LABEL_GOOD), QString("#ccffcc"));
