@@ -33,7 +33,6 @@
 #include "editor/EditorPage.h"
 #include "editor/TextEdit.h"
 #include "files/FileEncryptionDialog.h"
-#include "gpg/ClearSigned.h"
 #include "gpg/GpgContext.h"
 #include "keys/KeyDetailsDialog.h"
 #include "keys/KeyList.h"
@@ -44,6 +43,7 @@
 #include "settings/SettingsDialog.h"
 #include "settings/SettingsKeys.h"
 #include "verify/VerifyNotification.h"
+#include "verify/VerifyVerdict.h"
 #include "wizard/Wizard.h"
 
 // One action of the window: where it is kept, its texts, icon and shortcuts, what it triggers
@@ -512,11 +512,11 @@ void MainWindow::decrypt()
         return;
     QByteArray message = text.toLatin1();
     GpgME::GpgContext::preventNoDataErr(&message);
-    // A clear-signed text holds nothing to decrypt; what can be said about it is who signed
-    // it, and the verification bar says that. The text stays as it is. When none of its
-    // signatures can be verified, the engine's answer to the decryption is shown instead.
-    if (!ClearSigned::holdsArmouredMessage(message) && !ClearSigned::blocks(message).isEmpty()
-        && showVerification())
+    // A clear-signed text or a signed message that is not encrypted holds nothing to decrypt
+    // (the engine would answer "No data"); what can be said about it is who signed it, and the
+    // verification bar says that. The text stays as it is. When none of its signatures can be
+    // verified, the engine's answer to the decryption is shown instead.
+    if (holdsOnlySignedBlocks(message) && showVerification())
         return;
     QByteArray decrypted;
     if (!mCtx->decrypt(message, &decrypted))

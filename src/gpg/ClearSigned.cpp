@@ -11,6 +11,7 @@ constexpr QByteArrayView signedBegin("-----BEGIN PGP SIGNED MESSAGE-----");
 constexpr QByteArrayView signatureBegin("-----BEGIN PGP SIGNATURE-----");
 constexpr QByteArrayView signatureEnd("-----END PGP SIGNATURE-----");
 constexpr QByteArrayView messageBegin("-----BEGIN PGP MESSAGE-----");
+constexpr QByteArrayView messageEnd("-----END PGP MESSAGE-----");
 constexpr QByteArrayView armourLine("-----");
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
@@ -84,13 +85,17 @@ bool isBase64Line(QByteArrayView line)
     return true;
 }
 
-// Reads the block whose begin line starts at `begin`. On success `block` holds it; otherwise
-// `resume` is the start of the line that broke the framing (the end of the text when it ran
-// out), where the search for the next begin line goes on.
-bool readBlock(const QByteArray &text, qsizetype begin, Block *block, qsizetype *resume)
+// Where the reading of a block starts after its begin line: a clear-signed block with its
+// Hash headers, an armoured message with its armour headers.
+enum Stage { Headers, Text, ArmourHeaders, Armour, AfterChecksum };
+
+// Reads the block whose begin line starts at `begin`, from the stage `stage` to the line
+// `endLine`. On success `block` holds it; otherwise `resume` is the start of the line that
+// broke the framing (the end of the text when it ran out), where the search for the next
+// begin line goes on.
+bool readBlock(const QByteArray &text, qsizetype begin, Stage stage, QByteArrayView endLine,
+               Block *block, qsizetype *resume)
 {
-    enum Stage { Headers, Text, ArmourHeaders, Armour, AfterChecksum };
-    Stage stage = Headers;
     qsizetype at = lineAt(text, begin).next;
     while (at < text.size()) {
         const Line line = lineAt(text, at);
@@ -117,7 +122,7 @@ bool readBlock(const QByteArray &text, qsizetype begin, Block *block, qsizetype 
             break;
         case Armour:
         case AfterChecksum:
-            if (content == signatureEnd) {
+            if (content == endLine) {
                 block->begin = begin;
                 block->end = line.next;
                 return true;
@@ -137,21 +142,26 @@ bool readBlock(const QByteArray &text, qsizetype begin, Block *block, qsizetype 
     return false;
 }
 
-}  // namespace
-
-QList<Block> blocks(const QByteArray &text)
+QList<Block> readBlocks(const QByteArray &text, bool withMessages)
 {
     QList<Block> found;
     qsizetype at = 0;
     while (at < text.size()) {
         const Line line = lineAt(text, at);
-        if (line.content != signedBegin) {
+        Block block;
+        qsizetype resume = text.size();
+        bool read = false;
+        if (line.content == signedBegin) {
+            block.kind = Block::ClearSignedText;
+            read = readBlock(text, at, Headers, signatureEnd, &block, &resume);
+        } else if (withMessages && line.content == messageBegin) {
+            block.kind = Block::ArmouredMessage;
+            read = readBlock(text, at, ArmourHeaders, messageEnd, &block, &resume);
+        } else {
             at = line.next;
             continue;
         }
-        Block block;
-        qsizetype resume = text.size();
-        if (readBlock(text, at, &block, &resume)) {
+        if (read) {
             found << block;
             at = block.end;
         } else {
@@ -159,6 +169,18 @@ QList<Block> blocks(const QByteArray &text)
         }
     }
     return found;
+}
+
+}  // namespace
+
+QList<Block> blocks(const QByteArray &text)
+{
+    return readBlocks(text, false);
+}
+
+QList<Block> blocksAndMessages(const QByteArray &text)
+{
+    return readBlocks(text, true);
 }
 
 bool isWholeText(const QByteArray &text, const Block &block)
@@ -175,9 +197,16 @@ bool isWholeText(const QByteArray &text, const Block &block)
            && blankOnly(QByteArrayView(text).sliced(block.end));
 }
 
-bool holdsArmouredMessage(const QByteArray &text)
+bool holdsArmouredMessage(const QByteArray &text, const QList<Block> &except)
 {
+    qsizetype skip = 0;  // the next block of `except` that may begin at or after `at`
     for (qsizetype at = 0; at < text.size();) {
+        while (skip < except.size() && except[skip].begin < at)
+            ++skip;
+        if (skip < except.size() && except[skip].begin == at && except[skip].end > at) {
+            at = except[skip].end;
+            continue;
+        }
         const Line line = lineAt(text, at);
         if (line.content == messageBegin)
             return true;

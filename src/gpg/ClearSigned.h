@@ -33,23 +33,47 @@
 //   ends before the end line: no block starts at that begin line. Reading goes on at the line
 //   that broke it, which may begin the next block.
 // - Blocks do not overlap and come in the order of the text.
+//
+// An armoured message (what "gpg --sign --armor" or an encryption writes) is read the same way:
+//
+//   -----BEGIN PGP MESSAGE-----
+//   Version: ...                      (any armour headers of the form "Name: value")
+//                                     (the empty line)
+//   base64 lines, then an optional checksum line "=XXXX"
+//   -----END PGP MESSAGE-----
+//
+// Whether such a message is signed or encrypted is not the reader's business: that takes its
+// packets. No message lies inside a clear-signed block or the other way round, since neither
+// takes a line of five dashes for its text or armour.
 namespace ClearSigned {
 
 struct Block {
+    enum Kind {
+        ClearSignedText,   // "-----BEGIN PGP SIGNED MESSAGE-----" to its signature's end line
+        ArmouredMessage,   // "-----BEGIN PGP MESSAGE-----" to "-----END PGP MESSAGE-----"
+    };
+
     qsizetype begin = 0;  // offset of the begin line in the text
     qsizetype end = 0;    // offset just past the end line and its line break
+    Kind kind = ClearSignedText;
 
     qsizetype size() const { return end - begin; }
 };
 
+// The clear-signed blocks of the text.
 QList<Block> blocks(const QByteArray &text);
+
+// The clear-signed blocks and the armoured messages of the text, in the order of the text.
+QList<Block> blocksAndMessages(const QByteArray &text);
 
 // True when the text, white space around it aside, is exactly this block.
 bool isWholeText(const QByteArray &text, const Block &block);
 
 // True when a line of the text begins with "-----BEGIN PGP MESSAGE-----": the text holds an
 // encrypted (or otherwise armoured) message. A dash-escaped one inside a clear-signed text
-// does not count.
-bool holdsArmouredMessage(const QByteArray &text);
+// does not count, nor one that begins a block of `except` (blocks of this text in its order,
+// as the readers give them), so that a caller can ask whether any message is left besides
+// those it has looked at.
+bool holdsArmouredMessage(const QByteArray &text, const QList<Block> &except = {});
 
 }  // namespace ClearSigned

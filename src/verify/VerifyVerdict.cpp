@@ -4,10 +4,12 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <iterator>
 
 #include "app/DisplayText.h"
 #include "gpg/ClearSigned.h"
 #include "gpg/GpgContext.h"
+#include "keys/OpenPgpPackets.h"
 
 namespace {
 
@@ -73,21 +75,61 @@ Verification wholeMessageVerification(gpgme_signature_t first)
     return verification;
 }
 
+bool isSignedMessage(const QByteArray &armouredMessage)
+{
+    constexpr int markerTag = 10;  // "PGP" alone, to be ignored
+    constexpr int signedMessageTags[] = {
+        4,                                  // one-pass signature
+        2,                                  // signature
+        OpenPgpPackets::compressedDataTag,  // gpg compresses what it signs
+        11,                                 // literal data
+    };
+    int firstTag = 0;
+    OpenPgpPackets::walk(OpenPgpPackets::dearmor(armouredMessage), [&](const OpenPgpPacket &packet) {
+        firstTag = packet.tag;
+        return packet.tag == markerTag;
+    });
+    return std::find(std::begin(signedMessageTags), std::end(signedMessageTags), firstTag)
+           != std::end(signedMessageTags);
+}
+
+QList<ClearSigned::Block> verifiableBlocks(const QByteArray &bytes)
+{
+    QList<ClearSigned::Block> verifiable;
+    for (const ClearSigned::Block &block : ClearSigned::blocksAndMessages(bytes))
+        if (block.kind == ClearSigned::Block::ClearSignedText
+            || isSignedMessage(bytes.mid(block.begin, block.size())))
+            verifiable << block;
+    return verifiable;
+}
+
+bool holdsOnlySignedBlocks(const QByteArray &bytes)
+{
+    const QList<ClearSigned::Block> blocks = verifiableBlocks(bytes);
+    return !blocks.isEmpty() && !ClearSigned::holdsArmouredMessage(bytes, blocks);
+}
+
 Verification verifyText(GpgME::GpgContext *ctx, const QString &text)
 {
     QByteArray bytes = text.toUtf8();
     GpgME::GpgContext::preventNoDataErr(&bytes);
-    const QList<ClearSigned::Block> blocks = ClearSigned::blocks(bytes);
+    const QList<ClearSigned::Block> blocks = verifiableBlocks(bytes);
     Verification verification;
     verification.blockCount = int(blocks.size());
     verification.wholeText = blocks.size() == 1 && ClearSigned::isWholeText(bytes, blocks.first());
+    int runs = 0;
     for (const ClearSigned::Block &block : blocks) {
-        if (verification.blocks.size() == maxVerifiedBlocks)
+        if (runs == maxVerifiedBlocks)
             break;
+        ++runs;
         BlockCheck check;
         check.begin = block.begin;
         check.end = block.end;
         check.signatures = signatureChecks(ctx->verify(bytes.mid(block.begin, block.size())));
+        if (check.signatures.isEmpty() && block.kind == ClearSigned::Block::ArmouredMessage) {
+            --verification.blockCount;  // a message nobody signed
+            continue;
+        }
         verification.blocks.append(check);
     }
     return verification;

@@ -10,6 +10,7 @@
 
 #include <gpgme.h>
 
+#include "gpg/ClearSigned.h"
 #include "gpg/GpgKey.h"
 
 namespace GpgME {
@@ -40,8 +41,8 @@ enum : int {
     SignatureNoPublicKey = 9,  // GPG_ERR_NO_PUBKEY
 };
 
-// One clear-signed block of a verified text and the signatures gpg found in it, in GPGME's
-// order; none when gpg verified nothing in it.
+// One signed block of a verified text (a clear-signed block or a signed message in armour) and
+// the signatures gpg found in it, in GPGME's order; none when gpg verified nothing in it.
 struct BlockCheck {
     qsizetype begin = 0;  // the block's bytes in the text as verified (UTF-8, repaired)
     qsizetype end = 0;
@@ -76,9 +77,28 @@ inline constexpr int maxVerifiedBlocks = 20;
 
 // Verifies `text` (the page's text as typed) through the context: encoded as UTF-8 and with
 // the line break before an armour marker repaired, as the engine needs it; then each of its
-// clear-signed blocks (ClearSigned::blocks) on its own, since gpg checks only the first
-// clear-signed message of an input. No blocks when the text holds none.
+// verifiable blocks on its own, since gpg checks only the first signed message of an input.
+// An armoured message in which gpg finds no signature (literal data alone) is no signed
+// block: it counts nowhere, as an encrypted one, which is never verified. No blocks when the
+// text holds none. At most maxVerifiedBlocks gpg runs, whatever they find.
 Verification verifyText(GpgME::GpgContext *ctx, const QString &text);
+
+// True when an armoured message (the bytes of its block) can be a signed message: its first
+// packet, marker packets aside, is a one-pass signature, a signature, compressed data or
+// literal data, as signing writes them. An encrypted message (a session key or encrypted data
+// first), or one whose first packet cannot be read, is not: GPGME verifies such a message by
+// running gpg's default command, which decrypts it, silently with a key without passphrase.
+// Compressed data is not looked into; the signing programs put no encryption inside it.
+bool isSignedMessage(const QByteArray &armouredMessage);
+
+// The blocks of `bytes` (a text as the engine gets it) that a verification reads, in the order
+// of the text: its clear-signed blocks and those armoured messages that are signed messages.
+QList<ClearSigned::Block> verifiableBlocks(const QByteArray &bytes);
+
+// True when `bytes` hold something to verify and nothing to decrypt: verifiable blocks and no
+// other armoured message (an encrypted one, or a begin line the reader found no message at,
+// which the engine may read all the same).
+bool holdsOnlySignedBlocks(const QByteArray &bytes);
 
 // How the signers of a verification are found in the key cache: by the fingerprint of a good
 // signature and by the key id of a bad one. A lookup that finds nothing gives a key with all

@@ -447,6 +447,62 @@ private slots:
         QTEST(label->palette().color(QPalette::Window).name(), "colour");
     }
 
+    // Decrypt on a page that holds a message bob signed in armour (gpg --sign --armor) and
+    // nothing encrypted: there is nothing to decrypt either, so the text stays and the bar tells
+    // who signed it, as for a clear-signed text.
+    void decryptOnOpaqueSignedTextShowsTheBar_data()
+    {
+        QTest::addColumn<QString>("around");  // %1 stands for the signed message
+        QTest::addColumn<QString>("bar");
+        QTest::addColumn<QString>("colour");
+        const QString bob = "Bob Example<bob@example.org>";
+        QTest::newRow("signed message") << "%1" << "Text was completely signed by: " + bob
+                                        << "#ccffcc";
+        QTest::newRow("inside a letter") << "Dear Carol,\n%1Regards\n"
+                                         << "Text was partially signed by: " + bob << "#ececba";
+    }
+
+    void decryptOnOpaqueSignedTextShowsTheBar()
+    {
+        QFETCH(QString, around);
+        Fixture f;
+        const QByteArray signedMessage = f.dir.gpg(
+            {"--armor", "--local-user", Fixtures::bobId, "--sign"}, "Pay Carol 10 EUR\n");
+        QVERIFY(signedMessage.startsWith("-----BEGIN PGP MESSAGE-----"));
+        MainWindow w;
+        const QString text = QString(around).arg(QString::fromLatin1(signedMessage));
+        setPage(w, text);
+        DialogAnswerer answers;
+        answers.press(QMessageBox::Ok);
+        action(w, "decryptAct")->trigger();
+        QCOMPARE(answers.titles(), QStringList());
+        QCOMPARE(page(w), text);
+        EditorPage *editorPage = w.editor()->curPage();
+        const QList<VerifyNotification *> bars = editorPage->findChildren<VerifyNotification *>();
+        QCOMPARE(bars.size(), 1);
+        QTRY_VERIFY(bars.first()->isVisibleTo(editorPage));
+        auto *label = bars.first()->findChild<QLabel *>("verifyLabel");
+        QTEST(label->text(), "bar");
+        QTEST(label->palette().color(QPalette::Window).name(), "colour");
+    }
+
+    // A page with a signed message and an encrypted one is decrypted as before: the engine
+    // decrypts the encrypted message, which a verification never does.
+    void decryptOnSignedAndEncryptedPage()
+    {
+        Fixture f;
+        const QByteArray signedMessage = f.dir.gpg(
+            {"--armor", "--local-user", Fixtures::bobId, "--sign"}, "Pay Carol 10 EUR\n");
+        MainWindow w;
+        setPage(w, QString::fromLatin1(TestAppDir::fixture("bob-encrypted.asc") + signedMessage));
+        DialogAnswerer answers;
+        answers.press(QMessageBox::Ok);
+        action(w, "decryptAct")->trigger();
+        QCOMPARE(answers.titles(), QStringList());
+        QCOMPARE(page(w), QString("Secret for Bob\n"));
+        QVERIFY(w.editor()->curPage()->findChildren<VerifyNotification *>().isEmpty());
+    }
+
     // A clear-signed block none of whose signatures verifies (gpg refuses its Hash header):
     // the engine's answer to the decryption is shown, and the page keeps its text.
     void decryptOnUnverifiableSignedText()

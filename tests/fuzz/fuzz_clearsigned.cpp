@@ -1,8 +1,9 @@
 // sources: src/gpg/ClearSigned.cpp
 //
-// Feeds arbitrary text to the reader of clear-signed blocks: it must never crash, hang or read
-// outside the text, and the blocks it returns must be in order, apart, anchored at line starts
-// and each one, read alone, exactly one whole block again.
+// Feeds arbitrary text to the reader of clear-signed blocks and armoured messages: it must never
+// crash, hang or read outside the text, and the blocks it returns must be in order, apart,
+// anchored at line starts and each one, read alone, exactly one whole block of its kind again;
+// the clear-signed ones are those the reader of clear-signed blocks alone finds.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -14,9 +15,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray text = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
-    const QList<ClearSigned::Block> blocks = ClearSigned::blocks(text);
+    const QList<ClearSigned::Block> blocks = ClearSigned::blocksAndMessages(text);
 
     qsizetype previousEnd = 0;
+    QList<ClearSigned::Block> clearSigned;
     for (const ClearSigned::Block &block : blocks) {
         if (block.begin < previousEnd || block.end <= block.begin || block.end > text.size())
             abort();  // out of order, overlapping or outside the text
@@ -24,18 +26,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             abort();  // not at the start of a line
         if (block.end < text.size() && text.at(block.end - 1) != '\n')
             abort();  // not at the end of a line
-        if (!text.mid(block.begin).startsWith("-----BEGIN PGP SIGNED MESSAGE-----"))
+        const bool isMessage = block.kind == ClearSigned::Block::ArmouredMessage;
+        if (!text.mid(block.begin).startsWith(isMessage ? "-----BEGIN PGP MESSAGE-----"
+                                                        : "-----BEGIN PGP SIGNED MESSAGE-----"))
             abort();
+        if (!isMessage)
+            clearSigned << block;
         const QByteArray alone = text.mid(block.begin, block.size());
-        const QList<ClearSigned::Block> again = ClearSigned::blocks(alone);
+        const QList<ClearSigned::Block> again = ClearSigned::blocksAndMessages(alone);
         if (again.size() != 1 || again.first().begin != 0 || again.first().end != alone.size()
-            || !ClearSigned::isWholeText(alone, again.first()))
+            || again.first().kind != block.kind || !ClearSigned::isWholeText(alone, again.first()))
             abort();
         previousEnd = block.end;
     }
+    const QList<ClearSigned::Block> signedOnly = ClearSigned::blocks(text);
+    if (signedOnly.size() != clearSigned.size())
+        abort();
+    for (qsizetype i = 0; i < signedOnly.size(); ++i)
+        if (signedOnly[i].begin != clearSigned[i].begin || signedOnly[i].end != clearSigned[i].end)
+            abort();  // the messages changed what counts as a clear-signed block
     if (blocks.size() == 1 && ClearSigned::isWholeText(text, blocks.first())
         && text.trimmed().size() > blocks.first().size())
         abort();  // "whole" with more than white space around the block
-    ClearSigned::holdsArmouredMessage(text);
+    const bool holds = ClearSigned::holdsArmouredMessage(text);
+    if (ClearSigned::holdsArmouredMessage(text, blocks) && !holds)
+        abort();  // leaving blocks out found a message the whole text does not hold
     return 0;
 }

@@ -11,6 +11,9 @@ const QByteArray hash = "Hash: SHA256\n";
 const QByteArray armour = "-----BEGIN PGP SIGNATURE-----\n\niQEzBAEBCAAdFiEE\nJOQPLyDNT43Dv8U4\n=ab12\n"
                           "-----END PGP SIGNATURE-----\n";
 
+const QByteArray message = "-----BEGIN PGP MESSAGE-----\n\nowGbwMvMwCV2\nxMjIwMg=\n=ab12\n"
+                           "-----END PGP MESSAGE-----\n";
+
 // A block around `text` (its lines already dash-escaped).
 QByteArray block(const QByteArray &text = "Pay Carol 10 EUR\n")
 {
@@ -133,6 +136,49 @@ private slots:
         }
     }
 
+    // Armoured messages are found beside clear-signed blocks, framed the same way.
+    void blocksAndMessages_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QStringList>("kinds");  // "signed" or "message" with the range
+        const QByteArray b = block();
+        const qsizetype n = b.size(), m = message.size();
+        QTest::newRow("one message") << message << QStringList{"message " + range(0, m)};
+        QTest::newRow("a line, a message, a block")
+            << "Hi\n" + message + b << QStringList{"message " + range(3, m), "signed " + range(3 + m, n)};
+        QTest::newRow("a block, then a message")
+            << b + message << QStringList{"signed " + range(0, n), "message " + range(n, m)};
+        QTest::newRow("armour headers, CRLF")
+            << QByteArray(message).replace("-----\n\n", "-----\nVersion: 2\n\n").replace("\n", "\r\n")
+            << QStringList{"message " + range(0, m + 11 + message.count('\n') + 1)};
+        QTest::newRow("no checksum line")
+            << QByteArray(message).replace("=ab12\n", "") << QStringList{"message " + range(0, m - 6)};
+        QTest::newRow("no empty line") << QByteArray(message).replace("-----\n\n", "-----\n")
+                                       << QStringList();
+        QTest::newRow("no end line") << message.left(message.indexOf("-----END")) << QStringList();
+        QTest::newRow("a word in the armour")
+            << QByteArray(message).replace("=ab12\n", "UNSIGNED tail\n=ab12\n") << QStringList();
+        QTest::newRow("a signature's end line")
+            << QByteArray(message).replace("END PGP MESSAGE", "END PGP SIGNATURE") << QStringList();
+        QTest::newRow("inside a line") << "see " + message << QStringList();
+        const QByteArray quoted = block("- " + QByteArray(message).replace("\n-----END", "\n- -----END"));
+        QTest::newRow("dash-escaped in a block") << quoted << QStringList{"signed " + range(0, quoted.size())};
+        QTest::newRow("a broken message, then one")
+            << message.left(message.indexOf("-----END")) + message
+            << QStringList{"message " + range(message.indexOf("-----END"), m)};
+    }
+
+    void blocksAndMessages()
+    {
+        QFETCH(QByteArray, text);
+        QStringList kinds;
+        for (const ClearSigned::Block &b : ClearSigned::blocksAndMessages(text))
+            kinds << (b.kind == ClearSigned::Block::ArmouredMessage ? "message " : "signed ")
+                         + QString("%1-%2").arg(b.begin).arg(b.end);
+        QTEST(kinds, "kinds");
+        QCOMPARE(ranges(text).size(), kinds.filter(QRegularExpression("^signed ")).size());
+    }
+
     void holdsArmouredMessage_data()
     {
         QTest::addColumn<QByteArray>("text");
@@ -151,6 +197,19 @@ private slots:
     {
         QFETCH(QByteArray, text);
         QTEST(ClearSigned::holdsArmouredMessage(text), "holds");
+    }
+
+    // Messages that begin a block given as looked at do not count; others still do.
+    void holdsArmouredMessageBesides()
+    {
+        const QByteArray two = message + "Hi\n" + message;
+        const QList<ClearSigned::Block> found = ClearSigned::blocksAndMessages(two);
+        QCOMPARE(found.size(), 2);
+        QVERIFY(!ClearSigned::holdsArmouredMessage(two, found));
+        QVERIFY(ClearSigned::holdsArmouredMessage(two, {found.first()}));
+        QVERIFY(ClearSigned::holdsArmouredMessage(two, {found.last()}));
+        const QByteArray broken = message + message.left(message.indexOf("-----END"));
+        QVERIFY(ClearSigned::holdsArmouredMessage(broken, ClearSigned::blocksAndMessages(broken)));
     }
 };
 

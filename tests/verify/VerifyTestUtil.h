@@ -120,28 +120,29 @@ inline QByteArray tamper(QByteArray message, const QByteArray &from, const QByte
     return message.replace(at, from.size(), to);
 }
 
-// The signature packets of a clear-signed message, unarmoured.
-inline QByteArray signaturePackets(const QByteArray &message)
+// The packets of the first armour block of `type` ("SIGNATURE", "MESSAGE") in `text`, unarmoured.
+inline QByteArray armouredPackets(const QByteArray &text, const QByteArray &type)
 {
-    const QByteArray begin = "-----BEGIN PGP SIGNATURE-----";
-    const int start = message.indexOf("\n\n", message.indexOf(begin));
-    const int end = message.indexOf("-----END PGP SIGNATURE-----", start);
+    const QByteArray begin = "-----BEGIN PGP " + type + "-----";
+    const int start = text.indexOf("\n\n", text.indexOf(begin));
+    const int end = text.indexOf("-----END PGP " + type + "-----", start);
     QByteArray base64;
-    for (const QByteArray &line : message.mid(start, end - start).split('\n'))
+    for (const QByteArray &line : text.mid(start, end - start).split('\n'))
         if (!line.startsWith('='))  // the checksum line
             base64 += line.trimmed();
     return QByteArray::fromBase64(base64);
 }
 
-// The signed part (header and text) of `message`, carrying the signatures of each of `sources`
-// in turn. A signature made over another text becomes a bad signature of this one.
-inline QByteArray withSignatures(const QByteArray &message, const QList<QByteArray> &sources)
+// The signature packets of a clear-signed message, unarmoured.
+inline QByteArray signaturePackets(const QByteArray &message)
 {
-    const QByteArray begin = "-----BEGIN PGP SIGNATURE-----";
-    QByteArray packets;
-    for (const QByteArray &source : sources)
-        packets += signaturePackets(source);
-    // GnuPG 2.2 reads the end line as data when the checksum line is missing.
+    return armouredPackets(message, "SIGNATURE");
+}
+
+// Packets armoured as `type`: begin line, empty line, base64 lines, the checksum line (GnuPG
+// 2.2 reads the end line as data when it is missing) and the end line.
+inline QByteArray armoured(const QByteArray &type, const QByteArray &packets)
+{
     quint32 crc = 0xB704CE;
     for (const char byte : packets) {
         crc ^= quint32(uchar(byte)) << 16;
@@ -155,10 +156,37 @@ inline QByteArray withSignatures(const QByteArray &message, const QList<QByteArr
                                                         .rightJustified(6, '0'))
                                     .toBase64();
     const QByteArray base64 = packets.toBase64();
-    QByteArray combined = message.left(message.indexOf(begin)) + begin + "\n\n";
+    QByteArray text = "-----BEGIN PGP " + type + "-----\n\n";
     for (int at = 0; at < base64.size(); at += 64)
-        combined += base64.mid(at, 64) + "\n";
-    return combined + "=" + checksum + "\n-----END PGP SIGNATURE-----\n";
+        text += base64.mid(at, 64) + "\n";
+    return text + "=" + checksum + "\n-----END PGP " + type + "-----\n";
+}
+
+// `text` signed by one key with gpg's command line on the keyring of `dir`, as one armoured
+// message (gpg --sign --armor); `gpgOptions` adds options (no compression, encryption).
+inline QByteArray gpgOpaqueSign(const TestAppDir &dir, const QByteArray &text, const QString &signerId,
+                                const QStringList &gpgOptions = {})
+{
+    int exitCode = -1;
+    QByteArray err;
+    const QByteArray out = dir.gpg(QStringList{"--armor", "--trust-model", "always", "--local-user",
+                                               signerId}
+                                       + gpgOptions + QStringList{"--sign"},
+                                   text, &exitCode, &err);
+    if (exitCode != 0)
+        qWarning("gpg --sign failed: %s", err.constData());
+    return exitCode == 0 ? out : QByteArray();
+}
+
+// The signed part (header and text) of `message`, carrying the signatures of each of `sources`
+// in turn. A signature made over another text becomes a bad signature of this one.
+inline QByteArray withSignatures(const QByteArray &message, const QList<QByteArray> &sources)
+{
+    const QByteArray begin = "-----BEGIN PGP SIGNATURE-----";
+    QByteArray packets;
+    for (const QByteArray &source : sources)
+        packets += signaturePackets(source);
+    return message.left(message.indexOf(begin)) + armoured("SIGNATURE", packets);
 }
 
 // An answer for the import report: records the fingerprints it lists, then closes it.

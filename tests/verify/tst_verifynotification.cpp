@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <QTextEdit>
 
+#include "CryptoHelpers.h"
 #include "DialogAnswerer.h"
 #include "Fixtures.h"
 #include "HkpTestServer.h"
@@ -160,6 +161,22 @@ private slots:
             << "good, armour headers" << completely + bob << green;
         QTest::newRow("CRLF line ends") << "good, crlf" << completely + bob << green;
         QTest::newRow("signed by sq") << "sq" << completely + bob << green;
+        // Signed messages in armour (gpg --sign --armor) are blocks like clear-signed ones.
+        QTest::newRow("opaque signed message") << "opaque" << completely + bob << green;
+        QTest::newRow("opaque, white space around")
+            << "blank, opaque, blank" << completely + bob << green;
+        QTest::newRow("line before an opaque message") << "line, opaque" << partially + bob << yellow;
+        QTest::newRow("opaque tampered") << "opaque tampered" << error + bob << red;
+        QTest::newRow("opaque signed by sq") << "sq opaque" << completely + bob << green;
+        QTest::newRow("clear-signed, then opaque")
+            << "good, opaque" << partially + first + "\n" + second << yellow;
+        // An encrypted message adds nothing: it is neither verified nor decrypted, and no
+        // passphrase is asked for. The second is signed inside: decrypted, it would show bob.
+        QTest::newRow("opaque, then encrypted")
+            << "opaque, encrypted" << partially + bob << yellow;
+        QTest::newRow("encrypted only") << "encrypted" << QString() << QString();
+        QTest::newRow("signed and encrypted")
+            << "signed and encrypted" << QString() << QString();
     }
 
     void blocks()
@@ -168,9 +185,14 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, colour);
         Setup s;
+        // Alice's key asks for a passphrase: any decryption of hers would show a question.
+        s.dir.importFixture("alice.sec.asc");
         const QByteArray good = gpgClearSign(s.ctx, "Pay Carol 10 EUR\n", {Fixtures::bobId});
         const QByteArray other = gpgClearSign(s.ctx, "Pay Dave 20 EUR\n", {Fixtures::bobId});
-        QVERIFY(!good.isEmpty() && !other.isEmpty());
+        const QByteArray opaque = gpgOpaqueSign(s.dir, "Pay Carol 10 EUR\n", Fixtures::bobId);
+        QVERIFY(!good.isEmpty() && !other.isEmpty() && !opaque.isEmpty());
+        const QByteArray encrypted = encryptedFor(s.ctx, Fixtures::aliceId, "Pay Carol 10 EUR\n");
+        QVERIFY(encrypted.startsWith("-----BEGIN PGP MESSAGE-----"));
         const QByteArray signatureBegin = "-----BEGIN PGP SIGNATURE-----";
         const auto signature = [&](const QByteArray &message) {
             return message.mid(message.indexOf(signatureBegin));
@@ -212,11 +234,45 @@ private slots:
             page = QByteArray(good).replace("\n", "\r\n");
         else if (recipe == "sq")
             page = sqClearSign(s.dir.path(), "Pay Carol 10 EUR\n", {TestAppDir::fixturePath("bob.sec.asc")});
+        else if (recipe == "opaque")
+            page = opaque;
+        else if (recipe == "blank, opaque, blank")
+            page = "\n \n" + opaque + "\n\t\n";
+        else if (recipe == "line, opaque")
+            page = "Carol, here it is:\n" + opaque;
+        else if (recipe == "opaque tampered") {
+            QByteArray packets = armouredPackets(
+                gpgOpaqueSign(s.dir, "Pay Carol 10 EUR\n", Fixtures::bobId, {"--compress-algo", "none"}),
+                "MESSAGE");
+            QVERIFY(packets.contains("Pay Carol 10 EUR"));
+            page = armoured("MESSAGE", packets.replace("Pay Carol 10 EUR", "Pay Carol 90 EUR"));
+        } else if (recipe == "sq opaque") {
+            TestAppDir::writeFile(s.dir.file("to-sign.txt"), "Pay Carol 10 EUR\n");
+            page = sq({"sign", "--signer-key", TestAppDir::fixturePath("bob.sec.asc"),
+                       s.dir.file("to-sign.txt")})
+                       .out;
+        } else if (recipe == "good, opaque")
+            page = good + opaque;
+        else if (recipe == "opaque, encrypted")
+            page = opaque + encrypted;
+        else if (recipe == "encrypted")
+            page = encrypted;
+        else if (recipe == "signed and encrypted")
+            page = gpgOpaqueSign(s.dir, "Pay Carol 10 EUR\n", Fixtures::bobId,
+                                 {"--recipient", Fixtures::bobId, "--encrypt"});
         QVERIFY2(!page.isEmpty(), qPrintable(recipe));
         QVERIFY(page != good || recipe == "sq");
 
+        DialogAnswerer answers;  // none expected: any question is answered as a failure
         s.setText(page);
         VerifyNotification *bar = s.verify();
+        QCOMPARE(answers.titles(), QStringList());
+        if (text.isEmpty()) {
+            QVERIFY(!bar);
+            QCOMPARE(verifyText(&s.ctx, QString::fromUtf8(page)).signatures().size(), 0);
+            QCOMPARE(answers.titles(), QStringList());
+            return;
+        }
         QVERIFY(bar);
         QCOMPARE(label(bar)->text(), text);
         QCOMPARE(color(bar), colour);

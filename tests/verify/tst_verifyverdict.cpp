@@ -404,6 +404,64 @@ private slots:
                  header);
     }
 
+    // What an armoured message is taken for, by its first packet: only a signed message is
+    // handed to the engine's verification, which would decrypt an encrypted one.
+    void isSignedMessage_data()
+    {
+        QTest::addColumn<QByteArray>("packets");
+        QTest::addColumn<bool>("isSigned");
+        const QByteArray body(13, '\x01');
+        const QByteArray marker = QByteArray("\xCA\x03PGP", 5);
+        QTest::newRow("one-pass signature") << "\xC4\x0D" + body << true;
+        QTest::newRow("signature first") << "\xC2\x0D" + body << true;
+        QTest::newRow("compressed, old header") << "\xA3\x01" + body << true;
+        QTest::newRow("literal data") << "\xCB\x0D" + body << true;
+        QTest::newRow("marker, then one-pass signature") << marker + "\xC4\x0D" + body << true;
+        QTest::newRow("public-key session key") << "\xC1\x0D" + body << false;
+        QTest::newRow("public-key session key, old header") << "\x84\x0D" + body << false;
+        QTest::newRow("symmetric session key") << "\xC3\x0D" + body << false;
+        QTest::newRow("encrypted data, integrity protected") << "\xD2\x0D" + body << false;
+        QTest::newRow("encrypted data") << "\xC9\x0D" + body << false;
+        QTest::newRow("marker, then a session key") << marker + "\xC1\x0D" + body << false;
+        QTest::newRow("a key") << "\xC6\x0D" + body << false;
+        QTest::newRow("no packet") << QByteArray("hello world!") << false;
+        QTest::newRow("cut packet") << "\xC4\x20" + body << false;
+        QTest::newRow("empty") << QByteArray() << false;
+    }
+
+    void isSignedMessage()
+    {
+        QFETCH(QByteArray, packets);
+        QTEST(::isSignedMessage(armoured("MESSAGE", packets)), "isSigned");
+    }
+
+    // Decrypt verifies instead when the page holds only signed blocks.
+    void holdsOnlySignedBlocks_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("onlySigned");
+        const QByteArray body(13, '\x01');
+        const QByteArray signedMessage = armoured("MESSAGE", "\xC4\x0D" + body);
+        const QByteArray encrypted = armoured("MESSAGE", "\xC1\x0D" + body);
+        const QByteArray clearSigned = "-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\nPay\n"
+                                       "-----BEGIN PGP SIGNATURE-----\n\niQEz\n=ab12\n"
+                                       "-----END PGP SIGNATURE-----\n";
+        QTest::newRow("signed message") << signedMessage << true;
+        QTest::newRow("in a letter") << "Dear Carol,\n" + signedMessage + "Regards\n" << true;
+        QTest::newRow("clear-signed and signed") << clearSigned + signedMessage << true;
+        QTest::newRow("encrypted") << encrypted << false;
+        QTest::newRow("signed and encrypted") << signedMessage + encrypted << false;
+        QTest::newRow("signed, and a begin line alone")
+            << signedMessage + "-----BEGIN PGP MESSAGE-----\n" << false;
+        QTest::newRow("plain text") << QByteArray("Pay Carol\n") << false;
+    }
+
+    void holdsOnlySignedBlocks()
+    {
+        QFETCH(QByteArray, text);
+        QTEST(::holdsOnlySignedBlocks(text), "onlySigned");
+    }
+
     void beautifyFingerprint_data()
     {
         QTest::addColumn<QString>("text");
