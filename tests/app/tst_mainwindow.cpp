@@ -409,68 +409,44 @@ private slots:
         QTRY_VERIFY(page->findChildren<VerifyNotification *>().isEmpty());
     }
 
-    // Decrypt on a page that holds a clear-signed message and nothing encrypted: there is
-    // nothing to decrypt, so the text stays and the verification bar tells who signed it.
+    // Decrypt on a page that holds a signed message and nothing encrypted, clear-signed or
+    // signed in armour (gpg --sign --armor): there is nothing to decrypt, so the text stays and
+    // the verification bar tells who signed it.
     void decryptOnSignedTextShowsTheBar_data()
     {
+        QTest::addColumn<bool>("opaque");     // signed in armour, not clear-signed
         QTest::addColumn<QString>("around");  // %1 stands for the signed message
         QTest::addColumn<QString>("bar");
         QTest::addColumn<QString>("colour");
         const QString bob = "Bob Example<bob@example.org>";
-        QTest::newRow("signed message") << "%1" << "Text was completely signed by: " + bob
-                                        << "#ccffcc";
-        QTest::newRow("inside a letter") << "Dear Carol,\n%1Regards\n"
-                                         << "Text was partially signed by: " + bob << "#ececba";
+        for (const bool opaque : {false, true}) {
+            const char *kind = opaque ? "signed in armour" : "clear-signed";
+            QTest::addRow("%s message", kind)
+                << opaque << "%1" << "Text was completely signed by: " + bob << "#ccffcc";
+            QTest::addRow("%s, inside a letter", kind)
+                << opaque << "Dear Carol,\n%1Regards\n" << "Text was partially signed by: " + bob
+                << "#ececba";
+        }
     }
 
     void decryptOnSignedTextShowsTheBar()
     {
+        QFETCH(bool, opaque);
         QFETCH(QString, around);
         Fixture f;
         MainWindow w;
-        KeyTableAccess::check(w.keyList(), {Fixtures::bobId});
-        setPage(w, "Pay Carol 10 EUR\n");
-        action(w, "signAct")->trigger();
-        const QString text = QString(around).arg(page(w));
-        setPage(w, text);
-        DialogAnswerer answers;
-        answers.press(QMessageBox::Ok);
-        action(w, "decryptAct")->trigger();
-        QCOMPARE(answers.titles(), QStringList());
-        QCOMPARE(page(w), text);
-        EditorPage *editorPage = w.editor()->curPage();
-        const QList<VerifyNotification *> bars = editorPage->findChildren<VerifyNotification *>();
-        QCOMPARE(bars.size(), 1);
-        QTRY_VERIFY(bars.first()->isVisibleTo(editorPage));
-        auto *label = bars.first()->findChild<QLabel *>("verifyLabel");
-        QTEST(label->text(), "bar");
-        QTEST(label->palette().color(QPalette::Window).name(), "colour");
-    }
-
-    // Decrypt on a page that holds a message bob signed in armour (gpg --sign --armor) and
-    // nothing encrypted: there is nothing to decrypt either, so the text stays and the bar tells
-    // who signed it, as for a clear-signed text.
-    void decryptOnOpaqueSignedTextShowsTheBar_data()
-    {
-        QTest::addColumn<QString>("around");  // %1 stands for the signed message
-        QTest::addColumn<QString>("bar");
-        QTest::addColumn<QString>("colour");
-        const QString bob = "Bob Example<bob@example.org>";
-        QTest::newRow("signed message") << "%1" << "Text was completely signed by: " + bob
-                                        << "#ccffcc";
-        QTest::newRow("inside a letter") << "Dear Carol,\n%1Regards\n"
-                                         << "Text was partially signed by: " + bob << "#ececba";
-    }
-
-    void decryptOnOpaqueSignedTextShowsTheBar()
-    {
-        QFETCH(QString, around);
-        Fixture f;
-        const QByteArray signedMessage = f.dir.gpg(
-            {"--armor", "--local-user", Fixtures::bobId, "--sign"}, "Pay Carol 10 EUR\n");
-        QVERIFY(signedMessage.startsWith("-----BEGIN PGP MESSAGE-----"));
-        MainWindow w;
-        const QString text = QString(around).arg(QString::fromLatin1(signedMessage));
+        QString signedMessage;
+        if (opaque) {
+            signedMessage = QString::fromLatin1(
+                f.dir.gpg({"--armor", "--local-user", Fixtures::bobId, "--sign"}, "Pay Carol 10 EUR\n"));
+            QVERIFY(signedMessage.startsWith("-----BEGIN PGP MESSAGE-----"));
+        } else {
+            KeyTableAccess::check(w.keyList(), {Fixtures::bobId});
+            setPage(w, "Pay Carol 10 EUR\n");
+            action(w, "signAct")->trigger();
+            signedMessage = page(w);
+        }
+        const QString text = QString(around).arg(signedMessage);
         setPage(w, text);
         DialogAnswerer answers;
         answers.press(QMessageBox::Ok);

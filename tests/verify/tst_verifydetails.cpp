@@ -238,6 +238,30 @@ private slots:
         });
     }
 
+    // A message signed in armour is a block like a clear-signed one; an encrypted message
+    // beside them adds no block and is not decrypted.
+    void signedInArmour()
+    {
+        Setup s;
+        const QByteArray opaque = gpgOpaqueSign(s.dir, "Pay Carol 10 EUR\n", Fixtures::bobId);
+        const QByteArray good = gpgClearSign(s.ctx, "Pay Dave 20 EUR\n", {Fixtures::bobId});
+        const QByteArray encrypted = gpgOpaqueSign(s.dir, "Pay Eve\n", Fixtures::bobId,
+                                                   {"--recipient", Fixtures::bobId, "--encrypt"});
+        QVERIFY(!opaque.isEmpty() && !good.isEmpty() && !encrypted.isEmpty());
+        const QString date = signingDate(s.ctx, opaque);
+        s.openDetails(opaque, [&](QDialog *dialog) {
+            QCOMPARE(shownLabels(dialog, "headerLabel"),
+                     QStringList{"Text was completely signed on\n " + date + " by:\n"});
+            QCOMPARE(shownBoxes(dialog).size(), 1);
+            QCOMPARE(view(shownBoxes(dialog)[0]).title, "Bob Example");
+        });
+        s.openDetails(opaque + encrypted + good, [&](QDialog *dialog) {
+            QCOMPARE(shownLabels(dialog, "blockLabel").size(), 2);
+            QVERIFY(shownLabels(dialog, "blockLabel").first().startsWith("Block 1 of 2, signed on"));
+            QCOMPARE(shownBoxes(dialog).size(), 2);
+        });
+    }
+
     // A missing key: a box with the import button; once the key is in the keyring, the dialog
     // rebuilds and the box is that of a good signature. The old content is destroyed.
     void missingKeyThenImported()
