@@ -1922,6 +1922,10 @@ sealpad kann weder verschl체sseln, entschl체sseln, signieren, pr체fen noch Schl�
         <source>No signature could be verified (block %1 of %2)</source>
         <translation>Keine Signatur konnte gepr체ft werden (Block %1 von %2)</translation>
     </message>
+    <message>
+        <source> (block %1 of %2, good signature)</source>
+        <translation> (Block %1 von %2, g체ltige Signatur)</translation>
+    </message>
 </context>
 <context>
     <name>Wizard</name>

@@ -186,11 +186,16 @@ VerifyVerdict verifyVerdict(const Verification &verification, const SignerLookup
     bool bad = false;
     for (int index = 0; index < verification.blocks.size(); ++index) {
         const BlockCheck &block = verification.blocks[index];
-        const auto numberedLine = [&](const QString &line, bool badSignature) {
+        // On a page of several blocks each line names its block, and a signature's line
+        // whether it is good or bad: the bar's prefix speaks of the whole page, not of the
+        // first line.
+        enum LineKind { PlainLine, GoodLine, BadLine };
+        const auto numberedLine = [&](const QString &line, LineKind kind) {
             if (!numbered)
                 return line;
-            const QString suffix = badSignature ? BarTexts::tr(" (block %1 of %2, bad signature)")
-                                                : BarTexts::tr(" (block %1 of %2)");
+            const QString suffix = kind == BadLine    ? BarTexts::tr(" (block %1 of %2, bad signature)")
+                                   : kind == GoodLine ? BarTexts::tr(" (block %1 of %2, good signature)")
+                                                      : BarTexts::tr(" (block %1 of %2)");
             return line + suffix.arg(index + 1).arg(verification.blockCount);
         };
         verify_label_status level = LABEL_GOOD;
@@ -203,23 +208,23 @@ VerifyVerdict verifyVerdict(const Verification &verification, const SignerLookup
         for (const SignatureCheck &signature : block.signatures) {
             switch (signature.code()) {
             case SignatureGood:
-                verdict.lines << numberedLine(signerText(lookup.byFpr(signature.fpr)), false);
+                verdict.lines << numberedLine(signerText(lookup.byFpr(signature.fpr)), GoodLine);
                 break;
             case SignatureBad:
-                verdict.lines << numberedLine(signerText(lookup.byId(signature.fpr)), true);
+                verdict.lines << numberedLine(signerText(lookup.byId(signature.fpr)), BadLine);
                 level = LABEL_BAD;
                 bad = true;
                 break;
             case SignatureNoPublicKey:
                 verdict.lines << numberedLine(BarTexts::tr("Key not present with id 0x") + signature.fpr,
-                                              false);
+                                              PlainLine);
                 verdict.missingKeyIds << signature.fpr;
                 level = LABEL_WARNING;
                 break;
             default:
                 verdict.lines << numberedLine(BarTexts::tr("Error for key with fingerprint ")
                                                   + GpgME::GpgContext::beautifyFingerprint(signature.fpr),
-                                              false);
+                                              PlainLine);
                 level = LABEL_WARNING;
                 break;
             }

@@ -136,7 +136,8 @@ private slots:
         QTest::addColumn<QString>("recipe");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("colour");
-        const QString first = bob + " (block 1 of 2)", second = bob + " (block 2 of 2)";
+        const QString first = bob + " (block 1 of 2, good signature)",
+                      second = bob + " (block 2 of 2, good signature)";
         QTest::newRow("unsigned tail, then an end line")
             << "good, unsigned tail, end line" << partially + bob << yellow;
         QTest::newRow("unsigned line, then the signature again")

@@ -217,16 +217,17 @@ private slots:
         QTest::addColumn<QStringList>("missing");
         QTest::newRow("two good") << QList<QStringList>{{bobGood}, {aliceGood}} << 2
                                   << int(LABEL_WARNING)
-                                  << partially + bob + " (block 1 of 2)\n" + alice + " (block 2 of 2)"
+                                  << partially + bob + " (block 1 of 2, good signature)\n" + alice
+                                         + " (block 2 of 2, good signature)"
                                   << QStringList();
         QTest::newRow("two signers in the first")
             << QList<QStringList>{{bobGood, aliceGood}, {bobGood}} << 2 << int(LABEL_WARNING)
-            << partially + bob + " (block 1 of 2)\n" + alice + " (block 1 of 2)\n" + bob
-                   + " (block 2 of 2)"
+            << partially + bob + " (block 1 of 2, good signature)\n" + alice
+                   + " (block 1 of 2, good signature)\n" + bob + " (block 2 of 2, good signature)"
             << QStringList();
         QTest::newRow("bad, then good")
             << QList<QStringList>{{bobBad}, {aliceGood}} << 2 << int(LABEL_BAD)
-            << error + bob + " (block 1 of 2, bad signature)\n" + alice + " (block 2 of 2)"
+            << error + bob + " (block 1 of 2, bad signature)\n" + alice + " (block 2 of 2, good signature)"
             << QStringList();
         // The worst block decides, not the last one.
         QTest::newRow("bad, then missing")
@@ -236,12 +237,12 @@ private slots:
             << QStringList{strangerFpr};
         QTest::newRow("nothing verified in the second")
             << QList<QStringList>{{bobGood}, {}} << 2 << int(LABEL_WARNING)
-            << partially + bob + " (block 1 of 2)\nNo signature could be verified (block 2 of 2)"
+            << partially + bob + " (block 1 of 2, good signature)\nNo signature could be verified (block 2 of 2)"
             << QStringList();
         QTest::newRow("blocks left out")
             << QList<QStringList>{{bobGood}, {aliceGood}} << 30 << int(LABEL_WARNING)
-            << partially + bob + " (block 1 of 30)\n" + alice
-                   + " (block 2 of 30)\nOnly the first 2 of the 30 signed blocks were verified."
+            << partially + bob + " (block 1 of 30, good signature)\n" + alice
+                   + " (block 2 of 30, good signature)\nOnly the first 2 of the 30 signed blocks were verified."
             << QStringList();
     }
 
