@@ -19,7 +19,7 @@ namespace {
 constexpr size_t pieceSize = 1024 * 1024;
 constexpr int cancelCheckMs = 100;
 
-int wakePauseMs = 0;
+std::atomic<int> wakePauseMs{0};
 
 }  // namespace
 
@@ -92,8 +92,8 @@ gpgme_error_t PipeLoop::run()
             if (!fds[i].revents || handler->removed)
                 continue;
             // The end of one of GPGME's own pipes (the status pipe above all) can end the whole
-            // operation, and then GPGME closes every pipe at once: it waits while gpg's other
-            // output still holds data, which the loop takes first.
+            // operation, and GPGME then closes every pipe at once: such an end waits while
+            // another of gpg's pipes still holds data, which the loop takes first.
             const bool atEnd = handler->dir == 1 && !(fds[i].revents & POLLIN);
             if (atEnd && handler->role == Role::Gpgme && otherOutputWaiting(handler))
                 continue;
