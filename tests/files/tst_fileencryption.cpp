@@ -2,7 +2,8 @@
 // the overwrite question, failures that leave the target alone, a cancel in the middle of a
 // large file, files exchanged with Sequoia's sq, the modes of the files it writes, what a
 // program killed in the middle leaves behind and how the next operation clears it, signed
-// files verified on decryption, and empty input.
+// files verified on decryption, whole outputs when gpg ends before the job took them, and empty
+// input.
 #include <QtTest>
 
 #include <QDialogButtonBox>
@@ -212,6 +213,7 @@ private slots:
     {
         // Small files finish long before this; only the cancel test wants the progress dialog.
         Dialog::setProgressDelay(60 * 1000);
+        PipeLoop::setWakePauseForTesting(0);  // a test that failed half way may have left one
     }
 
     void proposals_data()
@@ -1087,8 +1089,7 @@ private slots:
                                       << int(QMessageBox::Information);
         QTest::newRow("signed, binary") << "sign" << "Text was completely signed by: " + bob
                                         << int(QMessageBox::Information);
-        // More than gpg's pipes hold: gpg has ended, and its status says so, while most of the
-        // content still waits in the output pipe.
+        // More than gpg's pipes hold: gpg waits for the job to take its output, many times.
         QTest::newRow("signed, binary, several MiB") << "sign-large" << "Text was completely signed by: " + bob
                                                      << int(QMessageBox::Information);
         QTest::newRow("signed, armoured") << "sign-armor" << "Text was completely signed by: " + bob
@@ -1108,7 +1109,7 @@ private slots:
         dir.importFixture("bob.sec.asc");
         GpgContext ctx;
         QByteArray content = kind == "sign"         ? randomBytes(64 * 1024)
-                             : kind == "sign-large" ? randomBytes(24 * 1024 * 1024)
+                             : kind == "sign-large" ? randomBytes(5 * 1024 * 1024)
                                                     : QByteArray("Signed words\n");
         const QString input = dir.file("signed.asc");
         if (kind == "alice") {
