@@ -242,6 +242,10 @@ gpgme_error_t FileCryptJob::decryptOnce(gpgme_ctx_t ctx, Result *result)
     result->signedOnly = false;
     result->verification = Verification();
     gpgme_verify_result_t verified = gpgme_op_verify_result(ctx);
+    // The engine's "No data" ends the operation before its output pipe's end: only a complete
+    // output counts.
+    if (gpg_err_code(err) == GPG_ERR_NO_DATA && verified && verified->signatures && loop.outputCut())
+        err = gpgme_error(GPG_ERR_TRUNCATED);
     if (gpg_err_code(err) == GPG_ERR_NO_DATA && verified && verified->signatures) {
         result->signedOnly = true;
         result->verification = wholeMessageVerification(verified->signatures);

@@ -27,6 +27,8 @@ class StagedFile;
 //
 // Decrypting an input that is signed but not encrypted (clear-signed, or signed in binary or
 // armour) verifies it: the signed content is the output, and the result carries the signatures.
+// The engine ends such a decryption with an error of its own ("No data"); it counts as done only
+// when gpg's output reached the job to its end, and fails as cut short otherwise.
 //
 // Use: open() on the GUI thread, run() on a worker thread (it builds a GPGME context of its own,
 // on the same engine and keyring as the program's context; a GPGME context is never shared

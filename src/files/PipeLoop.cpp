@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
+#include <thread>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -16,6 +18,8 @@ namespace {
 // One piece of data moved at a time, and the capacity asked of each data pipe.
 constexpr size_t pieceSize = 1024 * 1024;
 constexpr int cancelCheckMs = 100;
+
+std::atomic<int> wakePauseMs{0};
 
 }  // namespace
 
@@ -81,14 +85,27 @@ gpgme_error_t PipeLoop::run()
             fail(errno);
             continue;
         }
-        for (size_t i = 0; ready > 0 && i < fds.size() && !mDone; ++i)
-            if (fds[i].revents && !polled[i]->removed)
-                dispatch(polled[i]);
+        if (wakePauseMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(wakePauseMs));
+        for (size_t i = 0; ready > 0 && i < fds.size() && !mDone; ++i) {
+            Handler *handler = polled[i];
+            if (!fds[i].revents || handler->removed)
+                continue;
+            // The end of one of GPGME's own pipes (the status pipe above all) can end the whole
+            // operation, and GPGME then closes every pipe at once: such an end waits while
+            // another of gpg's pipes still holds data, which the loop takes first.
+            const bool atEnd = handler->dir == 1 && !(fds[i].revents & POLLIN);
+            if (atEnd && handler->role == Role::Gpgme && otherOutputWaiting(handler))
+                continue;
+            dispatch(handler);
+        }
         mHandlers.erase(std::remove_if(mHandlers.begin(), mHandlers.end(),
                                        [](const std::unique_ptr<Handler> &h) { return h->removed; }),
                         mHandlers.end());
     }
-    return mError ? mError : mDoneError;
+    if (mError || mDoneError)
+        return mError ? mError : mDoneError;
+    return mOutputCut ? gpgme_error(GPG_ERR_TRUNCATED) : 0;
 }
 
 void PipeLoop::dispatch(Handler *handler)
@@ -104,6 +121,19 @@ void PipeLoop::dispatch(Handler *handler)
         moveInput(handler);
         break;
     }
+}
+
+// True when a pipe of gpg's other than `handler` holds data to be read now.
+bool PipeLoop::otherOutputWaiting(const Handler *handler) const
+{
+    for (const auto &other : mHandlers) {
+        if (other.get() == handler || other->removed || other->dir != 1)
+            continue;
+        pollfd probe{other->fd, POLLIN, 0};
+        if (::poll(&probe, 1, 0) > 0 && (probe.revents & POLLIN))
+            return true;
+    }
+    return false;
 }
 
 void PipeLoop::dispatchToGpgme(Handler *handler)
@@ -182,12 +212,24 @@ void PipeLoop::fail(int error)
 gpgme_error_t PipeLoop::addCb(void *self, int fd, int dir, gpgme_io_cb_t fnc, void *fncData, void **tag)
 {
     auto *loop = static_cast<PipeLoop *>(self);
-    loop->mHandlers.push_back(std::make_unique<Handler>(Handler{fd, dir, fnc, fncData}));
+    loop->mHandlers.push_back(std::make_unique<Handler>(Handler{loop, fd, dir, fnc, fncData}));
     *tag = loop->mHandlers.back().get();
     return 0;
 }
 
-void PipeLoop::removeCb(void *tag) { static_cast<Handler *>(tag)->removed = true; }
+void PipeLoop::setWakePauseForTesting(int msecs) { wakePauseMs = msecs; }
+
+// GPGME calls this before it closes the pipe: what the pipe still holds can be seen here.
+void PipeLoop::removeCb(void *tag)
+{
+    auto *handler = static_cast<Handler *>(tag);
+    handler->removed = true;
+    if (handler->dir == 1) {
+        pollfd probe{handler->fd, POLLIN, 0};
+        if (::poll(&probe, 1, 0) > 0 && (probe.revents & POLLIN))
+            handler->loop->mOutputCut = true;
+    }
+}
 
 void PipeLoop::eventCb(void *self, gpgme_event_io_t type, void *typeData)
 {

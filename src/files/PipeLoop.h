@@ -43,12 +43,27 @@ public:
     gpgme_error_t makeData(gpgme_data_t *input, gpgme_data_t *output);
 
     // Runs the started operation to its end: 0, the first error of `read` or `write`, or the
-    // operation's error.
+    // operation's error. GPG_ERR_TRUNCATED when the operation itself reported nothing wrong but
+    // an output pipe was closed while it still held data (see outputCut()).
     gpgme_error_t run();
+
+    // True after run() when a pipe of gpg's output was closed while it still held data, so that
+    // the output is incomplete whatever the operation's result says. GPGME closes every pipe at
+    // once when the operation ends with an error of its own (a decryption of an input that is
+    // only signed ends with "No data"); the loop holds such an end back until gpg's other
+    // output pipes are empty, so this is a last check, for callers that take such an error
+    // as success.
+    bool outputCut() const { return mOutputCut; }
+
+    // For tests: a pause between each wake-up of the loop and its serving of the ready pipes,
+    // standing for a worker thread that a loaded system runs late (gpg then runs ahead and
+    // may end before the loop took any of its output). 0, the default, pauses nothing.
+    static void setWakePauseForTesting(int msecs);
 
 private:
     enum class Role { Gpgme, Input, Output };
     struct Handler {
+        PipeLoop *loop;
         int fd;
         int dir;  // 1: GPGME reads the pipe, 0: GPGME writes it
         gpgme_io_cb_t fnc;
@@ -64,6 +79,7 @@ private:
     static ssize_t writeThrough(void *self, const void *buffer, size_t size);
 
     void dispatch(Handler *handler);
+    bool otherOutputWaiting(const Handler *handler) const;
     void dispatchToGpgme(Handler *handler);
     void claim(Handler *handler, Role role);
     void moveOutput(Handler *handler);
@@ -80,6 +96,7 @@ private:
     bool mInputClaimed = false;
     bool mOutputClaimed = false;
     bool mDone = false;
+    bool mOutputCut = false;
     gpgme_error_t mDoneError = 0;
     gpgme_error_t mError = 0;
     std::vector<char> mInput;   // read, on its way into the input pipe

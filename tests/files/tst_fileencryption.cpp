@@ -2,7 +2,8 @@
 // the overwrite question, failures that leave the target alone, a cancel in the middle of a
 // large file, files exchanged with Sequoia's sq, the modes of the files it writes, what a
 // program killed in the middle leaves behind and how the next operation clears it, signed
-// files verified on decryption, and empty input.
+// files verified on decryption, whole outputs when gpg ends before the job took them, and empty
+// input.
 #include <QtTest>
 
 #include <QDialogButtonBox>
@@ -28,6 +29,7 @@
 #include "TestAppDir.h"
 #include "files/FileCryptJob.h"
 #include "files/FileEncryptionDialog.h"
+#include "files/PipeLoop.h"
 #include "files/StagedFile.h"
 #include "gpg/GpgContext.h"
 #include "keys/KeyList.h"
@@ -211,6 +213,7 @@ private slots:
     {
         // Small files finish long before this; only the cancel test wants the progress dialog.
         Dialog::setProgressDelay(60 * 1000);
+        PipeLoop::setWakePauseForTesting(0);  // a test that failed half way may have left one
     }
 
     void proposals_data()
@@ -1086,6 +1089,9 @@ private slots:
                                       << int(QMessageBox::Information);
         QTest::newRow("signed, binary") << "sign" << "Text was completely signed by: " + bob
                                         << int(QMessageBox::Information);
+        // More than gpg's pipes hold: gpg waits for the job to take its output, many times.
+        QTest::newRow("signed, binary, several MiB") << "sign-large" << "Text was completely signed by: " + bob
+                                                     << int(QMessageBox::Information);
         QTest::newRow("signed, armoured") << "sign-armor" << "Text was completely signed by: " + bob
                                           << int(QMessageBox::Information);
         QTest::newRow("signer's key missing")
@@ -1102,14 +1108,16 @@ private slots:
         TestAppDir dir;
         dir.importFixture("bob.sec.asc");
         GpgContext ctx;
-        QByteArray content = kind == "sign" ? randomBytes(64 * 1024) : QByteArray("Signed words\n");
+        QByteArray content = kind == "sign"         ? randomBytes(64 * 1024)
+                             : kind == "sign-large" ? randomBytes(5 * 1024 * 1024)
+                                                    : QByteArray("Signed words\n");
         const QString input = dir.file("signed.asc");
         if (kind == "alice") {
             QFile::copy(TestAppDir::fixturePath("alice-signed.txt"), input);
             content = "Hello from Alice\n";
         } else {
             TestAppDir::writeFile(dir.file("content"), content);
-            QStringList how{kind == "sign" ? "--sign" : kind == "sign-armor" ? "--sign" : "--clearsign"};
+            QStringList how{kind.startsWith("sign") ? "--sign" : "--clearsign"};
             if (kind == "sign-armor")
                 how << "--armor";
             dir.gpg(QStringList{"-u", Fixtures::bobId, "-o", input} + how + QStringList{dir.file("content")});
@@ -1137,9 +1145,60 @@ private slots:
         QCOMPARE(answers.titles(), (QStringList{"Decrypt File", "Done"}));
         QCOMPARE(doneText, "Output saved to " + output + "\n\n" + verdict);
         QCOMPARE(shownIcon, icon);
-        QCOMPARE(readAll(output), content);
+        const QByteArray written = readAll(output);
+        QCOMPARE(written.size(), content.size());
+        QVERIFY(written == content);  // not shown: megabytes of random bytes
         QCOMPARE(modeOf(output), 0600);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    }
+
+    // The worker may come late to gpg's pipes (a loaded system): gpg then writes all its
+    // output and its last status, and ends, before the job took more than a first piece of the
+    // output. Every operation still gives its whole output. For an input that is only signed
+    // the engine ends with an error of its own ("No data"), on which GPGME closes every pipe at
+    // once; what the output pipe still held was lost there. The content fits into the output
+    // pipe, so that gpg can end without waiting for the job, and compresses well, so that gpg
+    // has all of a compressed input at once.
+    void gpgAheadOfTheJob_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("signed, binary") << "sign";
+        QTest::newRow("clear-signed") << "clearsign";
+        QTest::newRow("encrypted") << "decrypt";
+        QTest::newRow("encryption") << "encrypt";
+    }
+    void gpgAheadOfTheJob()
+    {
+        QFETCH(QString, kind);
+        TestAppDir dir;
+        dir.importFixture("bob.sec.asc");
+        QByteArray content;
+        for (int line = 0; content.size() < 40 * 1024; ++line)
+            content += "Line " + QByteArray::number(line) + "\n";
+        const QString plain = dir.file("content");
+        TestAppDir::writeFile(plain, content);
+        const QString input = kind == "encrypt" ? plain : dir.file("input");
+        if (kind == "decrypt")
+            dir.gpg({"--trust-model", "always", "-o", input, "-r", Fixtures::bobId, "--encrypt", plain});
+        else if (kind != "encrypt")
+            dir.gpg({"-u", Fixtures::bobId, "-o", input, "--" + kind, plain});
+        const QString output = dir.file("output");
+
+        PipeLoop::setWakePauseForTesting(100);
+        FileCryptJob job(kind == "encrypt" ? FileCryptJob::Direction::Encrypt : FileCryptJob::Direction::Decrypt,
+                         input, output, kind == "encrypt" ? QStringList{Fixtures::bobId} : QStringList());
+        QCOMPARE(job.open().status, FileCryptJob::Status::Done);
+        const FileCryptJob::Result result = job.run();
+        PipeLoop::setWakePauseForTesting(0);
+        QCOMPARE(result.status, FileCryptJob::Status::Done);
+        QCOMPARE(result.signedOnly, kind == "sign" || kind == "clearsign");
+        QString error;
+        QVERIFY2(job.commit(&error), qPrintable(error));
+        QByteArray written = readAll(output);
+        if (kind == "encrypt")
+            written = dir.gpg({"--decrypt", output});
+        QCOMPARE(written.size(), content.size());
+        QVERIFY(written == content);
     }
 
     // An empty file is not given to the engine: the user is told that it is empty, and the
