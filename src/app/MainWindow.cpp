@@ -523,14 +523,16 @@ void MainWindow::decrypt()
         return;
     edit->curPage()->closeNoteByClass("mimeNotification");  // it spoke of the text replaced now
     // A PGP/MIME message decrypts to a MIME entity: a multipart one is split into its text and
-    // its attachments, a single quoted-printable text is decoded; anything else stays as it is.
+    // its attachments and a single text/plain one shows its text; without splitting, a single
+    // quoted-printable text is decoded; anything else stays as it is.
     if (Mime::isMime(&decrypted)) {
         const Header header = Mime::getHeader(&decrypted);
-        const QString type = header.getValue("Content-Type");
-        if (type == QLatin1String("multipart/mixed") && Settings::parseMime.read(settings)) {
+        const QString type = header.getValue("Content-Type").toLower();
+        if ((type.startsWith(QLatin1String("multipart/")) || type == QLatin1String("text/plain"))
+            && Settings::parseMime.read(settings)) {
             parseMime(&decrypted);
         } else if (type == QLatin1String("text/plain") && Settings::parseQP.read(settings)
-                   && header.getValue("Content-Transfer-Encoding") == QLatin1String("quoted-printable")) {
+                   && header.getValue("Content-Transfer-Encoding").compare("quoted-printable", Qt::CaseInsensitive) == 0) {
             decrypted = MimeContent::quotedPrintableMessageText(decrypted).toUtf8();
         }
     }
@@ -558,7 +560,7 @@ void MainWindow::parseMime(QByteArray *message)
         edit->curPage()->showNotificationWidget(note, "mimeNotification");
     }
     if (!content.split)
-        return;  // nothing the parser can split (an unquoted boundary, say): shown as it is
+        return;  // nothing the parser can split (no boundary, say): shown as it is
     *message = content.text.toUtf8();
     if (content.attachments.isEmpty())
         return;

@@ -14,21 +14,25 @@
 
 namespace AttachmentFile {
 
-QString storedName(const MimePart &part)
+namespace {
+
+// The decoded parameter `name` of the field `key`; empty when absent.
+QString decodedParameter(const MimePart &part, const QString &key, const QString &name)
 {
-    const QString name = part.partHeader.parameterOf("Content-Type", "name");
-    if (!name.isEmpty())
-        return name;
-    return part.partHeader.parameterOf("Content-Disposition", "filename");
+    return part.partHeader.parametersOf(key).value(name);
 }
 
-QString fileName(const MimePart &part)
+}  // namespace
+
+QString storedName(const MimePart &part)
 {
-    QString name = storedName(part);
-    if (name.size() >= 2 && name.startsWith('"') && name.endsWith('"'))
-        name = name.mid(1, name.size() - 2);
-    return name;
+    const QString name = decodedParameter(part, "Content-Disposition", "filename");
+    if (!name.isEmpty())
+        return name;
+    return decodedParameter(part, "Content-Type", "name");
 }
+
+QString fileName(const MimePart &part) { return storedName(part); }
 
 QString safeName(const QString &name)
 {

@@ -7,12 +7,15 @@
 // Names and icons of the attachments of a decrypted message.
 namespace AttachmentFile {
 
-// The attachment's name as the message stores it, quotes included: the "name" parameter of its
-// Content-Type, or else the "filename" parameter of its Content-Disposition (some mail programs
-// write only the latter). Empty when the part has neither.
+// The attachment's name as the sender wrote it: the "filename" parameter of its
+// Content-Disposition, or else the "name" parameter of its Content-Type (mail programs write
+// either or both; where both are there, the disposition's is the one meant for the file). Its
+// quotes are not part of it; a name split into RFC 2231 continuations or written in an
+// encoded character set (RFC 2231 extended values, RFC 2047 encoded words) is decoded. Empty
+// when the part has neither.
 QString storedName(const MimePart &part);
 
-// storedName() without one pair of surrounding double quotes.
+// storedName(), the name shown and proposed for the attachment.
 QString fileName(const MimePart &part);
 
 // A name that stays inside the folder it is written to, whatever the message says: the last

@@ -28,6 +28,57 @@ QList<QByteArray> splitAtSemicolons(const QByteArray &text)
 
 QString trimmedText(const QByteArray &bytes) { return QString::fromLatin1(bytes.trimmed()); }
 
+// A parameter value as it is meant: a quoted string without its quotes and with its backslash
+// escapes undone (an unterminated one runs to the end), anything else trimmed.
+QString parameterText(const QByteArray &raw)
+{
+    const QByteArray value = raw.trimmed();
+    if (!value.startsWith('"'))
+        return QString::fromLatin1(value);
+    QByteArray text;
+    for (qsizetype i = 1; i < value.size(); ++i) {
+        const char c = value.at(i);
+        if (c == '"')
+            break;
+        if (c == '\\' && i + 1 < value.size())
+            ++i;
+        text.append(value.at(i));
+    }
+    return QString::fromLatin1(text);
+}
+
+// The first field of `header` whose name is `key` in any case, or null.
+const HeadElem *findField(const Header &header, const QString &key)
+{
+    for (const HeadElem &field : header.fields)
+        if (field.fieldName.compare(key, Qt::CaseInsensitive) == 0)
+            return &field;
+    return nullptr;
+}
+
+// The start of the first delimiter line for `dashBoundary` ("--" and the boundary) at or after
+// `from`, or -1: a line (at the start of `m` or after a line feed) that begins with it and is
+// followed by "--", spaces or tabs up to the line end, or the end of `m`.
+qsizetype findDelimiter(const QByteArray &m, qsizetype from, const QByteArray &dashBoundary)
+{
+    while (from <= m.size()) {
+        const qsizetype found = m.indexOf(dashBoundary, from);
+        if (found < 0)
+            return -1;
+        from = found + 1;
+        if (found > 0 && m.at(found - 1) != '\n')
+            continue;
+        qsizetype after = found + dashBoundary.size();
+        if (m.mid(after, 2) == "--")
+            return found;
+        while (after < m.size() && (m.at(after) == ' ' || m.at(after) == '\t' || m.at(after) == '\r'))
+            ++after;
+        if (after == m.size() || m.at(after) == '\n')
+            return found;
+    }
+    return -1;
+}
+
 }  // namespace
 
 int rikFindChar(const char *s, char c)
@@ -40,32 +91,44 @@ int rikFindChar(const char *s, char c)
 
 QString Header::getValue(const QString &key) const
 {
-    for (const HeadElem &field : fields)
-        if (field.fieldName == key)
-            return field.fieldValue;
-    return QString();
+    const HeadElem *field = findField(*this, key);
+    return field ? field->fieldValue : QString();
 }
 
 QString Header::parameterOf(const QString &key, const QString &parameter) const
 {
-    for (const HeadElem &field : fields)
-        if (field.fieldName == key)
-            return field.parameters.value(parameter);
-    return QString();
+    const HeadElem *field = findField(*this, key);
+    return field ? field->parameters.value(parameter.toLower()) : QString();
+}
+
+QHash<QString, QString> Header::parametersOf(const QString &key) const
+{
+    const HeadElem *field = findField(*this, key);
+    return field ? field->parameters : QHash<QString, QString>();
 }
 
 Mime::Mime(QByteArray *message) { splitParts(message); }
 
 bool Mime::isMime(const QByteArray *message)
 {
-    return message && message->startsWith("Content-Type:");
+    if (!message)
+        return false;
+    qsizetype i = 0;
+    while (i < message->size() && message->at(i) > ' ' && message->at(i) < 127 && message->at(i) != ':')
+        ++i;
+    if (i == 0 || i >= message->size() || message->at(i) != ':')
+        return false;
+    return findField(getHeader(message), QStringLiteral("Content-Type")) != nullptr;
 }
 
 Header Mime::getHeader(const QByteArray *message)
 {
     if (!message)
         return Header();
-    const qsizetype end = message->indexOf("\n\n");
+    qsizetype end = message->indexOf("\n\n");
+    const qsizetype crlfEnd = message->indexOf("\r\n\r\n");
+    if (crlfEnd >= 0 && (end < 0 || crlfEnd < end))
+        end = crlfEnd;
     QByteArray block = end < 0 ? *message : message->left(end);
     return parseHeader(&block);
 }
@@ -81,7 +144,10 @@ Header Mime::parseHeader(QByteArray *header, int *budget)
     Header result;
     if (!header)
         return result;
+    if (header->contains('\r'))
+        header->replace("\r\n", "\n");
     header->replace("\n ", " ");
+    header->replace("\n\t", "\t");
     const QByteArray &block = *header;
     // Line by line, so that only the fields read are ever held.
     for (qsizetype start = 0; start <= block.size();) {
@@ -100,6 +166,7 @@ Header Mime::parseHeader(QByteArray *header, int *budget)
         --*budget;
         HeadElem field;
         field.fieldName = trimmedText(line.left(colon));
+        field.fieldText = trimmedText(line.mid(colon + 1));
         const QList<QByteArray> pieces = splitAtSemicolons(line.mid(colon + 1));
         field.fieldValue = trimmedText(pieces.first());
         for (qsizetype i = 1; i < pieces.size(); ++i) {
@@ -107,9 +174,9 @@ Header Mime::parseHeader(QByteArray *header, int *budget)
             const qsizetype equals = piece.indexOf('=');
             if (equals < 0)
                 continue;
-            const QString name = trimmedText(piece.left(equals));
+            const QString name = trimmedText(piece.left(equals)).toLower();
             if (!name.isEmpty())
-                field.parameters.insert(name, trimmedText(piece.mid(equals + 1)));
+                field.parameters.insert(name, parameterText(piece.mid(equals + 1)));
         }
         result.fields.append(field);
     }
@@ -120,23 +187,22 @@ void Mime::splitParts(QByteArray *message)
 {
     if (!message)
         return;
-    const QByteArray &m = *message;
-    static const QByteArray declaration("boundary=\"");
-    const qsizetype declared = m.indexOf(declaration);
-    if (declared < 0)
-        return;
-    const qsizetype boundaryStart = declared + declaration.size();
-    const qsizetype boundaryEnd = m.indexOf("\"\n", boundaryStart);
-    if (boundaryEnd <= boundaryStart)
-        return;
-    // A delimiter line is a line of two dashes and the boundary; the line break before it
-    // belongs to the delimiter, not to the part above.
-    const QByteArray delimiter = "\n--" + m.mid(boundaryStart, boundaryEnd - boundaryStart);
+    const QString boundary = getHeader(message).parameterOf("Content-Type", "boundary");
+    Budget budget;
+    parts.append(splitBody(*message, boundary, &budget));
+    tooManyParts = budget.tooManyParts;
+    tooManyHeaderFields = budget.tooManyHeaderFields;
+}
 
-    int headerBudget = maxHeaderFields;  // for all the part headers together
-    qsizetype found = m.indexOf(delimiter, boundaryEnd + 1);
-    while (found >= 0) {
-        const qsizetype delimiterEnd = found + delimiter.size();
+QList<MimePart> Mime::splitBody(const QByteArray &m, const QString &boundary, Budget *budget)
+{
+    QList<MimePart> found;
+    if (boundary.isEmpty() || budget->tooManyParts || budget->tooManyHeaderFields)
+        return found;
+    const QByteArray dashBoundary = "--" + boundary.toLatin1();
+    qsizetype delimiter = findDelimiter(m, 0, dashBoundary);
+    while (delimiter >= 0) {
+        const qsizetype delimiterEnd = delimiter + dashBoundary.size();
         if (m.mid(delimiterEnd, 2) == "--")
             break;  // the closing delimiter: what follows is not a part
         const qsizetype lineEnd = m.indexOf('\n', delimiterEnd);
@@ -148,30 +214,31 @@ void Mime::splitParts(QByteArray *message)
         const qsizetype headerEnd = m.indexOf("\n\n", lineEnd);
         if (headerEnd < 0)
             break;
-        if (parts.size() == maxParts) {
+        if (budget->parts <= 0) {
             // Counted as they are found, so that no more than maxParts parts are ever built.
-            parts.clear();
-            tooManyParts = true;
-            return;
+            budget->tooManyParts = true;
+            return {};
         }
+        --budget->parts;
         QByteArray headerBlock = m.mid(headerStart, std::max<qsizetype>(0, headerEnd - headerStart));
         const qsizetype bodyStart = headerEnd + 2;
-        const qsizetype next = m.indexOf(delimiter, headerEnd + 1);
+        const qsizetype next = findDelimiter(m, headerEnd + 1, dashBoundary);
 
         MimePart part;
-        part.partHeader = parseHeader(&headerBlock, &headerBudget);
-        if (headerBudget < 0) {
-            parts.clear();
-            tooManyHeaderFields = true;
-            return;
+        part.partHeader = parseHeader(&headerBlock, &budget->headerFields);
+        if (budget->headerFields < 0) {
+            budget->tooManyHeaderFields = true;
+            return {};
         }
+        // The line break before a delimiter line belongs to the delimiter, not to the part.
         if (next < 0)
             part.partBody = m.mid(bodyStart);
         else
-            part.partBody = m.mid(bodyStart, std::max<qsizetype>(0, next - bodyStart));
-        parts.append(part);
-        found = next;
+            part.partBody = m.mid(bodyStart, std::max<qsizetype>(0, next - 1 - bodyStart));
+        found.append(part);
+        delimiter = next;
     }
+    return found;
 }
 
 void Mime::quotedPrintableDecode(const QByteArray &input, QByteArray &output)

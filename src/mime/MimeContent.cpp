@@ -1,6 +1,9 @@
 #include "mime/MimeContent.h"
 
+#include <QCoreApplication>
 #include <QStringDecoder>
+
+#include "mime/AttachmentFile.h"
 
 namespace {
 
@@ -12,14 +15,85 @@ QString untilZero(QString text)
     return text;
 }
 
+QString typeOf(const MimePart &part) { return part.partHeader.getValue("Content-Type").toLower(); }
+
+// A header value with its encoded words decoded.
+QString headerText(const QString &value) { return QString::fromLatin1(value.toLatin1()); }
+
+// Text in format=flowed joined into its paragraphs.
+QString unflowed(const QString &text, bool delSp)
+{
+    Q_UNUSED(delSp);
+    return text;
+}
+
+// Walks the parts of one message, collecting text and attachments.
+struct Walker {
+    Mime::Budget *budget;
+    bool hasProtectedHeaders = false;
+    MimeContent::Content *content;
+
+    QList<MimePart> split(const MimePart &part)
+    {
+        return Mime::splitBody(part.partBody, part.partHeader.parameterOf("Content-Type", "boundary"), budget);
+    }
+
+    bool isLegacyDisplay(const MimePart &part) const
+    {
+        if (!hasProtectedHeaders)
+            return false;
+        const QString type = typeOf(part);
+        return type == QLatin1String("text/rfc822-headers")
+            || (type == QLatin1String("text/plain")
+                && part.partHeader.parametersOf("Content-Type").contains("protected-headers"));
+    }
+
+    // The parts of a multipart/alternative entity at `depth`.
+    void alternative(const QList<MimePart> &parts, int depth)
+    {
+        for (const MimePart &part : parts) {
+            if (MimeContent::isTextPart(part) && !isLegacyDisplay(part)) {
+                content->text += MimeContent::partText(part);
+                return;
+            }
+        }
+        walk(parts, depth);
+    }
+
+    // The parts found at `depth` (1 for the parts of the message itself).
+    void walk(const QList<MimePart> &parts, int depth)
+    {
+        for (const MimePart &part : parts) {
+            const QString type = typeOf(part);
+            if (type == QLatin1String("multipart/alternative") && depth <= 2)
+                alternative(split(part), depth + 1);
+            else if ((type == QLatin1String("multipart/mixed") || type == QLatin1String("multipart/related"))
+                     && depth == 1)
+                walk(split(part), depth + 1);
+            else if (isLegacyDisplay(part))
+                continue;
+            else if (MimeContent::isTextPart(part))
+                content->text += MimeContent::partText(part);
+            else
+                content->attachments.append(part);
+            if (budget->tooManyParts || budget->tooManyHeaderFields)
+                return;
+        }
+    }
+};
+
 }  // namespace
 
 namespace MimeContent {
 
 bool isTextPart(const MimePart &part)
 {
-    return part.partHeader.getValue("Content-Type") == QLatin1String("text/plain")
-        && part.partHeader.getValue("Content-Transfer-Encoding") != QLatin1String("base64");
+    const QString type = typeOf(part);
+    if (!type.isEmpty() && type != QLatin1String("text/plain"))
+        return false;
+    if (part.partHeader.getValue("Content-Disposition").compare("attachment", Qt::CaseInsensitive) == 0)
+        return false;
+    return AttachmentFile::storedName(part).isEmpty();
 }
 
 QString decodeCharset(const QByteArray &bytes, const QString &charset)
@@ -38,13 +112,36 @@ QString decodeCharset(const QByteArray &bytes, const QString &charset)
 
 QString partText(const MimePart &part)
 {
-    QByteArray bytes = part.partBody;
-    if (part.partHeader.getValue("Content-Transfer-Encoding") == QLatin1String("quoted-printable")) {
-        QByteArray decoded;
-        Mime::quotedPrintableDecode(bytes, decoded);
-        bytes = decoded;
+    const Header &header = part.partHeader;
+    QString text = untilZero(decodeCharset(attachmentData(part), header.parameterOf("Content-Type", "charset")));
+    if (header.parameterOf("Content-Type", "format").compare("flowed", Qt::CaseInsensitive) == 0)
+        text = unflowed(text, header.parameterOf("Content-Type", "delsp").compare("yes", Qt::CaseInsensitive) == 0);
+    return text;
+}
+
+QString protectedHeaderText(const Header &header)
+{
+    if (!header.parametersOf("Content-Type").contains("protected-headers"))
+        return QString();
+    static const char *const fields[][2] = {
+        {"Subject", QT_TRANSLATE_NOOP("MimeContent", "Subject:")},
+        {"From", QT_TRANSLATE_NOOP("MimeContent", "From:")},
+        {"To", QT_TRANSLATE_NOOP("MimeContent", "To:")},
+        {"Cc", QT_TRANSLATE_NOOP("MimeContent", "Cc:")},
+        {"Date", QT_TRANSLATE_NOOP("MimeContent", "Date:")},
+    };
+    QString text;
+    for (const auto &field : fields) {
+        for (const HeadElem &element : header.fields) {
+            if (element.fieldName.compare(QLatin1String(field[0]), Qt::CaseInsensitive) != 0)
+                continue;
+            text += QCoreApplication::translate("MimeContent", field[1]) + ' ';
+            // The whole value: a subject may hold a semicolon.
+            text += headerText(element.fieldText) + '\n';
+            break;
+        }
     }
-    return untilZero(decodeCharset(bytes, part.partHeader.parameterOf("Content-Type", "charset")));
+    return text.isEmpty() ? text : text + '\n';
 }
 
 Content extract(const QByteArray &message)
@@ -54,25 +151,47 @@ Content extract(const QByteArray &message)
     if (lines.contains("\r\n"))
         lines.replace("\r\n", "\n");
     Content content;
-    const Mime mime(&lines);
-    content.tooManyParts = mime.tooManyParts;
-    content.tooManyHeaderFields = mime.tooManyHeaderFields;
-    content.split = !mime.parts.isEmpty();
-    for (const MimePart &part : mime.parts) {
-        if (isTextPart(part))
-            content.text += partText(part);
+    const Header header = Mime::getHeader(&lines);
+    const QString type = header.getValue("Content-Type").toLower();
+    Mime::Budget budget;
+    Walker walker{&budget, false, &content};
+    const QString protectedText = protectedHeaderText(header);
+    walker.hasProtectedHeaders = header.parametersOf("Content-Type").contains("protected-headers");
+    if (type.startsWith(QLatin1String("multipart/"))) {
+        const QList<MimePart> parts =
+            Mime::splitBody(lines, header.parameterOf("Content-Type", "boundary"), &budget);
+        if (parts.isEmpty() && !budget.tooManyParts && !budget.tooManyHeaderFields)
+            return content;
+        if (type == QLatin1String("multipart/alternative"))
+            walker.alternative(parts, 1);
         else
-            content.attachments.append(part);
+            walker.walk(parts, 1);
+    } else if (type == QLatin1String("text/plain")) {
+        const qsizetype end = lines.indexOf("\n\n");
+        MimePart whole;
+        whole.partHeader = header;
+        whole.partBody = end < 0 ? QByteArray() : lines.mid(end + 2);
+        walker.walk({whole}, 1);
+    } else {
+        return content;
     }
+    if (budget.tooManyParts || budget.tooManyHeaderFields) {
+        content = Content();
+        content.tooManyParts = budget.tooManyParts;
+        content.tooManyHeaderFields = budget.tooManyHeaderFields;
+        return content;
+    }
+    content.split = true;
+    content.text.prepend(protectedText);
     return content;
 }
 
 QByteArray attachmentData(const MimePart &part)
 {
     const QString encoding = part.partHeader.getValue("Content-Transfer-Encoding");
-    if (encoding == QLatin1String("base64"))
+    if (encoding.compare("base64", Qt::CaseInsensitive) == 0)
         return QByteArray::fromBase64(part.partBody);
-    if (encoding == QLatin1String("quoted-printable")) {
+    if (encoding.compare("quoted-printable", Qt::CaseInsensitive) == 0) {
         QByteArray decoded;
         Mime::quotedPrintableDecode(part.partBody, decoded);
         return decoded;

@@ -6,46 +6,66 @@
 
 #include "mime/Mime.h"
 
-// What a decrypted multipart message holds for the user: the text to show in the editor and
-// the parts to offer as attachments.
+// What a decrypted PGP/MIME message holds for the user: the text to show in the editor and the
+// parts to offer as attachments, read as today's mail programs write them.
 //
-// A part is text when its Content-Type value is exactly "text/plain" and its
-// Content-Transfer-Encoding is not "base64"; every other part is an attachment. A text part is
-// decoded from quoted-printable when its transfer encoding says so, and then from the charset
-// its Content-Type names: any charset the system's converters know by name (UTF-8, UTF-16,
-// ISO-8859-1, ISO-8859-15, windows-1252, KOI8-R, ...), UTF-8 when the parameter is absent or
-// names none of them. Text parts are joined with nothing between them.
+// The message is a multipart entity or a single text/plain entity (media types compare in any
+// case). Its parts are walked in order:
+// - a multipart/alternative part (or the whole message of that type) gives the text of its
+//   first text part and nothing else, so its HTML sibling is not offered; one without a text
+//   part has its parts walked as the outer ones, so nothing in it is lost;
+// - a multipart/mixed or multipart/related part of the outer message is split one level
+//   further and its parts are walked as the outer ones; a multipart part deeper down stays one
+//   attachment;
+// - a legacy-display part (text/rfc822-headers, or text/plain with a protected-headers
+//   parameter) of a message with protected headers is dropped: those headers are shown once;
+// - a text part (isTextPart) adds its text; every other part is an attachment.
+// Text parts are joined with nothing between them. The protected header block, the header of a
+// message whose Content-Type has a protected-headers parameter, comes first: "Subject:",
+// "From:", "To:", "Cc:" and "Date:" lines for those present, each value with its encoded words
+// decoded, then an empty line.
 //
 // Mail programs encrypt PGP/MIME messages with CRLF line ends; the message is read with LF
-// line ends, so text parts come out with LF as the editor writes them.
+// line ends, so text parts come out with LF as the editor writes them. The parts of all levels
+// that are split count together against Mime::maxParts, their header fields against
+// Mime::maxHeaderFields.
 namespace MimeContent {
 
 struct Content {
-    bool split = false;  // false when no part was found (no quoted boundary, say)
+    bool split = false;  // false when no part was found (no boundary, say) or a cap was passed
     bool tooManyParts = false;  // more than Mime::maxParts parts: not split either
     bool tooManyHeaderFields = false;  // more than Mime::maxHeaderFields: not split either
     QString text;
     QList<MimePart> attachments;
 };
 
-// The text and attachments of a multipart message. A message of more parts than
-// Mime::maxParts, or of more part header fields than Mime::maxHeaderFields, is not split:
-// `split` is false and `tooManyParts` or `tooManyHeaderFields` true.
+// The text and attachments of a multipart or single text/plain message. A message of more
+// parts than Mime::maxParts, or of more part header fields than Mime::maxHeaderFields, is not
+// split: `split` is false and `tooManyParts` or `tooManyHeaderFields` true. Any other type, or
+// a multipart message without parts, gives `split` false.
 Content extract(const QByteArray &message);
 
-// True when `part` is shown as text rather than offered as an attachment.
+// True when `part` is shown as text rather than offered as an attachment: its type is
+// text/plain (a part without Content-Type counts as text/plain), in any transfer encoding,
+// and it has neither "Content-Disposition: attachment" nor a file name. An attached .txt
+// stays an attachment.
 bool isTextPart(const MimePart &part);
-// The text of a text part: its transfer decoding, then its charset. Text ends at a zero
-// character, as the editor cannot hold one.
+// The text of a text part: its transfer decoding (as attachmentData()), then its charset, and
+// for format=flowed its paragraphs joined (with DelSp=yes the space before a soft line break
+// goes too). Text ends at a zero character, as the editor cannot hold one.
 QString partText(const MimePart &part);
 // `bytes` decoded from the named charset (quotes around the name allowed); UTF-8 when the name
 // is empty or unknown.
 QString decodeCharset(const QByteArray &bytes, const QString &charset);
 
-// The bytes of an attachment: its body decoded by its Content-Transfer-Encoding, base64 (bytes
-// outside the base64 alphabet, line breaks among them, are skipped) or quoted-printable; any
-// other encoding (7bit, 8bit, binary, none) is the body as it stands.
+// The bytes of a part: its body decoded by its Content-Transfer-Encoding in any case, base64
+// (bytes outside the base64 alphabet, line breaks among them, are skipped) or
+// quoted-printable; any other encoding (7bit, 8bit, binary, none) is the body as it stands.
 QByteArray attachmentData(const MimePart &part);
+
+// The protected header block of a message whose header is `header`, as it starts the page;
+// empty when its Content-Type has no protected-headers parameter or none of the five fields.
+QString protectedHeaderText(const Header &header);
 
 // A whole single-part quoted-printable text message, header lines included, decoded from
 // quoted-printable and then from the charset of its Content-Type.

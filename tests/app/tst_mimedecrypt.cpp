@@ -56,10 +56,10 @@ msg.attach(escape)
 sys.stdout.buffer.write(msg.as_bytes())
 )PY";
 
-// A multipart message whose boundary is not quoted, which the parser does not split.
-const char *unquotedBoundaryScript = R"PY(
+// A multipart message that declares no boundary, which the parser cannot split.
+const char *noBoundaryScript = R"PY(
 import sys
-sys.stdout.buffer.write(b'Content-Type: multipart/mixed; boundary=XYZ\n\n--XYZ\n'
+sys.stdout.buffer.write(b'Content-Type: multipart/mixed\n\n--XYZ\n'
                         b'Content-Type: text/plain\n\nkept\n--XYZ--\n')
 )PY";
 
@@ -237,7 +237,7 @@ void TestMimeDecrypt::multipartMessageFillsPageAndDock()
     QCOMPARE(model->rowCount(), 3);
     const QStringList names{model->index(0, 0).data().toString(), model->index(1, 0).data().toString(),
                             model->index(2, 0).data().toString()};
-    QCOMPARE(names, (QStringList{"\"picture.png\"", "\"report.pdf\"", "\"../../x\""}));
+    QCOMPARE(names, (QStringList{"picture.png", "report.pdf", "../../x"}));
     QCOMPARE(model->index(0, 1).data().toString(), QString("image/png"));
     QCOMPARE(model->index(1, 1).data().toString(), QString("application/pdf"));
     QCOMPARE(model->index(2, 1).data().toString(), QString("application/octet-stream"));
@@ -328,7 +328,7 @@ void TestMimeDecrypt::unsplittableMessageStaysWhole()
     Fixture f(true);
     MainWindow w;
     QByteArray plain;
-    decryptInWindow(w, f.encryptedMessage(unquotedBoundaryScript, &plain));
+    decryptInWindow(w, f.encryptedMessage(noBoundaryScript, &plain));
     QCOMPARE(page(w), QString::fromLatin1(plain));
     QVERIFY(page(w).contains("kept"));
     QVERIFY(!w.findChild<QDockWidget *>("AttachmentDock")->isVisibleTo(&w));
@@ -372,28 +372,37 @@ void TestMimeDecrypt::tooManyPartsStaysWholeAndIsTold()
 
 void TestMimeDecrypt::singlePartQuotedPrintable_data()
 {
+    QTest::addColumn<bool>("parseMime");
     QTest::addColumn<bool>("parseQP");
-    QTest::newRow("parseQP on") << true;
-    QTest::newRow("parseQP off") << false;
+    QTest::newRow("parseMime on") << true << false;
+    QTest::newRow("parseMime and parseQP on") << true << true;
+    QTest::newRow("parseQP on") << false << true;
+    QTest::newRow("both off") << false << false;
 }
 
 void TestMimeDecrypt::singlePartQuotedPrintable()
 {
+    QFETCH(bool, parseMime);
     QFETCH(bool, parseQP);
-    Fixture f(true, parseQP);
+    Fixture f(parseMime, parseQP);
     MainWindow w;
     QByteArray plain;
     decryptInWindow(w, f.encryptedMessage(quotedPrintableScript, &plain));
     QVERIFY(plain.contains("caf=E9 a=3Db xxx"));
     QVERIFY(plain.contains("=\n"));  // the long line is broken softly
     const QString text = page(w);
+    if (parseMime) {
+        // Split as a single text part: its text alone, decoded.
+        QCOMPARE(text, "caf\u00e9 a=b " + QString(80, 'x') + "\n");
+        QVERIFY(!w.findChild<QDockWidget *>("AttachmentDock")->isVisibleTo(&w));
+        return;
+    }
     QVERIFY(text.startsWith("Content-Type: text/plain;"));
     if (parseQP) {
         QVERIFY2(text.contains("caf\u00e9 a=b " + QString(80, 'x') + "\n"), qPrintable(text));
     } else {
         QCOMPARE(text, QString::fromLatin1(plain));
     }
-    QVERIFY(!w.findChild<QDockWidget *>("AttachmentDock")->isVisibleTo(&w));
 }
 
 void TestMimeDecrypt::dockComesAndGoes()

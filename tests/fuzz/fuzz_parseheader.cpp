@@ -1,12 +1,13 @@
-// sources: src/mime/Mime.cpp
+// sources: src/mime/Mime.cpp src/mime/MimeContent.cpp src/mime/AttachmentFile.cpp
 //
 // Header parsing on any bytes: Mime::parseHeader on the bytes as a header block, and
-// Mime::isMime and Mime::getHeader on them as a whole message.
+// Mime::isMime, Mime::getHeader and the protected header text on them as a whole message.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
 #include "mime/Mime.h"
+#include "mime/MimeContent.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -27,5 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Mime::isMime(&bytes);
     const Header whole = Mime::getHeader(&bytes);
     whole.getValue("Content-Type");
+    whole.parametersOf("content-type");
+    MimeContent::protectedHeaderText(whole);
     return 0;
 }

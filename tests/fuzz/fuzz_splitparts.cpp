@@ -1,4 +1,4 @@
-// sources: src/mime/Mime.cpp src/mime/MimeContent.cpp
+// sources: src/mime/Mime.cpp src/mime/MimeContent.cpp src/mime/AttachmentFile.cpp
 //
 // Splitting a decrypted multipart message on any bytes, and what the decrypt command makes of
 // the parts: the text of the text parts (with any charset a part names) and the attachments'
@@ -26,8 +26,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (mime.parts.size() > Mime::maxParts || (mime.tooManyParts && !mime.parts.isEmpty()))
         abort();
 
+    // Splitting every level of the message keeps to the one cap of parts.
+    Mime::Budget budget;
+    for (const MimePart &part : mime.parts)
+        Mime::splitBody(part.partBody, part.partHeader.parameterOf("Content-Type", "boundary"), &budget);
+    if (budget.parts < 0)
+        abort();
+
     const MimeContent::Content content = MimeContent::extract(message);
-    for (const MimePart &part : content.attachments)
+    if (content.attachments.size() > Mime::maxParts || (!content.split && !content.attachments.isEmpty()))
+        abort();
+    for (const MimePart &part : content.attachments) {
         MimeContent::attachmentData(part);
+        MimeContent::isTextPart(part);
+    }
     return 0;
 }

@@ -156,21 +156,28 @@ void TestAttachments::names_data()
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("file");
     QTest::newRow("quoted") << QByteArray("Content-Type: application/pdf; name=\"a b.pdf\"")
-                            << "\"a b.pdf\"" << "a b.pdf";
+                            << "a b.pdf" << "a b.pdf";
     QTest::newRow("unquoted") << QByteArray("Content-Type: application/pdf; name=a.pdf") << "a.pdf"
                               << "a.pdf";
     QTest::newRow("one quote") << QByteArray("Content-Type: application/pdf; name=\"a.pdf")
-                               << "\"a.pdf" << "\"a.pdf";
+                               << "a.pdf" << "a.pdf";
     QTest::newRow("from the disposition")
         << QByteArray("Content-Type: image/png\nContent-Disposition: attachment; filename=\"p.png\"")
-        << "\"p.png\"" << "p.png";
-    QTest::newRow("content type first")
+        << "p.png" << "p.png";
+    QTest::newRow("the disposition's name first")
         << QByteArray("Content-Disposition: attachment; filename=\"d.png\"\n"
                       "Content-Type: image/png; name=\"t.png\"")
-        << "\"t.png\"" << "t.png";
+        << "d.png" << "d.png";
+    QTest::newRow("the disposition's name first, a broken Content-Type name")
+        << QByteArray("Content-Type: image/bmp; name=\"clock.bmp,69c\"\n"
+                      "Content-Disposition: attachment; filename=\"clock.bmp\"")
+        << "clock.bmp" << "clock.bmp";
+    QTest::newRow("the type's name without a disposition name")
+        << QByteArray("Content-Disposition: attachment\nContent-Type: image/png; name=t.png")
+        << "t.png" << "t.png";
     QTest::newRow("none") << QByteArray("Content-Type: image/png") << "" << "";
-    QTest::newRow("name is case-sensitive") << QByteArray("Content-Type: image/png; Name=p.png") << ""
-                                            << "";
+    QTest::newRow("names in any case") << QByteArray("content-type: image/png; Name=p.png") << "p.png"
+                                       << "p.png";
 }
 
 void TestAttachments::names()
@@ -228,7 +235,7 @@ void TestAttachments::rowsAndColumns()
     model.add(makePart("Content-Type: application/pdf; name=\"report.pdf\"", "JVBERg=="));
     model.add(makePart("Content-Type: image/png"));
     QCOMPARE(model.rowCount(QModelIndex()), 2);
-    QCOMPARE(model.data(model.index(0, 0), Qt::DisplayRole).toString(), QString("\"report.pdf\""));
+    QCOMPARE(model.data(model.index(0, 0), Qt::DisplayRole).toString(), QString("report.pdf"));
     QCOMPARE(model.data(model.index(0, 1), Qt::DisplayRole).toString(), QString("application/pdf"));
     QCOMPARE(model.data(model.index(1, 0), Qt::DisplayRole).toString(), QString());
     QCOMPARE(model.data(model.index(1, 1), Qt::DisplayRole).toString(), QString("image/png"));
@@ -252,7 +259,7 @@ void TestAttachments::addingAppendsRows()
     attachments.addMimePart(&second);
     QCOMPARE(resets.size(), 1);
     QCOMPARE(attachments.view()->model()->rowCount(), 2);
-    QCOMPARE(attachments.view()->model()->index(1, 0).data().toString(), QString("\"b.txt\""));
+    QCOMPARE(attachments.view()->model()->index(1, 0).data().toString(), QString("b.txt"));
     QVERIFY(attachments.view()->horizontalHeader()->stretchLastSection());
     QCOMPARE(attachments.view()->columnWidth(0), 300);
     QCOMPARE(attachments.view()->selectionMode(), QAbstractItemView::SingleSelection);

@@ -67,7 +67,7 @@ private slots:
     void parseHeaderUnfoldsInPlace();
     void getHeader_data();
     void getHeader();
-    void lookupsAreCaseSensitive();
+    void lookupsIgnoreCase();
     void splitParts_data();
     void splitParts();
     void twoPartsWithPreambleAndEpilogue();
@@ -89,9 +89,13 @@ void TestMime::isMime_data()
     QTest::addColumn<bool>("expected");
     QTest::newRow("content type") << QByteArray("Content-Type: text/plain\n\nx") << true;
     QTest::newRow("only the name") << QByteArray("Content-Type:") << true;
-    QTest::newRow("lower case") << QByteArray("content-type: text/plain") << false;
+    QTest::newRow("lower case") << QByteArray("content-type: text/plain") << true;
     QTest::newRow("leading space") << QByteArray(" Content-Type: text/plain") << false;
-    QTest::newRow("other field first") << QByteArray("MIME-Version: 1.0\nContent-Type: x") << false;
+    QTest::newRow("other field first") << QByteArray("MIME-Version: 1.0\nContent-Type: x") << true;
+    QTest::newRow("other field first, upper case")
+        << QByteArray("From: a@b\r\nCONTENT-TYPE: x\r\n\r\nbody") << true;
+    QTest::newRow("header field without Content-Type") << QByteArray("Subject: hi\n\nContent-Type: x") << false;
+    QTest::newRow("text with a colon") << QByteArray("Dear Bob: Content-Type: x") << false;
     QTest::newRow("no colon") << QByteArray("Content-Type text/plain") << false;
     QTest::newRow("empty") << QByteArray() << false;
 }
@@ -112,27 +116,36 @@ void TestMime::parseHeader_data()
                                  << QStringList{"Content-Type|text/plain|"};
     QTest::newRow("trimmed, CR removed") << QByteArray("  Subject  :   hello there \r")
                                          << QStringList{"Subject|hello there|"};
-    QTest::newRow("quoted file name keeps its quotes")
-        << QByteArray("Content-Type: application/pdf; name=\"report.pdf\"")
-        << QStringList{"Content-Type|application/pdf|name=\"report.pdf\""};
+    QTest::newRow("quoted file name without its quotes")
+        << QByteArray("Content-Type: application/pdf; name=\"Rechnung 2026.pdf\"")
+        << QStringList{"Content-Type|application/pdf|name=Rechnung 2026.pdf"};
+    QTest::newRow("escapes in a quoted value undone")
+        << QByteArray("Content-Type: application/pdf; name=\"a\\\"b\\\\c.pdf\"")
+        << QStringList{"Content-Type|application/pdf|name=a\"b\\c.pdf"};
+    QTest::newRow("parameter names in lower case, values keep their case")
+        << QByteArray("Content-type: Multipart/Mixed; BOUNDARY=AbC; Protected-Headers=\"v1\"")
+        << QStringList{"Content-type|Multipart/Mixed|boundary=AbC,protected-headers=v1"};
     QTest::newRow("colon in the value")
         << QByteArray("Date: Mon, 21 Dec 2026 11:25:36 +0000")
         << QStringList{"Date|Mon, 21 Dec 2026 11:25:36 +0000|"};
     QTest::newRow("folded field is one field, its parameter found")
         << QByteArray("Content-Type: multipart/mixed;\n boundary=\"XYZ\"\nMIME-Version: 1.0")
-        << QStringList{"Content-Type|multipart/mixed|boundary=\"XYZ\"", "MIME-Version|1.0|"};
-    QTest::newRow("tab does not continue a line")
+        << QStringList{"Content-Type|multipart/mixed|boundary=XYZ", "MIME-Version|1.0|"};
+    QTest::newRow("tab continues a line")
         << QByteArray("Content-Type: text/plain;\n\tcharset=utf-8\nX: y")
-        << QStringList{"Content-Type|text/plain|", "X|y|"};
+        << QStringList{"Content-Type|text/plain|charset=utf-8", "X|y|"};
+    QTest::newRow("boundary followed by further parameters on a folded line")
+        << QByteArray("Content-Type: multipart/mixed; boundary=\"--x8W\";\r\n protected-headers=\"v1\"\r\nTo: b")
+        << QStringList{"Content-Type|multipart/mixed|boundary=--x8W,protected-headers=v1", "To|b|"};
     QTest::newRow("parameters split at the first equals sign")
         << QByteArray("Content-Type: multipart/mixed; boundary=\"==a=b==\" ; x = 1 ")
-        << QStringList{"Content-Type|multipart/mixed|boundary=\"==a=b==\",x=1"};
+        << QStringList{"Content-Type|multipart/mixed|boundary===a=b==,x=1"};
     QTest::newRow("later parameter of the same name wins")
         << QByteArray("Content-Type: text/plain; charset=a; charset=b")
         << QStringList{"Content-Type|text/plain|charset=b"};
     QTest::newRow("semicolon inside a quoted name")
         << QByteArray("Content-Type: application/pdf; name=\"a;b.pdf\"; x=1")
-        << QStringList{"Content-Type|application/pdf|name=\"a;b.pdf\",x=1"};
+        << QStringList{"Content-Type|application/pdf|name=a;b.pdf,x=1"};
     QTest::newRow("piece without equals sign, empty pieces")
         << QByteArray("Content-Type: text/plain; flowed;; =x; charset=utf-8;")
         << QStringList{"Content-Type|text/plain|charset=utf-8"};
@@ -181,16 +194,18 @@ void TestMime::getHeader()
     QCOMPARE(message, before);
 }
 
-void TestMime::lookupsAreCaseSensitive()
+void TestMime::lookupsIgnoreCase()
 {
-    QByteArray block("content-type: text/plain; name=a\nContent-Type: text/html; Name=b; name=c\n"
-                     "Content-Type: image/png; name=d");
+    QByteArray block("content-type: text/plain; Name=a; NAME=b\nContent-Type: text/html; name=c\n"
+                     "Subject: Re: x; y");
     const Header header = Mime::parseHeader(&block);
-    QCOMPARE(header.getValue("Content-Type"), QString("text/html"));
+    QCOMPARE(header.getValue("Content-Type"), QString("text/plain"));
     QCOMPARE(header.getValue("content-type"), QString("text/plain"));
-    QCOMPARE(header.getValue("CONTENT-TYPE"), QString());
-    QCOMPARE(header.parameterOf("Content-Type", "name"), QString("c"));
+    QCOMPARE(header.getValue("CONTENT-TYPE"), QString("text/plain"));
+    QCOMPARE(header.parameterOf("Content-Type", "name"), QString("b"));
     QCOMPARE(header.parameterOf("Content-Type", "Name"), QString("b"));
+    QCOMPARE(header.parametersOf("CONTENT-TYPE").value("name"), QString("b"));
+    QCOMPARE(header.fields.at(2).fieldText, QString("Re: x; y"));
     QCOMPARE(header.parameterOf("Content-Type", "charset"), QString());
     QCOMPARE(header.parameterOf("Subject", "name"), QString());
 }
@@ -205,7 +220,21 @@ void TestMime::splitParts_data()
                                  << QStringList{};
     QTest::newRow("unquoted boundary")
         << QByteArray("Content-Type: multipart/mixed; boundary=XYZ\n\n--XYZ\nA: 1\n\nx\n--XYZ--\n")
+        << QStringList{"|x"};
+    QTest::newRow("boundary followed by a semicolon and a folded parameter")
+        << QByteArray("Content-Type: multipart/mixed; boundary=\"XYZ\";\n protected-headers=\"v1\"\n"
+                      "From: a\n\n--XYZ\ncontent-type: a/b\n\nx\n--XYZ--\n")
+        << QStringList{"a/b|x"};
+    QTest::newRow("boundary in any case, media type too")
+        << QByteArray("Content-Type: Multipart/Mixed; BOUNDARY=\"XYZ\"\n\n--XYZ\nA: 1\n\nx\n--XYZ--\n")
+        << QStringList{"|x"};
+    QTest::newRow("a boundary word in the body is no declaration")
+        << QByteArray("Content-Type: multipart/mixed\n\nboundary=\"XYZ\"\n--XYZ\nA: 1\n\nx\n")
         << QStringList{};
+    QTest::newRow("a longer line starting with the boundary is no delimiter")
+        << QByteArray("Content-Type: multipart/mixed; boundary=\"XYZ\"\n\n--XYZ\nA: 1\n\nx\n--XYZW\ny\n"
+                      "--XYZ \t\nB: 2\n\nz\n--XYZ--\n")
+        << QStringList{"|x\n--XYZW\ny", "|z"};
     QTest::newRow("empty boundary")
         << QByteArray("Content-Type: multipart/mixed; boundary=\"\"\n\n--\nA: 1\n\nx\n----\n")
         << QStringList{};
@@ -263,7 +292,7 @@ void TestMime::twoPartsWithPreambleAndEpilogue()
     QCOMPARE(mime.parts[0].partHeader.parameterOf("Content-Type", "charset"), QString("utf-8"));
     QCOMPARE(mime.parts[1].partBody, QByteArray("JVBERg=="));
     QCOMPARE(mime.parts[1].partHeader.getValue("Content-Transfer-Encoding"), QString("base64"));
-    QCOMPARE(mime.parts[1].partHeader.parameterOf("Content-Type", "name"), QString("\"a.pdf\""));
+    QCOMPARE(mime.parts[1].partHeader.parameterOf("Content-Type", "name"), QString("a.pdf"));
 }
 
 void TestMime::nestedMultipartIsOnePart()

@@ -85,13 +85,19 @@ void TestMimeContent::whichPartsAreText_data()
     QTest::newRow("with charset") << QByteArray("Content-Type: text/plain; charset=utf-8") << true;
     QTest::newRow("quoted-printable")
         << QByteArray("Content-Type: text/plain\nContent-Transfer-Encoding: quoted-printable") << true;
-    QTest::newRow("base64 text is an attachment")
-        << QByteArray("Content-Type: text/plain\nContent-Transfer-Encoding: base64") << false;
-    QTest::newRow("Base64 is not base64")
+    QTest::newRow("base64 text is text")
+        << QByteArray("Content-Type: text/plain\nContent-Transfer-Encoding: base64") << true;
+    QTest::newRow("Base64 text is text")
         << QByteArray("Content-Type: text/plain\nContent-Transfer-Encoding: Base64") << true;
     QTest::newRow("text/html") << QByteArray("Content-Type: text/html") << false;
-    QTest::newRow("Text/Plain") << QByteArray("Content-Type: Text/Plain") << false;
-    QTest::newRow("no content type") << QByteArray("X: y") << false;
+    QTest::newRow("Text/Plain") << QByteArray("Content-Type: Text/Plain") << true;
+    QTest::newRow("no content type is text/plain") << QByteArray("X: y") << true;
+    QTest::newRow("inline text") << QByteArray("Content-Type: text/plain\nContent-Disposition: inline") << true;
+    QTest::newRow("attached text")
+        << QByteArray("Content-Type: text/plain\nContent-Disposition: Attachment") << false;
+    QTest::newRow("text with a file name")
+        << QByteArray("Content-Type: text/plain\nContent-Disposition: inline; filename=notes.txt") << false;
+    QTest::newRow("text with a name") << QByteArray("Content-Type: text/plain; name=\"notes.txt\"") << false;
 }
 
 void TestMimeContent::whichPartsAreText()
@@ -138,16 +144,15 @@ void TestMimeContent::extractJoinsTextAndKeepsAttachments()
         "--XYZ--\n";
     const MimeContent::Content content = MimeContent::extract(message);
     QVERIFY(content.split);
-    QCOMPARE(content.text, QString("Gr\u00fc\u00dfe\u00e9t\u00e9"));
-    QCOMPARE(content.attachments.size(), 2);
-    QCOMPARE(content.attachments[0].partHeader.parameterOf("Content-Type", "name"), QString("\"p.png\""));
-    QCOMPARE(content.attachments[1].partBody, QByteArray("aGk="));
+    QCOMPARE(content.text, QString("Gr\u00fc\u00dfe\u00e9t\u00e9hi"));
+    QCOMPARE(content.attachments.size(), 1);
+    QCOMPARE(content.attachments[0].partHeader.parameterOf("Content-Type", "name"), QString("p.png"));
 }
 
 void TestMimeContent::extractWithoutParts()
 {
     const MimeContent::Content content =
-        MimeContent::extract("Content-Type: multipart/mixed; boundary=XYZ\n\n--XYZ\n"
+        MimeContent::extract("Content-Type: multipart/mixed\n\n--XYZ\n"
                              "Content-Type: text/plain\n\nx\n--XYZ--\n");
     QVERIFY(!content.split);
     QVERIFY(content.text.isEmpty());
