@@ -1,5 +1,7 @@
 #include "mime/AttachmentFile.h"
 
+#include "mime/MailText.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,7 +21,7 @@ namespace {
 // The decoded parameter `name` of the field `key`; empty when absent.
 QString decodedParameter(const MimePart &part, const QString &key, const QString &name)
 {
-    return part.partHeader.parametersOf(key).value(name);
+    return MailText::parameterValue(part.partHeader.parametersOf(key), name);
 }
 
 }  // namespace

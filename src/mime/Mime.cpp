@@ -56,6 +56,24 @@ const HeadElem *findField(const Header &header, const QString &key)
     return nullptr;
 }
 
+// The line feed that ends the last header line before the first empty line at or after
+// `from` (a line that is empty or holds only a CR), with `*length` set to the bytes from it to
+// the body (2 or 3); -1 when there is none.
+qsizetype findEmptyLine(const QByteArray &m, qsizetype from, qsizetype *length)
+{
+    for (qsizetype i = m.indexOf('\n', from); i >= 0; i = m.indexOf('\n', i + 1)) {
+        if (i + 1 < m.size() && m.at(i + 1) == '\n') {
+            *length = 2;
+            return i;
+        }
+        if (i + 2 < m.size() && m.at(i + 1) == '\r' && m.at(i + 2) == '\n') {
+            *length = 3;
+            return i;
+        }
+    }
+    return -1;
+}
+
 // The start of the first delimiter line for `dashBoundary` ("--" and the boundary) at or after
 // `from`, or -1: a line (at the start of `m` or after a line feed) that begins with it and is
 // followed by "--", spaces or tabs up to the line end, or the end of `m`.
@@ -125,12 +143,22 @@ Header Mime::getHeader(const QByteArray *message)
 {
     if (!message)
         return Header();
-    qsizetype end = message->indexOf("\n\n");
-    const qsizetype crlfEnd = message->indexOf("\r\n\r\n");
-    if (crlfEnd >= 0 && (end < 0 || crlfEnd < end))
-        end = crlfEnd;
+    qsizetype separator = 0;
+    const qsizetype end = headerEnd(message, &separator);
     QByteArray block = end < 0 ? *message : message->left(end);
     return parseHeader(&block);
+}
+
+qsizetype Mime::headerEnd(const QByteArray *message, qsizetype *separator)
+{
+    qsizetype end = message->indexOf("\n\n");
+    *separator = 2;
+    const qsizetype crlfEnd = message->indexOf("\r\n\r\n");
+    if (crlfEnd >= 0 && (end < 0 || crlfEnd < end)) {
+        end = crlfEnd;
+        *separator = 4;
+    }
+    return end;
 }
 
 Header Mime::parseHeader(QByteArray *header)
@@ -211,8 +239,9 @@ QList<MimePart> Mime::splitBody(const QByteArray &m, const QString &boundary, Bu
         const qsizetype headerStart = lineEnd + 1;
         // Searched from the delimiter's own line break, so a part without header lines (the
         // empty line right after the delimiter) has an empty header.
-        const qsizetype headerEnd = m.indexOf("\n\n", lineEnd);
-        if (headerEnd < 0)
+        qsizetype separator = 0;
+        const qsizetype emptyLine = findEmptyLine(m, lineEnd, &separator);
+        if (emptyLine < 0)
             break;
         if (budget->parts <= 0) {
             // Counted as they are found, so that no more than maxParts parts are ever built.
@@ -220,9 +249,9 @@ QList<MimePart> Mime::splitBody(const QByteArray &m, const QString &boundary, Bu
             return {};
         }
         --budget->parts;
-        QByteArray headerBlock = m.mid(headerStart, std::max<qsizetype>(0, headerEnd - headerStart));
-        const qsizetype bodyStart = headerEnd + 2;
-        const qsizetype next = findDelimiter(m, headerEnd + 1, dashBoundary);
+        QByteArray headerBlock = m.mid(headerStart, std::max<qsizetype>(0, emptyLine - headerStart));
+        const qsizetype bodyStart = emptyLine + separator;
+        const qsizetype next = findDelimiter(m, emptyLine + 1, dashBoundary);
 
         MimePart part;
         part.partHeader = parseHeader(&headerBlock, &budget->headerFields);
@@ -230,11 +259,16 @@ QList<MimePart> Mime::splitBody(const QByteArray &m, const QString &boundary, Bu
             budget->tooManyHeaderFields = true;
             return {};
         }
-        // The line break before a delimiter line belongs to the delimiter, not to the part.
-        if (next < 0)
+        // The line break (LF or CRLF) before a delimiter line belongs to the delimiter, not to
+        // the part.
+        if (next < 0) {
             part.partBody = m.mid(bodyStart);
-        else
-            part.partBody = m.mid(bodyStart, std::max<qsizetype>(0, next - 1 - bodyStart));
+        } else {
+            qsizetype bodyEnd = next - 1;
+            if (bodyEnd > bodyStart && m.at(bodyEnd - 1) == '\r')
+                --bodyEnd;
+            part.partBody = m.mid(bodyStart, std::max<qsizetype>(0, bodyEnd - bodyStart));
+        }
         found.append(part);
         delimiter = next;
     }

@@ -7,7 +7,7 @@
 
 // A small parser for the MIME entities that PGP/MIME messages decrypt to: header fields, the
 // parts of a multipart body and quoted-printable text. It reads the line-based layout with LF
-// line ends (a CR before a line feed is trimmed from header lines) and one level of parts per
+// or CRLF line ends (a part body keeps its own line ends) and one level of parts per
 // call (an inner multipart stays one part whose body holds the inner parts; splitBody() splits
 // it further). It decodes no header words and no charsets; the text of a part is turned into
 // characters by MimeContent.
@@ -85,6 +85,10 @@ public:
     // The header before the first empty line ("\n\n" or "\r\n\r\n"), or of the whole
     // message without one.
     static Header getHeader(const QByteArray *message);
+    // Where the header that getHeader() reads ends: the index of the first "\n\n" or
+    // "\r\n\r\n", with `*separator` set to its length (the body starts that many bytes on);
+    // -1 without an empty line.
+    static qsizetype headerEnd(const QByteArray *message, qsizetype *separator);
     // The fields of a block of header lines. The block is unfolded in place first: a line
     // break followed by a space or a tab joins the next line to this one (the line break goes,
     // the space or tab stays). A line without a colon (a stray line) gives no field.

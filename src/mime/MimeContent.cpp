@@ -4,6 +4,7 @@
 #include <QStringDecoder>
 
 #include "mime/AttachmentFile.h"
+#include "mime/MailText.h"
 
 namespace {
 
@@ -16,16 +17,6 @@ QString untilZero(QString text)
 }
 
 QString typeOf(const MimePart &part) { return part.partHeader.getValue("Content-Type").toLower(); }
-
-// A header value with its encoded words decoded.
-QString headerText(const QString &value) { return QString::fromLatin1(value.toLatin1()); }
-
-// Text in format=flowed joined into its paragraphs.
-QString unflowed(const QString &text, bool delSp)
-{
-    Q_UNUSED(delSp);
-    return text;
-}
 
 // Walks the parts of one message, collecting text and attachments.
 struct Walker {
@@ -114,8 +105,11 @@ QString partText(const MimePart &part)
 {
     const Header &header = part.partHeader;
     QString text = untilZero(decodeCharset(attachmentData(part), header.parameterOf("Content-Type", "charset")));
+    // A text in base64 keeps the line ends it was written with.
+    if (text.contains('\r'))
+        text.replace("\r\n", "\n");
     if (header.parameterOf("Content-Type", "format").compare("flowed", Qt::CaseInsensitive) == 0)
-        text = unflowed(text, header.parameterOf("Content-Type", "delsp").compare("yes", Qt::CaseInsensitive) == 0);
+        text = MailText::unflow(text, header.parameterOf("Content-Type", "delsp").compare("yes", Qt::CaseInsensitive) == 0);
     return text;
 }
 
@@ -137,7 +131,7 @@ QString protectedHeaderText(const Header &header)
                 continue;
             text += QCoreApplication::translate("MimeContent", field[1]) + ' ';
             // The whole value: a subject may hold a semicolon.
-            text += headerText(element.fieldText) + '\n';
+            text += MailText::decodeEncodedWords(element.fieldText.toLatin1()) + '\n';
             break;
         }
     }
@@ -146,10 +140,8 @@ QString protectedHeaderText(const Header &header)
 
 Content extract(const QByteArray &message)
 {
-    // Copied only when there is something to change: a decrypted message may be 128 MiB.
-    QByteArray lines = message;
-    if (lines.contains("\r\n"))
-        lines.replace("\r\n", "\n");
+    // Read as it is, LF or CRLF, never copied: a decrypted message may be 128 MiB.
+    const QByteArray &lines = message;
     Content content;
     const Header header = Mime::getHeader(&lines);
     const QString type = header.getValue("Content-Type").toLower();
@@ -167,10 +159,11 @@ Content extract(const QByteArray &message)
         else
             walker.walk(parts, 1);
     } else if (type == QLatin1String("text/plain")) {
-        const qsizetype end = lines.indexOf("\n\n");
+        qsizetype separator = 0;
+        const qsizetype end = Mime::headerEnd(&lines, &separator);
         MimePart whole;
         whole.partHeader = header;
-        whole.partBody = end < 0 ? QByteArray() : lines.mid(end + 2);
+        whole.partBody = end < 0 ? QByteArray() : lines.mid(end + separator);
         walker.walk({whole}, 1);
     } else {
         return content;

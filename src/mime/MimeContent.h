@@ -25,8 +25,9 @@
 // "From:", "To:", "Cc:" and "Date:" lines for those present, each value with its encoded words
 // decoded, then an empty line.
 //
-// Mail programs encrypt PGP/MIME messages with CRLF line ends; the message is read with LF
-// line ends, so text parts come out with LF as the editor writes them. The parts of all levels
+// Mail programs encrypt PGP/MIME messages with CRLF line ends, some with LF; both are read, text
+// parts come out with LF as the editor writes them, and attachments keep their bytes as the
+// message holds them (a text attachment of a CRLF message keeps its CRLF). The parts of all levels
 // that are split count together against Mime::maxParts, their header fields against
 // Mime::maxHeaderFields.
 namespace MimeContent {

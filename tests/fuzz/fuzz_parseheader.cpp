@@ -1,4 +1,4 @@
-// sources: src/mime/Mime.cpp src/mime/MimeContent.cpp src/mime/AttachmentFile.cpp
+// sources: src/mime/Mime.cpp src/mime/MimeContent.cpp src/mime/AttachmentFile.cpp src/mime/MailText.cpp
 //
 // Header parsing on any bytes: Mime::parseHeader on the bytes as a header block, and
 // Mime::isMime, Mime::getHeader and the protected header text on them as a whole message.

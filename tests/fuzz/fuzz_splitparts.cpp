@@ -1,4 +1,4 @@
-// sources: src/mime/Mime.cpp src/mime/MimeContent.cpp src/mime/AttachmentFile.cpp
+// sources: src/mime/Mime.cpp src/mime/MimeContent.cpp src/mime/AttachmentFile.cpp src/mime/MailText.cpp
 //
 // Splitting a decrypted multipart message on any bytes, and what the decrypt command makes of
 // the parts: the text of the text parts (with any charset a part names) and the attachments'

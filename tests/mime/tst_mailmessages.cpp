@@ -1,0 +1,129 @@
+// Messages as mail programs write them, made by Python's email package (tests/fixtures/mail/
+// mails.py, with policy=SMTP and policy=default) and one written out literally as a mail program
+// writes an encrypted mail with protected headers (thunderbird.eml): each is split into text
+// and attachments and compared with what Python's own parser reads from it.
+#include <QtTest>
+
+#include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include "mime/AttachmentFile.h"
+#include "mime/MimeContent.h"
+
+namespace {
+
+// Each message of mails.py as one JSON object.
+QList<QJsonObject> pythonMessages()
+{
+    const QString fixtures = QStringLiteral(SEALPAD_FIXTURES) + "/mail/";
+    QProcess python;
+    python.start(QStandardPaths::findExecutable("python3"),
+                 {fixtures + "mails.py", fixtures + "thunderbird.eml"});
+    if (!python.waitForFinished(60000) || python.exitCode() != 0)
+        qFatal("mails.py failed: %s", python.readAllStandardError().constData());
+    QList<QJsonObject> messages;
+    for (const QByteArray &line : python.readAllStandardOutput().split('\n'))
+        if (!line.isEmpty())
+            messages << QJsonDocument::fromJson(line).object();
+    return messages;
+}
+
+}  // namespace
+
+class TestMailMessages : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void asPythonReadsThem_data();
+    void asPythonReadsThem();
+    void partsAreCappedAcrossLevels_data();
+    void partsAreCappedAcrossLevels();
+    void deeperNestingStaysOnePart();
+};
+
+void TestMailMessages::asPythonReadsThem_data()
+{
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("attachments");  // name and SHA-256 of the bytes
+    const QList<QJsonObject> messages = pythonMessages();
+    QVERIFY(messages.size() >= 40);
+    for (const QJsonObject &m : messages) {
+        QStringList attachments;
+        for (const QJsonValue &a : m.value("attachments").toArray())
+            attachments << a.toArray().at(0).toString() + " " + a.toArray().at(1).toString();
+        QTest::newRow(qPrintable(m.value("name").toString()))
+            << QByteArray::fromBase64(m.value("message").toString().toLatin1())
+            << m.value("text").toString() << attachments;
+    }
+}
+
+void TestMailMessages::asPythonReadsThem()
+{
+    QFETCH(QByteArray, message);
+    QFETCH(QString, text);
+    QFETCH(QStringList, attachments);
+    QVERIFY(Mime::isMime(&message));
+    const MimeContent::Content content = MimeContent::extract(message);
+    QVERIFY(content.split);
+    QCOMPARE(content.text, text);
+    QStringList got;
+    for (const MimePart &part : content.attachments)
+        got << AttachmentFile::fileName(part) + " "
+                   + QCryptographicHash::hash(MimeContent::attachmentData(part), QCryptographicHash::Sha256).toHex();
+    QCOMPARE(got, attachments);
+}
+
+void TestMailMessages::partsAreCappedAcrossLevels_data()
+{
+    QTest::addColumn<int>("outer");
+    QTest::addColumn<int>("inner");
+    QTest::addColumn<bool>("tooMany");
+    // The inner multipart counts as one part, its parts each as one more.
+    QTest::newRow("at the cap") << Mime::maxParts / 2 << Mime::maxParts / 2 << false;
+    QTest::newRow("one past the cap") << Mime::maxParts / 2 << Mime::maxParts / 2 + 1 << true;
+}
+
+void TestMailMessages::partsAreCappedAcrossLevels()
+{
+    QFETCH(int, outer);
+    QFETCH(int, inner);
+    QFETCH(bool, tooMany);
+    QByteArray message = "Content-Type: multipart/mixed; boundary=\"o\"\n\n--o\n"
+                         "Content-Type: multipart/mixed; boundary=\"i\"\n\n";
+    for (int i = 0; i < inner; ++i)
+        message += "--i\nContent-Type: a/b\n\n\n";
+    message += "--i--\n";
+    for (int i = 1; i < outer; ++i)
+        message += "--o\nContent-Type: a/b\n\n\n";
+    message += "--o--\n";
+    const MimeContent::Content content = MimeContent::extract(message);
+    QCOMPARE(content.tooManyParts, tooMany);
+    QCOMPARE(content.split, !tooMany);
+    QCOMPARE(content.attachments.size(), tooMany ? 0 : outer - 1 + inner);
+}
+
+void TestMailMessages::deeperNestingStaysOnePart()
+{
+    const QByteArray message =
+        "Content-Type: multipart/mixed; boundary=\"1\"\n\n"
+        "--1\nContent-Type: multipart/mixed; boundary=\"2\"\n\n"
+        "--2\nContent-Type: text/plain\n\nsecond level\n"
+        "--2\nContent-Type: multipart/related; boundary=\"3\"\n\n"
+        "--3\nContent-Type: text/plain\n\nthird level\n--3--\n"
+        "--2--\n"
+        "--1--\n";
+    const MimeContent::Content content = MimeContent::extract(message);
+    QVERIFY(content.split);
+    QCOMPARE(content.text, QString("second level"));
+    QCOMPARE(content.attachments.size(), 1);
+    QCOMPARE(content.attachments[0].partHeader.getValue("Content-Type"), QString("multipart/related"));
+}
+
+QTEST_GUILESS_MAIN(TestMailMessages)
+#include "tst_mailmessages.moc"
