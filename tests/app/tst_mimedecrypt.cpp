@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QDesktopServices>
 #include <QDockWidget>
 #include <QImage>
@@ -16,6 +17,7 @@
 #include <QTableView>
 
 #include "Fixtures.h"
+#include "MailMessages.h"
 #include "TestAppDir.h"
 #include "UrlCatcher.h"
 #include "app/AppPaths.h"
@@ -25,6 +27,7 @@
 #include "editor/TextEdit.h"
 #include "mime/AttachmentTableModel.h"
 #include "mime/Attachments.h"
+#include "mime/MimeContent.h"
 #include "settings/SettingsKeys.h"
 
 namespace {
@@ -215,6 +218,8 @@ private slots:
     void singlePartQuotedPrintable_data();
     void singlePartQuotedPrintable();
     void dockComesAndGoes();
+    void mailProgramMessages_data();
+    void mailProgramMessages();
 };
 
 void TestMimeDecrypt::multipartMessageFillsPageAndDock()
@@ -428,6 +433,56 @@ void TestMimeDecrypt::dockComesAndGoes()
     decryptInWindow(w, f.encryptedMessage(multipartScript));
     QVERIFY(dock->isVisibleTo(&w));
     QCOMPARE(qobject_cast<Attachments *>(dock->widget())->model()->rowCount(), 3);
+}
+
+void TestMimeDecrypt::mailProgramMessages_data()
+{
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("attachments");  // name and SHA-256 of the bytes
+    const QStringList chosen{"thunderbird.eml",
+                             "thunderbird.eml, CRLF",
+                             "alternative with html in mixed, SMTP",
+                             "protected headers, text legacy part, default",
+                             "single text/plain base64, SMTP",
+                             "RFC 2231 name, SMTP",
+                             "RFC 2047 names, default",
+                             "name in both fields, SMTP",
+                             "flowed text with DelSp and quotes, SMTP",
+                             "qp and 7bit attachments, attached txt, SMTP",
+                             "nested mixed, default"};
+    int rows = 0;
+    for (const MailMessage &m : pythonMailMessages()) {
+        if (!chosen.contains(m.name))
+            continue;
+        QTest::newRow(qPrintable(m.name)) << m.message << m.text << m.attachments;
+        ++rows;
+    }
+    QCOMPARE(rows, chosen.size());
+}
+
+void TestMimeDecrypt::mailProgramMessages()
+{
+    QFETCH(QByteArray, message);
+    QFETCH(QString, text);
+    QFETCH(QStringList, attachments);
+    Fixture f(true);
+    MainWindow w;
+    const QByteArray encrypted =
+        f.dir.gpg({"--trust-model", "always", "--armor", "--encrypt", "-r", Fixtures::bobId}, message);
+    decryptInWindow(w, encrypted);
+    QCOMPARE(page(w), text);
+    auto *dock = w.findChild<QDockWidget *>("AttachmentDock");
+    QVERIFY(dock);
+    QCOMPARE(dock->isVisibleTo(&w), !attachments.isEmpty());
+    const AttachmentTableModel *model = qobject_cast<Attachments *>(dock->widget())->model();
+    QStringList got;
+    for (int row = 0; row < model->rowCount(); ++row)
+        got << model->index(row, 0).data().toString() + " "
+                   + QCryptographicHash::hash(MimeContent::attachmentData(model->getMimePart(row)),
+                                              QCryptographicHash::Sha256)
+                         .toHex();
+    QCOMPARE(got, attachments);
 }
 
 QTEST_MAIN(TestMimeDecrypt)

@@ -5,34 +5,10 @@
 #include <QtTest>
 
 #include <QCryptographicHash>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
-#include <QStandardPaths>
 
+#include "MailMessages.h"
 #include "mime/AttachmentFile.h"
 #include "mime/MimeContent.h"
-
-namespace {
-
-// Each message of mails.py as one JSON object.
-QList<QJsonObject> pythonMessages()
-{
-    const QString fixtures = QStringLiteral(SEALPAD_FIXTURES) + "/mail/";
-    QProcess python;
-    python.start(QStandardPaths::findExecutable("python3"),
-                 {fixtures + "mails.py", fixtures + "thunderbird.eml"});
-    if (!python.waitForFinished(60000) || python.exitCode() != 0)
-        qFatal("mails.py failed: %s", python.readAllStandardError().constData());
-    QList<QJsonObject> messages;
-    for (const QByteArray &line : python.readAllStandardOutput().split('\n'))
-        if (!line.isEmpty())
-            messages << QJsonDocument::fromJson(line).object();
-    return messages;
-}
-
-}  // namespace
 
 class TestMailMessages : public QObject
 {
@@ -51,16 +27,10 @@ void TestMailMessages::asPythonReadsThem_data()
     QTest::addColumn<QByteArray>("message");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("attachments");  // name and SHA-256 of the bytes
-    const QList<QJsonObject> messages = pythonMessages();
+    const QList<MailMessage> messages = pythonMailMessages();
     QVERIFY(messages.size() >= 40);
-    for (const QJsonObject &m : messages) {
-        QStringList attachments;
-        for (const QJsonValue &a : m.value("attachments").toArray())
-            attachments << a.toArray().at(0).toString() + " " + a.toArray().at(1).toString();
-        QTest::newRow(qPrintable(m.value("name").toString()))
-            << QByteArray::fromBase64(m.value("message").toString().toLatin1())
-            << m.value("text").toString() << attachments;
-    }
+    for (const MailMessage &m : messages)
+        QTest::newRow(qPrintable(m.name)) << m.message << m.text << m.attachments;
 }
 
 void TestMailMessages::asPythonReadsThem()
