@@ -1636,6 +1636,29 @@ Schwach -&gt; Stark</translation>
     </message>
 </context>
 <context>
+    <name>MimeContent</name>
+    <message>
+        <source>Subject:</source>
+        <translation>Betreff:</translation>
+    </message>
+    <message>
+        <source>From:</source>
+        <translation>Von:</translation>
+    </message>
+    <message>
+        <source>To:</source>
+        <translation>An:</translation>
+    </message>
+    <message>
+        <source>Cc:</source>
+        <translation>Kopie:</translation>
+    </message>
+    <message>
+        <source>Date:</source>
+        <translation>Datum:</translation>
+    </message>
+</context>
+<context>
     <name>MimeTab</name>
     <message>
         <source>Try to split attachments from PGP-MIME ecrypted messages.</source>
