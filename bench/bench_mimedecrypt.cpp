@@ -6,9 +6,12 @@
 //  - "decrypt": the decrypt command up to the text it puts on the page: the context's decrypt,
 //    the MIME step (MimeContent::extract, which refuses to split so many parts) and the page
 //    text made from the bytes. Target: peak below 3 x the decrypted size + 64 MiB.
-//  - "window" (with --window): the Decrypt action of a main window, the editor's document
-//    included; printed for information, as the editor's own cost for a text of many short
-//    lines is far above the target.
+//  - "window" (with --window): the Decrypt action of a shown main window, the editor's page
+//    included. A text of more than GpgContext::maxDecryptedTextLines lines is refused (told on
+//    stderr), so the 19 million parts (57 million lines) cost no more than the decrypt; the
+//    page's own cost by the line is measured by bench_pagelines.
+//    Measured: 19,000,000 parts refused in 1.7 s, 382 MiB above the window before (the limit
+//    is 444 MiB); 49,997 parts (149,998 lines, at the cap) shown in 0.4 s, 25 MiB above.
 //
 // With --fields, the message is instead one part whose header holds COUNT fields of four bytes
 // each (33 million by default, 133 MB).
@@ -24,6 +27,7 @@
 
 #include <cstdio>
 
+#include "DialogAnswerer.h"
 #include "Fixtures.h"
 #include "TestAppDir.h"
 #include "app/MainWindow.h"
@@ -128,8 +132,12 @@ int child(const QString &mode, const QString &cipherFile)
         Settings::parseMime.write(settings, true);
     }
     MainWindow window;
+    window.resize(1000, 700);
+    window.show();
     window.editor()->fillTextEditWithText(QString::fromLatin1(cipher));
     QCoreApplication::processEvents();
+    DialogAnswerer answers;  // a refusal's box
+    answers.press(QMessageBox::Ok);
     if (!resetPeak())
         return 1;
     const qint64 baseline = statusKiB("VmRSS");
@@ -138,6 +146,8 @@ int child(const QString &mode, const QString &cipherFile)
     QCoreApplication::processEvents();
     const double ms = timer.nsecsElapsed() / 1e6;
     decryptedSize = TextEdit::documentText(window.editor()->curTextPage()).toUtf8().size();
+    if (!answers.seen().isEmpty())
+        std::fprintf(stderr, "window: refused: %s\n", qPrintable(answers.seen().first().text));
     std::printf("%lld %lld %lld %.0f\n", decryptedSize, baseline, statusKiB("VmHWM"), ms);
     return 0;
 }
@@ -184,7 +194,8 @@ int main(int argc, char **argv)
             return 1;
         }
         const QList<QByteArray> values = process.readAllStandardOutput().trimmed().split(' ');
-        const double size = values.value(0).toDouble() / (1024 * 1024);
+        // The plaintext's size: a refused text leaves the message on the page.
+        const double size = QFileInfo(plainFile).size() / (1024.0 * 1024);
         const double baseline = values.value(1).toDouble() / 1024, peak = values.value(2).toDouble() / 1024;
         const double limit = 3 * size + 64;
         const bool within = peak - baseline < limit;

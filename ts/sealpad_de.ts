@@ -1634,6 +1634,16 @@ Schwach -&gt; Stark</translation>
         <source>The parts of this message have more than %1 header lines, so it was not split into its text and attachments: so many header lines could use up the memory. It is shown as it was decrypted.</source>
         <translation>Die Teile dieser Nachricht haben mehr als %1 Kopfzeilen, daher wurde sie nicht in Text und Anhänge zerlegt: so viele Kopfzeilen könnten den Speicher aufbrauchen. Sie wird so gezeigt, wie sie entschlüsselt wurde.</translation>
     </message>
+    <message>
+        <source>Too many lines</source>
+        <translation>Zu viele Zeilen</translation>
+    </message>
+    <message>
+        <source>The decrypted text has %1 lines, too many lines to be shown here (at most %2); nothing was decrypted.
+Decrypt the message as a file instead.</source>
+        <translation>Der entschlüsselte Text hat %1 Zeilen, zu viele, um hier angezeigt zu werden (höchstens %2); es wurde nichts entschlüsselt.
+Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
+    </message>
 </context>
 <context>
     <name>MimeContent</name>

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QStatusBar>
@@ -521,30 +522,57 @@ void MainWindow::decrypt()
     QByteArray decrypted;
     if (!mCtx->decrypt(message, &decrypted))
         return;
-    edit->curPage()->closeNoteByClass("mimeNotification");  // it spoke of the text replaced now
     // A PGP/MIME message decrypts to a MIME entity: a multipart one is split into its text and
     // its attachments and a single text/plain one shows its text; without splitting, a single
     // quoted-printable text is decoded; anything else stays as it is.
+    MimeContent::Content content;
+    bool extracted = false, decoded = false;
+    QString shown;
     if (Mime::isMime(&decrypted)) {
         const Header header = Mime::getHeader(&decrypted);
         const QString type = header.getValue("Content-Type").toLower();
         if ((type.startsWith(QLatin1String("multipart/")) || type == QLatin1String("text/plain"))
             && Settings::parseMime.read(settings)) {
-            parseMime(&decrypted);
+            content = MimeContent::extract(decrypted);
+            extracted = true;
         } else if (type == QLatin1String("text/plain") && Settings::parseQP.read(settings)
                    && header.getValue("Content-Transfer-Encoding").compare("quoted-printable", Qt::CaseInsensitive) == 0) {
-            decrypted = MimeContent::quotedPrintableMessageText(decrypted).toUtf8();
+            shown = MimeContent::quotedPrintableMessageText(decrypted);
+            decoded = true;
         }
     }
-    edit->fillTextEditWithText(QString::fromUtf8(decrypted));
+    if (content.split)
+        shown = std::move(content.text);
+    else if (!decoded)
+        shown = QString::fromUtf8(decrypted);
+    decrypted = QByteArray();
+
+    // The page takes its time and memory by the line: a text of very many lines is refused
+    // whole, before anything of it is shown, rather than freezing the window.
+    const qsizetype lines = TextEdit::lineCount(shown);
+    if (lines > GpgME::GpgContext::maxDecryptedTextLines) {
+        QMessageBox box(QMessageBox::Critical, tr("Too many lines"),
+                        tr("The decrypted text has %1 lines, too many lines to be shown here (at "
+                           "most %2); nothing was decrypted.\nDecrypt the message as a file "
+                           "instead.")
+                            .arg(lines)
+                            .arg(GpgME::GpgContext::maxDecryptedTextLines),
+                        QMessageBox::Ok, this);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+        return;
+    }
+    edit->curPage()->closeNoteByClass("mimeNotification");  // it spoke of the text replaced now
+    if (extracted)
+        parseMime(&content);
+    edit->fillTextEditWithText(shown);
 }
 
-void MainWindow::parseMime(QByteArray *message)
+void MainWindow::parseMime(MimeContent::Content *content)
 {
-    MimeContent::Content content = MimeContent::extract(*message);
-    if (content.tooManyParts || content.tooManyHeaderFields) {
+    if (content->tooManyParts || content->tooManyHeaderFields) {
         auto *note = new QLabel(
-            content.tooManyParts
+            content->tooManyParts
                 ? tr("This message has more than %1 parts, so it was not split into its text and "
                      "attachments: so many parts could use up the memory. It is shown as it was "
                      "decrypted.")
@@ -559,13 +587,10 @@ void MainWindow::parseMime(QByteArray *message)
         note->setAttribute(Qt::WA_DeleteOnClose);
         edit->curPage()->showNotificationWidget(note, "mimeNotification");
     }
-    if (!content.split)
+    if (!content->split || content->attachments.isEmpty())
         return;  // nothing the parser can split (no boundary, say): shown as it is
-    *message = content.text.toUtf8();
-    if (content.attachments.isEmpty())
-        return;
     createAttachmentDock();
-    for (MimePart &part : content.attachments)
+    for (MimePart &part : content->attachments)
         mAttachments->addMimePart(&part);
     attachmentDock->show();
 }

@@ -19,6 +19,9 @@ class TextEdit;
 namespace GpgME {
 class GpgContext;
 }
+namespace MimeContent {
+struct Content;
+}
 
 // The program's one main window: the tabbed editor in the middle, the "Encrypt for:" key table
 // in a dock beside it, menus and toolbars for every command, and the key manager, hidden until
@@ -95,12 +98,12 @@ private:
     void createToolBars();
     void createStatusBar();
     void createDockWindows();
-    // Replaces a decrypted multipart message by its joined text parts (as UTF-8) and hands its
-    // other parts to the attachments dock, which then shows. A message in which no part is
-    // found stays as it is, and so does one of more than Mime::maxParts parts or
-    // Mime::maxHeaderFields part header fields, about which the page then shows a note (class
-    // "mimeNotification"; the next decryption on the page closes it).
-    void parseMime(QByteArray *message);
+    // Shows what the decrypt command split off a multipart message, whose joined text parts
+    // it puts into the page itself: the other parts go to the attachments dock, which then
+    // shows. A message in which no part is found is shown as it is, and so is one of more than
+    // Mime::maxParts parts or Mime::maxHeaderFields part header fields, about which the page
+    // then shows a note (class "mimeNotification"; the next decryption on the page closes it).
+    void parseMime(MimeContent::Content *content);
     void restoreSettings();
     void saveSettings();
     void applyToolButtonStyle(Qt::ToolButtonStyle style);

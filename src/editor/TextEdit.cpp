@@ -53,6 +53,34 @@ QString TextEdit::documentText(const QTextEdit *edit)
     return text;
 }
 
+qsizetype TextEdit::lineCount(const QString &text)
+{
+    qsizetype lines = 0;
+    bool open = false;  // text follows the last line break
+    const QChar *chars = text.constData();
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        switch (chars[i].unicode()) {
+        case '\r':
+            if (i + 1 < size && chars[i + 1] == QLatin1Char('\n'))
+                ++i;
+            Q_FALLTHROUGH();
+        case '\n':
+        case 0x2028:  // QChar::LineSeparator
+        case 0x2029:  // QChar::ParagraphSeparator
+        case 0xfdd0:  // QTextBeginningOfFrame
+        case 0xfdd1:  // QTextEndOfFrame
+            ++lines;
+            open = false;
+            break;
+        default:
+            open = true;
+            break;
+        }
+    }
+    return lines + (open ? 1 : 0);
+}
+
 TextEdit::TextEdit(QWidget *parent) : QWidget(parent), tabs(new QTabWidget(this))
 {
     tabs->setMovable(true);
@@ -302,11 +330,20 @@ void TextEdit::fillTextEditWithText(QString text)
     QTextEdit *edit = curTextPage();
     if (!edit)
         return;
-    QTextCursor cursor(edit->document());
+    // Replacing the text of a laid-out document makes the layout redo the whole changed range
+    // at once, which grows faster than the number of lines (500,000 short lines 7 s, a million
+    // more than 4 minutes). Without a page size the document is not laid out while it changes;
+    // giving the size back lays it out anew the way a freshly set text is, the visible part
+    // first and the rest in steps (a million lines in 11 s). The edit stays one undoable step.
+    QTextDocument *document = edit->document();
+    const QSizeF pageSize = document->pageSize();
+    document->setPageSize(QSizeF(0, 0));
+    QTextCursor cursor(document);
     cursor.beginEditBlock();
     cursor.select(QTextCursor::Document);
     cursor.insertText(text);
     cursor.endEditBlock();
+    document->setPageSize(pageSize);
 }
 
 void TextEdit::switchTabUp()

@@ -77,6 +77,14 @@ public:
     // Message operations. A decrypted text larger than this is not collected: decrypt() stops
     // the engine and suggests decrypting the message as a file.
     static constexpr qsizetype maxDecryptedTextSize = qsizetype(128) * 1024 * 1024;
+    // A decrypted text of more lines than this (TextEdit::lineCount of the text the page would
+    // show) is not put into the page: the decrypt command refuses it and suggests decrypting the
+    // message as a file. An editor page takes about 600 bytes and 5 to 20 microseconds a line
+    // to lay out, so a text at the cap appears within a few seconds and about 100 MiB; 57
+    // million empty lines in 133 MB would need more than 30 GiB and many minutes
+    // (bench_pagelines). The cap stays above Mime::maxHeaderFields, so that a message refused
+    // splitting for its many header lines is still shown with its note.
+    static constexpr qsizetype maxDecryptedTextLines = 150000;
     // An engine run that has not ended after this long is stopped.
     static constexpr int gpgRunTimeoutMs = 30000;
 
