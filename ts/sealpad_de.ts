@@ -1700,6 +1700,41 @@ Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
     </message>
 </context>
 <context>
+    <name>NetworkFailure</name>
+    <message>
+        <source>The keyserver answered %1.</source>
+        <translation>Der Schlüsselserver antwortete %1.</translation>
+    </message>
+    <message>
+        <source>The keyserver&apos;s host was not found.</source>
+        <translation>Der Rechner des Schlüsselservers wurde nicht gefunden.</translation>
+    </message>
+    <message>
+        <source>The keyserver refused the connection.</source>
+        <translation>Der Schlüsselserver hat die Verbindung abgelehnt.</translation>
+    </message>
+    <message>
+        <source>The keyserver closed the connection.</source>
+        <translation>Der Schlüsselserver hat die Verbindung geschlossen.</translation>
+    </message>
+    <message>
+        <source>The connection to the keyserver timed out.</source>
+        <translation>Die Verbindung zum Schlüsselserver hat das Zeitlimit überschritten.</translation>
+    </message>
+    <message>
+        <source>The secure connection failed; the keyserver&apos;s TLS certificate may have been rejected: %1</source>
+        <translation>Die sichere Verbindung ist fehlgeschlagen; das TLS-Zertifikat des Schlüsselservers wurde möglicherweise abgelehnt: %1</translation>
+    </message>
+    <message>
+        <source>The network is not reachable.</source>
+        <translation>Das Netzwerk ist nicht erreichbar.</translation>
+    </message>
+    <message>
+        <source>Unknown network error %1.</source>
+        <translation>Unbekannter Netzwerkfehler %1.</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>OpenPGP engine missing</source>

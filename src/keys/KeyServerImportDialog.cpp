@@ -24,6 +24,7 @@
 #include "keys/KeyImportDetailDialog.h"
 #include "keys/KeyServerIndex.h"
 #include "keys/KeyServerUrl.h"
+#include "keys/NetworkFailure.h"
 #include "keys/OpenPgpPackets.h"
 #include "keys/RequestedKeys.h"
 #include "keys/RequestedKeysFilter.h"
@@ -113,6 +114,25 @@ KeyServerImportDialog::KeyServerImportDialog(GpgME::GpgContext *ctx, KeyList *ke
     setWindowTitle(tr("Import Keys from Keyserver"));
     resize(700, 300);
     setModal(true);
+
+    // Return in the search field searches; it never closes the dialog.
+    mSearchButton->setDefault(true);
+    mSearchLineEdit->setFocus();
+}
+
+KeyServerImportDialog *KeyServerImportDialog::importInBackground(GpgME::GpgContext *ctx, KeyList *keyList,
+                                                                 const QStringList &keyIds, QWidget *from)
+{
+    QWidget *owner = from ? from->window() : nullptr;
+    // Windows nest only as deep as dialogs open dialogs; the walk ends at the first top level.
+    while (owner && owner->parentWidget())
+        owner = owner->parentWidget()->window();
+    auto *dialog = new KeyServerImportDialog(ctx, keyList, owner);
+    dialog->mInBackground = true;
+    dialog->import(keyIds);
+    if (dialog->mPendingImports == 0)
+        dialog->deleteLater();
+    return dialog;
 }
 
 QPushButton *KeyServerImportDialog::createButton(const QString &text, const std::function<void()> &action)
@@ -206,6 +226,7 @@ void KeyServerImportDialog::search()
     QNetworkReply *reply =
         get(keyServerSearchUrl(mKeyServerComboBox->currentText(), text), &KeyServerImportDialog::searchFinished);
     reply->setProperty(searchTextProperty, text);
+    mLatestSearch = reply;
 }
 
 void KeyServerImportDialog::searchFinished()
@@ -213,6 +234,10 @@ void KeyServerImportDialog::searchFinished()
     auto *reply = qobject_cast<QNetworkReply *>(sender());
     if (!reply)
         return;
+    if (reply != mLatestSearch) {
+        release(reply);  // overtaken by a newer search
+        return;
+    }
     mKeysTable->clearContents();
     mKeysTable->setRowCount(0);
 
@@ -231,7 +256,7 @@ void KeyServerImportDialog::showIndex(QNetworkReply *reply)
     const bool notFound = status == 404;
     const bool failed = reply->error() != QNetworkReply::NoError && !notFound;
     if (failed) {
-        setMessage(tr("Couldn't contact keyserver!"), true);
+        setMessage(tr("Couldn't contact keyserver!") + ' ' + networkFailureReason(reply), true);
         qCDebug(lcKeys) << "Keyserver search failed with error" << int(reply->error());
     }
 
@@ -319,6 +344,7 @@ void KeyServerImportDialog::import(const QStringList &keyIds, const QUrl &keySer
         QNetworkReply *reply =
             get(keyServerGetUrl(keyServer.toString(), id), &KeyServerImportDialog::importFinished);
         reply->setProperty(keyIdProperty, id);
+        ++mPendingImports;
     }
 }
 
@@ -331,12 +357,14 @@ void KeyServerImportDialog::importFinished()
     if (!stopped.isEmpty()) {
         reportImport(stopped, true);
         release(reply);
+        importDone();
         return;
     }
     if (reply->error() != QNetworkReply::NoError) {
-        reportImport(tr("Error while contacting keyserver!"), true);
+        reportImport(tr("Error while contacting keyserver!") + ' ' + networkFailureReason(reply), true);
         qCDebug(lcKeys) << "Keyserver import failed with error" << int(reply->error());
         release(reply);
+        importDone();
         return;
     }
 
@@ -356,6 +384,18 @@ void KeyServerImportDialog::importFinished()
 }
 
 void KeyServerImportDialog::filterFinished(RequestedKeysFilter *filter, const RequestedKeys &selected)
+{
+    reportFilterResult(filter, selected);
+    importDone();
+}
+
+void KeyServerImportDialog::importDone()
+{
+    if (--mPendingImports <= 0 && mInBackground)
+        deleteLater();
+}
+
+void KeyServerImportDialog::reportFilterResult(RequestedKeysFilter *filter, const RequestedKeys &selected)
 {
     const QString keyId = filter->requestedId();
     const int timeoutMs = filter->timeout();

@@ -27,10 +27,15 @@ class GpgContext;
 
 // Search and import of keys on an HKP keyserver.
 //
-// Shown (the key manager's "&Keyserver"): the user types a search text, picks a keyserver and
-// imports a listed key by double-clicking it or with "&Import". Hidden (the verification bar and
-// details): the caller constructs it and calls import(ids); each key is fetched from the default
-// keyserver and only the import report appears.
+// Shown (the key manager's "&Keyserver"): the user types a search text (Return searches: "&Search"
+// is the default button and the search field has the focus), picks a keyserver and imports a
+// listed key by double-clicking it or with "&Import". Only the reply to the search started last
+// is shown: an older one that arrives later is dropped, so the table always belongs to the text
+// searched last. Hidden (the verification bar and details): importInBackground(); each key is
+// fetched from the default keyserver and only the import report appears.
+//
+// A failed request says why after its message ("Couldn't contact keyserver!" and the reason,
+// see networkFailureReason()).
 //
 // Every request is asynchronous and runs on its own; nothing waits in the GUI thread. A reply
 // larger than maxReplyBytes or not finished after replyTimeoutMs is stopped with a message.
@@ -51,6 +56,14 @@ public:
     static constexpr int defaultFilterTimeoutMs = EngineRunLimits::defaultTimeoutMs;
 
     KeyServerImportDialog(GpgME::GpgContext *ctx, KeyList *keyList, QWidget *parent = nullptr);
+
+    // Fetches and imports the keys with a hidden dialog that belongs to the outermost window
+    // above `from` (the main window for a verification bar or details dialog), not to `from`:
+    // the bar closes on any change of its text, and the details dialog when the user is done,
+    // while the requests may still run. Their reports appear as usual; the dialog deletes
+    // itself once every request has been handled.
+    static KeyServerImportDialog *importInBackground(GpgME::GpgContext *ctx, KeyList *keyList,
+                                                     const QStringList &keyIds, QWidget *from);
 
     // Fetches each id from keyserver/defaultKeyServer and imports it (hidden use by the
     // verification bar).
@@ -86,6 +99,9 @@ private:
     void showIndex(QNetworkReply *reply);
     // Imports what the check of a fetched reply kept, or says why nothing was imported.
     void filterFinished(RequestedKeysFilter *filter, const RequestedKeys &selected);
+    void reportFilterResult(RequestedKeysFilter *filter, const RequestedKeys &selected);
+    // One import by id has been handled; a background dialog goes when none is left.
+    void importDone();
     void rememberKeyServer();
     void reportLeftOutKeys(const QString &requestedId, bool imported, const QStringList &leftOut);
     // Sets the message of an import by id. Used hidden (by the verification display), the
@@ -104,6 +120,10 @@ private:
     QPushButton *mSearchButton = nullptr;
     // The manager of the most recent request; each request has its own, released with its reply.
     QPointer<QNetworkAccessManager> mNetworkManager;
+    // The search started last; the replies of earlier ones are dropped.
+    QPointer<QNetworkReply> mLatestSearch;
+    int mPendingImports = 0;
+    bool mInBackground = false;
     int mReplyTimeoutMs = defaultReplyTimeoutMs;
     int mFilterTimeoutMs = defaultFilterTimeoutMs;
 };

@@ -1,5 +1,6 @@
 #include "keys/KeyServerIndex.h"
 
+#include <QDateTime>
 #include <QRegularExpression>
 
 namespace {
@@ -24,13 +25,14 @@ QStringList fieldsOf(const QByteArray &line)
     return fields;
 }
 
-KeyServerIndexRow rowOf(const QStringList &fields)
+KeyServerIndexRow rowOf(const QStringList &fields, qint64 now)
 {
     KeyServerIndexRow row;
     row.keyId = fields.value(1);
     row.created = fields.value(4).toLongLong();  // 0 when empty or not a number
+    row.expires = qMax<qint64>(0, fields.value(5).toLongLong());
     row.flags = fields.value(6);
-    if (row.flags.contains('e'))
+    if (row.flags.contains('e') || (row.expires > 0 && row.expires <= now))
         row.tag = KeyServerIndexRow::Expired;
     if (row.flags.contains('r'))
         row.tag = KeyServerIndexRow::Revoked;
@@ -55,6 +57,11 @@ KeyServerIndex::Verdict errorVerdict(const QByteArray &secondLine)
 
 KeyServerIndex parseKeyServerIndex(const QByteArray &reply)
 {
+    return parseKeyServerIndex(reply, QDateTime::currentSecsSinceEpoch());
+}
+
+KeyServerIndex parseKeyServerIndex(const QByteArray &reply, qint64 now)
+{
     KeyServerIndex index;
     const QList<QByteArray> lines = splitLines(reply);
     if (lines.isEmpty())
@@ -67,11 +74,11 @@ KeyServerIndex parseKeyServerIndex(const QByteArray &reply)
         return index;
     }
 
-    // The first line is the listing's "info" record.
-    for (int i = 1; i < lines.size(); ++i) {
-        const QStringList fields = fieldsOf(lines.at(i));
+    // An "info" record, first when the server sends one, adds nothing, like any other record.
+    for (const QByteArray &line : lines) {
+        const QStringList fields = fieldsOf(line);
         if (fields.first() == QLatin1String("pub"))
-            index.rows.append(rowOf(fields));
+            index.rows.append(rowOf(fields, now));
         else if (fields.first() == QLatin1String("uid") && !index.rows.isEmpty())
             index.rows.last().uids.append(fields.value(1));
     }

@@ -248,9 +248,13 @@ void KeyserverTab::setSettings()
 {
     QSettings settings;
     comboBox->addItems(Settings::keyServerListInDialogs.read(settings));
-    // The item that equals the stored default exactly; none (an empty field) otherwise.
+    // The item that equals the stored default exactly. A default typed earlier and not in the
+    // list is shown as typed text, so that confirming the dialog keeps it.
     const QString defaultServer = Settings::defaultKeyServerInDialogs.read(settings);
-    comboBox->setCurrentIndex(comboBox->findText(defaultServer, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    const int index = comboBox->findText(defaultServer, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    comboBox->setCurrentIndex(index);
+    if (index < 0)
+        comboBox->setEditText(defaultServer);
 }
 
 void KeyserverTab::applySettings()

@@ -46,8 +46,7 @@ QString VerifyKeyDetailBox::beautifyFingerprint(QString fingerprint)
 
 void VerifyKeyDetailBox::importFormKeyserver()
 {
-    // The details dialog rebuilds its boxes when the keyring changes, destroying this one; the
-    // request belongs to the dialog so that no rebuild cuts it off.
-    auto *importDialog = new KeyServerImportDialog(context, keyList, window());
-    importDialog->import(QStringList{signatureId});
+    // The details dialog rebuilds its boxes when the keyring changes, destroying this one, and
+    // the user may close the dialog while the request runs: the request belongs to neither.
+    KeyServerImportDialog::importInBackground(context, keyList, QStringList{signatureId}, this);
 }

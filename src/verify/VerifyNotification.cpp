@@ -77,10 +77,9 @@ void VerifyNotification::importFromKeyserver()
 {
     if (missingKeyIds.isEmpty())
         return;
-    // The dialog stays hidden; its requests run on after this returns, and the import report
-    // and keyDBChanged() follow when the keys arrive.
-    auto *importDialog = new KeyServerImportDialog(context, keyList, this);
-    importDialog->import(missingKeyIds);
+    // The requests run on after this returns, even when this bar has closed since (any change
+    // of the text closes it); the import report and keyDBChanged() follow when the keys arrive.
+    KeyServerImportDialog::importInBackground(context, keyList, missingKeyIds, this);
 }
 
 void VerifyNotification::showVerifyDetails()

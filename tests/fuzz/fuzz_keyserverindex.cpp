@@ -22,6 +22,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             abort();
         if (row.keyId.size() > reply.size() || row.flags.size() > reply.size())
             abort();
+        if (row.expires < 0)
+            abort();
+    }
+    // Read at a fixed time, a key counts as expired only by its flag or its expiration time.
+    constexpr qint64 now = 1750000000;
+    for (const KeyServerIndexRow &row : parseKeyServerIndex(reply, now).rows) {
+        const bool expired = row.flags.contains('e') || (row.expires > 0 && row.expires <= now);
+        if ((row.tag == KeyServerIndexRow::Expired) != (expired && !row.flags.contains('r') && !row.flags.contains('d')))
+            abort();
     }
     searchTextMayBeKeyId(QString::fromUtf8(reply));
     return 0;

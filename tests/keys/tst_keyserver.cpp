@@ -176,6 +176,15 @@ private slots:
     void slowReplies();
     void keyServerRememberedOnlyWhenNew();
     void keyManagerOpensDialog();
+    void listingsAsServersWrite_data();
+    void listingsAsServersWrite();
+    void returnInSearchFieldSearches_data();
+    void returnInSearchFieldSearches();
+    void failuresSayWhy_data();
+    void failuresSayWhy();
+    void staleRepliesDropped_data();
+    void staleRepliesDropped();
+    void backgroundImportOutlivesItsStarter();
 };
 
 void TestKeyServer::initTestCase() { QLocale::setDefault(QLocale::c()); }
@@ -318,11 +327,13 @@ void TestKeyServer::errorTexts_data()
                                 << "Database <b>locked</b>";
     QTest::newRow("no keys, not hex") << 200 << HkpTestServer::errorPage("No keys found")
                                       << "No keys found containing the search string!";
-    QTest::newRow("HTTP error, empty body") << 500 << QByteArray() << "Couldn't contact keyserver!";
+    QTest::newRow("HTTP error, empty body")
+        << 500 << QByteArray() << "Couldn't contact keyserver! The keyserver answered 500 Internal Server Error.";
     QTest::newRow("HTTP error, error page") << 503 << HkpTestServer::errorPage("Too many responses")
                                             << "Too many responses from keyserver!";
     QTest::newRow("HTTP error, a page that lists no key")
-        << 502 << QByteArray("<html>\n<body>Bad gateway</body>\n</html>\n") << "Couldn't contact keyserver!";
+        << 502 << QByteArray("<html>\n<body>Bad gateway</body>\n</html>\n")
+        << "Couldn't contact keyserver! The keyserver answered 502 Bad Gateway.";
     QTest::newRow("HTTP error that still lists a key")
         << 500 << QByteArray("info:1:1\npub:AA:1:2048:5::\n") << "1 keys found. Doubleclick a key to import it.";
 }
@@ -528,13 +539,17 @@ void TestKeyServer::keyServerEntries()
 void TestKeyServer::importErrors_data()
 {
     QTest::addColumn<bool>("refused");
-    QTest::newRow("key not on the server (404)") << false;
-    QTest::newRow("nobody listening") << true;
+    QTest::addColumn<QString>("message");
+    QTest::newRow("key not on the server (404)")
+        << false << "Error while contacting keyserver! The keyserver answered 404 Not Found.";
+    QTest::newRow("nobody listening")
+        << true << "Error while contacting keyserver! The keyserver refused the connection.";
 }
 
 void TestKeyServer::importErrors()
 {
     QFETCH(bool, refused);
+    QFETCH(QString, message);
     Fixture f;
     QString server = f.server.url();
     if (refused) {
@@ -545,12 +560,12 @@ void TestKeyServer::importErrors()
     DialogAnswerer answerer;
     answerer.press(QMessageBox::Ok);
     f.dialog->import(QStringList{Fixtures::bobId}, QUrl(server));
-    QTRY_COMPARE(f.message()->text(), QString("Error while contacting keyserver!"));
+    QTRY_COMPARE(f.message()->text(), message);
     QVERIFY(f.messageIsError());
     QTest::qWait(100);
     // No report, since nothing was imported; the hidden dialog says what failed in a box.
     QCOMPARE(answerer.titles(), QStringList{"Import Keys from Keyserver"});
-    QCOMPARE(answerer.seen().first().text, QString("Error while contacting keyserver!"));
+    QCOMPARE(answerer.seen().first().text, message);
     QCOMPARE(answerer.unexpected(), 0);
     QVERIFY(!f.hasKey(Fixtures::bobId));
 }
@@ -821,7 +836,8 @@ void TestKeyServer::keyServerRememberedOnlyWhenNew()
     // An error reply remembers nothing.
     Settings::keyServerList.write(settings, QStringList{"hkp://other.example"});
     f.dialog->import(QStringList{Fixtures::carolId});
-    QTRY_COMPARE(f.message()->text(), QString("Error while contacting keyserver!"));
+    QTRY_COMPARE(f.message()->text(),
+                 QString("Error while contacting keyserver! The keyserver answered 404 Not Found."));
     QCOMPARE(Settings::keyServerListInDialogs.read(settings), QStringList{"hkp://other.example"});
 
     // The server chosen in the dialog, no longer in the stored list, is appended once.
@@ -845,6 +861,172 @@ void TestKeyServer::keyManagerOpensDialog()
     keyMgmt.importKeyFromKeyServer();  // a new one each time
     QCOMPARE(keyMgmt.findChildren<KeyServerImportDialog *>().size(), 2);
     keyMgmt.findChildren<KeyServerImportDialog *>().last()->close();
+}
+
+// Listings as servers write them today: with or without the "info" line, and with the expiry
+// of a key given only by its expiration time (SKS, Hockeypuck) or also by the "e" flag.
+void TestKeyServer::listingsAsServersWrite_data()
+{
+    QTest::addColumn<bool>("infoLine");
+    QTest::addColumn<bool>("expiredFlag");
+    QTest::newRow("info line, e flag") << true << true;
+    QTest::newRow("no info line") << false << true;
+    QTest::newRow("expiry only in field 5") << true << false;
+    QTest::newRow("neither") << false << false;
+}
+
+void TestKeyServer::listingsAsServersWrite()
+{
+    QFETCH(bool, infoLine);
+    QFETCH(bool, expiredFlag);
+    Fixture f;
+    f.server.addKey(TestAppDir::fixture("alice.pub.asc"));
+    f.server.addKey(TestAppDir::fixture("expired.pub.asc"));
+    f.server.setInfoLine(infoLine);
+    f.server.setExpiredFlag(expiredFlag);
+    f.search("Example");
+    QCOMPARE(f.table()->rowCount(), 2);
+    QCOMPARE(f.message()->text(), QString("2 keys found. Doubleclick a key to import it."));
+    QCOMPARE(f.cell(0, 2), QString(Fixtures::aliceId));
+    QCOMPARE(f.cell(0, 3), QString());
+    QVERIFY(!f.struck(0, 0));
+    QCOMPARE(f.cell(1, 2), QString(Fixtures::expiredId));
+    QCOMPARE(f.cell(1, 0), QString(Fixtures::expiredUid));
+    QCOMPARE(f.cell(1, 3), QString("expired"));
+    for (int column = 0; column < 3; ++column)
+        QVERIFY(f.struck(1, column));
+}
+
+// In the shown dialog the search field has the focus, "&Search" is the default button, and
+// Return (or Enter) in the field searches without closing the dialog.
+void TestKeyServer::returnInSearchFieldSearches_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Enter") << int(Qt::Key_Enter);
+}
+
+void TestKeyServer::returnInSearchFieldSearches()
+{
+    QFETCH(int, key);
+    Fixture f;
+    f.server.addKey(TestAppDir::fixture("bob.pub.asc"));
+    f.dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.dialog.get()));
+    QCOMPARE(f.dialog->focusWidget(), f.searchEdit());
+
+    QTest::keyClicks(f.searchEdit(), "bob");
+    QTest::keyClick(f.searchEdit(), Qt::Key(key));
+    QVERIFY(f.dialog->isVisible());
+    QTRY_COMPARE(f.server.requests().size(), 1);
+    QCOMPARE(HkpTestServer::queryOf(f.server.requests().first()).queryItemValue("search"), QString("bob"));
+    QTRY_COMPARE(f.table()->rowCount(), 1);
+    QCOMPARE(f.cell(0, 2), QString(Fixtures::bobId));
+    QVERIFY(f.button("&Search")->isDefault());
+    QVERIFY(!f.button("&Close")->isDefault());
+}
+
+// A search that fails says why after "Couldn't contact keyserver!".
+void TestKeyServer::failuresSayWhy_data()
+{
+    QTest::addColumn<int>("status");  // 0: nobody listening
+    QTest::addColumn<QString>("message");
+    QTest::newRow("connection refused") << 0 << "Couldn't contact keyserver! The keyserver refused the connection.";
+    QTest::newRow("service unavailable")
+        << 503 << "Couldn't contact keyserver! The keyserver answered 503 Service Unavailable.";
+}
+
+void TestKeyServer::failuresSayWhy()
+{
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
+    const QString refusing = QString("hkp://127.0.0.1:%1").arg(closed.serverPort());
+    closed.close();
+    Fixture f(status == 0 ? QStringList{refusing} : QStringList{});
+    if (status != 0)
+        f.server.setCannedReply(status, QByteArray());
+    f.searchEdit()->setText("alice");
+    f.button("&Search")->click();
+    QTRY_COMPARE(f.message()->text(), message);
+    QVERIFY(f.messageIsError());
+}
+
+// Two searches whose answers arrive in either order: the table shows the text searched last.
+void TestKeyServer::staleRepliesDropped_data()
+{
+    QTest::addColumn<bool>("newerFirst");
+    QTest::newRow("older answer overtaken, arrives last") << true;
+    QTest::newRow("answers in order") << false;
+}
+
+void TestKeyServer::staleRepliesDropped()
+{
+    QFETCH(bool, newerFirst);
+    Fixture f;
+    f.server.addKey(TestAppDir::fixture("alice.pub.asc"));
+    f.server.addKey(TestAppDir::fixture("bob.pub.asc"));
+    f.server.setHoldReplies(true);
+    for (const char *text : {"alice", "bob"}) {
+        f.searchEdit()->setText(text);
+        f.button("&Search")->click();
+    }
+    QTRY_COMPARE(f.server.heldReplies(), 2);
+    // The two requests may reach the server in either order.
+    const auto requestFor = [&f](const QString &text) {
+        const QStringList requests = f.server.requests();
+        for (int i = 0; i < requests.size(); ++i)
+            if (HkpTestServer::queryOf(requests.at(i)).queryItemValue("search") == text)
+                return i;
+        return -1;
+    };
+    const int older = requestFor("alice"), newer = requestFor("bob");
+    QVERIFY(older >= 0 && newer >= 0);
+    const QList<int> order = newerFirst ? QList<int>{newer, older} : QList<int>{older, newer};
+    int left = 2;
+    for (int request : order) {
+        QVERIFY(f.server.releaseReply(request));
+        --left;
+        QTRY_COMPARE(f.dialog->findChildren<QNetworkReply *>().size(), left);
+    }
+    QCOMPARE(f.table()->rowCount(), 1);
+    QCOMPARE(f.cell(0, 2), QString(Fixtures::bobId));
+    QCOMPARE(f.message()->text(), QString("1 keys found. Doubleclick a key to import it."));
+}
+
+// A background import belongs to the outermost window above the widget that started it: that
+// widget may go at once, the report still comes, and the dialog goes after its last request.
+void TestKeyServer::backgroundImportOutlivesItsStarter()
+{
+    Fixture f;
+    f.server.addKey(TestAppDir::fixture("bob.pub.asc"));
+    f.server.addKey(TestAppDir::fixture("alice.pub.asc"));
+    f.server.setHoldReplies(true);
+    QWidget window;
+    QDialog inner(&window);  // a dialog opened from the window, as the verify details are
+    auto *starter = new QWidget(&inner);
+    KeyServerImportDialog *dialog = KeyServerImportDialog::importInBackground(
+        f.ctx.get(), f.keyList.get(), {Fixtures::bobId, Fixtures::aliceId}, starter);
+    QCOMPARE(dialog->parentWidget(), &window);
+    QVERIFY(!dialog->isVisible());
+    QPointer<KeyServerImportDialog> alive = dialog;
+    delete starter;
+    QTRY_COMPARE(f.server.heldReplies(), 2);
+
+    QStringList reported;
+    DialogAnswerer answerer;
+    answerer.then(recordReport(&reported)).then(recordReport(&reported));
+    QVERIFY(f.server.releaseReply(0));
+    QTRY_COMPARE(reported.size(), 1);
+    QTest::qWait(50);
+    QVERIFY(alive);  // one request still runs
+    QVERIFY(f.server.releaseReply(1));
+    QTRY_COMPARE(reported.size(), 2);
+    QCOMPARE(QSet<QString>(reported.begin(), reported.end()), (QSet<QString>{Fixtures::bobFpr, Fixtures::aliceFpr}));
+    QTRY_VERIFY(alive.isNull());
+    QVERIFY(f.hasKey(Fixtures::bobId) && f.hasKey(Fixtures::aliceId));
+    QCOMPARE(answerer.unexpected(), 0);
 }
 
 QTEST_MAIN(TestKeyServer)

@@ -4,11 +4,15 @@
 #include "TestAppDir.h"
 #include "keys/KeyServerIndex.h"
 #include "keys/KeyServerUrl.h"
+#include "keys/NetworkFailure.h"
 #include "keys/RequestedKeys.h"
 
 Q_DECLARE_METATYPE(KeyServerIndex::Verdict)
 
 namespace {
+
+// The moment the table's listings are read at (2025-06-15).
+constexpr qint64 now = 1750000000;
 
 // One row as "keyId|created|tag|struck|uid1/uid2".
 QString describe(const KeyServerIndexRow &row)
@@ -47,6 +51,8 @@ private slots:
     void requestedKeys_data();
     void requestedKeys();
     void requestedKeysDropSecretParts();
+    void failureReasons_data();
+    void failureReasons();
 };
 
 void TestKeyServerIndex::parse_data()
@@ -112,8 +118,29 @@ void TestKeyServerIndex::parse_data()
         << QByteArray("info:1:1\npub:AA:1:2048:5::\nuid:Last::") << listing << QString() << QStringList{"AA|5|||Last"};
     QTest::newRow("empty") << QByteArray() << listing << QString() << QStringList();
     QTest::newRow("info line only") << QByteArray("info:1:0\n") << listing << QString() << QStringList();
-    QTest::newRow("first line is never a key") << QByteArray("pub:AA:1:2048:5::\n") << listing << QString()
-                                               << QStringList();
+    // The info line is optional: a listing may begin with its first key.
+    QTest::newRow("no info line") << QByteArray("pub:AA:1:2048:5::\nuid:First::\npub:BB:1:2048:6::\n") << listing
+                                  << QString() << QStringList{"AA|5|||First", "BB|6|||"};
+    QTest::newRow("no info line, CRLF, first key revoked")
+        << QByteArray("pub:AA:1:2048:5::r\r\nuid:First::\r\n") << listing << QString()
+        << QStringList{"AA|5|revoked|struck|First"};
+    QTest::newRow("info line only counts first") << QByteArray("pub:AA:1:2048:5::\ninfo:1:1\npub:BB:1:2048:6::\n")
+                                                 << listing << QString() << QStringList{"AA|5|||", "BB|6|||"};
+
+    // Servers give the expiration time in field 5 and often leave the flags empty; the listing
+    // is read at the time `now` of parse().
+    QTest::newRow("expiry in field 5")
+        << QByteArray("info:1:7\n"
+                      "pub:01:1:2048:1:1700000000:\n"       // expired, no flags
+                      "pub:02:1:2048:1:1800000000:\n"       // expires later
+                      "pub:03:1:2048:1:1750000000:\n"       // expires right now
+                      "pub:04:1:2048:1:1700000000:r\n"      // revoked wins
+                      "pub:05:1:2048:1:1700000000\n"        // no flags field at all
+                      "pub:06:1:2048:1:never:\n"            // unreadable: no expiry
+                      "pub:07:1:2048:1:0:\n")               // 0: no expiry
+        << listing << QString()
+        << QStringList{"01|1|expired|struck|", "02|1|||", "03|1|expired|struck|", "04|1|revoked|struck|",
+                       "05|1|expired|struck|", "06|1|||", "07|1|||"};
 
     const QByteArray errorHead = "<html><head><title>Error handling request</title></head><body>\n";
     QTest::newRow("too many") << errorHead + "Too many responses\n" << KeyServerIndex::TooManyResponses
@@ -141,7 +168,7 @@ void TestKeyServerIndex::parse()
     QFETCH(QString, errorText);
     QFETCH(QStringList, rows);
 
-    const KeyServerIndex index = parseKeyServerIndex(reply);
+    const KeyServerIndex index = parseKeyServerIndex(reply, now);
     QCOMPARE(index.verdict, verdict);
     if (verdict != KeyServerIndex::Listing)
         QCOMPARE(index.errorText, errorText);
@@ -302,6 +329,52 @@ void TestKeyServerIndex::requestedKeysDropSecretParts()
     app.gpg({"--import"}, result.keys);
     QVERIFY(app.gpg({"--with-colons", "--list-secret-keys"}).isEmpty());
     QVERIFY(app.gpg({"--with-colons", "--list-keys"}).contains(Fixtures::bobFpr));
+}
+
+
+void TestKeyServerIndex::failureReasons_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("phrase");
+    QTest::addColumn<QString>("errorString");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("no error") << int(QNetworkReply::NoError) << 200 << "OK" << "" << "";
+    QTest::newRow("host not found") << int(QNetworkReply::HostNotFoundError) << 0 << "" << "Host x not found"
+                                    << "The keyserver's host was not found.";
+    QTest::newRow("refused") << int(QNetworkReply::ConnectionRefusedError) << 0 << "" << "Connection refused"
+                             << "The keyserver refused the connection.";
+    QTest::newRow("closed") << int(QNetworkReply::RemoteHostClosedError) << 0 << "" << ""
+                            << "The keyserver closed the connection.";
+    QTest::newRow("timed out") << int(QNetworkReply::TimeoutError) << 0 << "" << ""
+                               << "The connection to the keyserver timed out.";
+    QTest::newRow("TLS certificate rejected")
+        << int(QNetworkReply::SslHandshakeFailedError) << 0 << ""
+        << "SSL handshake failed: The certificate is self-signed, and untrusted"
+        << "The secure connection failed; the keyserver's TLS certificate may have been rejected: SSL "
+           "handshake failed: The certificate is self-signed, and untrusted";
+    QTest::newRow("HTTP status with phrase") << int(QNetworkReply::ContentNotFoundError) << 404 << "Not Found"
+                                             << "" << "The keyserver answered 404 Not Found.";
+    QTest::newRow("HTTP status without phrase") << int(QNetworkReply::InternalServerError) << 500 << " " << ""
+                                                << "The keyserver answered 500.";
+    QTest::newRow("a control in the phrase is shown as a mark")
+        << int(QNetworkReply::ServiceUnavailableError) << 503 << "Busy\nnow" << ""
+        << QString::fromUtf8("The keyserver answered 503 Busy\xEF\xBF\xBDnow.");
+    QTest::newRow("other error: the library's text") << int(QNetworkReply::ProxyNotFoundError) << 0 << ""
+                                                     << "Proxy not found" << "Proxy not found";
+    QTest::newRow("other error without text") << int(QNetworkReply::UnknownNetworkError) << 0 << "" << ""
+                                              << "Unknown network error 99.";
+}
+
+void TestKeyServerIndex::failureReasons()
+{
+    QFETCH(int, error);
+    QFETCH(int, status);
+    QFETCH(QString, phrase);
+    QFETCH(QString, errorString);
+    QFETCH(QString, reason);
+    QCOMPARE(networkFailureReason(QNetworkReply::NetworkError(error), status, phrase, errorString), reason);
 }
 
 QTEST_GUILESS_MAIN(TestKeyServerIndex)

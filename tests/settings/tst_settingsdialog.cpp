@@ -376,16 +376,26 @@ private slots:
         QCOMPARE(settings.value("keyserver/keyServerList").toStringList(), servers);
     }
 
-    void defaultKeyserverNotInListIsNotShown()
+    // A default typed earlier, not in the list, stays in the field: confirming the dialog for
+    // another change keeps it, and the list stays as it is.
+    void defaultKeyserverNotInListIsKept()
     {
         TestAppDir dir;
-        QSettings().setValue("keyserver/keyServerList", QStringList{"hkps://one.example.org"});
+        const QStringList servers{"hkps://one.example.org"};
+        QSettings().setValue("keyserver/keyServerList", servers);
         QSettings().setValue("keyserver/defaultKeyServer", "hkps://typed-earlier.example.org");
         runDialog([](QWidget *w) {
-            QCOMPARE(keyserverBox(w)->currentText(), QString());
+            QComboBox *box = keyserverBox(w);
+            QCOMPARE(box->currentText(), QString("hkps://typed-earlier.example.org"));
+            QCOMPARE(box->currentIndex(), -1);
+            QCOMPARE(box->count(), 1);
+            byText<QCheckBox>(w, "Remember password until closing sealpad")->setChecked(true);
             pressOk(w);
         });
-        QCOMPARE(QSettings().value("keyserver/defaultKeyServer").toString(), QString());
+        QSettings settings;
+        QCOMPARE(settings.value("keyserver/defaultKeyServer").toString(), QString("hkps://typed-earlier.example.org"));
+        QCOMPARE(settings.value("keyserver/keyServerList").toStringList(), servers);
+        QCOMPARE(settings.value("general/rememberPassword").toBool(), true);
     }
 };
 

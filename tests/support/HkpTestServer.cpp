@@ -200,11 +200,26 @@ void HkpTestServer::onReadyRead(QTcpSocket *socket)
     const QString target = QString::fromLatin1(requestLine.value(1));
     mRequests << target;
     const Reply reply = answer(target);
+    if (mHold) {
+        mHeld.insert(int(mRequests.size()) - 1, qMakePair(QPointer<QTcpSocket>(socket), reply));
+        return;
+    }
     if (mDelayMs <= 0) {
         send(socket, reply);
         return;
     }
     QTimer::singleShot(mDelayMs, socket, [this, socket, reply]() { send(socket, reply); });
+}
+
+bool HkpTestServer::releaseReply(int index)
+{
+    if (!mHeld.contains(index))
+        return false;
+    const auto held = mHeld.take(index);
+    if (!held.first)
+        return false;  // the client gave up
+    send(held.first, held.second);
+    return true;
 }
 
 HkpTestServer::Reply HkpTestServer::answer(const QString &target) const
@@ -255,10 +270,11 @@ HkpTestServer::Reply HkpTestServer::answerIndex(const QString &search) const
             return Reply{200, errorPage("No keys found"), 0, true};
         return Reply{404, "No keys found\n", 0, true};
     }
-    QByteArray body = "info:1:" + QByteArray::number(found.size()) + "\n";
+    QByteArray body = mInfoLine ? "info:1:" + QByteArray::number(found.size()) + "\n" : QByteArray();
     for (const StoredKey *key : found) {
+        const QByteArray flags = key->flags == "e" && !mExpiredFlag ? QByteArray() : key->flags;
         body += "pub:" + key->keyId.toLatin1() + ':' + key->algo + ':' + key->length + ':' + key->created
-                + ':' + key->expires + ':' + key->flags + '\n';
+                + ':' + key->expires + ':' + flags + '\n';
         for (const QByteArray &uid : key->uids)
             body += "uid:" + escapeField(uid) + ':' + key->created + "::\n";
     }

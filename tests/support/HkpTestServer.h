@@ -2,10 +2,13 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QUrlQuery>
 
 // A small HKP keyserver for tests: HTTP/1.1 on 127.0.0.1 on a free port, one request per
@@ -65,6 +68,18 @@ public:
     void clearCannedReply();
     // Every answer is held back this long before anything is sent (0: at once).
     void setDelay(int milliseconds) { mDelayMs = milliseconds; }
+    // While holding, every answer waits until releaseReply() names its request (the index in
+    // requests()), so a test decides the order in which answers arrive. Stopping to hold does
+    // not send the answers held so far.
+    void setHoldReplies(bool hold) { mHold = hold; }
+    // Sends the held answer of request `index`; false when none is held for it.
+    bool releaseReply(int index);
+    int heldReplies() const { return int(mHeld.size()); }
+
+    // Listings as servers write them today: without the leading "info" line, and with the
+    // flags left empty for expired keys (the expiration time in field 5 then says it alone).
+    void setInfoLine(bool sent) { mInfoLine = sent; }
+    void setExpiredFlag(bool sent) { mExpiredFlag = sent; }
 
     // The classic error page of older servers: first line with "Error", the message on the
     // second line.
@@ -89,7 +104,7 @@ private:
     };
 
     void onNewConnection();
-    void onReadyRead(class QTcpSocket *socket);
+    void onReadyRead(QTcpSocket *socket);
     Reply answer(const QString &target) const;
     Reply answerGet(const QString &search) const;
     Reply answerIndex(const QString &search) const;
@@ -103,4 +118,8 @@ private:
     bool mCanned = false;
     Reply mCannedReply;
     int mDelayMs = 0;
+    bool mHold = false;
+    QMap<int, QPair<QPointer<QTcpSocket>, Reply>> mHeld;
+    bool mInfoLine = true;
+    bool mExpiredFlag = true;
 };

@@ -311,6 +311,28 @@ private slots:
                  "0x" + s.strangerKey.signingFpr);
     }
 
+    // The user closes the details dialog while the key is on its way: the request lives on and
+    // its report appears afterwards.
+    void importOutlivesTheDialog()
+    {
+        Setup s;
+        HkpTestServer server;
+        server.addKey(s.strangerKey.cert);
+        useKeyServer(server.url());
+        server.setHoldReplies(true);
+        s.openDetails(sqClearSign(s.dir.path(), pay, {s.strangerKey.keyFile}), [&](QDialog *dialog) {
+            shownBoxes(dialog).value(0)->findChild<QPushButton *>("importButton")->click();
+            QTRY_COMPARE(server.requests().size(), 1);
+        });
+        QStringList reported;
+        DialogAnswerer answers;
+        answers.then(recordImportReport(&reported));
+        QVERIFY(server.releaseReply(0));
+        QTRY_COMPARE(reported, QStringList{s.strangerKey.fpr});
+        QVERIFY(!s.ctx.getKeyByFpr(s.strangerKey.fpr).id.isEmpty());
+        QCOMPARE(answers.unexpected(), 0);
+    }
+
     // A tampered text: the error line on top, and a box with the engine's text for a bad
     // signature and the fingerprint of the signer's key from the keyring.
     void tampered_data()

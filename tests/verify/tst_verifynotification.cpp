@@ -20,6 +20,7 @@
 #include "editor/EditorPage.h"
 #include "gpg/GpgContext.h"
 #include "keys/KeyList.h"
+#include "keys/KeyServerImportDialog.h"
 #include "verify/VerifyNotification.h"
 
 using GpgME::GpgContext;
@@ -438,6 +439,58 @@ private slots:
         QCOMPARE(query.queryItemValue("search"), "0x" + s.strangerKey.signingFpr);
         QVERIFY(s.ctx.getKeyById(Fixtures::carolId).id.isEmpty());
         QCOMPARE(answers.unexpected(), 0);
+    }
+
+    // The bar closes while the key is on its way (a character typed in the page, or the text
+    // verified again): the request lives on, its report appears, and the key is in the keyring,
+    // so that a verification of the same text shows it.
+    void importSurvivesTheBar_data()
+    {
+        QTest::addColumn<bool>("typed");
+        QTest::newRow("a character typed") << true;
+        QTest::newRow("verified again") << false;
+    }
+
+    void importSurvivesTheBar()
+    {
+        QFETCH(bool, typed);
+        Setup s;
+        HkpTestServer server;
+        server.addKey(s.strangerKey.cert);
+        useKeyServer(server.url());
+        s.setText(sqClearSign(s.dir.path(), pay, {s.strangerKey.keyFile}));
+        QPointer<VerifyNotification> bar = s.verify();
+        QVERIFY(bar);
+        server.setHoldReplies(true);
+
+        QStringList reported;
+        DialogAnswerer answers;
+        answers.then(recordImportReport(&reported));
+        bar->findChild<QAction *>("importAction")->trigger();
+        QTRY_COMPARE(server.requests().size(), 1);
+        QPointer<VerifyNotification> newBar;
+        if (typed)
+            QTest::keyClicks(s.page.getTextPage(), "x");
+        else
+            newBar = s.verify();
+        QTRY_VERIFY(bar.isNull());
+        QCOMPARE(newBar.isNull(), typed);
+        QVERIFY(server.releaseReply(0));
+        QTRY_COMPARE(reported, QStringList{s.strangerKey.fpr});
+        QVERIFY(!s.ctx.getKeyByFpr(s.strangerKey.fpr).id.isEmpty());
+        QCOMPARE(answers.unexpected(), 0);
+        // The hidden dialog that ran the request has gone with it.
+        QTRY_VERIFY(s.page.findChildren<KeyServerImportDialog *>().isEmpty());
+
+        if (typed) {
+            s.page.getTextPage()->undo();
+            newBar = s.verify();
+        }
+        QVERIFY(newBar);
+        QTRY_COMPARE(color(newBar), green);
+        QCOMPARE(label(newBar)->text(), completely + stranger);
+        QCOMPARE(menuEntries(newBar), detailsOnly);
+        QCOMPARE(server.requests().size(), 1);
     }
 
     // Two signers missing: both keys are asked for, and the bar turns green once both came.

@@ -1,0 +1,56 @@
+#include "keys/NetworkFailure.h"
+
+#include <QCoreApplication>
+#include <QNetworkRequest>
+
+#include "app/DisplayText.h"
+
+namespace {
+
+// The texts are marked for lupdate with QT_TRANSLATE_NOOP at each use.
+QString say(const char *text) { return QCoreApplication::translate("NetworkFailure", text); }
+
+}  // namespace
+
+QString networkFailureReason(QNetworkReply::NetworkError error, int httpStatus, const QString &httpReason,
+                             const QString &errorString)
+{
+    if (error == QNetworkReply::NoError)
+        return QString();
+    if (httpStatus > 0) {
+        const QString status =
+            httpReason.trimmed().isEmpty()
+                ? QString::number(httpStatus)
+                : QString::number(httpStatus) + ' ' + displayText(httpReason.trimmed().left(80));
+        return say(QT_TRANSLATE_NOOP("NetworkFailure", "The keyserver answered %1.")).arg(status);
+    }
+    switch (error) {
+    case QNetworkReply::HostNotFoundError:
+        return say(QT_TRANSLATE_NOOP("NetworkFailure", "The keyserver's host was not found."));
+    case QNetworkReply::ConnectionRefusedError:
+        return say(QT_TRANSLATE_NOOP("NetworkFailure", "The keyserver refused the connection."));
+    case QNetworkReply::RemoteHostClosedError:
+        return say(QT_TRANSLATE_NOOP("NetworkFailure", "The keyserver closed the connection."));
+    case QNetworkReply::TimeoutError:
+        return say(QT_TRANSLATE_NOOP("NetworkFailure", "The connection to the keyserver timed out."));
+    case QNetworkReply::SslHandshakeFailedError:
+        return say(QT_TRANSLATE_NOOP("NetworkFailure", "The secure connection failed; the keyserver's TLS "
+                                                       "certificate may have been rejected: %1"))
+            .arg(errorString);
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+        return say(QT_TRANSLATE_NOOP("NetworkFailure", "The network is not reachable."));
+    default:
+        break;
+    }
+    return errorString.isEmpty()
+               ? say(QT_TRANSLATE_NOOP("NetworkFailure", "Unknown network error %1.")).arg(int(error))
+               : errorString;
+}
+
+QString networkFailureReason(const QNetworkReply *reply)
+{
+    return networkFailureReason(
+        reply->error(), reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+        reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString(), reply->errorString());
+}
