@@ -180,6 +180,7 @@ MainWindow::MainWindow() : QMainWindow(nullptr), mCtx(new GpgME::GpgContext())
     createDockWindows();
 
     connect(edit->tabWidget(), &QTabWidget::currentChanged, this, &MainWindow::disableTabActions);
+    connect(edit->tabWidget(), &QTabWidget::currentChanged, this, &MainWindow::showPageAttachments);
 
     mKeyList->addMenuAction(appendSelectedKeysAct);
     mKeyList->addMenuAction(copyMailAddressToClipboardAct);
@@ -204,6 +205,11 @@ MainWindow::MainWindow() : QMainWindow(nullptr), mCtx(new GpgME::GpgContext())
 
 MainWindow::~MainWindow()
 {
+    // The editor's tabs go after this window's members: neither a tab that becomes current nor
+    // a page that goes may reach the attachments kept here any more.
+    disconnect(edit->tabWidget(), &QTabWidget::currentChanged, this, &MainWindow::showPageAttachments);
+    for (auto it = mPageAttachments.cbegin(); it != mPageAttachments.cend(); ++it)
+        disconnect(it.key(), &QObject::destroyed, this, nullptr);
     // The context stops the keyring's gpg-agent when it goes.
     delete mCtx;
 }
@@ -369,6 +375,27 @@ void MainWindow::createAttachmentDock()
     viewMenu->addAction(attachmentDock->toggleViewAction());
     attachmentDock->hide();
     attachmentDockCreated = true;
+    showPageAttachments();
+}
+
+void MainWindow::showPageAttachments()
+{
+    if (!attachmentDockCreated)
+        return;
+    const QList<MimePart> parts = mPageAttachments.value(edit->curPage());
+    mAttachments->setMimeParts(parts);
+    attachmentDock->setVisible(!parts.isEmpty());
+}
+
+void MainWindow::setPageAttachments(EditorPage *page, const QList<MimePart> &parts)
+{
+    if (!page)
+        return;
+    if (!mPageAttachments.contains(page))
+        connect(page, &QObject::destroyed, this, [this](QObject *gone) { mPageAttachments.remove(gone); });
+    mPageAttachments.insert(page, parts);
+    if (page == edit->curPage())
+        showPageAttachments();
 }
 
 void MainWindow::closeAttachmentDock()
@@ -385,6 +412,8 @@ void MainWindow::closeAttachmentDock()
 void MainWindow::restoreSettings()
 {
     restoreState(Settings::windowState.read(settings), 0);
+    // A stored layout may show the attachments dock; no page has attachments yet.
+    showPageAttachments();
 
     if (Settings::windowSave.read(settings)) {
         // The stored geometry may come from another machine or be written by hand.
@@ -522,6 +551,7 @@ void MainWindow::decrypt()
     if (!mCtx->decrypt(message, &decrypted))
         return;
     edit->curPage()->closeNoteByClass("mimeNotification");  // it spoke of the text replaced now
+    setPageAttachments(edit->curPage(), {});  // those of the text replaced now
     // A PGP/MIME message decrypts to a MIME entity: a multipart one is split into its text and
     // its attachments, a single quoted-printable text is decoded; anything else stays as it is.
     if (Mime::isMime(&decrypted)) {
@@ -560,12 +590,8 @@ void MainWindow::parseMime(QByteArray *message)
     if (!content.split)
         return;  // nothing the parser can split (an unquoted boundary, say): shown as it is
     *message = content.text.toUtf8();
-    if (content.attachments.isEmpty())
-        return;
     createAttachmentDock();
-    for (MimePart &part : content.attachments)
-        mAttachments->addMimePart(&part);
-    attachmentDock->show();
+    setPageAttachments(edit->curPage(), content.attachments);
 }
 
 void MainWindow::sign()
