@@ -1687,16 +1687,16 @@ Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
         <translation>Versuchen, Quoted-Printable zu erkennen.</translation>
     </message>
     <message>
-        <source>Parse PGP/MIME (Experimental)</source>
-        <translation>PGP/MIME auswerten (experimentell)</translation>
-    </message>
-    <message>
         <source>Open with external application (Experimental)</source>
         <translation>Mit externer Anwendung öffnen (experimentell)</translation>
     </message>
     <message>
         <source>Decode quoted printable</source>
         <translation>Quoted-Printable dekodieren</translation>
+    </message>
+    <message>
+        <source>Parse PGP/MIME</source>
+        <translation>PGP/MIME auswerten</translation>
     </message>
 </context>
 <context>

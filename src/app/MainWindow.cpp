@@ -181,6 +181,7 @@ MainWindow::MainWindow() : QMainWindow(nullptr), mCtx(new GpgME::GpgContext())
     createDockWindows();
 
     connect(edit->tabWidget(), &QTabWidget::currentChanged, this, &MainWindow::disableTabActions);
+    connect(edit->tabWidget(), &QTabWidget::currentChanged, this, &MainWindow::showPageAttachments);
 
     mKeyList->addMenuAction(appendSelectedKeysAct);
     mKeyList->addMenuAction(copyMailAddressToClipboardAct);
@@ -205,6 +206,11 @@ MainWindow::MainWindow() : QMainWindow(nullptr), mCtx(new GpgME::GpgContext())
 
 MainWindow::~MainWindow()
 {
+    // The editor's tabs go after this window's members: neither a tab that becomes current nor
+    // a page that goes may reach the attachments kept here any more.
+    disconnect(edit->tabWidget(), &QTabWidget::currentChanged, this, &MainWindow::showPageAttachments);
+    for (auto it = mPageAttachments.cbegin(); it != mPageAttachments.cend(); ++it)
+        disconnect(it.key(), &QObject::destroyed, this, nullptr);
     // The context stops the keyring's gpg-agent when it goes.
     delete mCtx;
 }
@@ -370,6 +376,27 @@ void MainWindow::createAttachmentDock()
     viewMenu->addAction(attachmentDock->toggleViewAction());
     attachmentDock->hide();
     attachmentDockCreated = true;
+    showPageAttachments();
+}
+
+void MainWindow::showPageAttachments()
+{
+    if (!attachmentDockCreated)
+        return;
+    const QList<MimePart> parts = mPageAttachments.value(edit->curPage());
+    mAttachments->setMimeParts(parts);
+    attachmentDock->setVisible(!parts.isEmpty());
+}
+
+void MainWindow::setPageAttachments(EditorPage *page, const QList<MimePart> &parts)
+{
+    if (!page)
+        return;
+    if (!mPageAttachments.contains(page))
+        connect(page, &QObject::destroyed, this, [this](QObject *gone) { mPageAttachments.remove(gone); });
+    mPageAttachments.insert(page, parts);
+    if (page == edit->curPage())
+        showPageAttachments();
 }
 
 void MainWindow::closeAttachmentDock()
@@ -386,6 +413,8 @@ void MainWindow::closeAttachmentDock()
 void MainWindow::restoreSettings()
 {
     restoreState(Settings::windowState.read(settings), 0);
+    // A stored layout may show the attachments dock; no page has attachments yet.
+    showPageAttachments();
 
     if (Settings::windowSave.read(settings)) {
         // The stored geometry may come from another machine or be written by hand.
@@ -563,6 +592,7 @@ void MainWindow::decrypt()
         return;
     }
     edit->curPage()->closeNoteByClass("mimeNotification");  // it spoke of the text replaced now
+    setPageAttachments(edit->curPage(), {});                 // those of the text replaced now
     if (extracted)
         parseMime(&content);
     edit->fillTextEditWithText(shown);
@@ -590,9 +620,7 @@ void MainWindow::parseMime(MimeContent::Content *content)
     if (!content->split || content->attachments.isEmpty())
         return;  // nothing the parser can split (no boundary, say): shown as it is
     createAttachmentDock();
-    for (MimePart &part : content->attachments)
-        mAttachments->addMimePart(&part);
-    attachmentDock->show();
+    setPageAttachments(edit->curPage(), content->attachments);
 }
 
 void MainWindow::sign()

@@ -1,10 +1,15 @@
 #pragma once
 
+#include <QHash>
+#include <QList>
 #include <QMainWindow>
 #include <QSettings>
 #include <QString>
 
+#include "mime/Mime.h"
+
 class Attachments;
+class EditorPage;
 class KeyList;
 class KeyMgmt;
 class QAction;
@@ -78,13 +83,18 @@ private slots:
     void cutPgpHeader();
     void addPgpHeader();
     void disableTabActions(int number);
-    // The attachments dock, kept while "mime/parseMime" is on: hidden until a decrypted message
-    // brings attachments. Creating it twice or closing it when there is none does nothing.
+    // The attachments dock, kept while "mime/parseMime" is on. It lists the attachments of the
+    // current tab's last decryption and is shown exactly while there are any: never empty, so
+    // not at start either, whatever layout the window stored. Creating it twice or closing it
+    // when there is none does nothing.
     void createAttachmentDock();
     void closeAttachmentDock();
     // Runs the settings dialog, then applies what is stored: icon size and style, the
     // attachments dock, the language through a restart, the Steganography menu.
     void openSettingsDialog();
+    // Puts the current page's attachments into the dock and shows it, or hides it when the
+    // page (or a help tab) has none. Runs whenever another tab becomes current.
+    void showPageAttachments();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -99,11 +109,15 @@ private:
     void createStatusBar();
     void createDockWindows();
     // Shows what the decrypt command split off a multipart message, whose joined text parts
-    // it puts into the page itself: the other parts go to the attachments dock, which then
-    // shows. A message in which no part is found is shown as it is, and so is one of more than
+    // it puts into the page itself: the other parts become the current page's attachments. A
+    // message in which no part is found is shown as it is, and so is one of more than
     // Mime::maxParts parts or Mime::maxHeaderFields part header fields, about which the page
     // then shows a note (class "mimeNotification"; the next decryption on the page closes it).
     void parseMime(MimeContent::Content *content);
+    // Makes `parts` the attachments of `page` (none: the page has none) and shows them when the
+    // page is current. A page forgets its attachments when it is destroyed, that is when its
+    // tab is closed.
+    void setPageAttachments(EditorPage *page, const QList<MimePart> &parts);
     void restoreSettings();
     void saveSettings();
     void applyToolButtonStyle(Qt::ToolButtonStyle style);
@@ -180,4 +194,6 @@ private:
     GpgME::GpgContext *mCtx;
     KeyMgmt *keyMgmt = nullptr;
     bool attachmentDockCreated = false;
+    // The attachments of each page's last decryption, by page.
+    QHash<const QObject *, QList<MimePart>> mPageAttachments;
 };

@@ -23,7 +23,7 @@ QVariant AttachmentTableModel::data(const QModelIndex &index, int role) const
     const MimePart &part = mMimeParts.at(index.row());
     const QString type = part.partHeader.getValue("Content-Type");
     if (role == Qt::DisplayRole && index.column() == 0)
-        return AttachmentFile::storedName(part);
+        return AttachmentFile::fileName(part);
     if (role == Qt::DisplayRole && index.column() == 1)
         return type;
     if (role == Qt::DecorationRole && index.column() == 0)
@@ -46,6 +46,13 @@ void AttachmentTableModel::add(const MimePart &part)
 {
     beginResetModel();
     mMimeParts.append(part);
+    endResetModel();
+}
+
+void AttachmentTableModel::setMimeParts(const QList<MimePart> &parts)
+{
+    beginResetModel();
+    mMimeParts = parts;
     endResetModel();
 }
 

@@ -5,9 +5,10 @@
 
 #include "mime/Mime.h"
 
-// The attachments of decrypted messages, one row per part in the order added: the file name as
-// the message stores it (quotes included) with an icon for its type, and the content type.
-// Rows are only ever added.
+// The attachments of a decrypted message, one row per part in the order added: the file name
+// (AttachmentFile::fileName, the name the save dialog proposes, without surrounding quotes)
+// with an icon for its type, and the content type. The main window replaces all rows when the
+// page whose attachments it shows changes or is decrypted again.
 class AttachmentTableModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -23,6 +24,8 @@ public:
 
     // Appends a row; every view reads all rows again.
     void add(const MimePart &part);
+    // Replaces every row by `parts`; every view reads all rows again.
+    void setMimeParts(const QList<MimePart> &parts);
     MimePart getMimePart(int row) const;
 
 private:

@@ -54,6 +54,11 @@ void Attachments::addMimePart(MimePart *part)
         mModel->add(*part);
 }
 
+void Attachments::setMimeParts(const QList<MimePart> &parts)
+{
+    mModel->setMimeParts(parts);
+}
+
 void Attachments::contextMenuEvent(QContextMenuEvent *event)
 {
     QMenu menu(this);

@@ -12,7 +12,7 @@ class QAction;
 class QContextMenuEvent;
 class QTableView;
 
-// The attachments of decrypted PGP/MIME messages, listed with name and type. Through the
+// The attachments of a decrypted PGP/MIME message, listed with name and type. Through the
 // context menu the user saves one anywhere ("Save File") or, when "mime/openAttachment" allows
 // it, writes it into the application's attachments folder and opens it with the desktop's
 // default application ("Open File").
@@ -32,6 +32,8 @@ public:
     explicit Attachments(QWidget *parent = nullptr);
 
     void addMimePart(MimePart *part);
+    // Lists exactly `parts` (none: an empty list).
+    void setMimeParts(const QList<MimePart> &parts);
     // Asks where to save `data`, proposing `fileName`, and writes it there.
     void saveByteArrayToFile(QByteArray data, QString fileName);
 

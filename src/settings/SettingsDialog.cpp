@@ -205,7 +205,7 @@ MimeTab::MimeTab(QWidget *parent) : QWidget(parent)
     mimeQPCheckBox = new QCheckBox(tr("Try to recognize quoted printable."), this);
 
     stackGroups(this,
-                {groupOf(tr("Parse PGP/MIME (Experimental)"), {mimeParseCheckBox}),
+                {groupOf(tr("Parse PGP/MIME"), {mimeParseCheckBox}),
                  groupOf(tr("Open with external application (Experimental)"), {openLabel, openCheckBox}),
                  groupOf(tr("Decode quoted printable"), {mimeQPCheckBox})});
     setSettings();

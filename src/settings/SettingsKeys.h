@@ -103,7 +103,8 @@ inline const Key<bool> confirmImportKeys{"general/confirmImportKeys", true};
 // the settings dialog, the wizard and the main window's comparison pass an empty one.
 inline const Key<QString> lang{"int/lang", QString()};
 
-inline const Key<bool> parseMime{"mime/parseMime", false};
+// On unless the user turned it off: a stored false stays false.
+inline const Key<bool> parseMime{"mime/parseMime", true};
 inline const Key<bool> parseQP{"mime/parseQP", false};             // when a message is decrypted
 inline const Key<bool> parseQPInDialog{"mime/parseQP", true};      // in the settings dialog
 inline const Key<bool> openAttachment{"mime/openAttachment", false};

@@ -165,8 +165,11 @@ private slots:
         QCOMPARE(entries(menu(w, "&Help")->actions()),
                  QStringList({"Integrated Help", "Open &Wizard", "--", "Online &Tutorials",
                               "Translate sealpad", "--", "&About"}));
+        // PGP/MIME is split unless the user turned it off, so the attachments dock is there
+        // (hidden until a page has attachments).
         QCOMPARE(entries(menu(w, "&View")->actions()),
-                 QStringList({"File", "Crypt", "Key", "Edit", "Special edit", "Encrypt for:"}));
+                 QStringList({"File", "Crypt", "Key", "Edit", "Special edit", "Encrypt for:",
+                              "Attached files:"}));
 
         // The file encryption action with both modes is reached from no menu and no toolbar.
         QVERIFY(action(w, "fileEncryptionAct")->associatedObjects().isEmpty());

@@ -10,12 +10,15 @@
 #include <QDockWidget>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMenuBar>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTableView>
 
+#include "DialogAnswerer.h"
 #include "Fixtures.h"
 #include "MailMessages.h"
 #include "TestAppDir.h"
@@ -96,6 +99,21 @@ sys.stdout.buffer.write(b'Content-Type: multipart/mixed; boundary="b"\n\n--b\n'
                         b'Content-Type: text/plain\n' + b'a:b\n' * 100000 + b'\nkept\n--b--\n')
 )PY";
 
+// A text part and a spreadsheet, whose quoted name holds a space.
+const char *otherAttachmentScript = R"PY(
+import sys
+from email.mime.application import MIMEApplication
+from email.mime.multipart import MIMEMultipart
+from email.mime.text import MIMEText
+
+msg = MIMEMultipart('mixed')
+msg.attach(MIMEText('the figures\n'))
+sheet = MIMEApplication(b'a;b\n1;2\n', 'vnd.oasis.opendocument.spreadsheet')
+sheet.add_header('Content-Disposition', 'attachment', filename='Rechnung 2026.ods')
+msg.attach(sheet)
+sys.stdout.buffer.write(msg.as_bytes())
+)PY";
+
 // A single text/plain part in quoted-printable, Latin-1.
 const char *quotedPrintableScript = R"PY(
 import sys
@@ -124,14 +142,22 @@ QByteArray pngBytes()
     return bytes;
 }
 
+// How "mime/parseMime" is stored in a fixture.
+enum class Splitting { Off, On, Unset };
+
 // An application directory with bob's unprotected key pair.
 struct Fixture {
     explicit Fixture(bool parseMime, bool parseQP = false)
+        : Fixture(parseMime ? Splitting::On : Splitting::Off, parseQP)
+    {
+    }
+    explicit Fixture(Splitting splitting, bool parseQP = false)
     {
         dir.importFixture("bob.sec.asc");
         QSettings settings;
         Settings::showWizard.write(settings, false);
-        Settings::parseMime.write(settings, parseMime);
+        if (splitting != Splitting::Unset)
+            Settings::parseMime.write(settings, splitting == Splitting::On);
         Settings::parseQP.write(settings, parseQP);
         Settings::openAttachment.write(settings, true);
     }
@@ -190,6 +216,21 @@ QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+QDockWidget *attachmentDock(MainWindow &w) { return w.findChild<QDockWidget *>("AttachmentDock"); }
+
+// The names the attachments dock lists; empty while the dock is hidden or missing.
+QStringList dockNames(MainWindow &w)
+{
+    QDockWidget *dock = attachmentDock(w);
+    if (!dock || !dock->isVisibleTo(&w))
+        return {};
+    const AttachmentTableModel *model = qobject_cast<Attachments *>(dock->widget())->model();
+    QStringList names;
+    for (int row = 0; row < model->rowCount(); ++row)
+        names << model->index(row, 0).data().toString();
+    return names;
+}
+
 QStringList viewMenuEntries(MainWindow &w)
 {
     QStringList entries;
@@ -220,6 +261,11 @@ private slots:
     void dockComesAndGoes();
     void mailProgramMessages_data();
     void mailProgramMessages();
+    void splittingIsOnByDefault();
+    void attachmentsBelongToTheirPage();
+    void closingATabDropsItsAttachments();
+    void savingProposesTheListedName();
+    void dockHiddenAtStartAfterARestart();
 };
 
 void TestMimeDecrypt::multipartMessageFillsPageAndDock()
@@ -247,9 +293,9 @@ void TestMimeDecrypt::multipartMessageFillsPageAndDock()
     QCOMPARE(model->index(1, 1).data().toString(), QString("application/pdf"));
     QCOMPARE(model->index(2, 1).data().toString(), QString("application/octet-stream"));
 
-    // A second message adds its rows below the first one's.
+    // A second message on the page replaces the first one's rows.
     decryptInWindow(w, f.encryptedMessage(multipartScript));
-    QCOMPARE(model->rowCount(), 6);
+    QCOMPARE(model->rowCount(), 3);
 }
 
 void TestMimeDecrypt::multipartMessageUnparsedWhenSwitchedOff()
@@ -483,6 +529,142 @@ void TestMimeDecrypt::mailProgramMessages()
                                               QCryptographicHash::Sha256)
                          .toHex();
     QCOMPARE(got, attachments);
+}
+
+// A newcomer who never opened the settings gets the text and the attachments of a PGP/MIME
+// message; a stored "off" is kept (see multipartMessageUnparsedWhenSwitchedOff).
+void TestMimeDecrypt::splittingIsOnByDefault()
+{
+    Fixture f(Splitting::Unset);
+    MainWindow w;
+    QVERIFY(attachmentDock(w));
+    QVERIFY(!attachmentDock(w)->isVisibleTo(&w));
+    decryptInWindow(w, f.encryptedMessage(multipartScript));
+    QCOMPARE(page(w), QString("Gr\u00fc\u00dfe aus dem Anhang, 5 \u20ac = 5 Euro\n"));
+    QCOMPARE(dockNames(w), (QStringList{"picture.png", "report.pdf", "../../x"}));
+    QVERIFY(!QSettings().contains(Settings::parseMime.name));
+}
+
+// The dock lists the attachments of the current tab's last decryption.
+void TestMimeDecrypt::attachmentsBelongToTheirPage()
+{
+    Fixture f(true, true);
+    MainWindow w;
+    TextEdit *edit = w.editor();
+    const QStringList first{"picture.png", "report.pdf", "../../x"};
+    const QStringList second{"Rechnung 2026.ods"};
+
+    decryptInWindow(w, f.encryptedMessage(multipartScript));
+    QCOMPARE(dockNames(w), first);
+
+    // A page of its own: empty, so no dock; its message brings its own list.
+    edit->newTab();
+    QCOMPARE(dockNames(w), QStringList());
+    QVERIFY(!attachmentDock(w)->isVisibleTo(&w));
+    decryptInWindow(w, f.encryptedMessage(otherAttachmentScript));
+    QCOMPARE(page(w), QString("the figures\n"));
+    QCOMPARE(dockNames(w), second);
+
+    // Switching tabs switches the list, both ways and through the tab switch actions.
+    edit->tabWidget()->setCurrentIndex(0);
+    QCOMPARE(dockNames(w), first);
+    w.findChild<QAction *>("switchTabUpAct")->trigger();
+    QCOMPARE(dockNames(w), second);
+
+    // A help tab has no attachments.
+    QMetaObject::invokeMethod(&w, "openHelp");
+    QCOMPARE(edit->tabCount(), 3);
+    QVERIFY(!attachmentDock(w)->isVisibleTo(&w));
+    edit->tabWidget()->setCurrentIndex(1);
+    QCOMPARE(dockNames(w), second);
+
+    // A new decryption replaces the page's list, also by none.
+    edit->tabWidget()->setCurrentIndex(0);
+    decryptInWindow(w, f.encryptedMessage(quotedPrintableScript));
+    QVERIFY(!attachmentDock(w)->isVisibleTo(&w));
+    edit->tabWidget()->setCurrentIndex(1);
+    QCOMPARE(dockNames(w), second);
+    edit->tabWidget()->setCurrentIndex(0);
+    QCOMPARE(dockNames(w), QStringList());
+    decryptInWindow(w, f.encryptedMessage(otherAttachmentScript));
+    QCOMPARE(dockNames(w), second);
+}
+
+// A closed tab takes its attachments with it: what becomes current shows its own.
+void TestMimeDecrypt::closingATabDropsItsAttachments()
+{
+    Fixture f(true);
+    MainWindow w;
+    TextEdit *edit = w.editor();
+    decryptInWindow(w, f.encryptedMessage(otherAttachmentScript));
+    edit->newTab();
+    decryptInWindow(w, f.encryptedMessage(multipartScript));
+    edit->newTab();  // tab 2, empty
+    edit->tabWidget()->setCurrentIndex(1);
+    QCOMPARE(dockNames(w).size(), 3);
+
+    DialogAnswerer answers;
+    answers.press(QMessageBox::Discard);
+    w.findChild<QAction *>("closeTabAct")->trigger();
+    QCOMPARE(answers.pending(), 0);
+    QCOMPARE(edit->tabCount(), 2);
+    QCOMPARE(edit->tabWidget()->currentIndex(), 1);  // the empty page that followed
+    QVERIFY(!attachmentDock(w)->isVisibleTo(&w));
+    edit->tabWidget()->setCurrentIndex(0);
+    QCOMPARE(dockNames(w), QStringList{"Rechnung 2026.ods"});
+
+    // Closing the last page with attachments, through its own close button, leaves none.
+    answers.press(QMessageBox::Discard);
+    emit edit->tabWidget()->tabCloseRequested(0);
+    QCOMPARE(answers.pending(), 0);
+    QCOMPARE(edit->tabCount(), 1);
+    QVERIFY(!attachmentDock(w)->isVisibleTo(&w));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(qobject_cast<Attachments *>(attachmentDock(w)->widget())->model()->rowCount(), 0);
+}
+
+// The name in the list is the one the save dialog proposes, without quotes.
+void TestMimeDecrypt::savingProposesTheListedName()
+{
+    Fixture f(true);
+    MainWindow w;
+    decryptInWindow(w, f.encryptedMessage(otherAttachmentScript));
+    QCOMPARE(dockNames(w), QStringList{"Rechnung 2026.ods"});
+    auto *attachments = qobject_cast<Attachments *>(attachmentDock(w)->widget());
+    attachments->view()->selectRow(0);
+    QString proposed;
+    DialogAnswerer answers;
+    answers.then([&proposed](QWidget *dialog) {
+        if (auto *name = dialog->findChild<QLineEdit *>("fileNameEdit"))
+            proposed = name->text();
+        qobject_cast<QDialog *>(dialog)->reject();
+    });
+    attachments->saveFileAction()->trigger();
+    QCOMPARE(answers.pending(), 0);
+    QCOMPARE(proposed, QString("Rechnung 2026.ods"));
+}
+
+// A window closed with its attachments dock in view opens without it: a new start has no
+// page with attachments.
+void TestMimeDecrypt::dockHiddenAtStartAfterARestart()
+{
+    Fixture f(true);
+    {
+        MainWindow w;
+        w.show();
+        decryptInWindow(w, f.encryptedMessage(multipartScript));
+        QVERIFY(attachmentDock(w)->isVisible());
+        DialogAnswerer answers;
+        answers.press(QMessageBox::Discard);
+        QVERIFY(w.close());
+    }
+    QVERIFY(Settings::windowState.present(QSettings()));
+    MainWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(attachmentDock(w));
+    QVERIFY(!attachmentDock(w)->isVisible());
+    QVERIFY(!attachmentDock(w)->isVisibleTo(&w));
 }
 
 QTEST_MAIN(TestMimeDecrypt)

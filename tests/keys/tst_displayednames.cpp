@@ -237,8 +237,13 @@ private slots:
         keyServer.search("Bob");
         QTableWidget *table = keyServer.table();
         QTRY_COMPARE(table->rowCount(), 1);
-        // One line per user id: a line feed inside a user id makes no line of its own.
-        QCOMPARE(table->item(0, 0)->text(), shownUserId() + "\n" + shownSecondUserId());
+        // One line per user id: a line feed inside a user id makes no line of its own. Both
+        // user ids carry self-signatures of the same second, so their order is gpg's choice.
+        QStringList lines = table->item(0, 0)->text().split('\n');
+        lines.sort();
+        QStringList expected{shownUserId(), shownSecondUserId()};
+        expected.sort();
+        QCOMPARE(lines, expected);
         QCOMPARE(table->item(0, 2)->text().right(16), id);
     }
 

@@ -83,6 +83,7 @@ private slots:
     void safeName();
     void rowsAndColumns();
     void addingAppendsRows();
+    void settingPartsReplacesRows();
     void contextMenu_data();
     void contextMenu();
     void saveWritesTheDecodedBytes();
@@ -264,6 +265,25 @@ void TestAttachments::addingAppendsRows()
     QCOMPARE(attachments.view()->columnWidth(0), 300);
     QCOMPARE(attachments.view()->selectionMode(), QAbstractItemView::SingleSelection);
     QCOMPARE(attachments.view()->editTriggers(), QAbstractItemView::NoEditTriggers);
+}
+
+void TestAttachments::settingPartsReplacesRows()
+{
+    TestAppDir dir(false);
+    Attachments attachments;
+    MimePart first = namedPart("a.txt", "a");
+    attachments.addMimePart(&first);
+    attachments.view()->selectRow(0);
+    QSignalSpy resets(attachments.model(), &QAbstractItemModel::modelReset);
+    attachments.setMimeParts({namedPart("b.txt", "b"), namedPart("c.txt", "c")});
+    QCOMPARE(resets.size(), 1);
+    QCOMPARE(attachments.view()->model()->rowCount(), 2);
+    QCOMPARE(attachments.view()->model()->index(0, 0).data().toString(), QString("b.txt"));
+    QCOMPARE(attachments.view()->model()->index(1, 0).data().toString(), QString("c.txt"));
+    // Nothing stays selected that could now mean another file.
+    QVERIFY(attachments.view()->selectionModel()->selectedIndexes().isEmpty());
+    attachments.setMimeParts({});
+    QCOMPARE(attachments.view()->model()->rowCount(), 0);
 }
 
 void TestAttachments::contextMenu_data()

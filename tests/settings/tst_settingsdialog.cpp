@@ -3,6 +3,8 @@
 // keyserver field.
 #include <QtTest>
 
+#include <QGroupBox>
+
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
@@ -102,6 +104,26 @@ private slots:
         });
     }
 
+    // Splitting PGP/MIME is a settled feature: on while nothing is stored, and its group is no
+    // longer marked experimental (opening attachments with other programs still is).
+    void mimeTabOnAFreshInstallation()
+    {
+        TestAppDir dir;
+        QStringList groups;
+        bool splitChecked = false;
+        runDialog([&](QWidget *w) {
+            QWidget *mimeTab = w->findChild<QTabWidget *>()->widget(2);
+            for (QGroupBox *group : mimeTab->findChildren<QGroupBox *>())
+                groups << group->title();
+            if (auto *box = byText<QCheckBox>(w, "Try to split attachments from PGP-MIME ecrypted messages."))
+                splitChecked = box->isChecked();
+            pressCancel(w);
+        });
+        QCOMPARE(groups, (QStringList{"Parse PGP/MIME", "Open with external application (Experimental)",
+                                      "Decode quoted printable"}));
+        QVERIFY(splitChecked);
+    }
+
     void okOnFreshInstallationWritesEveryKey()
     {
         TestAppDir dir;
@@ -131,7 +153,7 @@ private slots:
         QCOMPARE(file.value("toolbar/iconsize").toSize(), QSize(24, 24));
         QCOMPARE(file.value("toolbar/iconstyle").toUInt(), 3u);
         QCOMPARE(file.value("window/windowSave").toBool(), false);
-        QCOMPARE(file.value("mime/parseMime").toBool(), false);
+        QCOMPARE(file.value("mime/parseMime").toBool(), true);
         QCOMPARE(file.value("mime/openAttachment").toBool(), false);
         QCOMPARE(file.value("mime/parseQP").toBool(), true);
         QCOMPARE(file.value("keyserver/defaultKeyServer").toString(), Settings::defaultKeyServers.first());
@@ -188,6 +210,8 @@ private slots:
         QTest::newRow("window save") << "window/windowSave" << true << "Save window size and position on exit." << true;
         QTest::newRow("parse mime") << "mime/parseMime" << true
                                     << "Try to split attachments from PGP-MIME ecrypted messages." << true;
+        QTest::newRow("parse mime off") << "mime/parseMime" << false
+                                        << "Try to split attachments from PGP-MIME ecrypted messages." << false;
         QTest::newRow("open attachment") << "mime/openAttachment" << true
                                          << "Enable opening with external applications." << true;
         QTest::newRow("parse qp off") << "mime/parseQP" << false << "Try to recognize quoted printable." << false;

@@ -42,6 +42,7 @@ private slots:
         QCOMPARE(Settings::showWizard.read(settings), true);
         QCOMPARE(Settings::wizardNextPage.read(settings), -1);
         QCOMPARE(Settings::parseQP.read(settings), false);
+        QCOMPARE(Settings::parseMime.read(settings), true);
         QCOMPARE(Settings::parseQPInDialog.read(settings), true);
         QCOMPARE(Settings::keyServerList.read(settings).size(), 3);
         QCOMPARE(Settings::defaultKeyServer.read(settings), Settings::keyServerList.read(settings).first());
@@ -49,6 +50,19 @@ private slots:
         QCOMPARE(Settings::defaultKeyServers,
                  QStringList({"hkps://keyserver.ubuntu.com", "hkps://keys.openpgp.org", "hkp://pgp.mit.edu"}));
         QVERIFY(!QFileInfo::exists(dir.file("conf/sealpad.ini")));  // reading writes nothing
+    }
+
+    // Splitting PGP/MIME is on unless the user turned it off.
+    void storedParseMimeOffStaysOff()
+    {
+        TestAppDir dir;
+        {
+            QSettings settings;
+            Settings::parseMime.write(settings, false);
+        }
+        QSettings file(dir.file("conf/sealpad.ini"), QSettings::IniFormat);
+        QCOMPARE(Settings::parseMime.read(file), false);
+        QCOMPARE(Settings::parseMime.read(QSettings()), false);
     }
 
     void typedValuesSurviveTheFile()

@@ -231,11 +231,15 @@ private slots:
     }
 
     // "mime/parseMime" on creates the attachments dock at once, hidden until a message brings
-    // attachments, and only once; off closes it.
+    // attachments, and only once; off closes it. A stored "off" means no dock at start.
     void attachmentDockFollowsTheSetting()
     {
         TestAppDir dir;
         noWizard();
+        {
+            QSettings settings;
+            Settings::parseMime.write(settings, false);
+        }
         MainWindow w;
         const auto dock = [&w] { return w.findChild<QDockWidget *>("AttachmentDock"); };
         const auto setParseMime = [](bool on) {
