@@ -1,6 +1,7 @@
 #pragma once
 
-// Shared by the benchmarks: medians and the large keyring made once into /tmp.
+// Shared by the benchmarks: medians, this process's memory and the large keyring made once
+// into /tmp.
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -21,6 +22,26 @@ inline double median(std::vector<double> values)
     std::sort(values.begin(), values.end());
     const size_t n = values.size();
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// A field of /proc/self/status in KiB ("VmRSS", "VmHWM"); -1 when it cannot be read.
+inline qint64 statusKiB(const char *field)
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+// Sets the peak resident memory (VmHWM) back to the present resident memory.
+inline bool resetPeak()
+{
+    QFile clear("/proc/self/clear_refs");
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 
 // The keyring of `keys` public keys made by scripts/make-bench-keyring.sh into

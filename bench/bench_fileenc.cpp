@@ -51,18 +51,6 @@ constexpr double memoryTargetMiB = 100;
     std::exit(1);
 }
 
-// Peak resident set size of this process, in KiB.
-long peakRssKiB()
-{
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
 // The child: one file operation as the dialog runs it, then "VmHWM <KiB>" on standard output.
 int runChild(const QStringList &args)
 {
@@ -88,7 +76,7 @@ int runChild(const QStringList &args)
     QString error;
     if (!job.commit(&error))
         fail("commit: " + error);
-    std::printf("ms %.1f\nVmHWM %ld\n", timer.nsecsElapsed() / 1e6, peakRssKiB());
+    std::printf("ms %.1f\nVmHWM %lld\n", timer.nsecsElapsed() / 1e6, Bench::statusKiB("VmHWM"));
     return 0;
 }
 

@@ -27,6 +27,7 @@
 
 #include <cstdio>
 
+#include "BenchSupport.h"
 #include "DialogAnswerer.h"
 #include "Fixtures.h"
 #include "TestAppDir.h"
@@ -39,26 +40,6 @@
 #include "settings/SettingsKeys.h"
 
 namespace {
-
-// A field of /proc/self/status in KiB ("VmRSS", "VmHWM").
-qint64 statusKiB(const char *field)
-{
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray prefix = QByteArray(field) + ':';
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
-
-// Sets the peak resident memory (VmHWM) back to the present resident memory.
-bool resetPeak()
-{
-    QFile clear("/proc/self/clear_refs");
-    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
-}
 
 // A multipart message of one part whose header has `fields` short fields.
 QByteArray manyFieldsMessage(qint64 fields)
@@ -100,9 +81,9 @@ int child(const QString &mode, const QString &cipherFile)
 
     if (mode == "decrypt") {
         GpgME::GpgContext ctx;
-        if (!resetPeak())
+        if (!Bench::resetPeak())
             return 1;
-        const qint64 baseline = statusKiB("VmRSS");
+        const qint64 baseline = Bench::statusKiB("VmRSS");
         timer.start();
         QString pageText;
         {
@@ -122,7 +103,7 @@ int child(const QString &mode, const QString &cipherFile)
             pageText = QString::fromUtf8(decrypted);
         }
         const double ms = timer.nsecsElapsed() / 1e6;
-        std::printf("%lld %lld %lld %.0f\n", decryptedSize, baseline, statusKiB("VmHWM"), ms);
+        std::printf("%lld %lld %lld %.0f\n", decryptedSize, baseline, Bench::statusKiB("VmHWM"), ms);
         return pageText.size() >= 0 ? 0 : 1;  // the text lives until the peak is read
     }
 
@@ -138,9 +119,9 @@ int child(const QString &mode, const QString &cipherFile)
     QCoreApplication::processEvents();
     DialogAnswerer answers;  // a refusal's box
     answers.press(QMessageBox::Ok);
-    if (!resetPeak())
+    if (!Bench::resetPeak())
         return 1;
-    const qint64 baseline = statusKiB("VmRSS");
+    const qint64 baseline = Bench::statusKiB("VmRSS");
     timer.start();
     window.findChild<QAction *>("decryptAct")->trigger();
     QCoreApplication::processEvents();
@@ -148,7 +129,7 @@ int child(const QString &mode, const QString &cipherFile)
     decryptedSize = TextEdit::documentText(window.editor()->curTextPage()).toUtf8().size();
     if (!answers.seen().isEmpty())
         std::fprintf(stderr, "window: refused: %s\n", qPrintable(answers.seen().first().text));
-    std::printf("%lld %lld %lld %.0f\n", decryptedSize, baseline, statusKiB("VmHWM"), ms);
+    std::printf("%lld %lld %lld %.0f\n", decryptedSize, baseline, Bench::statusKiB("VmHWM"), ms);
     return 0;
 }
 

@@ -36,28 +36,11 @@
 
 #include <cstdio>
 
+#include "BenchSupport.h"
 #include "TestAppDir.h"
 #include "editor/TextEdit.h"
 
 namespace {
-
-qint64 statusKiB(const char *field)
-{
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray prefix = QByteArray(field) + ':';
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
-
-bool resetPeak()
-{
-    QFile clear("/proc/self/clear_refs");
-    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
-}
 
 int runCase(const QStringList &args)
 {
@@ -84,9 +67,9 @@ int runCase(const QStringList &args)
         text += line;
 
     QTextEdit *page = edit.curTextPage();
-    if (!resetPeak())
+    if (!Bench::resetPeak())
         return 1;
-    const qint64 baseline = statusKiB("VmRSS");
+    const qint64 baseline = Bench::statusKiB("VmRSS");
     QElapsedTimer timer;
     timer.start();
     if (way == "replace") {
@@ -110,7 +93,7 @@ int runCase(const QStringList &args)
     std::printf("%-7s %s%s %9lld lines x %8lld: call %6.0f ms, events %6.0f ms, laid out %6.0f "
                 "ms, peak +%6.1f MiB\n",
                 qPrintable(way), hidden ? "hidden " : "", words ? "words" : "     ", lines, length,
-                call, events, laidOut, (statusKiB("VmHWM") - baseline) / 1024.0);
+                call, events, laidOut, (Bench::statusKiB("VmHWM") - baseline) / 1024.0);
     return 0;
 }
 
