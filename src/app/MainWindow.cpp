@@ -31,6 +31,7 @@
 #include "app/MessageText.h"
 #include "app/ProjectLinks.h"
 #include "app/Startup.h"
+#include "base/DisplayDate.h"
 #include "editor/EditorPage.h"
 #include "editor/TextEdit.h"
 #include "files/FileEncryptionDialog.h"
@@ -157,6 +158,10 @@ const MainWindow::ActionSpec MainWindow::kActions[] = {
 
 MainWindow::MainWindow() : QMainWindow(nullptr), mCtx(new GpgME::GpgContext())
 {
+    // Dates follow the interface's language, which start-up has just chosen its translations
+    // by; every window made from here on formats them with it.
+    DisplayDate::setDisplayLanguage(Startup::language());
+
     // Side docks reach down to the window's lower edge.
     setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
     setCorner(Qt::BottomRightCorner, Qt::RightDockWidgetArea);

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDateTime>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -10,13 +9,13 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
-#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QVBoxLayout>
 
 #include "app/DisplayText.h"
+#include "base/DisplayDate.h"
 #include "gpg/GpgContext.h"
 #include "keys/KeyFileName.h"
 #include "keys/KeyFileWriter.h"
@@ -35,8 +34,7 @@ QLabel *plainLabel(const QString &text, bool selectable)
 
 QString keyDate(long int seconds)
 {
-    return QLocale().toString(QDateTime::fromSecsSinceEpoch(seconds),
-                              QStringLiteral("dd. MMM. yyyy"));
+    return DisplayDate::detailDate(seconds);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "base/DisplayDate.h"
 #include "gpg/GpgContext.h"
 #include "keys/KeyGenParameters.h"
 #include "keys/KeyGenThread.h"
@@ -44,7 +45,7 @@ void KeyGenDialog::generateKeyDialog()
 
     dateEdit = new QDateEdit(QDate::currentDate().addYears(5), this);
     dateEdit->setMinimumDate(QDate::currentDate());
-    dateEdit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    dateEdit->setDisplayFormat(DisplayDate::editFormat(locale()));
     dateEdit->setCalendarPopup(true);
     dateEdit->setEnabled(false);
 

@@ -20,6 +20,7 @@
 
 #include "app/DisplayText.h"
 #include "app/Logging.h"
+#include "base/DisplayDate.h"
 #include "gpg/GpgContext.h"
 #include "keys/KeyImportDetailDialog.h"
 #include "keys/KeyServerIndex.h"
@@ -299,8 +300,7 @@ void KeyServerImportDialog::showIndex(QNetworkReply *reply)
         for (const QString &text : key.uids)
             uids << displayText(text);
         auto *uid = new QTableWidgetItem(uids.join('\n'));
-        auto *created = new QTableWidgetItem(
-            QLocale().toString(QDateTime::fromSecsSinceEpoch(key.created), QStringLiteral("dd. MMM. yyyy")));
+        auto *created = new QTableWidgetItem(DisplayDate::tableDate(key.created));
         // The cell shows the id cleaned; the fetch asks for it as the server sent it.
         auto *keyId = new QTableWidgetItem(displayText(key.keyId));
         keyId->setData(Qt::UserRole, key.keyId);

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDateTime>
 
+#include "base/DisplayDate.h"
+
 #include <algorithm>
 #include <iterator>
 
@@ -298,8 +300,7 @@ QString detailsHeader(const Verification &verification, const QLocale &locale)
         return QString();
     if (hasBadSignature(signatures))
         return DialogTexts::tr("Error Validating signature");
-    const QString date = locale.toString(QDateTime::fromSecsSinceEpoch(signatures.first().timestamp),
-                                         QLocale::LongFormat);
+    const QString date = DisplayDate::detailDateTime(signatures.first().timestamp, locale);
     if (verification.signedExtent() == 2)
         return DialogTexts::tr("Text was completely signed on\n %1 by:\n").arg(date);
     return DialogTexts::tr("Text was partially signed on\n %1 by:\n").arg(date);
@@ -324,8 +325,7 @@ QList<DetailsBlock> detailsBlocks(const Verification &verification, const QLocal
                               .arg(index + 1)
                               .arg(verification.blockCount);
         } else {
-            const QString date = locale.toString(
-                QDateTime::fromSecsSinceEpoch(block.signatures.first().timestamp), QLocale::LongFormat);
+            const QString date = DisplayDate::detailDateTime(block.signatures.first().timestamp, locale);
             group.label = DialogTexts::tr("Block %1 of %2, signed on\n %3 by:")
                               .arg(index + 1)
                               .arg(verification.blockCount)

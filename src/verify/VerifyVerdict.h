@@ -150,8 +150,9 @@ struct DetailBoxContent {
 DetailBoxContent detailBoxContent(const SignatureCheck &signature, const SignerLookup &lookup);
 
 // The line above the boxes: "Error Validating signature" when a signature is bad, as the bar
-// says; else the signing time of the first signature by extent; empty without a signature.
-QString detailsHeader(const Verification &verification, const QLocale &locale = QLocale::system());
+// says; else the signing time of the first signature by extent, as a long date and time in the
+// interface's locale; empty without a signature.
+QString detailsHeader(const Verification &verification, const QLocale &locale = QLocale());
 
 // The details dialog's boxes, grouped by block. A text of one block gives one group without a
 // label; a text of several gives each block a label with its number and signing time (or
@@ -163,4 +164,4 @@ struct DetailsBlock {
 };
 
 QList<DetailsBlock> detailsBlocks(const Verification &verification,
-                                  const QLocale &locale = QLocale::system());
+                                  const QLocale &locale = QLocale());

@@ -32,7 +32,7 @@ const bool utc = [] {
 
 QString date(long long seconds)
 {
-    return QLocale().toString(QDateTime::fromSecsSinceEpoch(seconds), "dd. MMM. yyyy");
+    return QLocale().toString(QDateTime::fromSecsSinceEpoch(seconds).date(), QLocale::LongFormat);
 }
 
 // Creation times of the primary key and the first subkey, as gpg lists them.
@@ -168,15 +168,15 @@ private slots:
             << "1024 / 2048" << "Never / Never" << "DSA / ELG-E" << sec << QStringList() << "";
         QTest::newRow("primary without expiry, subkey expiring")
             << "subexp.pub.asc" << Fixtures::subexpId << "Sub Expiry" << "subexp@example.org"
-            << "2048 / 2048" << "Never / 30. Jun. 2035" << "RSA / RSA" << pub << QStringList()
+            << "2048 / 2048" << "Never / Saturday, June 30, 2035" << "RSA / RSA" << pub << QStringList()
             << "";
         QTest::newRow("primary expiring, subkey without expiry")
             << "primexp.pub.asc" << Fixtures::primexpId << "Prim Expiry" << "primexp@example.org"
-            << "2048 / 2048" << "15. Jan. 2034 / Never" << "RSA / RSA" << pub << QStringList()
+            << "2048 / 2048" << "Sunday, January 15, 2034 / Never" << "RSA / RSA" << pub << QStringList()
             << "";
         QTest::newRow("expired pair")
             << "expired.sec.asc" << Fixtures::expiredId << "Expired Example"
-            << "expired@example.org" << "2048 / 2048" << "31. Dec. 2020 / 31. Dec. 2020"
+            << "expired@example.org" << "2048 / 2048" << "Thursday, December 31, 2020 / Thursday, December 31, 2020"
             << "RSA / RSA" << sec << QStringList() << "Warning: Key expired";
         QTest::newRow("revoked key") << "revoked.pub.asc" << Fixtures::revokedId
                                      << "Revoked Example" << "revoked@example.org" << "2048 / 2048"
@@ -184,7 +184,7 @@ private slots:
                                      << "Warning: Key revoked";
         QTest::newRow("revoked and expired key")
             << "revexp.pub.asc" << Fixtures::revexpId << "Revexp Example" << "revexp@example.org"
-            << "2048 / 2048" << "31. Dec. 2020 / 31. Dec. 2020" << "RSA / RSA" << pub
+            << "2048 / 2048" << "Thursday, December 31, 2020 / Thursday, December 31, 2020" << "RSA / RSA" << pub
             << QStringList() << "Warning: Key revoked";
         QTest::newRow("three user ids")
             << "three.sec.asc" << Fixtures::threeId << "Three Uids" << "one@example.org"
@@ -264,7 +264,40 @@ private slots:
         auto dialog = openDetails(&ctx, Fixtures::expiredId);
         QVERIFY(dialog);
         QCOMPARE(gridLabel(group(dialog.get(), "Key details"), 4, 1)->text(),
-                 QString("01. Jan. 2020 / 01. Jan. 2020"));
+                 QString("Wednesday, January 1, 2020 / Wednesday, January 1, 2020"));
+    }
+
+    // Expiry and creation are long dates in the locale of the user interface.
+    void datesFollowTheLocale_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("expires");
+        QTest::addColumn<QString>("created");
+        // "Never" stays English: the test loads no translation.
+        QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates)
+                                 << "Sunday, January 15, 2034 / Never"
+                                 << "Monday, December 21, 2026 / Monday, December 21, 2026";
+        QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany)
+                                << "Sonntag, 15. Januar 2034 / Never"
+                                << "Montag, 21. Dezember 2026 / Montag, 21. Dezember 2026";
+    }
+
+    void datesFollowTheLocale()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, expires);
+        QFETCH(QString, created);
+        TestAppDir dir;
+        dir.importFixture("primexp.pub.asc");
+        const QLocale before;
+        QLocale::setDefault(locale);
+        GpgContext ctx;
+        auto dialog = openDetails(&ctx, Fixtures::primexpId);
+        QLocale::setDefault(before);
+        QVERIFY(dialog);
+        QGroupBox *details = group(dialog.get(), "Key details");
+        QCOMPARE(gridLabel(details, 1, 1)->text(), expires);
+        QCOMPARE(gridLabel(details, 4, 1)->text(), created);
     }
 
     void fingerprintAndCopyButton()

@@ -77,6 +77,8 @@ class TestKeyGen : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
     void parameters_data()
     {
         QTest::addColumn<QString>("name");
@@ -155,7 +157,7 @@ private slots:
         if (!expiry.isNull()) {
             w.never->setChecked(false);
             w.date->setDate(expiry);
-            QCOMPARE(w.date->text(), expiry.toString("dd/MM/yyyy"));
+            QCOMPARE(w.date->text(), expiry.toString("M/d/yyyy"));
         }
         w.size->setValue(size);
         w.password->setText(password);
@@ -224,7 +226,7 @@ private slots:
 
         QCOMPARE(w.date->date(), QDate::currentDate().addYears(5));
         QCOMPARE(w.date->minimumDate(), QDate::currentDate());
-        QCOMPARE(w.date->displayFormat(), QString("dd/MM/yyyy"));
+        QCOMPARE(w.date->displayFormat(), QString("M/d/yyyy"));
         QVERIFY(w.date->calendarPopup());
         QVERIFY(w.never->isChecked());
         QVERIFY(!w.date->isEnabled());
@@ -233,6 +235,32 @@ private slots:
         w.never->setChecked(true);
         QVERIFY(!w.date->isEnabled());
         QVERIFY(dialog.parameters().parameterBlock().contains("\nExpire-Date: 0\n"));
+    }
+
+    // The expiry date reads as a short date of the interface's locale with a four-digit year;
+    // gpg still gets it as year-month-day.
+    void dateEditFollowsLocale_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates)
+                                 << "12/31/2030";
+        QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << "31.12.2030";
+    }
+
+    void dateEditFollowsLocale()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, shown);
+        const QLocale before;
+        QLocale::setDefault(locale);
+        KeyGenDialog dialog(nullptr, nullptr);
+        QLocale::setDefault(before);
+        KeyGenWidgets w(&dialog);
+        w.never->setChecked(false);
+        w.date->setDate(QDate(2030, 12, 31));
+        QCOMPARE(w.date->text(), shown);
+        QVERIFY(dialog.parameters().parameterBlock().contains("\nExpire-Date: 2030-12-31\n"));
     }
 
     void cancelGeneratesNothing()

@@ -146,6 +146,8 @@ private slots:
     void comboBoxSelection_data();
     void comboBoxSelection();
     void threeMatches();
+    void creationDateFollowsLocale_data();
+    void creationDateFollowsLocale();
     void uidRowsAreTaller();
     void tags_data();
     void tags();
@@ -259,7 +261,30 @@ void TestKeyServer::threeMatches()
     }
     QCOMPARE(ids, (QStringList{Fixtures::aliceId, Fixtures::bobId, Fixtures::carolId}));
     QCOMPARE(uids, (QStringList{Fixtures::aliceUid, Fixtures::bobUid, Fixtures::carolUid}));
-    QVERIFY(QDate::fromString(f.cell(0, 1), "dd. MMM. yyyy").isValid());
+    QVERIFY(QDate::fromString(f.cell(0, 1), QLocale::c().dateFormat(QLocale::ShortFormat)).isValid());
+}
+
+// The creation date is a short date in the locale of the user interface (alice's key was made
+// on 21 December 2026 at 08:25 UTC, the same day in every time zone from UTC-8 to UTC+15).
+void TestKeyServer::creationDateFollowsLocale_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("date");
+    QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates) << "12/21/26";
+    QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << "21.12.26";
+}
+
+void TestKeyServer::creationDateFollowsLocale()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QString, date);
+    Fixture f;
+    f.server.addKey(TestAppDir::fixture("alice.pub.asc"));
+    QLocale::setDefault(locale);
+    f.search("alice");
+    QLocale::setDefault(QLocale::c());
+    QCOMPARE(f.table()->rowCount(), 1);
+    QCOMPARE(f.cell(0, 1), date);
 }
 
 void TestKeyServer::uidRowsAreTaller()
@@ -304,7 +329,7 @@ void TestKeyServer::tags()
     f.search("Tagged");
     QCOMPARE(f.table()->rowCount(), 1);
     QCOMPARE(f.cell(0, 0), QString("Tagged Key\nSecond"));
-    QCOMPARE(f.cell(0, 1), QString("15. Nov. 2023"));
+    QCOMPARE(f.cell(0, 1), QString("15 Nov 2023"));
     QCOMPARE(f.cell(0, 2), QString("0123456789ABCDEF"));
     QCOMPARE(f.cell(0, 3), tag);
     for (int column = 0; column < 3; ++column)

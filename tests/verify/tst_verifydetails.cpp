@@ -95,13 +95,13 @@ QStringList shownLabels(QWidget *dialog, const QString &objectName)
     return texts;
 }
 
-QString signingDate(GpgContext &ctx, const QByteArray &text)
+// The signing time as a long date and time in `locale`, the interface's by default.
+QString signingDate(GpgContext &ctx, const QByteArray &text, const QLocale &locale = QLocale())
 {
     gpgme_signature_t sig = ctx.verify(text);
     if (!sig)
         return "no signature";
-    return QLocale::system().toString(QDateTime::fromSecsSinceEpoch(sig->timestamp),
-                                      QLocale::LongFormat);
+    return locale.toString(QDateTime::fromSecsSinceEpoch(sig->timestamp), QLocale::LongFormat);
 }
 
 struct Setup : PageOnKeyring {
@@ -177,6 +177,29 @@ private slots:
                                       + VerifyKeyDetailBox::beautifyFingerprint(s.strangerKey.signingFpr),
                                   "Status:|OK"}));
         });
+    }
+
+    // The signing time is written in the interface's locale, not the system's.
+    void dateFollowsLocale_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates);
+        QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany);
+    }
+
+    void dateFollowsLocale()
+    {
+        QFETCH(QLocale, locale);
+        Setup s;
+        const QByteArray text = gpgClearSign(s.ctx, pay, {Fixtures::bobId});
+        const QString date = signingDate(s.ctx, text, locale);
+        QVERIFY(date.contains(locale.monthName(QDate::currentDate().month())));
+        const QLocale before;
+        QLocale::setDefault(locale);
+        QStringList header;
+        s.openDetails(text, [&](QDialog *dialog) { header = shownLabels(dialog, "headerLabel"); });
+        QLocale::setDefault(before);
+        QCOMPARE(header, QStringList{"Text was completely signed on\n " + date + " by:\n"});
     }
 
     // A signed message inside a letter, signed by gpg.
