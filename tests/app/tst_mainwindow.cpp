@@ -290,6 +290,32 @@ private slots:
         }
     }
 
+    // The interface language decides how dates read, whatever the system's locale.
+    void languageSetsTheDateLocale_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("German") << "de" << "de_DE";
+        QTest::newRow("English") << "en" << "en_US";
+    }
+
+    void languageSetsTheDateLocale()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, locale);
+        Fixture f;
+        QSettings settings;
+        Settings::lang.write(settings, language);
+        const QLocale before;
+        QString shown;
+        {
+            MainWindow w;
+            shown = QLocale().name();
+        }
+        QLocale::setDefault(before);
+        QCOMPARE(shown, locale);
+    }
+
     void statusTextsFromTheKeyManager()
     {
         Fixture f;
