@@ -1655,6 +1655,14 @@ Decrypt the message as a file instead.</source>
         <translation>Der entschlüsselte Text hat %1 Zeilen, zu viele, um hier angezeigt zu werden (höchstens %2); es wurde nichts entschlüsselt.
 Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
     </message>
+    <message>
+        <source>Error decrypting:</source>
+        <translation>Fehler beim Entschlüsseln:</translation>
+    </message>
+    <message>
+        <source>This text holds no encrypted message.</source>
+        <translation>Dieser Text enthält keine verschlüsselte Nachricht.</translation>
+    </message>
 </context>
 <context>
     <name>MimeContent</name>
@@ -2004,6 +2012,10 @@ sealpad kann weder verschlüsseln, entschlüsseln, signieren, prüfen noch Schl�
     <message>
         <source> (block %1 of %2, good signature)</source>
         <translation> (Block %1 von %2, gültige Signatur)</translation>
+    </message>
+    <message>
+        <source>This text holds no signature.</source>
+        <translation>Dieser Text enthält keine Signatur.</translation>
     </message>
 </context>
 <context>
