@@ -546,7 +546,8 @@ void MainWindow::decrypt()
     // A clear-signed text or a signed message that is not encrypted holds nothing to decrypt
     // (the engine would answer "No data"); what can be said about it is who signed it, and the
     // verification bar says that. The text stays as it is. When none of its signatures can be
-    // verified, the engine's answer to the decryption is shown instead.
+    // verified, decrypting goes on: a clear-signed text is told to hold no encrypted message, a
+    // signed message in armour gets the engine's answer.
     if (holdsOnlySignedBlocks(message) && showVerification())
         return;
     // Without an armoured message the engine has nothing to read and would answer "No data":

@@ -516,7 +516,7 @@ private slots:
     }
 
     // A clear-signed block none of whose signatures verifies (gpg refuses its Hash header):
-    // the engine's answer to the decryption is shown, and the page keeps its text.
+    // the decryption's refusal is shown, and the page keeps its text.
     void decryptOnUnverifiableSignedText()
     {
         Fixture f;
@@ -528,6 +528,7 @@ private slots:
         answers.press(QMessageBox::Ok);
         action(w, "decryptAct")->trigger();
         QCOMPARE(answers.titles(), QStringList({"Error decrypting:"}));
+        QCOMPARE(answers.seen()[0].text, QString("This text holds no encrypted message."));
         QCOMPARE(page(w), text);
         QVERIFY(w.editor()->curPage()->findChildren<VerifyNotification *>().isEmpty());
     }
