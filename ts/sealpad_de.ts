@@ -355,10 +355,6 @@ Entfernen Sie den Link; der Ordner wird dann neu angelegt.</translation>
         <translation>Es wurde nichts verschlüsselt.</translation>
     </message>
     <message>
-        <source>&lt;br&gt;No private key with id %1 present in keyring</source>
-        <translation>&lt;br&gt;Kein privater Schlüssel mit der ID %1 im Schlüsselbund vorhanden</translation>
-    </message>
-    <message>
         <source>Unsupported algorithm</source>
         <translation>Nicht unterstützter Algorithmus</translation>
     </message>
@@ -463,6 +459,21 @@ Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
     <message>
         <source>A password cannot contain a line break.</source>
         <translation>Ein Passwort kann keinen Zeilenumbruch enthalten.</translation>
+    </message>
+    <message>
+        <source>Encrypted for the key 0x%1, whose secret key is not in your keyring.</source>
+        <translation>Verschlüsselt für den Schlüssel 0x%1, dessen geheimer Schlüssel nicht in Ihrem Schlüsselbund ist.</translation>
+    </message>
+    <message>
+        <source>Encrypted for %1 (0x%2), whose secret key is not in your keyring.</source>
+        <translation>Verschlüsselt für %1 (0x%2), dessen geheimer Schlüssel nicht in Ihrem Schlüsselbund ist.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Encrypted for %n more key(s) whose secret key is not in your keyring.</source>
+        <translation>
+            <numerusform>Verschlüsselt für %n weiteren Schlüssel, dessen geheimer Schlüssel nicht in Ihrem Schlüsselbund ist.</numerusform>
+            <numerusform>Verschlüsselt für %n weitere Schlüssel, deren geheime Schlüssel nicht in Ihrem Schlüsselbund sind.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1644,6 +1655,14 @@ Decrypt the message as a file instead.</source>
         <translation>Der entschlüsselte Text hat %1 Zeilen, zu viele, um hier angezeigt zu werden (höchstens %2); es wurde nichts entschlüsselt.
 Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
     </message>
+    <message>
+        <source>Error decrypting:</source>
+        <translation>Fehler beim Entschlüsseln:</translation>
+    </message>
+    <message>
+        <source>This text holds no encrypted message.</source>
+        <translation>Dieser Text enthält keine verschlüsselte Nachricht.</translation>
+    </message>
 </context>
 <context>
     <name>MimeContent</name>
@@ -1993,6 +2012,10 @@ sealpad kann weder verschlüsseln, entschlüsseln, signieren, prüfen noch Schl�
     <message>
         <source> (block %1 of %2, good signature)</source>
         <translation> (Block %1 von %2, gültige Signatur)</translation>
+    </message>
+    <message>
+        <source>This text holds no signature.</source>
+        <translation>Dieser Text enthält keine Signatur.</translation>
     </message>
 </context>
 <context>

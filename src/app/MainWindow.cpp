@@ -35,6 +35,7 @@
 #include "editor/EditorPage.h"
 #include "editor/TextEdit.h"
 #include "files/FileEncryptionDialog.h"
+#include "gpg/ClearSigned.h"
 #include "gpg/GpgContext.h"
 #include "keys/KeyDetailsDialog.h"
 #include "keys/KeyList.h"
@@ -550,9 +551,19 @@ void MainWindow::decrypt()
     // A clear-signed text or a signed message that is not encrypted holds nothing to decrypt
     // (the engine would answer "No data"); what can be said about it is who signed it, and the
     // verification bar says that. The text stays as it is. When none of its signatures can be
-    // verified, the engine's answer to the decryption is shown instead.
+    // verified, decrypting goes on: a clear-signed text is told to hold no encrypted message, a
+    // signed message in armour gets the engine's answer.
     if (holdsOnlySignedBlocks(message) && showVerification())
         return;
+    // Without an armoured message the engine has nothing to read and would answer "No data":
+    // the text is plain, a key, or signed text none of whose signatures verifies.
+    if (!ClearSigned::holdsArmouredMessage(message)) {
+        QMessageBox box(QMessageBox::Critical, tr("Error decrypting:"),
+                        tr("This text holds no encrypted message."), QMessageBox::Ok, this);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+        return;
+    }
     QByteArray decrypted;
     if (!mCtx->decrypt(message, &decrypted))
         return;
@@ -641,7 +652,13 @@ void MainWindow::sign()
 
 void MainWindow::verify()
 {
-    showVerification();
+    if (showVerification() || edit->tabCount() == 0 || !edit->curPage())
+        return;
+    // Nothing signed: said in the bar's place, so that the command never seems to do nothing.
+    EditorPage *page = edit->curPage();
+    auto *note = new VerifyNotification(this, mCtx, mKeyList, page->getTextPage());
+    note->showNoSignature();
+    page->showNotificationWidget(note, "verifyNotification");
 }
 
 bool MainWindow::showVerification()

@@ -257,7 +257,7 @@ gpgme_error_t FileCryptJob::decryptOnce(gpgme_ctx_t ctx, Result *result)
     result->critical = true;
     result->richText = true;
     result->title = tr("Error decrypting:");
-    result->text = GpgME::GpgContext::decryptErrorText(err, decrypted);
+    result->text = GpgME::GpgContext::decryptErrorText(err, decrypted, ctx);
     if (decrypted && decrypted->unsupported_algorithm) {
         // Nothing usable was written; the file is not to be kept.
         result->richText = false;

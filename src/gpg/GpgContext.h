@@ -65,9 +65,21 @@ public:
     static gpgme_error_t checkErr(gpgme_error_t err);
     static gpgme_error_t checkErr(gpgme_error_t err, QString comment);
     static QString gpgErrString(gpgme_error_t err);
-    // The "Error decrypting:" box's rich text for a failed decryption: the engine's reason and,
-    // when the secret key is missing, the recipient's.
-    static QString decryptErrorText(gpgme_error_t err, gpgme_decrypt_result_t result);
+    // The "Error decrypting:" box's rich text for a failed decryption: the engine's reason, or,
+    // when secret keys are missing, one line per recipient without its secret key, named by
+    // the user id of the key that holds it when the keyring knows it ("Encrypted for Bob
+    // Example <bob@example.org> (0x...), whose secret key is not in your keyring."), by the id
+    // alone otherwise. The user ids are looked up in a context of their own on the engine and
+    // keyring of `engineOf` (none when it is null), so `result` is read before and stays valid.
+    // At most maxRecipientsNamed recipients are named and the rest counted; a list longer than
+    // maxRecipientsRead (a crafted message) is read no further.
+    static QString decryptErrorText(gpgme_error_t err, gpgme_decrypt_result_t result,
+                                    gpgme_ctx_t engineOf = nullptr);
+    static constexpr int maxRecipientsNamed = 10;
+    static constexpr int maxRecipientsRead = 1000;
+    // The first user id of the key that has `keyId` as its primary or a subkey's id, in the
+    // keyring of `engineOf`'s engine, as written; empty when the keyring has no such key.
+    static QString keyUserId(gpgme_ctx_t engineOf, const QString &keyId);
     static QString getGpgmeVersion();
     static QString beautifyFingerprint(QString fpr);
     void clearPasswordCache();

@@ -206,15 +206,62 @@ void GpgContext::showEncryptFailure(gpgme_error_t err, const std::vector<gpgme_k
     box.exec();
 }
 
-QString GpgContext::decryptErrorText(gpgme_error_t err, gpgme_decrypt_result_t result)
+QString GpgContext::keyUserId(gpgme_ctx_t engineOf, const QString &keyId)
 {
-    QString text = gpgErrString(err) + "<br>";
-    if (isDecryptFailure(err) && result && result->recipients) {
-        gpgme_recipient_t recipient = result->recipients;
-        text += gpgErrString(checkErr(recipient->status)) + "<br>";
-        text += tr("<br>No private key with id %1 present in keyring").arg(QString::fromLatin1(recipient->keyid));
+    gpgme_engine_info_t engine = engineOf ? gpgme_ctx_get_engine_info(engineOf) : nullptr;
+    while (engine && engine->protocol != GPGME_PROTOCOL_OpenPGP)
+        engine = engine->next;
+    gpgme_ctx_t lookup = nullptr;
+    if (!engine || checkErr(gpgme_new(&lookup)))
+        return QString();
+    QString userId;
+    gpgme_key_t key = nullptr;
+    if (!checkErr(gpgme_ctx_set_engine_info(lookup, GPGME_PROTOCOL_OpenPGP, engine->file_name, engine->home_dir))
+        && !gpgme_get_key(lookup, keyId.toLatin1().constData(), &key, 0) && key) {
+        if (key->uids && key->uids->uid)
+            userId = QString::fromUtf8(key->uids->uid);
+        gpgme_key_unref(key);
     }
-    return text;
+    gpgme_release(lookup);
+    return userId;
+}
+
+QString GpgContext::decryptErrorText(gpgme_error_t err, gpgme_decrypt_result_t result, gpgme_ctx_t engineOf)
+{
+    // The recipients whose secret key is missing, copied out first: the result lives only until
+    // the next operation on its context.
+    QStringList missing;
+    int notListed = 0;
+    if (isDecryptFailure(err) && result) {
+        int seen = 0;
+        for (gpgme_recipient_t recipient = result->recipients; recipient && seen < maxRecipientsRead;
+             recipient = recipient->next, ++seen) {
+            if (gpg_err_code(checkErr(recipient->status)) != GPG_ERR_NO_SECKEY || !recipient->keyid)
+                continue;
+            if (missing.size() < maxRecipientsNamed)
+                missing << QString::fromLatin1(recipient->keyid);
+            else
+                ++notListed;
+        }
+    }
+    if (missing.isEmpty())
+        return gpgErrString(err).toHtmlEscaped() + "<br>";
+
+    // "No secret key" is what each line says: the engine's reason stands above them only when
+    // it is another ("Decryption failed").
+    QStringList lines;
+    if (gpg_err_code(err) != GPG_ERR_NO_SECKEY)
+        lines << gpgErrString(err).toHtmlEscaped();
+    for (const QString &id : missing) {
+        const QString userId = keyUserId(engineOf, id);
+        lines << (userId.isEmpty()
+                      ? tr("Encrypted for the key 0x%1, whose secret key is not in your keyring.").arg(id)
+                      : tr("Encrypted for %1 (0x%2), whose secret key is not in your keyring.")
+                            .arg(displayHtml(userId), id));
+    }
+    if (notListed > 0)
+        lines << tr("Encrypted for %n more key(s) whose secret key is not in your keyring.", "", notListed);
+    return lines.join("<br>");
 }
 
 bool GpgContext::decrypt(const QByteArray &inBuffer, QByteArray *outBuffer)
@@ -242,7 +289,7 @@ bool GpgContext::decrypt(const QByteArray &inBuffer, QByteArray *outBuffer)
             if (tooLarge)
                 return e ? e : gpgme_error(GPG_ERR_TOO_LARGE);
             gpgme_decrypt_result_t result = gpgme_op_decrypt_result(mCtx);
-            errorString = decryptErrorText(e, result);
+            errorString = decryptErrorText(e, result, mCtx);
             if (!e && result && result->unsupported_algorithm) {
                 outBuffer->clear();
                 QMessageBox::critical(nullptr, tr("Unsupported algorithm"),

@@ -68,6 +68,13 @@ void VerifyNotification::setVerifyLabel(QString text, verify_label_status status
     verifyLabel->setPalette(palette);
 }
 
+void VerifyNotification::showNoSignature()
+{
+    showImportAction(false);
+    detailsButton->hide();
+    setVerifyLabel(tr("This text holds no signature."), LABEL_NONE);
+}
+
 void VerifyNotification::showImportAction(bool visible)
 {
     importAction->setVisible(visible);

@@ -40,6 +40,10 @@ public:
 
     void setVerifyLabel(QString text, verify_label_status status);
     void showImportAction(bool visible);
+    // Makes the bar the short grey note "This text holds no signature.", without the Details
+    // button (there is nothing to detail), for the verify command on a text in which gpg found
+    // no signature. A later refresh that finds none leaves the note as it is.
+    void showNoSignature();
 
     // The key ids of the signers whose keys the last refresh found missing.
     const QStringList &missingKeys() const { return missingKeyIds; }

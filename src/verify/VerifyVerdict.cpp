@@ -256,6 +256,8 @@ QString verifyLabelColor(verify_label_status level)
         return QStringLiteral("#ccffcc");
     case LABEL_WARNING:
         return QStringLiteral("#ececba");
+    case LABEL_NONE:
+        return QStringLiteral("#e0e0e0");
     case LABEL_BAD:
         break;
     }

@@ -22,6 +22,7 @@ enum verify_label_status {
     LABEL_GOOD = 0,     // every signature is good
     LABEL_WARNING = 1,  // a signer's key is missing, or a signature gave another error
     LABEL_BAD = 2,      // a signature is bad
+    LABEL_NONE = 3,     // the text holds no signature: a note, no verdict
 };
 
 // One signature of a verification, copied out of GPGME's result: that list lives only until

@@ -1,6 +1,7 @@
 // The main window: its actions, menus, toolbars and docks, the close path, and the message
 // commands on real pages with the real engine.
 #include <QtTest>
+#include <QPushButton>
 
 #include <QAction>
 #include <QApplication>
@@ -432,10 +433,42 @@ private slots:
         QTest::keyClicks(w.editor()->curTextPage(), "x");
         QTRY_VERIFY(page->findChildren<VerifyNotification *>().isEmpty());
 
-        // A text without a signature shows no bar.
+        // A text without a signature says so in a short grey bar, without a Details button.
         setPage(w, "plain text");
         action(w, "verifyAct")->trigger();
+        QTRY_COMPARE(page->findChildren<VerifyNotification *>().size(), 1);
+        VerifyNotification *none = page->findChildren<VerifyNotification *>().first();
+        QCOMPARE(none->findChild<QLabel *>("verifyLabel")->text(), QString("This text holds no signature."));
+        QCOMPARE(none->findChild<QLabel *>("verifyLabel")->palette().color(QPalette::Window).name(),
+                 QString("#e0e0e0"));
+        QTRY_VERIFY(none->isVisibleTo(page));
+        QVERIFY(!none->findChild<QPushButton *>("detailsButton")->isVisibleTo(page));
+        QTest::keyClicks(w.editor()->curTextPage(), "x");
         QTRY_VERIFY(page->findChildren<VerifyNotification *>().isEmpty());
+    }
+
+    // Decrypt on a text that holds neither an encrypted nor a signed block says so, in place of
+    // the engine's "No data"; the page keeps its text and no bar is shown.
+    void decryptWithoutMessage_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("plain text") << QString("Just a note\nof two lines\n");
+        QTest::newRow("empty page") << QString();
+        QTest::newRow("public key block") << QString::fromLatin1(TestAppDir::fixture("bob.pub.asc"));
+    }
+    void decryptWithoutMessage()
+    {
+        QFETCH(QString, text);
+        Fixture f;
+        MainWindow w;
+        setPage(w, text);
+        DialogAnswerer answers;
+        answers.press(QMessageBox::Ok);
+        action(w, "decryptAct")->trigger();
+        QCOMPARE(answers.titles(), QStringList({"Error decrypting:"}));
+        QCOMPARE(answers.seen()[0].text, QString("This text holds no encrypted message."));
+        QCOMPARE(page(w), text);
+        QVERIFY(w.editor()->curPage()->findChildren<VerifyNotification *>().isEmpty());
     }
 
     // Decrypt on a page that holds a signed message and nothing encrypted, clear-signed or
@@ -509,7 +542,7 @@ private slots:
     }
 
     // A clear-signed block none of whose signatures verifies (gpg refuses its Hash header):
-    // the engine's answer to the decryption is shown, and the page keeps its text.
+    // the decryption's refusal is shown, and the page keeps its text.
     void decryptOnUnverifiableSignedText()
     {
         Fixture f;
@@ -521,6 +554,7 @@ private slots:
         answers.press(QMessageBox::Ok);
         action(w, "decryptAct")->trigger();
         QCOMPARE(answers.titles(), QStringList({"Error decrypting:"}));
+        QCOMPARE(answers.seen()[0].text, QString("This text holds no encrypted message."));
         QCOMPARE(page(w), text);
         QVERIFY(w.editor()->curPage()->findChildren<VerifyNotification *>().isEmpty());
     }

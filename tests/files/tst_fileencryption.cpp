@@ -410,6 +410,28 @@ private slots:
         QCOMPARE(filesIn(dir.path()), (QStringList{"back.jpg", "photo.jpg", "photo.jpg.asc"}));
     }
 
+    // A file for a key whose secret key is missing: the box names the key by its user id, once.
+    void decryptWithoutSecretKeyNamesTheUserId()
+    {
+        TestAppDir dir;
+        dir.importFixture("bob.sec.asc");
+        dir.importFixture("alice.pub.asc");
+        GpgContext ctx;
+        const QString input = dir.file("for-alice.asc");
+        TestAppDir::writeFile(input, TestAppDir::fixture("alice-encrypted.asc"));
+
+        DialogAnswerer answers;
+        QPointer<QWidget> fileDialog;
+        answers.then(fillAndRun(input, dir.file("for-alice.txt"), &fileDialog)).then(okThenClose(&fileDialog));
+        Dialog dialog(&ctx, {}, nullptr, Dialog::ActionDecrypt);
+        QCOMPARE(answers.titles(), (QStringList{"Decrypt File", "Error decrypting:"}));
+        QCOMPARE(answers.seen().at(1).text,
+                 QString("Encrypted for Alice Example &lt;alice@example.org&gt; (0x%1), whose secret key is "
+                         "not in your keyring.")
+                     .arg(Fixtures::aliceSubId));
+        QCOMPARE(filesIn(dir.path()), QStringList{"for-alice.asc"});
+    }
+
     // Sizes at the edges of how the data moves: nothing, less than and just past the first
     // piece GPGME passes on itself, and just past a whole piece of the program's own loop. The
     // job encrypts and decrypts on its own, as the dialog's worker runs it.

@@ -117,7 +117,7 @@ private slots:
         QCOMPARE(answerer.seen().size(), 1);
         QCOMPARE(answerer.seen()[0].title, QString("Error decrypting:"));
         const QString text = answerer.seen()[0].text;
-        QVERIFY2(text.contains("No private key with id"), qPrintable(text));
+        QVERIFY2(text.contains("whose secret key is not in your keyring."), qPrintable(text));
         // The message names the recipient's (encryption subkey's) id.
         const QByteArray listing = dir.gpg({"--list-keys", "--with-colons", Fixtures::carolId});
         QString subkeyId;
@@ -126,6 +126,40 @@ private slots:
                 subkeyId = QString::fromLatin1(line.split(':').value(4));
         QVERIFY(!subkeyId.isEmpty());
         QVERIFY2(text.contains(subkeyId), qPrintable(text));
+        QVERIFY(out.isEmpty());
+    }
+
+    // A message for a key whose secret key is missing names that key once, by its user id when
+    // the keyring holds its public key, and does not say "No secret key" over and over.
+    void decryptWithoutSecretKeyNamesTheUserId_data()
+    {
+        QTest::addColumn<QStringList>("fixtures");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("public key known")
+            << QStringList{"bob.sec.asc", "alice.pub.asc"}
+            << QString("Encrypted for Alice Example &lt;alice@example.org&gt; (0x%1), whose secret key is "
+                       "not in your keyring.")
+                   .arg(Fixtures::aliceSubId);
+        QTest::newRow("key unknown")
+            << QStringList{"bob.sec.asc"}
+            << QString("Encrypted for the key 0x%1, whose secret key is not in your keyring.")
+                   .arg(Fixtures::aliceSubId);
+    }
+    void decryptWithoutSecretKeyNamesTheUserId()
+    {
+        QFETCH(QStringList, fixtures);
+        QFETCH(QString, expected);
+        TestAppDir dir;
+        for (const QString &fixture : fixtures)
+            dir.importFixture(fixture);
+        GpgContext ctx;
+        QByteArray out;
+        DialogAnswerer answerer;
+        answerer.press(QMessageBox::Ok);
+        QVERIFY(!ctx.decrypt(TestAppDir::fixture("alice-encrypted.asc"), &out));
+        QCOMPARE(answerer.titles(), QStringList{"Error decrypting:"});
+        const QString text = answerer.seen()[0].text;
+        QCOMPARE(text, expected);
         QVERIFY(out.isEmpty());
     }
 

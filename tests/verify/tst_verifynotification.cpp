@@ -30,7 +30,7 @@ namespace {
 
 const QString stranger = "Stranger Example<stranger@example.org>";
 
-const QString green = "#ccffcc", yellow = "#ececba", red = "#ff8080";
+const QString green = "#ccffcc", yellow = "#ececba", red = "#ff8080", grey = "#e0e0e0";
 
 QLabel *label(VerifyNotification *bar) { return bar->findChild<QLabel *>("verifyLabel"); }
 
@@ -292,6 +292,7 @@ private slots:
         QTest::newRow("good") << int(LABEL_GOOD) << green;
         QTest::newRow("warning") << int(LABEL_WARNING) << yellow;
         QTest::newRow("bad") << int(LABEL_BAD) << red;
+        QTest::newRow("no signature") << int(LABEL_NONE) << grey;
     }
 
     void setVerifyLabel()
@@ -384,6 +385,22 @@ private slots:
         QVERIFY(!s.verify());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(s.page.findChildren<VerifyNotification *>().isEmpty());
+    }
+
+    // What the verify command shows for a text without a signature: one grey line, nothing to
+    // detail; a change of the keyring leaves it as it is.
+    void noSignatureNote()
+    {
+        Setup s;
+        s.setText("Hello Bob\n");
+        VerifyNotification bar(&s.page, &s.ctx, &s.keyList, s.page.getTextPage());
+        bar.showNoSignature();
+        QCOMPARE(label(&bar)->text(), QString("This text holds no signature."));
+        QCOMPARE(color(&bar), grey);
+        QVERIFY(bar.findChild<QPushButton *>("detailsButton")->isHidden());
+        emit s.ctx.keyDBChanged();
+        QCOMPARE(label(&bar)->text(), QString("This text holds no signature."));
+        QCOMPARE(color(&bar), grey);
     }
 
     // A signer's key arrives in the keyring: the bar verifies again and turns green, and the
