@@ -1781,6 +1781,14 @@ sealpad kann weder verschlüsseln, entschlüsseln, signieren, prüfen noch Schl�
         <source>GnuPG cannot read the keyring through the folder %1: the names of its agent&apos;s sockets there would be longer than %2 bytes. Move sealpad to a folder with a shorter path and try again.</source>
         <translation>GnuPG kann den Schlüsselbund nicht über den Ordner %1 lesen: Die Namen der Sockets seines Agenten wären dort länger als %2 Bytes. Verschieben Sie sealpad in einen Ordner mit einem kürzeren Pfad und versuchen Sie es erneut.</translation>
     </message>
+    <message>
+        <source>sealpad is already running from %1; its window has been brought to the front.</source>
+        <translation>sealpad läuft bereits aus %1; sein Fenster wurde in den Vordergrund geholt.</translation>
+    </message>
+    <message>
+        <source>sealpad is already running</source>
+        <translation>sealpad läuft bereits</translation>
+    </message>
 </context>
 <context>
     <name>QuitDialog</name>

@@ -12,6 +12,7 @@
 #include <QTranslator>
 
 #include <cerrno>
+#include <cstdio>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -20,6 +21,7 @@
 #include "app/AppPaths.h"
 #include "app/EngineRoot.h"
 #include "app/MainWindow.h"
+#include "app/SingleInstance.h"
 #include "settings/SettingsKeys.h"
 #include "wizard/GnupgHome.h"
 
@@ -36,6 +38,16 @@ void writeQuitSignal(int signalNumber)
     const char byte = char(signalNumber);
     [[maybe_unused]] const ssize_t written = ::write(quitPipe[1], &byte, 1);
     errno = saved;
+}
+
+// The program's identity and its settings store in APPDIR/conf.
+void useAppDirSettings(const QString &appDir)
+{
+    QCoreApplication::setApplicationVersion(SEALPAD_VERSION);
+    QCoreApplication::setApplicationName("sealpad");
+    QCoreApplication::setOrganizationName("conf");
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, appDir);
+    QSettings::setDefaultFormat(QSettings::IniFormat);
 }
 
 }  // namespace
@@ -70,8 +82,7 @@ void quitOnSignals(QCoreApplication &app)
 void prepareEnvironment(QApplication &app)
 {
     const QString appDir = AppPaths::appDir();
-    QCoreApplication::setApplicationVersion(SEALPAD_VERSION);
-    QCoreApplication::setApplicationName("sealpad");
+    useAppDirSettings(appDir);
     app.setAttribute(Qt::AA_DontShowIconsInMenus);
 
     AppPaths::setStartGnupgHome(qEnvironmentVariable("GNUPGHOME"));
@@ -82,10 +93,6 @@ void prepareEnvironment(QApplication &app)
     // A program that ended while it read another GnuPG home leaves secret key files behind.
     GnupgHome::removeLeftoverCopies();
 
-    QCoreApplication::setOrganizationName("conf");
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, appDir);
-    QSettings::setDefaultFormat(QSettings::IniFormat);
-
     QFile css(appDir + "/css/default.css");
     QString styleSheet;
     if (css.open(QIODevice::ReadOnly)) {
@@ -93,6 +100,47 @@ void prepareEnvironment(QApplication &app)
         css.close();
     }
     app.setStyleSheet(styleSheet);
+}
+
+void showMainWindow()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        auto *window = qobject_cast<MainWindow *>(widget);
+        if (!window)
+            continue;
+        if (window->isMinimized())
+            window->showNormal();
+        window->show();
+        window->raise();
+        window->activateWindow();
+    }
+    // A dialog in front of the window (the wizard, a question) comes along with it.
+    if (QWidget *modal = QApplication::activeModalWidget()) {
+        modal->raise();
+        modal->activateWindow();
+    }
+}
+
+bool claimAppDir(QApplication &app)
+{
+    const QString appDir = AppPaths::appDir();
+    auto *instance = new SingleInstance(&app);
+    if (!instance->contactRunningCopy(appDir)) {
+        QObject::connect(instance, &SingleInstance::showRequested, &app, &showMainWindow);
+        return true;
+    }
+    delete instance;
+    useAppDirSettings(appDir);
+    QTranslator appTranslator;
+    QTranslator qtTranslator;
+    installTranslations(appTranslator, qtTranslator);
+    quitOnSignals(app);
+    const QString text = QObject::tr("sealpad is already running from %1; its window has been brought to the front.")
+                             .arg(QDir::toNativeSeparators(appDir));
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+    QMessageBox::information(nullptr, QObject::tr("sealpad is already running"), text);
+    return false;
 }
 
 QString language()

@@ -23,6 +23,17 @@ void registerResources();
 // process, after the application object exists.
 void prepareEnvironment(QApplication &app);
 
+// Whether this copy is the only one on APPDIR. When another copy runs there, it is asked to bring
+// its window to the front, the user is told so (on standard error too, then in a message box
+// that a SIGTERM closes like a click) and false is returned: the caller then ends without
+// touching the keyring. Otherwise this copy answers such requests for the rest of the process
+// (across restarts of the main window) and true is returned. Call before prepareEnvironment(),
+// whose clean-up of leftovers would otherwise remove files of the copy that runs.
+bool claimAppDir(QApplication &app);
+
+// Brings every main window, and a modal dialog in front of it, to the front.
+void showMainWindow();
+
 // The language code for the translations: "int/lang", or the system locale's name when that
 // is absent, empty or not a locale name (letters, digits, "_", "-", "@" only: it becomes a file name).
 QString language();

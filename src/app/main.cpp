@@ -6,6 +6,8 @@ int main(int argc, char *argv[])
 {
     Startup::registerResources();
     QApplication app(argc, argv);
+    if (!Startup::claimAppDir(app))
+        return 0;
     Startup::prepareEnvironment(app);
     Startup::checkEngine();
     return Startup::runMainWindowLoop(app);

@@ -218,7 +218,7 @@ void MimeTab::setSettings()
         mimeParseCheckBox->setCheckState(Qt::Checked);
     if (Settings::openAttachment.read(settings))
         openCheckBox->setCheckState(Qt::Checked);
-    if (Settings::parseQPInDialog.read(settings))
+    if (Settings::parseQP.read(settings))
         mimeQPCheckBox->setCheckState(Qt::Checked);
 }
 
@@ -324,13 +324,16 @@ QHash<QString, QString> SettingsDialog::listLanguages()
 {
     QHash<QString, QString> languages;
     languages.insert(QString(), tr("System Default"));
+    // The texts in the source are English: no translation file is needed to choose them, and
+    // choosing them loads none whatever the system's language.
+    languages.insert(QStringLiteral("en"), QStringLiteral("English"));
 
     const QStringList fileNames =
         QDir(AppPaths::appDir() + "/ts/").entryList(QStringList{"sealpad_*.qm"}, QDir::Files);
     for (QString code : fileNames) {
         code.truncate(code.lastIndexOf('.'));
         code.remove(0, code.indexOf('_') + 1);
-        if (code.isEmpty())
+        if (code.isEmpty() || code == QLatin1String("en"))
             continue;  // "sealpad_.qm" names no language; the empty code is the system's
         languages.insert(code, QLocale(code).nativeLanguageName() + " (" + code + ")");
     }

@@ -105,8 +105,7 @@ inline const Key<QString> lang{"int/lang", QString()};
 
 // On unless the user turned it off: a stored false stays false.
 inline const Key<bool> parseMime{"mime/parseMime", true};
-inline const Key<bool> parseQP{"mime/parseQP", false};             // when a message is decrypted
-inline const Key<bool> parseQPInDialog{"mime/parseQP", true};      // in the settings dialog
+inline const Key<bool> parseQP{"mime/parseQP", true};
 inline const Key<bool> openAttachment{"mime/openAttachment", false};
 
 inline const Key<bool> steganography{"advanced/steganography", false};

@@ -258,6 +258,7 @@ private slots:
     void tooManyPartsStaysWholeAndIsTold();
     void singlePartQuotedPrintable_data();
     void singlePartQuotedPrintable();
+    void absentQuotedPrintableSettingDecodes();
     void dockComesAndGoes();
     void mailProgramMessages_data();
     void mailProgramMessages();
@@ -454,6 +455,18 @@ void TestMimeDecrypt::singlePartQuotedPrintable()
     } else {
         QCOMPARE(text, QString::fromLatin1(plain));
     }
+}
+
+// Without a stored "mime/parseQP" a single quoted-printable text is decoded, as the settings
+// dialog shows it checked.
+void TestMimeDecrypt::absentQuotedPrintableSettingDecodes()
+{
+    Fixture f(false);
+    QSettings().remove("mime/parseQP");
+    MainWindow w;
+    decryptInWindow(w, f.encryptedMessage(quotedPrintableScript));
+    const QString text = page(w);
+    QVERIFY2(text.contains("caf\u00e9 a=b " + QString(80, 'x') + "\n"), qPrintable(text));
 }
 
 void TestMimeDecrypt::dockComesAndGoes()

@@ -188,23 +188,57 @@ private slots:
         QVERIFY(!agent.answers());
     }
 
-    // Two copies of the program on one application directory, ended by signals: the same.
-    void lastCopyStopsTheAgent()
+    // A second copy on the same application directory does not start: it asks the first to show
+    // its window, says so, and ends when its message is closed (here by SIGTERM, which closes it
+    // like a click). The first copy's agent and its private keyring copies stay untouched.
+    void secondCopyShowsTheFirst()
     {
         TestAppDir scratch;
         ProgramCopy copy(scratch);
         QProcess first, second;
         QVERIFY(copy.start(&first));
-        QVERIFY(copy.start(&second));
         QVERIFY(copy.launchAgent());
+        QVERIFY(QDir().mkpath(copy.dir() + "/keydb/read-0123456789"));
 
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        second.setProcessEnvironment(env);
+        second.start(copy.dir() + "/sealpad");
+        QVERIFY(second.waitForStarted());
+        QByteArray errors;
+        const QByteArray message = "sealpad is already running from " + QFile::encodeName(copy.dir())
+                                   + "; its window has been brought to the front.";
+        for (int tries = 0; tries < 150 && !errors.contains(message) && second.state() == QProcess::Running;
+             ++tries) {
+            second.waitForReadyRead(200);
+            errors += second.readAllStandardError();
+        }
+        QVERIFY2(errors.contains(message), errors.constData());
+        QVERIFY(second.state() == QProcess::Running);  // its message box is open
+        QVERIFY(endWith(&second, SIGTERM));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        QVERIFY(!errors.contains("gpgme_data_t debug on"));  // it never opened the keyring
+
+        QVERIFY(copy.agentAnswers());
+        QVERIFY(QFileInfo::exists(copy.dir() + "/keydb/read-0123456789"));
+        QVERIFY(first.state() == QProcess::Running);
         QVERIFY(endWith(&first, SIGTERM));
         QCOMPARE(first.exitCode(), 0);
-        QVERIFY(copy.agentAnswers());
-
-        QVERIFY(endWith(&second, SIGTERM));
-        QCOMPARE(second.exitCode(), 0);
         QVERIFY(!QFileInfo::exists(copy.agentSocket()));
+    }
+
+    // A copy that crashed leaves its socket behind; the next copy starts all the same.
+    void copyAfterACrashStarts()
+    {
+        TestAppDir scratch;
+        ProgramCopy copy(scratch);
+        QProcess crashed, next;
+        QVERIFY(copy.start(&crashed));
+        QVERIFY(endWith(&crashed, SIGKILL));
+        QVERIFY(copy.start(&next));
+        QVERIFY(endWith(&next, SIGTERM));
+        QCOMPARE(next.exitCode(), 0);
     }
 };
 

@@ -159,6 +159,30 @@ private slots:
         QCOMPARE(translated(), QString("No Key Selected"));
     }
 
+    // English chosen loads no translation, even where a German one lies beside it.
+    void englishLoadsNoTranslation()
+    {
+        TestAppDir dir;
+        Startup::prepareEnvironment(*qApp);
+        makeTranslation(dir, "sealpad_de", "GpgME::GpgContext", "No Key Selected", "Kein Schluessel");
+        makeTranslation(dir, "qt_linux_de", "QShortcut", "Ctrl", "Strg");
+        QTranslator appTranslator, qtTranslator;
+        {
+            QSettings settings;
+            Settings::lang.write(settings, "de");
+        }
+        Startup::installTranslations(appTranslator, qtTranslator);
+        QCOMPARE(translated(), QString("Kein Schluessel"));
+        {
+            QSettings settings;
+            Settings::lang.write(settings, "en");
+        }
+        Startup::installTranslations(appTranslator, qtTranslator);
+        QCOMPARE(Startup::language(), QString("en"));
+        QCOMPARE(translated(), QString("No Key Selected"));
+        QCOMPARE(translatedByToolkit(), QString("Ctrl"));
+    }
+
     void otherExitCodesEndTheLoop()
     {
         TestAppDir dir;

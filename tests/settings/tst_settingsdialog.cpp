@@ -316,8 +316,9 @@ private slots:
         for (const char *name : {"sealpad_de.qm", "sealpad_pt_BR.qm", "qt_linux_de.qm", "sealpad_fr.ts"})
             TestAppDir::writeFile(dir.file(QString("ts/") + name), "x");
         const QHash<QString, QString> languages = SettingsDialog::listLanguages();
-        QCOMPARE(languages.size(), 3);
+        QCOMPARE(languages.size(), 4);
         QCOMPARE(languages.value(""), QString("System Default"));
+        QCOMPARE(languages.value("en"), QString("English"));
         QCOMPARE(languages.value("de"), QString("Deutsch (de)"));
         QCOMPARE(languages.value("pt_BR"), QLocale("pt_BR").nativeLanguageName() + " (pt_BR)");
         QVERIFY(languages.value("pt_BR").startsWith("portugu"));
@@ -331,7 +332,7 @@ private slots:
         const QString name = SettingsDialog::listLanguages().value("pt_BR");
         runDialog([&](QWidget *w) {
             QComboBox *box = languageBox(w);
-            QCOMPARE(box->count(), 3);
+            QCOMPARE(box->count(), 4);
             QCOMPARE(box->itemText(0), QString("System Default"));
             box->setCurrentIndex(box->findText(name));
             pressOk(w);
@@ -349,6 +350,36 @@ private slots:
             pressOk(w);
         });
         QCOMPARE(QSettings().value("int/lang").toString(), QString("de"));
+    }
+
+    // English is offered without a translation file, and chosen it is stored as "en".
+    void choosingEnglishStoresItsCode()
+    {
+        TestAppDir dir;
+        TestAppDir::writeFile(dir.file("ts/sealpad_de.qm"), "x");
+        QSettings().setValue("int/lang", "de");
+        runDialog([&](QWidget *w) {
+            QComboBox *box = languageBox(w);
+            QVERIFY(box->findText("English") > 0);
+            box->setCurrentIndex(box->findText("English"));
+            pressOk(w);
+        });
+        QCOMPARE(QSettings().value("int/lang").toString(), QString("en"));
+    }
+
+    // An absent quoted-printable setting shows checked, and OK leaves it as the program reads it.
+    void absentQuotedPrintableIsOnEverywhere()
+    {
+        TestAppDir dir;
+        QSettings settings;
+        QCOMPARE(Settings::parseQP.read(settings), true);
+        runDialog([](QWidget *w) {
+            QCheckBox *checkBox = byText<QCheckBox>(w, "Try to recognize quoted printable.");
+            QVERIFY(checkBox);
+            QVERIFY(checkBox->isChecked());
+            pressOk(w);
+        });
+        QCOMPARE(Settings::parseQP.read(settings), true);
     }
 
     void languageWhoseFileWasRemoved()

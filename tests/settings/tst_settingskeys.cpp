@@ -41,9 +41,8 @@ private slots:
         QCOMPARE(Settings::rememberPassword.read(settings), false);
         QCOMPARE(Settings::showWizard.read(settings), true);
         QCOMPARE(Settings::wizardNextPage.read(settings), -1);
-        QCOMPARE(Settings::parseQP.read(settings), false);
+        QCOMPARE(Settings::parseQP.read(settings), true);
         QCOMPARE(Settings::parseMime.read(settings), true);
-        QCOMPARE(Settings::parseQPInDialog.read(settings), true);
         QCOMPARE(Settings::keyServerList.read(settings).size(), 3);
         QCOMPARE(Settings::defaultKeyServer.read(settings), Settings::keyServerList.read(settings).first());
         QVERIFY(Settings::keyServerListInDialogs.read(settings).isEmpty());
