@@ -102,7 +102,7 @@ bool GpgContext::lookupKeys(const QStringList &ids, std::vector<gpgme_key_t> *ke
                 mKeyHandles.insert(id, key);
         }
         if (!key) {
-            QMessageBox::critical(nullptr, tr("Key not found"),
+            QMessageBox::critical(QApplication::activeWindow(), tr("Key not found"),
                                   tr("No key in the keyring matches the id %1.\n%2").arg(id, refusal));
             releaseKeys(keys);
             return false;
@@ -124,7 +124,7 @@ bool GpgContext::encrypt(QStringList *uidList, const QByteArray &inBuffer, QByte
 {
     outBuffer->clear();
     if (uidList->isEmpty()) {
-        QMessageBox::critical(nullptr, tr("No Key Selected"), tr("No Key Selected"));
+        QMessageBox::critical(QApplication::activeWindow(), tr("No Key Selected"), tr("No Key Selected"));
         return false;
     }
     std::vector<gpgme_key_t> recipients;
@@ -201,7 +201,8 @@ void GpgContext::showEncryptFailure(gpgme_error_t err, const std::vector<gpgme_k
         text = tr("gpg refused to encrypt for:\n%1\n\n").arg(refused.join('\n'));
     text += tr("%1\nNothing was encrypted.").arg(gpgErrString(err));
     // User ids come from other people's keys: shown as typed.
-    QMessageBox box(QMessageBox::Critical, tr("Error encrypting:"), text, QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Critical, tr("Error encrypting:"), text, QMessageBox::Ok,
+                    QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }
@@ -245,7 +246,7 @@ bool GpgContext::decrypt(const QByteArray &inBuffer, QByteArray *outBuffer)
             errorString = decryptErrorText(e, result);
             if (!e && result && result->unsupported_algorithm) {
                 outBuffer->clear();
-                QMessageBox::critical(nullptr, tr("Unsupported algorithm"),
+                QMessageBox::critical(QApplication::activeWindow(), tr("Unsupported algorithm"),
                                       QString::fromUtf8(result->unsupported_algorithm));
             }
             return e;
@@ -264,7 +265,8 @@ bool GpgContext::decrypt(const QByteArray &inBuffer, QByteArray *outBuffer)
         return false;
     }
     if (gpg_err_code(err) != GPG_ERR_NO_ERROR && !isCancel(err)) {
-        QMessageBox box(QMessageBox::Critical, tr("Error decrypting:"), errorString, QMessageBox::Ok);
+        QMessageBox box(QMessageBox::Critical, tr("Error decrypting:"), errorString, QMessageBox::Ok,
+                        QApplication::activeWindow());
         box.setTextFormat(Qt::RichText);
         box.exec();
         outBuffer->clear();
@@ -278,7 +280,7 @@ bool GpgContext::decrypt(const QByteArray &inBuffer, QByteArray *outBuffer)
 bool GpgContext::sign(QStringList *uidList, const QByteArray &inBuffer, QByteArray *outBuffer)
 {
     if (uidList->isEmpty()) {
-        QMessageBox::critical(nullptr, tr("Key Selection"), tr("No Private Key Selected"));
+        QMessageBox::critical(QApplication::activeWindow(), tr("Key Selection"), tr("No Private Key Selected"));
         return false;
     }
     if (!mCtx)
@@ -314,7 +316,7 @@ bool GpgContext::sign(QStringList *uidList, const QByteArray &inBuffer, QByteArr
     if (isCancel(err))
         return false;
     if (err) {
-        QMessageBox::critical(nullptr, tr("Error signing:"), gpgErrString(err));
+        QMessageBox::critical(QApplication::activeWindow(), tr("Error signing:"), gpgErrString(err));
         return false;
     }
     outBuffer->append(signedText);
