@@ -401,14 +401,25 @@ bool GpgContext::ensurePassphrase(const QString &uidHint, bool prevWasBad)
         text.append("<b>").append(tr("Enter Password for")).append("</b><br>");
         text.append(displayHtml(userId)).append("<br>");
     }
+    // Asked again after a wrong passphrase, the question opens where the user saw it first
+    // (its text grows by a line, which would move a centred dialog).
+    bool again = prevWasBad && mPassphraseDialogPos.has_value();
     while (mPasswordCache.isEmpty()) {
         // A dialog can only be shown from the GUI thread; a passphrase request from the key
         // generation thread is refused instead.
         if (QThread::currentThread() != qApp->thread())
             return false;
-        bool ok = false;
-        QString entered = QInputDialog::getText(QApplication::activeWindow(), tr("Enter Password"),
-                                                text, QLineEdit::Password, QString(), &ok);
+        QInputDialog dialog(QApplication::activeWindow());
+        dialog.setWindowTitle(tr("Enter Password"));
+        dialog.setLabelText(text);
+        dialog.setTextEchoMode(QLineEdit::Password);
+        if (again)
+            dialog.move(*mPassphraseDialogPos);
+        const bool ok = dialog.exec() == QDialog::Accepted;
+        mPassphraseDialogPos = dialog.pos();
+        again = true;
+        QString entered = dialog.textValue();
+        dialog.setTextValue(QString());
         if (!ok)
             return false;
         // gpg reads a passphrase up to the end of its line: what follows a line break would
