@@ -1106,6 +1106,10 @@ Schwach -&gt; Stark</translation>
         <translation>Die Datei %1 kann nicht geöffnet werden:
 %2.</translation>
     </message>
+    <message>
+        <source>Ctrl+W</source>
+        <translation>Ctrl+W</translation>
+    </message>
 </context>
 <context>
     <name>KeyServerImportDialog</name>

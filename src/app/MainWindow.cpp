@@ -422,14 +422,19 @@ void MainWindow::restoreSettings()
     // A stored layout may show the attachments dock; no page has attachments yet.
     showPageAttachments();
 
-    if (Settings::windowSave.read(settings)) {
+    // A restart for a new language keeps the window where the user had it.
+    const bool restarted = Settings::windowKeepOnRestart.read(settings);
+    Settings::windowKeepOnRestart.remove(settings);
+    const bool stored = Settings::windowSize.present(settings);
+    if ((Settings::windowSave.read(settings) && stored) || restarted) {
         // The stored geometry may come from another machine or be written by hand.
         const QRect geometry = Settings::windowGeometry(settings, Settings::windowPos, Settings::windowSize);
         resize(geometry.size());
         move(geometry.topLeft());
     } else {
-        resize(QSize(800, 450));
-        move(QPoint(100, 100));
+        const QRect geometry = Settings::firstWindowGeometry();
+        resize(geometry.size());
+        move(geometry.topLeft());
     }
 
     setIconSize(Settings::toolbarIconSize.read(settings));
@@ -477,6 +482,7 @@ void MainWindow::openSettingsDialog()
     // stays stored for the next start.
     if (Settings::lang.read(settings) != oldLanguage && edit->maybeSaveAnyTab()) {
         saveSettings();
+        Settings::windowKeepOnRestart.write(settings, true);
         QCoreApplication::exit(Startup::RestartCode);
     }
 

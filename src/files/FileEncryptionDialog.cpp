@@ -1,5 +1,6 @@
 #include "files/FileEncryptionDialog.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -51,7 +52,8 @@ void showVerified(GpgME::GpgContext *context, const QString &outputPath, const V
     else if (verdict.level == LABEL_WARNING)
         icon = QMessageBox::Warning;
     // Names and addresses of signers are others' text: never taken as markup.
-    QMessageBox box(icon, "Done", "Output saved to " + outputPath + "\n\n" + verdict.text(), QMessageBox::Ok);
+    QMessageBox box(icon, "Done", "Output saved to " + outputPath + "\n\n" + verdict.text(), QMessageBox::Ok,
+                    QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }
@@ -350,7 +352,7 @@ void FileEncryptionDialog::operationFinished()
     if (signedOnly)
         showVerified(context, outputPath, verification);
     else
-        QMessageBox::information(nullptr, "Done", "Output saved to " + outputPath, QMessageBox::Ok);
+        QMessageBox::information(this, "Done", "Output saved to " + outputPath, QMessageBox::Ok);
     accept();
 }
 

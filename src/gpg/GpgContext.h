@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+#include <QPoint>
 #include <QByteArray>
 #include <QHash>
 #include <QObject>
@@ -229,6 +231,7 @@ private:
     gpgme_ctx_t mCtx = nullptr;
     gpgme_error_t mLastError = 0;
     SecretBytes mPasswordCache;
+    std::optional<QPoint> mPassphraseDialogPos;  // where the passphrase question was last shown
     // While a key is generated: the new key's passphrase, which answers the engine's requests.
     SecretBytes mGenerationPassphrase;
     bool mGenerating = false;

@@ -1,5 +1,6 @@
 // Key operations of the crypto context: import, export, delete, generate, and the direct run
 // of the gpg executable.
+#include <QApplication>
 #include <QDebug>
 #include <QEventLoop>
 #include <QMessageBox>
@@ -102,7 +103,7 @@ bool GpgContext::exportKeys(QStringList *uidList, QByteArray *outBuffer)
     const EngineScope engine(this);
     outBuffer->clear();
     if (uidList->isEmpty()) {
-        QMessageBox::critical(nullptr, "Export Keys Error", "No Keys Selected");
+        QMessageBox::critical(QApplication::activeWindow(), "Export Keys Error", "No Keys Selected");
         return false;
     }
     if (!mCtx)

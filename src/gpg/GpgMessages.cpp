@@ -102,7 +102,7 @@ bool GpgContext::lookupKeys(const QStringList &ids, std::vector<gpgme_key_t> *ke
                 mKeyHandles.insert(id, key);
         }
         if (!key) {
-            QMessageBox::critical(nullptr, tr("Key not found"),
+            QMessageBox::critical(QApplication::activeWindow(), tr("Key not found"),
                                   tr("No key in the keyring matches the id %1.\n%2").arg(id, refusal));
             releaseKeys(keys);
             return false;
@@ -124,7 +124,7 @@ bool GpgContext::encrypt(QStringList *uidList, const QByteArray &inBuffer, QByte
 {
     outBuffer->clear();
     if (uidList->isEmpty()) {
-        QMessageBox::critical(nullptr, tr("No Key Selected"), tr("No Key Selected"));
+        QMessageBox::critical(QApplication::activeWindow(), tr("No Key Selected"), tr("No Key Selected"));
         return false;
     }
     std::vector<gpgme_key_t> recipients;
@@ -201,7 +201,8 @@ void GpgContext::showEncryptFailure(gpgme_error_t err, const std::vector<gpgme_k
         text = tr("gpg refused to encrypt for:\n%1\n\n").arg(refused.join('\n'));
     text += tr("%1\nNothing was encrypted.").arg(gpgErrString(err));
     // User ids come from other people's keys: shown as typed.
-    QMessageBox box(QMessageBox::Critical, tr("Error encrypting:"), text, QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Critical, tr("Error encrypting:"), text, QMessageBox::Ok,
+                    QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }
@@ -292,7 +293,7 @@ bool GpgContext::decrypt(const QByteArray &inBuffer, QByteArray *outBuffer)
             errorString = decryptErrorText(e, result, mCtx);
             if (!e && result && result->unsupported_algorithm) {
                 outBuffer->clear();
-                QMessageBox::critical(nullptr, tr("Unsupported algorithm"),
+                QMessageBox::critical(QApplication::activeWindow(), tr("Unsupported algorithm"),
                                       QString::fromUtf8(result->unsupported_algorithm));
             }
             return e;
@@ -311,7 +312,8 @@ bool GpgContext::decrypt(const QByteArray &inBuffer, QByteArray *outBuffer)
         return false;
     }
     if (gpg_err_code(err) != GPG_ERR_NO_ERROR && !isCancel(err)) {
-        QMessageBox box(QMessageBox::Critical, tr("Error decrypting:"), errorString, QMessageBox::Ok);
+        QMessageBox box(QMessageBox::Critical, tr("Error decrypting:"), errorString, QMessageBox::Ok,
+                        QApplication::activeWindow());
         box.setTextFormat(Qt::RichText);
         box.exec();
         outBuffer->clear();
@@ -325,7 +327,7 @@ bool GpgContext::decrypt(const QByteArray &inBuffer, QByteArray *outBuffer)
 bool GpgContext::sign(QStringList *uidList, const QByteArray &inBuffer, QByteArray *outBuffer)
 {
     if (uidList->isEmpty()) {
-        QMessageBox::critical(nullptr, tr("Key Selection"), tr("No Private Key Selected"));
+        QMessageBox::critical(QApplication::activeWindow(), tr("Key Selection"), tr("No Private Key Selected"));
         return false;
     }
     if (!mCtx)
@@ -361,7 +363,7 @@ bool GpgContext::sign(QStringList *uidList, const QByteArray &inBuffer, QByteArr
     if (isCancel(err))
         return false;
     if (err) {
-        QMessageBox::critical(nullptr, tr("Error signing:"), gpgErrString(err));
+        QMessageBox::critical(QApplication::activeWindow(), tr("Error signing:"), gpgErrString(err));
         return false;
     }
     outBuffer->append(signedText);
@@ -446,14 +448,25 @@ bool GpgContext::ensurePassphrase(const QString &uidHint, bool prevWasBad)
         text.append("<b>").append(tr("Enter Password for")).append("</b><br>");
         text.append(displayHtml(userId)).append("<br>");
     }
+    // Asked again after a wrong passphrase, the question opens where the user saw it first
+    // (its text grows by a line, which would move a centred dialog).
+    bool again = prevWasBad && mPassphraseDialogPos.has_value();
     while (mPasswordCache.isEmpty()) {
         // A dialog can only be shown from the GUI thread; a passphrase request from the key
         // generation thread is refused instead.
         if (QThread::currentThread() != qApp->thread())
             return false;
-        bool ok = false;
-        QString entered = QInputDialog::getText(QApplication::activeWindow(), tr("Enter Password"),
-                                                text, QLineEdit::Password, QString(), &ok);
+        QInputDialog dialog(QApplication::activeWindow());
+        dialog.setWindowTitle(tr("Enter Password"));
+        dialog.setLabelText(text);
+        dialog.setTextEchoMode(QLineEdit::Password);
+        if (again)
+            dialog.move(*mPassphraseDialogPos);
+        const bool ok = dialog.exec() == QDialog::Accepted;
+        mPassphraseDialogPos = dialog.pos();
+        again = true;
+        QString entered = dialog.textValue();
+        dialog.setTextValue(QString());
         if (!ok)
             return false;
         // gpg reads a passphrase up to the end of its line: what follows a line break would

@@ -1,5 +1,6 @@
 #include "keys/KeyGenDialog.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDateEdit>
@@ -188,10 +189,11 @@ void KeyGenDialog::keyGenAccept()
         pd->deleteLater();
     }
     if (succeeded) {
-        QMessageBox::information(nullptr, tr("Success"), tr("New key created"));
+        QMessageBox::information(QApplication::activeWindow(), tr("Success"), tr("New key created"));
     } else {
         QMessageBox box(QMessageBox::Critical, tr("Key generation failed"),
-                        tr("No key was created.\n%1").arg(reason), QMessageBox::Ok);
+                        tr("No key was created.\n%1").arg(reason), QMessageBox::Ok,
+                        QApplication::activeWindow());
         box.setTextFormat(Qt::PlainText);
         box.exec();
     }

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
+#include <QScrollBar>
 #include <QStringList>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -19,13 +20,13 @@ KeyImportDetailDialog::KeyImportDetailDialog(GpgME::GpgContext *ctx, GpgImportIn
 {
     if (!mResult.error.isEmpty()) {
         QMessageBox box(QMessageBox::Critical, tr("Key import details"),
-                        tr("The keys could not be imported:\n%1").arg(mResult.error), QMessageBox::Ok);
+                        tr("The keys could not be imported:\n%1").arg(mResult.error), QMessageBox::Ok, parent);
         box.setTextFormat(Qt::PlainText);
         box.exec();
         return;
     }
     if (mResult.considered == 0) {
-        QMessageBox::information(nullptr, tr("Key import details"), tr("No keys found to import"),
+        QMessageBox::information(parent, tr("Key import details"), tr("No keys found to import"),
                                  QMessageBox::Ok);
         return;
     }
@@ -41,7 +42,13 @@ KeyImportDetailDialog::KeyImportDetailDialog(GpgME::GpgContext *ctx, GpgImportIn
     setLayout(mainLayout);
 
     setWindowTitle(tr("Key import details"));
-    resize(600, 300);
+    // At least 600 wide, wider where the columns need it: a fingerprint is shown whole.
+    const QMargins margins = mainLayout->contentsMargins();
+    int tableWidth = keysTable->verticalHeader()->isVisible() ? keysTable->verticalHeader()->width() : 0;
+    for (int c = 0; c < keysTable->columnCount(); ++c)
+        tableWidth += keysTable->columnWidth(c);
+    tableWidth += 2 * keysTable->frameWidth() + keysTable->verticalScrollBar()->sizeHint().width();
+    resize(qMax(600, tableWidth + margins.left() + margins.right()), 300);
     setModal(true);
     exec();
 }
@@ -94,7 +101,7 @@ void KeyImportDetailDialog::createKeysTable()
         keysTable->setItem(row, 0, new QTableWidgetItem(displayText(key.name)));
         keysTable->setItem(row, 1, new QTableWidgetItem(displayText(key.email)));
         keysTable->setItem(row, 2, new QTableWidgetItem(getStatusString(imported.importStatus)));
-        keysTable->setItem(row, 3, new QTableWidgetItem(imported.fpr));
+        keysTable->setItem(row, 3, new QTableWidgetItem(GpgME::GpgContext::beautifyFingerprint(imported.fpr)));
         ++row;
     }
     keysTable->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);

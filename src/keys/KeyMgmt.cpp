@@ -65,10 +65,17 @@ KeyMgmt::KeyMgmt(GpgME::GpgContext *ctx, QWidget *parent) : QMainWindow(parent),
 void KeyMgmt::createActions()
 {
     closeAct = new QAction(tr("&Close Key Management"), this);
-    closeAct->setShortcut(QKeySequence(tr("Ctrl+Q")));
+    closeAct->setShortcut(QKeySequence(tr("Ctrl+W")));
     closeAct->setIcon(QIcon(":exit.png"));
     closeAct->setToolTip(tr("Close Key Management"));
     connect(closeAct, &QAction::triggered, this, &QWidget::close);
+
+    // The program's quit key works here as in the main window: every window is asked to close,
+    // and a main window that keeps an unsaved document open stops the quitting.
+    quitAct = new QAction(this);
+    quitAct->setShortcut(QKeySequence(tr("Ctrl+Q")));
+    connect(quitAct, &QAction::triggered, qApp, &QApplication::closeAllWindows);
+    addAction(quitAct);
 
     importKeyFromFileAct = new QAction(tr("&File"), this);
     importKeyFromFileAct->setIcon(QIcon(":import_key_from_file.png"));

@@ -70,6 +70,7 @@ private:
     QAction *deleteSelectedKeysAct = nullptr;
     QAction *deleteCheckedKeysAct = nullptr;
     QAction *generateKeyDialogAct = nullptr;
+    QAction *quitAct = nullptr;
     QAction *closeAct = nullptr;
     QAction *showKeyDetailsAct = nullptr;
     // The most recently opened keyserver dialog (a child window).

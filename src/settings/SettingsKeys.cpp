@@ -103,6 +103,25 @@ QRect fitWindowToScreens(const QPoint &pos, const QSize &size, const QList<QRect
     return QRect(QPoint(x, y), fitted);
 }
 
+QRect firstWindowGeometry(const QRect &available)
+{
+    const QRect small(QPoint(100, 100), QSize(800, 450));
+    const int width = available.width() * 6 / 10;
+    const int height = available.height() * 6 / 10;
+    if (width < small.width() || height < small.height())
+        return small;
+    QRect geometry(QPoint(0, 0), QSize(width, height));
+    geometry.moveCenter(available.center());
+    return geometry;
+}
+
+QRect firstWindowGeometry()
+{
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()) || !QGuiApplication::primaryScreen())
+        return firstWindowGeometry(QRect());
+    return firstWindowGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+}
+
 QRect windowGeometry(const QSettings &s, const Key<QPoint> &pos, const Key<QSize> &size)
 {
     QList<QRect> screens;

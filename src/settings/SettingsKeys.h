@@ -70,6 +70,14 @@ QStringList boundedKeyIds(const QStringList &list);
 // opens centred on the primary screen. Without screens the stored geometry comes back bounded.
 QRect fitWindowToScreens(const QPoint &pos, const QSize &size, const QList<QRect> &screens, int primary);
 
+// Where the main window opens when no geometry of the user's is stored, on a screen whose
+// available geometry is AVAILABLE: 800 x 450 at (100, 100) when 60 % of the screen would be
+// smaller than that in either direction; otherwise 60 % of the screen's width and height,
+// centred on it, so the tool bar has room for all its buttons.
+QRect firstWindowGeometry(const QRect &available);
+// firstWindowGeometry on the application's primary screen (800 x 450 at (100, 100) without one).
+QRect firstWindowGeometry();
+
 // The public HKP keyservers offered by default (the first one is the default keyserver). hkps
 // and https go over HTTPS on port 443, hkp and http over HTTP on port 11371, unless an entry
 // names its own port.
@@ -80,6 +88,9 @@ inline const Key<QByteArray> windowState{"window/windowState", QByteArray()};
 inline const Key<QPoint> windowPos{"window/pos", QPoint(100, 100), boundedWindowPos};
 inline const Key<QSize> windowSize{"window/size", QSize(800, 450), boundedWindowSize};
 inline const Key<bool> windowSave{"window/windowSave", false};
+// Set when the main window restarts for a new language: the new window takes the stored
+// geometry even when windowSave is off, and clears this mark.
+inline const Key<bool> windowKeepOnRestart{"window/keepOnRestart", false};
 
 // 24 x 24 when the main window starts and in the settings dialog; 32 x 32 when the main window
 // re-applies settings after the settings dialog and in the key management window.

@@ -57,7 +57,7 @@ void ImportFromSealpadPage::importFromOlderSealpad()
         return;
 
     if (importConfigCheckBox->isChecked() && importConfFromSealpad(dir)) {
-        QMessageBox::information(nullptr, tr("Configuration Imported"),
+        QMessageBox::information(this, tr("Configuration Imported"),
                                  tr("Imported Configuration from old sealpad.<br>Will now restart to "
                                     "activate the configuration."),
                                  QMessageBox::Ok);
@@ -87,7 +87,7 @@ bool ImportFromSealpadPage::importConfFromSealpad(const QString &dir)
             return true;
         }
     }
-    QMessageBox::critical(nullptr, tr("Import Error"),
+    QMessageBox::critical(this, tr("Import Error"),
                           tr("Couldn't read any configuration from %1.\nNo setting was changed.").arg(path));
     return false;
 }
@@ -125,7 +125,7 @@ void ImportFromGnupgPage::importKeysFromGnupg()
 {
     const QString home = getGnuPGHome();
     if (home.isEmpty()) {
-        QMessageBox::critical(nullptr, tr("Import Error"), tr("Couldn't locate GnuPG home directory"));
+        QMessageBox::critical(this, tr("Import Error"), tr("Couldn't locate GnuPG home directory"));
         return;
     }
     Wizard::importPubAndSecKeysFromDir(home, mKeyMgmt);

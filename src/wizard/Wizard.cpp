@@ -1,5 +1,6 @@
 #include "wizard/Wizard.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -89,7 +90,7 @@ bool Wizard::importPubAndSecKeysFromDir(const QString &dir, KeyMgmt *keyMgmt)
 {
     const GnupgHome::Layout layout = GnupgHome::layoutOf(dir);
     if (layout == GnupgHome::Layout::None) {
-        QMessageBox::critical(nullptr, tr("Import Error"), tr("Couldn't locate any keyring file in %1").arg(dir));
+        QMessageBox::critical(QApplication::activeWindow(), tr("Import Error"), tr("Couldn't locate any keyring file in %1").arg(dir));
         return false;
     }
 
@@ -97,7 +98,7 @@ bool Wizard::importPubAndSecKeysFromDir(const QString &dir, KeyMgmt *keyMgmt)
     if (layout == GnupgHome::Layout::Current) {
         QString error;
         if (!GnupgHome::readCurrentHome(dir, keyMgmt->context(), &keyData, &error)) {
-            QMessageBox::critical(nullptr, tr("Import error"),
+            QMessageBox::critical(QApplication::activeWindow(), tr("Import error"),
                                   tr("Couldn't read the keyring in %1:\n%2").arg(dir, error));
             return false;
         }
@@ -107,7 +108,7 @@ bool Wizard::importPubAndSecKeysFromDir(const QString &dir, KeyMgmt *keyMgmt)
         if (QFile::exists(secRing)) {
             QFile file(secRing);
             if (!file.open(QIODevice::ReadOnly)) {
-                QMessageBox::critical(nullptr, tr("Import error"), tr("Couldn't open private keyringfile: %1").arg(secRing));
+                QMessageBox::critical(QApplication::activeWindow(), tr("Import error"), tr("Couldn't open private keyringfile: %1").arg(secRing));
                 return false;
             }
             keyData = file.readAll();
@@ -115,7 +116,7 @@ bool Wizard::importPubAndSecKeysFromDir(const QString &dir, KeyMgmt *keyMgmt)
         if (QFile::exists(pubRing)) {
             QFile file(pubRing);
             if (!file.open(QIODevice::ReadOnly)) {
-                QMessageBox::critical(nullptr, tr("Import error"), tr("Couldn't open public keyringfile: %1").arg(pubRing));
+                QMessageBox::critical(QApplication::activeWindow(), tr("Import error"), tr("Couldn't open public keyringfile: %1").arg(pubRing));
                 return false;
             }
             keyData.append(file.readAll());

@@ -34,6 +34,30 @@ class TestGpgKeyOps : public QObject
     Q_OBJECT
 
 private slots:
+    // A message the engine context shows belongs to the window the user works in, so it
+    // opens centred on that window rather than on the screen.
+    void messageBoxOnActiveWindow()
+    {
+        TestAppDir dir;
+        GpgME::GpgContext ctx;
+        QWidget window;
+        window.resize(400, 300);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QWidget *parent = nullptr;
+        DialogAnswerer answerer;
+        answerer.then([&parent](QWidget *box) {
+            parent = box->parentWidget();
+            qobject_cast<QDialog *>(box)->reject();
+        });
+        QStringList none;
+        QByteArray out;
+        QVERIFY(!ctx.exportKeys(&none, &out));
+        QCOMPARE(answerer.seen().size(), 1);
+        QCOMPARE(parent, &window);
+    }
+
     void importCountsAndStatus()
     {
         TestAppDir dir;

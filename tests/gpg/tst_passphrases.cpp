@@ -3,6 +3,7 @@
 // cache cleared on every way out, and no copy left in the process's memory.
 #include <QtTest>
 
+#include <QInputDialog>
 #include <QRandomGenerator>
 
 #include <fcntl.h>
@@ -113,6 +114,31 @@ class TestPassphrases : public QObject
 
 private slots:
     void init() { setRememberPassword(false); }
+
+    // After a wrong passphrase the question comes back where it was, though its text grew.
+    void questionStaysInPlace()
+    {
+        TestAppDir dir;
+        GpgContext ctx;
+        QVERIFY(ctx.importKey(TestAppDir::fixture("alice.sec.asc")).considered > 0);
+        QStringList ids{ctx.listKeys().value(0).id};
+        QList<QPoint> places;
+        auto enter = [&places](const QString &passphrase) {
+            return [&places, passphrase](QWidget *w) {
+                places << w->pos();
+                auto *dialog = qobject_cast<QInputDialog *>(w);
+                dialog->setTextValue(passphrase);
+                dialog->accept();
+            };
+        };
+        DialogAnswerer answerer;
+        answerer.then(enter("not the passphrase")).then(enter(Fixtures::alicePassphrase));
+        QByteArray signedText;
+        QVERIFY(ctx.sign(&ids, "text\n", &signedText));
+        QCOMPARE(places.size(), 2);
+        QCOMPARE(places[1], places[0]);
+        QCOMPARE(answerer.unexpected(), 0);
+    }
 
     void utf8FromTheCommandLine_data()
     {

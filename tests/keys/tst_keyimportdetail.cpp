@@ -23,7 +23,27 @@ struct Report {
     QSize size;
     QStringList headers;
     QList<QStringList> rows;
+    bool wholeFingerprints = false;
 };
+
+// Whether every fingerprint cell is wide enough for its text and lies inside the visible table.
+bool fingerprintsWhole(QWidget *w)
+{
+    auto *table = w->findChild<QTableWidget *>();
+    if (!table)
+        return false;
+    w->show();
+    QCoreApplication::processEvents();
+    const int right = table->columnViewportPosition(3) + table->columnWidth(3);
+    if (right > table->viewport()->width())
+        return false;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const QString text = table->item(row, 3)->text();
+        if (table->columnWidth(3) < table->fontMetrics().horizontalAdvance(text) + 6)
+            return false;
+    }
+    return true;
+}
 
 Report readReport(QWidget *w)
 {
@@ -65,6 +85,7 @@ Report showReport(GpgME::GpgContext *ctx, const GpgImportInformation &info, Dial
         report = readReport(w);
         report.modal = w->isModal();
         report.size = w->size();
+        report.wholeFingerprints = fingerprintsWhole(w);
         if (QPushButton *ok = w->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok))
             ok->click();
     });
@@ -180,18 +201,20 @@ private slots:
         Report report = showReport(&ctx, first, &answerer);
         QCOMPARE(report.title, QString("Key import details"));
         QVERIFY(report.modal);
-        QCOMPARE(report.size, QSize(600, 300));
+        QVERIFY(report.size.width() >= 600);
+        QCOMPARE(report.size.height(), 300);
+        QVERIFY(report.wholeFingerprints);
         QCOMPARE(report.headers, (QStringList{"Name", "Email", "Status", "Fingerprint"}));
         QCOMPARE(report.grid, (QList<QPair<QString, QString>>{{"Considered:", "1"}, {"Imported:", "1"}}));
         QCOMPARE(report.rows, (QList<QStringList>{
-                                  {"Alice Example", "alice@example.org", "public, new key", Fixtures::aliceFpr}}));
+                                  {"Alice Example", "alice@example.org", "public, new key", GpgME::GpgContext::beautifyFingerprint(Fixtures::aliceFpr)}}));
 
         const GpgImportInformation again = ctx.importKey(TestAppDir::fixture("alice.pub.asc"));
         report = showReport(&ctx, again, &answerer);
         QCOMPARE(report.grid,
                  (QList<QPair<QString, QString>>{{"Considered:", "1"}, {"Public unchanged:", "1"}}));
         QCOMPARE(report.rows, (QList<QStringList>{{"Alice Example", "alice@example.org",
-                                                   "public, unchanged", Fixtures::aliceFpr}}));
+                                                   "public, unchanged", GpgME::GpgContext::beautifyFingerprint(Fixtures::aliceFpr)}}));
         QCOMPARE(answerer.unexpected(), 0);
     }
 
@@ -214,7 +237,7 @@ private slots:
         bool sawPrivate = false;
         for (const QStringList &row : report.rows) {
             QCOMPARE(row[0], QString("Bob Example"));
-            QCOMPARE(row[3], QString(Fixtures::bobFpr));
+            QCOMPARE(row[3], GpgME::GpgContext::beautifyFingerprint(Fixtures::bobFpr));
             if (row[2].startsWith("private"))
                 sawPrivate = true;
         }
@@ -232,7 +255,7 @@ private slots:
         info.notImported = 1;
         info.importedKeys.append({QString(40, 'A'), 0});
         const Report report = showReport(&ctx, info, &answerer);
-        QCOMPARE(report.rows, (QList<QStringList>{{"", "", "public, unchanged", QString(40, 'A')}}));
+        QCOMPARE(report.rows, (QList<QStringList>{{"", "", "public, unchanged", GpgME::GpgContext::beautifyFingerprint(QString(40, 'A'))}}));
     }
 
     // Data without any key: a message box instead of the report.

@@ -80,7 +80,7 @@ DialogAnswerer::Answer recordReport(QStringList *fprs)
         QVERIFY(table);
         QStringList row;
         for (int r = 0; r < table->rowCount(); ++r)
-            row << table->item(r, 3)->text();
+            row << table->item(r, 3)->text().remove(QChar(0x20));  // the report groups fingerprints
         *fprs << row.join(',');
         qobject_cast<QDialog *>(w)->accept();
     };

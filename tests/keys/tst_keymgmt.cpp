@@ -20,6 +20,8 @@
 #include "keys/KeyFileName.h"
 #include "keys/KeyGenDialog.h"
 #include "keys/KeyList.h"
+#include <QMainWindow>
+
 #include "keys/KeyMgmt.h"
 #include "settings/SettingsKeys.h"
 
@@ -108,6 +110,29 @@ class TestKeyMgmt : public QObject
     Q_OBJECT
 
 private slots:
+    // Ctrl+Q quits the program from the key manager too; Ctrl+W closes only the key manager.
+    void quitAndCloseKeys()
+    {
+        TestAppDir dir;
+        GpgME::GpgContext ctx;
+        QMainWindow main;
+        main.show();
+        auto *km = new KeyMgmt(&ctx, &main);
+        km->show();
+        QVERIFY(QTest::qWaitForWindowExposed(km));
+        km->activateWindow();
+        QTest::keyClick(km, Qt::Key_W, Qt::ControlModifier);
+        QVERIFY(!km->isVisible());
+        QVERIFY(main.isVisible());
+
+        km->show();
+        QVERIFY(QTest::qWaitForWindowExposed(km));
+        km->activateWindow();
+        QTest::keyClick(km, Qt::Key_Q, Qt::ControlModifier);
+        QVERIFY(!km->isVisible());
+        QVERIFY(!main.isVisible());
+    }
+
     void actionsMenusToolbar()
     {
         TestAppDir dir;
@@ -122,7 +147,7 @@ private slots:
         QMenu *fileMenu = km.menuBar()->actions()[0]->menu();
         QMenu *keyMenu = km.menuBar()->actions()[1]->menu();
         QCOMPARE(texts(fileMenu->actions()), QStringList{"&Close Key Management"});
-        QCOMPARE(fileMenu->actions()[0]->shortcut(), QKeySequence("Ctrl+Q"));
+        QCOMPARE(fileMenu->actions()[0]->shortcut(), QKeySequence("Ctrl+W"));
         QCOMPARE(texts(keyMenu->actions()),
                  (QStringList{"&Import Key From...", "Export To &File", "Export To &Clipboard", "--",
                               "Delete Checked Key(s)", "Generate Key"}));
@@ -255,7 +280,7 @@ private slots:
         // A keyring file, picked with the keyring filter.
         answerer.then(chooseFile(TestAppDir::fixturePath("keyring.gpg"), "Keyring files (*.gpg)")).then(recordReport(&reports));
         km.importKeyFromFile();
-        QCOMPARE(reports, QStringList{Fixtures::bobFpr});
+        QCOMPARE(reports, QStringList{GpgME::GpgContext::beautifyFingerprint(Fixtures::bobFpr)});
         QCOMPARE(tableOf(&km)->rowCount(), 1);
         QCOMPARE(answerer.unexpected(), 0);
     }
@@ -286,7 +311,10 @@ private slots:
         QCOMPARE(answerer.seen().size(), 1);
         if (fprs.isEmpty())
             QCOMPARE(answerer.seen()[0].text, QString("No keys found to import"));
-        QCOMPARE(reports, fprs);
+        QStringList grouped;
+        for (const QString &fpr : fprs)
+            grouped << GpgME::GpgContext::beautifyFingerprint(fpr);
+        QCOMPARE(reports, grouped);
         QCOMPARE(tableOf(&km)->rowCount(), int(fprs.size()));
         QCOMPARE(answerer.unexpected(), 0);
     }

@@ -86,7 +86,7 @@ DialogAnswerer::Answer recordReport(QStringList *fprs)
         auto *table = w->findChild<QTableWidget *>();
         QVERIFY2(table, qPrintable("no report but " + w->windowTitle()));
         for (int r = 0; r < table->rowCount(); ++r)
-            *fprs << table->item(r, 3)->text();
+            *fprs << table->item(r, 3)->text().remove(QChar(0x20));  // the report groups fingerprints
         qobject_cast<QDialog *>(w)->accept();
     };
 }

@@ -179,6 +179,29 @@ private slots:
         QCOMPARE(Settings::keyServerList.read(settings), numbered("hkp://server", 3));
     }
 
+    // The first size: 800 x 450 at (100, 100) on a small screen, else 60 % of it, centred.
+    void firstWindowGeometry_data()
+    {
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QRect>("expected");
+        const QRect small(100, 100, 800, 450);
+        QTest::newRow("800x600") << QRect(0, 0, 800, 600) << small;
+        QTest::newRow("1280x1024") << QRect(0, 0, 1280, 1024) << small;
+        QTest::newRow("1366x740") << QRect(0, 28, 1366, 740) << small;
+        QTest::newRow("just large") << QRect(0, 0, 1334, 750) << QRect(267, 150, 800, 450);
+        QTest::newRow("1920x1080") << QRect(0, 0, 1920, 1080) << QRect(384, 216, 1152, 648);
+        QTest::newRow("panel on top") << QRect(0, 40, 1920, 1040) << QRect(384, 248, 1152, 624);
+        QTest::newRow("second screen") << QRect(1920, 0, 2560, 1440) << QRect(2432, 288, 1536, 864);
+        QTest::newRow("no screen") << QRect() << small;
+    }
+
+    void firstWindowGeometry()
+    {
+        QFETCH(QRect, available);
+        QFETCH(QRect, expected);
+        QCOMPARE(Settings::firstWindowGeometry(available), expected);
+    }
+
     void fitWindowToScreens_data()
     {
         QTest::addColumn<QPoint>("pos");

@@ -108,6 +108,27 @@ private slots:
         QCOMPARE(w.pos(), pos);
     }
 
+    // The window that replaces one restarted for a new language takes its place and size,
+    // also with windowSave off; the next start after that is a first start again.
+    void geometryKeptOverLanguageRestart()
+    {
+        TestAppDir dir;
+        noWizard();
+        QSettings settings;
+        Settings::windowSave.write(settings, false);
+        Settings::windowSize.write(settings, QSize(640, 380));
+        Settings::windowPos.write(settings, QPoint(30, 40));
+        Settings::windowKeepOnRestart.write(settings, true);
+        {
+            MainWindow w;
+            QCOMPARE(w.size(), QSize(640, 380));
+            QCOMPARE(w.pos(), QPoint(30, 40));
+        }
+        QVERIFY(!Settings::windowKeepOnRestart.present(settings));
+        MainWindow next;
+        QCOMPARE(next.size(), QSize(800, 450));
+    }
+
     void geometryFromAnotherCopy_data()
     {
         QTest::addColumn<QByteArray>("window");

@@ -195,7 +195,7 @@ inline std::function<void(QWidget *)> recordImportReport(QStringList *fprs)
     return [fprs](QWidget *w) {
         if (auto *table = w->findChild<QTableWidget *>())
             for (int row = 0; row < table->rowCount(); ++row)
-                *fprs << table->item(row, 3)->text();
+                *fprs << table->item(row, 3)->text().remove(QChar(0x20));  // the report groups fingerprints
         else
             *fprs << "no report but " + w->windowTitle();
         if (auto *dialog = qobject_cast<QDialog *>(w))
