@@ -447,14 +447,19 @@ private slots:
         QTRY_VERIFY(page->findChildren<VerifyNotification *>().isEmpty());
     }
 
-    // Decrypt on a text that holds neither an encrypted nor a signed block says so, in place of
-    // the engine's "No data"; the page keeps its text and no bar is shown.
+    // Decrypt on a text that holds neither an encrypted message nor a signed block that
+    // verifies says so, in place of the engine's "No data"; the page keeps its text and no bar
+    // is shown.
     void decryptWithoutMessage_data()
     {
         QTest::addColumn<QString>("text");
         QTest::newRow("plain text") << QString("Just a note\nof two lines\n");
         QTest::newRow("empty page") << QString();
         QTest::newRow("public key block") << QString::fromLatin1(TestAppDir::fixture("bob.pub.asc"));
+        // A clear-signed block none of whose signatures verifies (gpg refuses its Hash header).
+        QTest::newRow("clear-signed, nothing verifies")
+            << QString("-----BEGIN PGP SIGNED MESSAGE-----\nHash: NOSUCHHASH\n\nPay\n"
+                       "-----BEGIN PGP SIGNATURE-----\n\niQEz\n=ab12\n-----END PGP SIGNATURE-----\n");
     }
     void decryptWithoutMessage()
     {
@@ -538,24 +543,6 @@ private slots:
         action(w, "decryptAct")->trigger();
         QCOMPARE(answers.titles(), QStringList());
         QCOMPARE(page(w), QString("Secret for Bob\n"));
-        QVERIFY(w.editor()->curPage()->findChildren<VerifyNotification *>().isEmpty());
-    }
-
-    // A clear-signed block none of whose signatures verifies (gpg refuses its Hash header):
-    // the decryption's refusal is shown, and the page keeps its text.
-    void decryptOnUnverifiableSignedText()
-    {
-        Fixture f;
-        MainWindow w;
-        const QString text = "-----BEGIN PGP SIGNED MESSAGE-----\nHash: NOSUCHHASH\n\nPay\n"
-                             "-----BEGIN PGP SIGNATURE-----\n\niQEz\n=ab12\n-----END PGP SIGNATURE-----\n";
-        setPage(w, text);
-        DialogAnswerer answers;
-        answers.press(QMessageBox::Ok);
-        action(w, "decryptAct")->trigger();
-        QCOMPARE(answers.titles(), QStringList({"Error decrypting:"}));
-        QCOMPARE(answers.seen()[0].text, QString("This text holds no encrypted message."));
-        QCOMPARE(page(w), text);
         QVERIFY(w.editor()->curPage()->findChildren<VerifyNotification *>().isEmpty());
     }
 
