@@ -12,8 +12,8 @@
 #include <new>
 #include <unistd.h>
 
-#include "app/DisplayText.h"
 #include "app/Logging.h"
+#include "base/DisplayText.h"
 #include "gpg/ClearSigned.h"
 #include "gpg/GpgConstants.h"
 #include "gpg/GpgContext.h"

@@ -14,8 +14,8 @@
 #include <QSaveFile>
 #include <QVBoxLayout>
 
-#include "app/DisplayText.h"
 #include "base/DisplayDate.h"
+#include "base/DisplayText.h"
 #include "gpg/GpgContext.h"
 #include "keys/KeyFileName.h"
 #include "keys/KeyFileWriter.h"

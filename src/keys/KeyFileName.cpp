@@ -1,6 +1,6 @@
 #include "keys/KeyFileName.h"
 
-#include "app/DisplayText.h"
+#include "base/DisplayText.h"
 #include "gpg/GpgContext.h"
 
 QString proposedKeyFileName(const QString &name, const QString &email, const QString &keyId,

@@ -20,7 +20,7 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
-#include "app/DisplayText.h"
+#include "base/DisplayText.h"
 #include "gpg/GpgContext.h"
 #include "keys/KeyFileWriter.h"
 #include "keys/KeyImportDetailDialog.h"

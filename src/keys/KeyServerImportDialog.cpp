@@ -18,9 +18,9 @@
 #include <QTableWidget>
 #include <QTimer>
 
-#include "app/DisplayText.h"
 #include "app/Logging.h"
 #include "base/DisplayDate.h"
+#include "base/DisplayText.h"
 #include "gpg/GpgContext.h"
 #include "keys/KeyImportDetailDialog.h"
 #include "keys/KeyServerIndex.h"

@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QNetworkRequest>
 
-#include "app/DisplayText.h"
+#include "base/DisplayText.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "app/DisplayText.h"
+#include "base/DisplayText.h"
 #include "gpg/ClearSigned.h"
 #include "gpg/GpgContext.h"
 #include "keys/OpenPgpPackets.h"

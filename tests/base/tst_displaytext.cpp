@@ -2,7 +2,7 @@
 // reaches the screen.
 #include <QtTest>
 
-#include "app/DisplayText.h"
+#include "base/DisplayText.h"
 
 class TestDisplayText : public QObject
 {

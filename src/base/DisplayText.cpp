@@ -1,4 +1,4 @@
-#include "app/DisplayText.h"
+#include "base/DisplayText.h"
 
 bool isBidiControl(QChar qc)
 {
