@@ -5,7 +5,6 @@
 
 #include <QAction>
 #include <QBuffer>
-#include <QCryptographicHash>
 #include <QDesktopServices>
 #include <QDockWidget>
 #include <QImage>
@@ -537,10 +536,8 @@ void TestMimeDecrypt::mailProgramMessages()
     const AttachmentTableModel *model = qobject_cast<Attachments *>(dock->widget())->model();
     QStringList got;
     for (int row = 0; row < model->rowCount(); ++row)
-        got << model->index(row, 0).data().toString() + " "
-                   + QCryptographicHash::hash(MimeContent::attachmentData(model->getMimePart(row)),
-                                              QCryptographicHash::Sha256)
-                         .toHex();
+        got << attachmentEntry(model->index(row, 0).data().toString(),
+                               MimeContent::attachmentData(model->getMimePart(row)));
     QCOMPARE(got, attachments);
 }
 

@@ -4,7 +4,6 @@
 // and attachments and compared with what Python's own parser reads from it.
 #include <QtTest>
 
-#include <QCryptographicHash>
 
 #include "MailMessages.h"
 #include "mime/AttachmentFile.h"
@@ -44,8 +43,7 @@ void TestMailMessages::asPythonReadsThem()
     QCOMPARE(content.text, text);
     QStringList got;
     for (const MimePart &part : content.attachments)
-        got << AttachmentFile::fileName(part) + " "
-                   + QCryptographicHash::hash(MimeContent::attachmentData(part), QCryptographicHash::Sha256).toHex();
+        got << attachmentEntry(AttachmentFile::fileName(part), MimeContent::attachmentData(part));
     QCOMPARE(got, attachments);
 }
 

@@ -1,10 +1,16 @@
 #include "MailMessages.h"
 
+#include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
+
+QString attachmentEntry(const QString &name, const QByteArray &data)
+{
+    return name + " " + QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex();
+}
 
 QList<MailMessage> pythonMailMessages()
 {

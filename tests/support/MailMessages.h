@@ -15,5 +15,8 @@ struct MailMessage {
     QStringList attachments;  // "name sha256-hex" for each attachment, in order
 };
 
+// An attachment as MailMessage::attachments lists it: "name sha256-hex".
+QString attachmentEntry(const QString &name, const QByteArray &data);
+
 // Runs mails.py with python3; fails the test program when Python cannot make them.
 QList<MailMessage> pythonMailMessages();
