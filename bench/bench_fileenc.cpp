@@ -32,11 +32,11 @@
 
 #include <unistd.h>
 
+#include "base/AppPaths.h"
 #include "BenchSupport.h"
+#include "files/FileCryptJob.h"
 #include "Fixtures.h"
 #include "TestAppDir.h"
-#include "app/AppPaths.h"
-#include "files/FileCryptJob.h"
 
 using Bench::median;
 

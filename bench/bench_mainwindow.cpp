@@ -13,15 +13,15 @@
 #include <cstdio>
 #include <vector>
 
-#include "BenchSupport.h"
-#include "Fixtures.h"
-#include "TestAppDir.h"
 #include "app/MainWindow.h"
 #include "app/Startup.h"
+#include "base/SettingsKeys.h"
+#include "BenchSupport.h"
+#include "Fixtures.h"
 #include "gpg/GpgContext.h"
 #include "keys/KeyList.h"
 #include "keys/KeyMgmt.h"
-#include "settings/SettingsKeys.h"
+#include "TestAppDir.h"
 
 namespace {
 

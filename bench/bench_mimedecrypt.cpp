@@ -27,17 +27,17 @@
 
 #include <cstdio>
 
-#include "BenchSupport.h"
-#include "DialogAnswerer.h"
-#include "Fixtures.h"
-#include "TestAppDir.h"
 #include "app/MainWindow.h"
 #include "app/Startup.h"
+#include "base/SettingsKeys.h"
+#include "BenchSupport.h"
+#include "DialogAnswerer.h"
 #include "editor/TextEdit.h"
+#include "Fixtures.h"
 #include "gpg/GpgContext.h"
 #include "mime/Mime.h"
 #include "mime/MimeContent.h"
-#include "settings/SettingsKeys.h"
+#include "TestAppDir.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include "app/AppPaths.h"
-#include "app/Logging.h"
+#include "base/AppPaths.h"
+#include "base/Logging.h"
 
 #include <gpgme.h>
 

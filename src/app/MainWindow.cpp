@@ -27,11 +27,12 @@
 #include <QToolButton>
 #include <QUrl>
 
-#include "app/AppPaths.h"
 #include "app/MessageText.h"
 #include "app/ProjectLinks.h"
 #include "app/Startup.h"
+#include "base/AppPaths.h"
 #include "base/DisplayDate.h"
+#include "base/SettingsKeys.h"
 #include "editor/EditorPage.h"
 #include "editor/TextEdit.h"
 #include "files/FileEncryptionDialog.h"
@@ -44,7 +45,6 @@
 #include "mime/Mime.h"
 #include "mime/MimeContent.h"
 #include "settings/SettingsDialog.h"
-#include "settings/SettingsKeys.h"
 #include "verify/VerifyNotification.h"
 #include "verify/VerifyVerdict.h"
 #include "wizard/Wizard.h"
@@ -175,6 +175,7 @@ MainWindow::MainWindow() : QMainWindow(nullptr), mCtx(new GpgME::GpgContext())
 
     keyMgmt = new KeyMgmt(mCtx, this);
     keyMgmt->hide();
+    connect(keyMgmt, &KeyMgmt::statusBarChanged, this, &MainWindow::setStatusBarText);
 
     auto *attachmentTimer = new QTimer(this);
     connect(attachmentTimer, &QTimer::timeout, this, &MainWindow::checkAttachmentFolder);
@@ -495,6 +496,7 @@ void MainWindow::openSettingsDialog()
 void MainWindow::startWizard()
 {
     auto *wizard = new Wizard(mCtx, keyMgmt, this);
+    connect(wizard, &Wizard::helpRequested, this, qOverload<QString>(&MainWindow::openHelp));
     wizard->setWindowModality(Qt::ApplicationModal);
     connect(wizard, &QDialog::finished, wizard, &QObject::deleteLater);
     wizard->show();

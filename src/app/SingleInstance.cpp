@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/Logging.h"
+#include "base/Logging.h"
 
 namespace {
 

@@ -18,11 +18,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "app/AppPaths.h"
 #include "app/EngineRoot.h"
 #include "app/MainWindow.h"
 #include "app/SingleInstance.h"
-#include "settings/SettingsKeys.h"
+#include "base/AppPaths.h"
+#include "base/SettingsKeys.h"
 #include "wizard/GnupgHome.h"
 
 static void initImages() { Q_INIT_RESOURCE(sealpad_images); }

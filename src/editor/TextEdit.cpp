@@ -18,7 +18,7 @@
 #include <QTextLayout>
 #include <QVBoxLayout>
 
-#include "app/FileWriting.h"
+#include "base/FileWriting.h"
 #include "editor/EditorPage.h"
 #include "editor/HelpPage.h"
 #include "editor/QuitDialog.h"

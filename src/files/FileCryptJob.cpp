@@ -11,8 +11,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "app/AppPaths.h"
-#include "app/Logging.h"
+#include "base/AppPaths.h"
+#include "base/Logging.h"
 #include "files/PipeLoop.h"
 #include "files/StagedFile.h"
 #include "gpg/GpgContext.h"

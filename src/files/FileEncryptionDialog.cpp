@@ -19,10 +19,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "base/SettingsKeys.h"
 #include "files/FileCryptJob.h"
 #include "gpg/GpgContext.h"
 #include "keys/KeyList.h"
-#include "settings/SettingsKeys.h"
 #include "verify/VerifyVerdict.h"
 
 namespace {

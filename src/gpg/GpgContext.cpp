@@ -13,9 +13,9 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include "app/AppPaths.h"
-#include "app/Logging.h"
-#include "settings/SettingsKeys.h"
+#include "base/AppPaths.h"
+#include "base/Logging.h"
+#include "base/SettingsKeys.h"
 
 namespace GpgME {
 

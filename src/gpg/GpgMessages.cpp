@@ -12,8 +12,8 @@
 #include <new>
 #include <unistd.h>
 
-#include "app/Logging.h"
 #include "base/DisplayText.h"
+#include "base/Logging.h"
 #include "gpg/ClearSigned.h"
 #include "gpg/GpgConstants.h"
 #include "gpg/GpgContext.h"

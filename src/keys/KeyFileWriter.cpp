@@ -6,7 +6,7 @@
 #include <QMessageBox>
 #include <QSaveFile>
 
-#include "app/FileWriting.h"
+#include "base/FileWriting.h"
 
 bool writeKeyFile(const QString &fileName, const QByteArray &bytes, bool privateKey, QString *reason,
                   bool *opened)

@@ -21,10 +21,10 @@
 #include <QVBoxLayout>
 
 #include "base/DisplayText.h"
+#include "base/SettingsKeys.h"
 #include "gpg/GpgContext.h"
 #include "keys/KeyFileWriter.h"
 #include "keys/KeyImportDetailDialog.h"
-#include "settings/SettingsKeys.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include <QToolButton>
 
 #include "base/DisplayText.h"
+#include "base/SettingsKeys.h"
 #include "gpg/GpgContext.h"
 #include "keys/KeyDetailsDialog.h"
 #include "keys/KeyFileName.h"
@@ -23,7 +24,6 @@
 #include "keys/KeyImportDetailDialog.h"
 #include "keys/KeyList.h"
 #include "keys/KeyServerImportDialog.h"
-#include "settings/SettingsKeys.h"
 
 KeyMgmt::KeyMgmt(GpgME::GpgContext *ctx, QWidget *parent) : QMainWindow(parent), mCtx(ctx)
 {
@@ -35,11 +35,6 @@ KeyMgmt::KeyMgmt(GpgME::GpgContext *ctx, QWidget *parent) : QMainWindow(parent),
     createActions();
     createMenus();
     createToolBars();
-
-    // Status texts appear in the status bar of the window that owns the key manager, when it
-    // has one.
-    if (parent && parent->metaObject()->indexOfSlot("setStatusBarText(QString)") >= 0)
-        connect(this, SIGNAL(statusBarChanged(QString)), parent, SLOT(setStatusBarText(QString)));
 
     QSettings settings;
     settings.sync();

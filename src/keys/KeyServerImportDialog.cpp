@@ -18,9 +18,10 @@
 #include <QTableWidget>
 #include <QTimer>
 
-#include "app/Logging.h"
 #include "base/DisplayDate.h"
 #include "base/DisplayText.h"
+#include "base/Logging.h"
+#include "base/SettingsKeys.h"
 #include "gpg/GpgContext.h"
 #include "keys/KeyImportDetailDialog.h"
 #include "keys/KeyServerIndex.h"
@@ -29,7 +30,6 @@
 #include "keys/OpenPgpPackets.h"
 #include "keys/RequestedKeys.h"
 #include "keys/RequestedKeysFilter.h"
-#include "settings/SettingsKeys.h"
 
 namespace {
 

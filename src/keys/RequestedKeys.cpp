@@ -6,7 +6,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "app/AppPaths.h"
+#include "base/AppPaths.h"
 #include "keys/OpenPgpPackets.h"
 
 namespace {

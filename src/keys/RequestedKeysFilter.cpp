@@ -2,7 +2,7 @@
 
 #include <QThread>
 
-#include "app/AppPaths.h"
+#include "base/AppPaths.h"
 
 RequestedKeysFilter::RequestedKeysFilter(const QByteArray &reply, const QString &requestedId,
                                          int timeoutMs, QObject *parent)

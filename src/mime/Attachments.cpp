@@ -13,12 +13,12 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "app/AppPaths.h"
-#include "app/FileWriting.h"
+#include "base/AppPaths.h"
+#include "base/FileWriting.h"
+#include "base/SettingsKeys.h"
 #include "mime/AttachmentFile.h"
 #include "mime/AttachmentTableModel.h"
 #include "mime/MimeContent.h"
-#include "settings/SettingsKeys.h"
 
 Attachments::Attachments(QWidget *parent)
     : QWidget(parent),

@@ -14,8 +14,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "app/AppPaths.h"
-#include "settings/SettingsKeys.h"
+#include "base/AppPaths.h"
+#include "base/SettingsKeys.h"
 
 namespace LanguageChooser {
 

@@ -15,8 +15,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include "app/AppPaths.h"
-#include "app/Logging.h"
+#include "base/AppPaths.h"
+#include "base/Logging.h"
 #include "gpg/GpgContext.h"
 
 namespace GnupgHome {

@@ -11,8 +11,8 @@
 #include <QSettings>
 #include <QVBoxLayout>
 
-#include "app/AppPaths.h"
-#include "settings/SettingsKeys.h"
+#include "base/AppPaths.h"
+#include "base/SettingsKeys.h"
 
 ImportFromSealpadPage::ImportFromSealpadPage(GpgME::GpgContext *ctx, KeyMgmt *keyMgmt, QWidget *parent)
     : QWizardPage(parent), mCtx(ctx), mKeyMgmt(keyMgmt)

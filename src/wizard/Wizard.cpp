@@ -14,23 +14,15 @@
 #include <QVBoxLayout>
 
 #include "app/Startup.h"
+#include "base/SettingsKeys.h"
 #include "editor/TextEdit.h"
 #include "keys/KeyGenDialog.h"
 #include "keys/KeyMgmt.h"
 #include "settings/SettingsDialog.h"
-#include "settings/SettingsKeys.h"
 #include "wizard/GnupgHome.h"
 #include "wizard/ImportPages.h"
 
 namespace {
-
-// Connects a signal carrying a help page to the main window's openHelp(QString), when the
-// window that owns the wizard has that slot.
-void connectToHelp(const QObject *sender, const char *signal, QWidget *window)
-{
-    if (window && window->metaObject()->indexOfSlot("openHelp(QString)") >= 0)
-        QObject::connect(sender, signal, window, SLOT(openHelp(QString)));
-}
 
 QLabel *wrappedLabel(const QString &text, QWidget *parent)
 {
@@ -44,11 +36,15 @@ QLabel *wrappedLabel(const QString &text, QWidget *parent)
 Wizard::Wizard(GpgME::GpgContext *ctx, KeyMgmt *keyMgmt, QWidget *parent)
     : QWizard(parent), mCtx(ctx), mKeyMgmt(keyMgmt)
 {
-    setPage(Page_Intro, new IntroPage(this));
+    auto *introPage = new IntroPage(this);
+    auto *keyGenPage = new KeyGenPage(mCtx, this);
+    connect(introPage, &IntroPage::helpRequested, this, &Wizard::helpRequested);
+    connect(keyGenPage, &KeyGenPage::helpRequested, this, &Wizard::helpRequested);
+    setPage(Page_Intro, introPage);
     setPage(Page_Choose, new ChoosePage(this));
     setPage(Page_ImportFromSealpad, new ImportFromSealpadPage(mCtx, mKeyMgmt, this));
     setPage(Page_ImportFromGnupg, new ImportFromGnupgPage(mCtx, mKeyMgmt, this));
-    setPage(Page_GenKey, new KeyGenPage(mCtx, this));
+    setPage(Page_GenKey, keyGenPage);
     setPage(Page_Conclusion, new ConclusionPage(this));
 
     setWizardStyle(QWizard::ModernStyle);
@@ -63,7 +59,6 @@ Wizard::Wizard(GpgME::GpgContext *ctx, KeyMgmt *keyMgmt, QWidget *parent)
     Settings::wizardNextPage.remove(settings);
 
     connect(this, &QWizard::accepted, this, &Wizard::wizardAccepted);
-    connectToHelp(this, SIGNAL(openHelp(QString)), parent);
 }
 
 void Wizard::wizardAccepted()
@@ -71,7 +66,7 @@ void Wizard::wizardAccepted()
     QSettings settings;
     Settings::showWizard.write(settings, !field("showWizard").toBool());
     if (field("openHelp").toBool())
-        emit openHelp("docu.html#content");
+        emit helpRequested("docu.html#content");
 }
 
 bool Wizard::restartProgram(QWidget *from)
@@ -138,7 +133,7 @@ IntroPage::IntroPage(QWidget *parent) : QWizardPage(parent)
            "look at the <a href='docu_concepts.html'>concepts</a> (by clicking the link, the page "
            "will open in the main window). <br>"),
         this);
-    connectToHelp(topLabel, SIGNAL(linkActivated(QString)), parent ? parent->parentWidget() : nullptr);
+    connect(topLabel, &QLabel::linkActivated, this, &IntroPage::helpRequested);
 
     auto *langLabel = wrappedLabel(tr("Choose a Language"), this);
 
@@ -221,7 +216,7 @@ KeyGenPage::KeyGenPage(GpgME::GpgContext *ctx, QWidget *parent) : QWizardPage(pa
            "have a look at the offline tutorial (which then is shown in the main window):"),
         this);
     auto *linkLabel = new QLabel("<a href=docu_keygen.html#content>" + tr("Offline tutorial") + "</a>", this);
-    connectToHelp(linkLabel, SIGNAL(linkActivated(QString)), parent ? parent->parentWidget() : nullptr);
+    connect(linkLabel, &QLabel::linkActivated, this, &KeyGenPage::helpRequested);
 
     auto *createKeyButton = new QPushButton(tr("Create New Key"), this);
     connect(createKeyButton, &QPushButton::clicked, this, &KeyGenPage::generateKeyDialog);

@@ -15,7 +15,8 @@ class GpgContext;
 
 // The first-start wizard: language, then a key pair generated, imported from another copy of
 // sealpad or imported from GnuPG, then the offline help. Built by the main window (its parent)
-// and shown application-modal; its link labels and openHelp() open help pages in that window.
+// and shown application-modal; its link labels and its last page ask for help pages through
+// helpRequested(), which that window connects to its help viewer.
 class Wizard : public QWizard
 {
     Q_OBJECT
@@ -44,7 +45,9 @@ public:
     static bool restartProgram(QWidget *from);
 
 signals:
-    void openHelp(QString page);
+    // A help page (file name and anchor) that the user asked for; the window that shows the
+    // wizard connects it to its help viewer.
+    void helpRequested(QString page);
 
 private slots:
     void wizardAccepted();
@@ -61,6 +64,9 @@ class IntroPage : public QWizardPage
 public:
     explicit IntroPage(QWidget *parent = nullptr);
     int nextId() const override { return Wizard::Page_Choose; }
+
+signals:
+    void helpRequested(QString page);
 
 private slots:
     void langChange(const QString &lang);
@@ -95,6 +101,9 @@ class KeyGenPage : public QWizardPage
 public:
     KeyGenPage(GpgME::GpgContext *ctx, QWidget *parent = nullptr);
     int nextId() const override { return Wizard::Page_Conclusion; }
+
+signals:
+    void helpRequested(QString page);
 
 private slots:
     void generateKeyDialog();

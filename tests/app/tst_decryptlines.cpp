@@ -8,16 +8,16 @@
 #include <QTextDocument>
 #include <QTextEdit>
 
-#include "DialogAnswerer.h"
-#include "Fixtures.h"
-#include "TestAppDir.h"
 #include "app/MainWindow.h"
 #include "app/Startup.h"
+#include "base/SettingsKeys.h"
+#include "DialogAnswerer.h"
 #include "editor/TextEdit.h"
+#include "Fixtures.h"
 #include "gpg/GpgContext.h"
-#include "mime/AttachmentTableModel.h"
 #include "mime/Attachments.h"
-#include "settings/SettingsKeys.h"
+#include "mime/AttachmentTableModel.h"
+#include "TestAppDir.h"
 
 using GpgME::GpgContext;
 

@@ -4,9 +4,9 @@
 
 #include <QStandardPaths>
 
-#include "TestAppDir.h"
-#include "app/AppPaths.h"
 #include "app/EngineRoot.h"
+#include "base/AppPaths.h"
+#include "TestAppDir.h"
 
 namespace {
 

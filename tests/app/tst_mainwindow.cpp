@@ -18,22 +18,23 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "DialogAnswerer.h"
-#include "Fixtures.h"
-#include "KeyTableAccess.h"
-#include "TestAppDir.h"
-#include "UrlCatcher.h"
-#include "app/AppPaths.h"
 #include "app/MainWindow.h"
 #include "app/ProjectLinks.h"
 #include "app/Startup.h"
+#include "base/AppPaths.h"
+#include "base/SettingsKeys.h"
+#include "DialogAnswerer.h"
 #include "editor/EditorPage.h"
 #include "editor/TextEdit.h"
+#include "Fixtures.h"
 #include "gpg/GpgConstants.h"
 #include "gpg/GpgContext.h"
 #include "keys/KeyMgmt.h"
-#include "settings/SettingsKeys.h"
+#include "KeyTableAccess.h"
+#include "TestAppDir.h"
+#include "UrlCatcher.h"
 #include "verify/VerifyNotification.h"
+#include "wizard/Wizard.h"
 
 namespace {
 
@@ -315,6 +316,20 @@ private slots:
         }
         QLocale::setDefault(before);
         QCOMPARE(shown, locale);
+    }
+
+    // The wizard asks for help pages by its signal; the main window shows them in a help tab.
+    void helpAskedByTheWizard()
+    {
+        Fixture f;
+        MainWindow w;
+        action(w, "startWizardAct")->trigger();
+        auto *wizard = w.findChild<Wizard *>();
+        QVERIFY(wizard);
+        emit wizard->helpRequested("docu_concepts.html");
+        QVERIFY(w.editor()->curHelpPage());
+        QCOMPARE(w.editor()->tabWidget()->tabText(w.editor()->tabWidget()->currentIndex()), QString("help"));
+        wizard->reject();
     }
 
     void statusTextsFromTheKeyManager()

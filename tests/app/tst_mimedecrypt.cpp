@@ -17,20 +17,20 @@
 #include <QStatusBar>
 #include <QTableView>
 
-#include "DialogAnswerer.h"
-#include "Fixtures.h"
-#include "MailMessages.h"
-#include "TestAppDir.h"
-#include "UrlCatcher.h"
-#include "app/AppPaths.h"
 #include "app/MainWindow.h"
 #include "app/Startup.h"
+#include "base/AppPaths.h"
+#include "base/SettingsKeys.h"
+#include "DialogAnswerer.h"
 #include "editor/EditorPage.h"
 #include "editor/TextEdit.h"
-#include "mime/AttachmentTableModel.h"
+#include "Fixtures.h"
+#include "MailMessages.h"
 #include "mime/Attachments.h"
+#include "mime/AttachmentTableModel.h"
 #include "mime/MimeContent.h"
-#include "settings/SettingsKeys.h"
+#include "TestAppDir.h"
+#include "UrlCatcher.h"
 
 namespace {
 

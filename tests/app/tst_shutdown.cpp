@@ -6,9 +6,9 @@
 
 #include <csignal>
 
-#include "TestAppDir.h"
-#include "app/AppPaths.h"
+#include "base/AppPaths.h"
 #include "gpg/GpgContext.h"
+#include "TestAppDir.h"
 
 namespace {
 

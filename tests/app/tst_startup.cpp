@@ -6,11 +6,11 @@
 #include <QMainWindow>
 #include <QProcess>
 
-#include "DialogAnswerer.h"
-#include "TestAppDir.h"
 #include "app/MainWindow.h"
 #include "app/Startup.h"
-#include "settings/SettingsKeys.h"
+#include "base/SettingsKeys.h"
+#include "DialogAnswerer.h"
+#include "TestAppDir.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 
 #include <csignal>
 
+#include "base/AppPaths.h"
 #include "CryptoHelpers.h"
 #include "DialogAnswerer.h"
-#include "TestAppDir.h"
-#include "app/AppPaths.h"
 #include "gpg/GpgContext.h"
 #include "keys/KeyGenParameters.h"
+#include "TestAppDir.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 #include <unistd.h>
 
-#include "app/AppPaths.h"
+#include "base/AppPaths.h"
 #include "files/FileCryptJob.h"
 
 namespace {

@@ -23,17 +23,17 @@
 #include <sys/stat.h>
 #include <sys/time.h>
 
-#include "DialogAnswerer.h"
 #include "app/MainWindow.h"
-#include "Fixtures.h"
-#include "TestAppDir.h"
+#include "base/SettingsKeys.h"
+#include "DialogAnswerer.h"
 #include "files/FileCryptJob.h"
 #include "files/FileEncryptionDialog.h"
 #include "files/PipeLoop.h"
 #include "files/StagedFile.h"
+#include "Fixtures.h"
 #include "gpg/GpgContext.h"
 #include "keys/KeyList.h"
-#include "settings/SettingsKeys.h"
+#include "TestAppDir.h"
 
 using GpgME::GpgContext;
 using Dialog = FileEncryptionDialog;

@@ -1,12 +1,12 @@
 // The crypto context itself: engine set-up, the agent's rules, the key cache and its helpers.
 #include <QtTest>
 
+#include "base/AppPaths.h"
 #include "CryptoHelpers.h"
 #include "DialogAnswerer.h"
 #include "Fixtures.h"
-#include "TestAppDir.h"
-#include "app/AppPaths.h"
 #include "gpg/GpgContext.h"
+#include "TestAppDir.h"
 
 using GpgME::GpgContext;
 

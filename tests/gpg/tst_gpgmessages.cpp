@@ -4,14 +4,14 @@
 
 #include <QRandomGenerator>
 
+#include "base/SettingsKeys.h"
 #include "CryptoHelpers.h"
 #include "DialogAnswerer.h"
-#include "PasswordDialogs.h"
 #include "Fixtures.h"
-#include "TestAppDir.h"
 #include "gpg/GpgConstants.h"
 #include "gpg/GpgContext.h"
-#include "settings/SettingsKeys.h"
+#include "PasswordDialogs.h"
+#include "TestAppDir.h"
 
 using GpgME::GpgContext;
 

@@ -9,15 +9,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "base/SettingsKeys.h"
 #include "CryptoHelpers.h"
 #include "DialogAnswerer.h"
-#include "PasswordDialogs.h"
 #include "Fixtures.h"
-#include "TestAppDir.h"
 #include "gpg/GpgContext.h"
 #include "keys/KeyGenParameters.h"
 #include "keys/KeyGenThread.h"
-#include "settings/SettingsKeys.h"
+#include "PasswordDialogs.h"
+#include "TestAppDir.h"
 
 using GpgME::GpgContext;
 

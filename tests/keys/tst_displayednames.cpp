@@ -13,19 +13,19 @@
 
 #include <memory>
 
+#include "base/SettingsKeys.h"
 #include "DialogAnswerer.h"
-#include "HkpTestServer.h"
-#include "KeyTableAccess.h"
-#include "TestAppDir.h"
-#include "TrickyUserId.h"
 #include "gpg/GpgContext.h"
+#include "HkpTestServer.h"
 #include "keys/KeyDetailsDialog.h"
 #include "keys/KeyFileName.h"
 #include "keys/KeyImportDetailDialog.h"
 #include "keys/KeyList.h"
 #include "keys/KeyMgmt.h"
 #include "keys/KeyServerImportDialog.h"
-#include "settings/SettingsKeys.h"
+#include "KeyTableAccess.h"
+#include "TestAppDir.h"
+#include "TrickyUserId.h"
 
 using namespace TrickyUserId;
 

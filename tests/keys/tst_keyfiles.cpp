@@ -13,16 +13,16 @@
 
 #include <sys/stat.h>
 
+#include "base/SettingsKeys.h"
 #include "DialogAnswerer.h"
-#include "FullDisk.h"
 #include "Fixtures.h"
-#include "StatusWindow.h"
-#include "TestAppDir.h"
+#include "FullDisk.h"
 #include "gpg/GpgContext.h"
 #include "keys/KeyDetailsDialog.h"
 #include "keys/KeyList.h"
 #include "keys/KeyMgmt.h"
-#include "settings/SettingsKeys.h"
+#include "StatusWindow.h"
+#include "TestAppDir.h"
 
 using GpgME::GpgContext;
 
@@ -131,7 +131,7 @@ private slots:
         dir.importFixture("bob.pub.asc");
         GpgContext ctx;
         StatusWindow window;
-        auto *km = new KeyMgmt(&ctx, &window);
+        auto *km = window.keyManager(&ctx);
         checkRow(km, Fixtures::bobId);
         const QString target = dir.file("bob.asc");
         TestAppDir::writeFile(target, "the old key file\n");
@@ -158,7 +158,7 @@ private slots:
         dir.importFixture("bob.pub.asc");
         GpgContext ctx;
         StatusWindow window;
-        auto *km = new KeyMgmt(&ctx, &window);
+        auto *km = window.keyManager(&ctx);
         checkRow(km, Fixtures::bobId);
         const QString target = "/proc/sealpad-no-such-folder/bob.asc";
         DialogAnswerer answerer;

@@ -9,12 +9,12 @@
 #include <QSettings>
 #include <QTableWidget>
 
+#include "base/SettingsKeys.h"
 #include "DialogAnswerer.h"
 #include "Fixtures.h"
-#include "TestAppDir.h"
 #include "gpg/GpgContext.h"
 #include "keys/KeyList.h"
-#include "settings/SettingsKeys.h"
+#include "TestAppDir.h"
 
 namespace {
 

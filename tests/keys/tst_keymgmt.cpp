@@ -22,8 +22,8 @@
 #include "keys/KeyList.h"
 #include <QMainWindow>
 
+#include "base/SettingsKeys.h"
 #include "keys/KeyMgmt.h"
-#include "settings/SettingsKeys.h"
 
 namespace {
 
@@ -242,23 +242,18 @@ private slots:
         QCOMPARE(again.size(), QSize(640, 480));
     }
 
-    // The status signal reaches a parent that has the slot; any other parent is fine too.
-    void statusParent()
+    // A key manager needs no particular owner: the window that shows it connects its status
+    // texts (the main window's test checks that connection).
+    void anyParent()
     {
         TestAppDir dir;
         GpgME::GpgContext ctx;
-        StatusWindow window;
-        auto *km = new KeyMgmt(&ctx, &window);
-        QVERIFY(km->isWindow());
-        emit km->statusBarChanged("hello");
-        QCOMPARE(window.texts, QStringList{"hello"});
-
         QTest::failOnWarning(QRegularExpression(".*"));
         QWidget plain;
         KeyMgmt other(&ctx, &plain);
         KeyMgmt none(&ctx, nullptr);
-        Q_UNUSED(other);
-        Q_UNUSED(none);
+        QVERIFY(other.isWindow());
+        QVERIFY(none.isWindow());
     }
 
     void importFromFile()
@@ -328,7 +323,7 @@ private slots:
             dir.importFixture(name);
         GpgME::GpgContext ctx;
         StatusWindow window;
-        auto *km = new KeyMgmt(&ctx, &window);
+        auto *km = window.keyManager(&ctx);
         check(km, {Fixtures::carolId, Fixtures::aliceId, Fixtures::bobId});
 
         const QString target = dir.file("out.asc");
@@ -397,7 +392,7 @@ private slots:
         dir.importFixture("alice.pub.asc");
         GpgME::GpgContext ctx;
         StatusWindow window;
-        auto *km = new KeyMgmt(&ctx, &window);
+        auto *km = window.keyManager(&ctx);
         DialogAnswerer answerer;
         answerer.press(QMessageBox::Ok);
         km->exportKeyToFile();
@@ -419,7 +414,7 @@ private slots:
             dir.importFixture(name);
         GpgME::GpgContext ctx;
         StatusWindow window;
-        auto *km = new KeyMgmt(&ctx, &window);
+        auto *km = window.keyManager(&ctx);
         QApplication::clipboard()->setText("before");
 
         DialogAnswerer answerer;

@@ -10,16 +10,16 @@
 #include <QTableWidget>
 #include <QTcpServer>
 
+#include "base/SettingsKeys.h"
 #include "DialogAnswerer.h"
 #include "Fixtures.h"
-#include "HkpTestServer.h"
-#include "PacketData.h"
-#include "TestAppDir.h"
 #include "gpg/GpgContext.h"
+#include "HkpTestServer.h"
 #include "keys/KeyList.h"
 #include "keys/KeyMgmt.h"
 #include "keys/KeyServerImportDialog.h"
-#include "settings/SettingsKeys.h"
+#include "PacketData.h"
+#include "TestAppDir.h"
 
 namespace {
 

@@ -14,15 +14,15 @@
 
 #include <sys/stat.h>
 
+#include "app/Startup.h"
+#include "base/AppPaths.h"
+#include "base/SettingsKeys.h"
 #include "DialogAnswerer.h"
+#include "mime/AttachmentFile.h"
+#include "mime/Attachments.h"
+#include "mime/AttachmentTableModel.h"
 #include "TestAppDir.h"
 #include "UrlCatcher.h"
-#include "app/AppPaths.h"
-#include "app/Startup.h"
-#include "mime/AttachmentFile.h"
-#include "mime/AttachmentTableModel.h"
-#include "mime/Attachments.h"
-#include "settings/SettingsKeys.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include <QRadioButton>
 #include <QTabWidget>
 
+#include "base/SettingsKeys.h"
 #include "DialogAnswerer.h"
-#include "TestAppDir.h"
 #include "settings/SettingsDialog.h"
-#include "settings/SettingsKeys.h"
+#include "TestAppDir.h"
 
 namespace {
 

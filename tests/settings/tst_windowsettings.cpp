@@ -18,13 +18,13 @@
 #include <QToolButton>
 
 #include "../wizard/WizardTestUtil.h"
-#include "DialogAnswerer.h"
-#include "TestAppDir.h"
 #include "app/MainWindow.h"
 #include "app/Startup.h"
+#include "base/SettingsKeys.h"
+#include "DialogAnswerer.h"
 #include "editor/TextEdit.h"
 #include "keys/KeyMgmt.h"
-#include "settings/SettingsKeys.h"
+#include "TestAppDir.h"
 #include "wizard/Wizard.h"
 
 namespace {

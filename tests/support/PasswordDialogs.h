@@ -4,8 +4,8 @@
 
 #include <QSettings>
 
+#include "base/SettingsKeys.h"
 #include "DialogAnswerer.h"
-#include "settings/SettingsKeys.h"
 
 inline void setRememberPassword(bool remember)
 {

@@ -3,12 +3,19 @@
 #include <QStringList>
 #include <QWidget>
 
-// A window with the status slot the key manager reports to, recording each text.
+#include "keys/KeyMgmt.h"
+
+// A window standing in for the main window: owns key managers and records each status text
+// that one it listens to reports.
 class StatusWindow : public QWidget
 {
     Q_OBJECT
 public:
     QStringList texts;
-public slots:
-    void setStatusBarText(QString text) { texts << text; }
+    KeyMgmt *keyManager(GpgME::GpgContext *ctx)
+    {
+        auto *km = new KeyMgmt(ctx, this);
+        connect(km, &KeyMgmt::statusBarChanged, this, [this](const QString &text) { texts << text; });
+        return km;
+    }
 };

@@ -9,7 +9,7 @@
 
 #include <cstdlib>
 
-#include "app/AppPaths.h"
+#include "base/AppPaths.h"
 
 QByteArray runProgram(const QString &program, const QStringList &args, const QByteArray &stdIn,
                       int *exitCode, QByteArray *stdErr)

@@ -17,11 +17,11 @@
 
 #include <functional>
 
-#include "TestAppDir.h"
+#include "base/SettingsKeys.h"
 #include "editor/EditorPage.h"
 #include "gpg/GpgContext.h"
 #include "keys/KeyList.h"
-#include "settings/SettingsKeys.h"
+#include "TestAppDir.h"
 #include "verify/VerifyNotification.h"
 
 namespace VerifyTest {

@@ -11,19 +11,19 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include "DialogAnswerer.h"
-#include "Fixtures.h"
-#include "TestAppDir.h"
-#include "WizardTestUtil.h"
-#include "app/AppPaths.h"
 #include "app/Startup.h"
+#include "base/AppPaths.h"
+#include "base/SettingsKeys.h"
+#include "DialogAnswerer.h"
 #include "editor/TextEdit.h"
+#include "Fixtures.h"
 #include "gpg/GpgContext.h"
 #include "keys/KeyMgmt.h"
-#include "settings/SettingsKeys.h"
+#include "TestAppDir.h"
 #include "wizard/GnupgHome.h"
 #include "wizard/ImportPages.h"
 #include "wizard/Wizard.h"
+#include "WizardTestUtil.h"
 
 namespace {
 

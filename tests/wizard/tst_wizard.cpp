@@ -9,17 +9,18 @@
 #include <QSpinBox>
 #include <QTextEdit>
 
-#include "DialogAnswerer.h"
-#include "TestAppDir.h"
-#include "WizardTestUtil.h"
 #include "app/Startup.h"
+#include "base/SettingsKeys.h"
+#include "DialogAnswerer.h"
 #include "editor/TextEdit.h"
 #include "gpg/GpgContext.h"
 #include "keys/KeyMgmt.h"
-#include "settings/SettingsKeys.h"
+#include "TestAppDir.h"
 #include "wizard/Wizard.h"
+#include "WizardTestUtil.h"
 
-// Stands in for the main window: owns the wizard, an editor and the help slot.
+// Stands in for the main window: owns the wizard and an editor, and records the help pages
+// that a wizard it listens to asks for.
 class HelpWindow : public QWidget
 {
     Q_OBJECT
@@ -28,8 +29,10 @@ public:
     QStringList helpPages;
     TextEdit *edit = new TextEdit(this);
 
-public slots:
-    void openHelp(QString page) { helpPages << page; }
+    void listenTo(Wizard *wizard)
+    {
+        connect(wizard, &Wizard::helpRequested, this, [this](const QString &page) { helpPages << page; });
+    }
 };
 
 class TestWizard : public QObject
@@ -180,6 +183,7 @@ private slots:
         KeyMgmt keyMgmt(&ctx);
         HelpWindow window;
         auto *wizard = new Wizard(&ctx, &keyMgmt, &window);
+        window.listenTo(wizard);
         for (int id : {int(Wizard::Page_Intro), int(Wizard::Page_GenKey)})
             for (QLabel *label : wizard->page(id)->findChildren<QLabel *>())
                 if (label->text().contains("<a href"))
@@ -207,6 +211,7 @@ private slots:
         HelpWindow window;
         QSettings().setValue("wizard/nextPage", 5);
         auto *wizard = new Wizard(&ctx, &keyMgmt, &window);
+        window.listenTo(wizard);
         wizard->restart();
         QWizardPage *page = wizard->currentPage();
         widgetWithText<QCheckBox>(page, "Open offline help.")->setChecked(openHelp);
@@ -223,6 +228,7 @@ private slots:
         KeyMgmt keyMgmt(&ctx);
         HelpWindow window;
         auto *wizard = new Wizard(&ctx, &keyMgmt, &window);
+        window.listenTo(wizard);
         wizard->show();
         wizard->next();
         wizard->next();
@@ -287,6 +293,7 @@ private slots:
         KeyMgmt keyMgmt(&ctx);
         HelpWindow window;
         auto *wizard = new Wizard(&ctx, &keyMgmt, &window);
+        window.listenTo(wizard);
         wizard->restart();
         auto *box = wizard->currentPage()->findChild<QComboBox *>();
         QCOMPARE(box->currentText(), QString("System Default"));
@@ -328,6 +335,7 @@ private slots:
         window.edit->newTab();
         QTest::keyClicks(window.edit->curTextPage(), "unsaved words");
         auto *wizard = new Wizard(&ctx, &keyMgmt, &window);
+        window.listenTo(wizard);
         wizard->restart();
         auto *box = wizard->currentPage()->findChild<QComboBox *>();
 

@@ -5,8 +5,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "base/SettingsKeys.h"
 #include "TestAppDir.h"
-#include "settings/SettingsKeys.h"
 
 namespace {
 

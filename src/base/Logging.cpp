@@ -1,4 +1,4 @@
-#include "app/Logging.h"
+#include "base/Logging.h"
 
 Q_LOGGING_CATEGORY(lcApp, "sealpad.app")
 Q_LOGGING_CATEGORY(lcGpg, "sealpad.gpg")
