@@ -161,7 +161,8 @@ private:
     static void releaseKeys(std::vector<gpgme_key_t> *keys);
     // The passphrase dialog shared by the engine's callback and the secret-key export. Fills
     // the cache when it is empty; false when the user cancels.
-    bool ensurePassphrase(const QString &uidHint, bool prevWasBad);
+    // FINGERPRINT, when given, is shown under the user id.
+    bool ensurePassphrase(const QString &uidHint, bool prevWasBad, const QString &fingerprint = QString());
     // Runs an operation that may need a passphrase; a wrong one asks again (up to three tries).
     gpgme_error_t runWithPassphrase(const std::function<gpgme_error_t()> &operation);
     bool rememberPassword() const;
@@ -196,6 +197,26 @@ private:
     // A GPGME context on this program's engine and keyring, with loopback passphrases answered
     // by this object; null when GPGME refuses one.
     gpgme_ctx_t newEngineContext();
+
+public:
+    // Names the key whose passphrase the operations inside this scope ask for: the engine
+    // names none when a key is edited (expiry, passphrase, user ids, certifications), so the
+    // passphrase question shows this user id, exactly as listed, and the key's fingerprint.
+    class PassphraseSubject
+    {
+    public:
+        PassphraseSubject(GpgContext *ctx, const QString &userId, const QString &fingerprint);
+        ~PassphraseSubject();
+        PassphraseSubject(const PassphraseSubject &) = delete;
+        PassphraseSubject &operator=(const PassphraseSubject &) = delete;
+
+    private:
+        GpgContext *mContext;
+        QString mUserId, mFingerprint;  // the scope's predecessor, set back at its end
+    };
+
+private:
+    QString mSubjectUserId, mSubjectFingerprint;
 
     // While an operation waits for its passphrase, the dialog's event loop may deliver other
     // calls (a key fetched from a keyserver, the refreshes after it). The engine context is in

@@ -435,7 +435,21 @@ gpgme_error_t GpgContext::passphraseCb(void *hook, const char *uid_hint, const c
     return static_cast<GpgContext *>(hook)->passphrase(uid_hint, passphrase_info, prev_was_bad, fd);
 }
 
-bool GpgContext::ensurePassphrase(const QString &uidHint, bool prevWasBad)
+GpgContext::PassphraseSubject::PassphraseSubject(GpgContext *ctx, const QString &userId,
+                                                 const QString &fingerprint)
+    : mContext(ctx), mUserId(ctx->mSubjectUserId), mFingerprint(ctx->mSubjectFingerprint)
+{
+    ctx->mSubjectUserId = userId;
+    ctx->mSubjectFingerprint = fingerprint;
+}
+
+GpgContext::PassphraseSubject::~PassphraseSubject()
+{
+    mContext->mSubjectUserId = mUserId;
+    mContext->mSubjectFingerprint = mFingerprint;
+}
+
+bool GpgContext::ensurePassphrase(const QString &uidHint, bool prevWasBad, const QString &fingerprint)
 {
     QString text;
     if (prevWasBad) {
@@ -447,6 +461,8 @@ bool GpgContext::ensurePassphrase(const QString &uidHint, bool prevWasBad)
         const QString userId = space >= 0 ? uidHint.mid(space) : QString();
         text.append("<b>").append(tr("Enter Password for")).append("</b><br>");
         text.append(displayHtml(userId)).append("<br>");
+        if (!fingerprint.isEmpty())
+            text.append(displayHtml(beautifyFingerprint(fingerprint))).append("<br>");
     }
     // Asked again after a wrong passphrase, the question opens where the user saw it first
     // (its text grows by a line, which would move a centred dialog).
@@ -492,7 +508,9 @@ gpgme_error_t GpgContext::passphrase(const char *uid_hint, const char * /*passph
     const SecretBytes *answer = &mPasswordCache;
     if (mGenerating) {
         answer = &mGenerationPassphrase;
-    } else if (!ensurePassphrase(QString::fromUtf8(uid_hint), prev_was_bad || mLastPassphraseBad)) {
+    } else if (!ensurePassphrase(mSubjectUserId.isEmpty() ? QString::fromUtf8(uid_hint)
+                                                          : QStringLiteral("- ") + mSubjectUserId,
+                                 prev_was_bad || mLastPassphraseBad, mSubjectFingerprint)) {
         gpgme_io_writen(fd, "\n", 1);
         return gpgme_error(GPG_ERR_CANCELED);
     }
