@@ -140,6 +140,31 @@ private slots:
         QCOMPARE(answerer.unexpected(), 0);
     }
 
+    // Inside a PassphraseSubject the question names that user id and fingerprint, as written,
+    // instead of the engine's hint; the engine's hint returns when the scope ends.
+    void questionNamesTheSubject()
+    {
+        TestAppDir dir;
+        GpgContext ctx;
+        QVERIFY(ctx.importKey(TestAppDir::fixture("alice.sec.asc")).considered > 0);
+        const GpgKey alice = ctx.listKeys().value(0);
+        QStringList ids{alice.id};
+        QByteArray signedText;
+        DialogAnswerer answerer;
+        answerer.enterText(Fixtures::alicePassphrase).enterText(Fixtures::alicePassphrase);
+        {
+            const GpgContext::PassphraseSubject subject(&ctx, "Someone <some@example.org>", alice.fpr);
+            QVERIFY(ctx.sign(&ids, "text\n", &signedText));
+        }
+        QVERIFY(ctx.sign(&ids, "text\n", &signedText));
+        QCOMPARE(answerer.seen().size(), 2);
+        const QString named = answerer.seen()[0].text;
+        QVERIFY2(named.contains("Someone &lt;some@example.org&gt;"), qPrintable(named));
+        QVERIFY2(named.contains(GpgContext::beautifyFingerprint(alice.fpr)), qPrintable(named));
+        QVERIFY(!answerer.seen()[1].text.contains("Someone"));
+        QVERIFY(!answerer.seen()[1].text.contains(GpgContext::beautifyFingerprint(alice.fpr)));
+    }
+
     void utf8FromTheCommandLine_data()
     {
         QTest::addColumn<QString>("passphrase");
