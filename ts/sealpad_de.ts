@@ -951,6 +951,10 @@ Schwach -&gt; Stark</translation>
         <source>Always import without bothering.</source>
         <translation>Immer ohne Rückfrage importieren.</translation>
     </message>
+    <message>
+        <source>Loading keys...</source>
+        <translation>Schlüssel werden geladen...</translation>
+    </message>
 </context>
 <context>
     <name>KeyMgmt</name>
@@ -1666,6 +1670,10 @@ Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
     <message>
         <source>This text holds no encrypted message.</source>
         <translation>Dieser Text enthält keine verschlüsselte Nachricht.</translation>
+    </message>
+    <message>
+        <source>Loading keys...</source>
+        <translation>Schlüssel werden geladen...</translation>
     </message>
 </context>
 <context>

@@ -157,7 +157,8 @@ const MainWindow::ActionSpec MainWindow::kActions[] = {
 
 #undef SEALPAD_ACTION
 
-MainWindow::MainWindow() : QMainWindow(nullptr), mCtx(new GpgME::GpgContext())
+MainWindow::MainWindow(GpgME::GpgContext::FirstListing firstListing)
+    : QMainWindow(nullptr), mCtx(new GpgME::GpgContext(firstListing))
 {
     // Dates follow the interface's language, which start-up has just chosen its translations
     // by; every window made from here on formats them with it.
@@ -186,6 +187,14 @@ MainWindow::MainWindow() : QMainWindow(nullptr), mCtx(new GpgME::GpgContext())
     createToolBars();
     createStatusBar();
     createDockWindows();
+    if (mCtx->loadingKeys()) {
+        const QString loading = tr("Loading keys...");
+        statusBar()->showMessage(loading);
+        connect(mCtx, &GpgME::GpgContext::keysLoaded, this, [this, loading]() {
+            if (statusBar()->currentMessage() == loading)
+                statusBar()->clearMessage();
+        });
+    }
 
     connect(edit->tabWidget(), &QTabWidget::currentChanged, this, &MainWindow::disableTabActions);
     connect(edit->tabWidget(), &QTabWidget::currentChanged, this, &MainWindow::showPageAttachments);

@@ -6,6 +6,7 @@
 #include <QSettings>
 #include <QString>
 
+#include "gpg/GpgContext.h"
 #include "mime/Mime.h"
 
 class Attachments;
@@ -40,7 +41,9 @@ class MainWindow : public QMainWindow
     Q_OBJECT
 
 public:
-    MainWindow();
+    // The program's start lists the keyring in the background, so that the window appears at
+    // once; the status bar says "Loading keys..." until it is done.
+    explicit MainWindow(GpgME::GpgContext::FirstListing firstListing = GpgME::GpgContext::FirstListing::Now);
     ~MainWindow() override;
 
     GpgME::GpgContext *context() const { return mCtx; }

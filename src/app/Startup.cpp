@@ -203,7 +203,7 @@ int runMainWindowLoop(QApplication &app)
     quitOnSignals(app);
     do {
         installTranslations(appTranslator, qtTranslator);
-        auto *window = new MainWindow();
+        auto *window = new MainWindow(GpgME::GpgContext::FirstListing::InBackground);
         exitCode = app.exec();
         delete window;
     } while (exitCode == RestartCode);

@@ -19,7 +19,7 @@
 
 namespace GpgME {
 
-GpgContext::GpgContext()
+GpgContext::GpgContext(FirstListing first)
 {
     const QString appDir = AppPaths::appDir();
     AppPaths::ensureKeydb();
@@ -46,7 +46,40 @@ GpgContext::GpgContext()
         qCDebug(lcGpg) << "gpgme_data_t debug on";
 
     connect(this, &GpgContext::keyDBChanged, this, &GpgContext::refreshKeyList);
-    refreshKeyList();
+    if (first == FirstListing::InBackground)
+        listInBackground();
+    else
+        refreshKeyList();
+}
+
+void GpgContext::listInBackground()
+{
+    mLoadingKeys = true;
+    const quint64 listingsBefore = mListings;
+    auto listed = std::make_shared<GpgKeyList>();
+    // The thread lists on a context of its own; GPGME contexts are not shared between threads.
+    mFirstListing = QThread::create([this, listed]() {
+        gpgme_ctx_t ctx = newEngineContext();
+        if (ctx) {
+            *listed = listKeysOn(ctx);
+            gpgme_release(ctx);
+        }
+    });
+    connect(mFirstListing, &QThread::finished, this, [this, listed, listingsBefore]() {
+        mFirstListing->deleteLater();
+        mFirstListing = nullptr;
+        mLoadingKeys = false;
+        // A change of the keyring listed meanwhile is newer than this listing.
+        if (mListings == listingsBefore) {
+            forgetKeyHandles();
+            mKeyCache = std::move(*listed);
+            ++mListings;
+        }
+        emit keysLoaded();
+        mListedInBackground = true;
+        emit keyDBChanged();
+    });
+    mFirstListing->start();
 }
 
 gpgme_ctx_t GpgContext::newEngineContext()
@@ -98,6 +131,10 @@ GpgContext::BusyScope::~BusyScope()
 
 GpgContext::~GpgContext()
 {
+    if (mFirstListing) {
+        mFirstListing->wait();
+        delete mFirstListing;
+    }
     clearPasswordCache();
     forgetKeyHandles();
     if (mCtx)
@@ -172,15 +209,17 @@ void GpgContext::stopAgent()
 GpgKeyList GpgContext::listKeys()
 {
     const EngineScope engine(this);
-    GpgKeyList keys;
-    if (!mCtx)
-        return keys;
+    return mCtx ? listKeysOn(mCtx) : GpgKeyList();
+}
 
-    gpgme_error_t err = checkErr(gpgme_op_keylist_start(mCtx, nullptr, 0));
+GpgKeyList GpgContext::listKeysOn(gpgme_ctx_t ctx)
+{
+    GpgKeyList keys;
+    gpgme_error_t err = checkErr(gpgme_op_keylist_start(ctx, nullptr, 0));
     if (err)
         return keys;
     gpgme_key_t key;
-    while (!(err = gpgme_op_keylist_next(mCtx, &key))) {
+    while (!(err = gpgme_op_keylist_next(ctx, &key))) {
         if (!key->subkeys) {
             gpgme_key_release(key);
             continue;
@@ -197,17 +236,17 @@ GpgKeyList GpgContext::listKeys()
         keys.append(gpgkey);
         gpgme_key_release(key);
     }
-    gpgme_op_keylist_end(mCtx);
+    gpgme_op_keylist_end(ctx);
 
     QSet<QString> secretIds;
-    err = checkErr(gpgme_op_keylist_start(mCtx, nullptr, 1));
+    err = checkErr(gpgme_op_keylist_start(ctx, nullptr, 1));
     if (!err) {
-        while (!(err = gpgme_op_keylist_next(mCtx, &key))) {
+        while (!(err = gpgme_op_keylist_next(ctx, &key))) {
             if (key->subkeys)
                 secretIds.insert(QString::fromLatin1(key->subkeys->keyid));
             gpgme_key_release(key);
         }
-        gpgme_op_keylist_end(mCtx);
+        gpgme_op_keylist_end(ctx);
     }
     for (GpgKey &k : keys)
         k.privkey = secretIds.contains(k.id);
@@ -216,8 +255,15 @@ GpgKeyList GpgContext::listKeys()
 
 void GpgContext::refreshKeyList()
 {
+    // The first listing in the background has just filled the cache; the other receivers of
+    // this signal refresh from it.
+    if (mListedInBackground) {
+        mListedInBackground = false;
+        return;
+    }
     forgetKeyHandles();
     mKeyCache = listKeys();
+    ++mListings;
 }
 
 void GpgContext::forgetKeyHandles()

@@ -8,6 +8,7 @@
 #include <QSettings>
 #include <QString>
 #include <QStringList>
+#include <QThread>
 
 #include <gpgme.h>
 
@@ -51,13 +52,23 @@ class GpgContext : public QObject
     Q_OBJECT
 
 public:
-    GpgContext();
+    // When the keyring is first listed: before the constructor returns, or on a thread of its
+    // own while the caller goes on (the program's start, so that the window appears at once
+    // however large the keyring is). Until a listing in the background has delivered, keys()
+    // is empty and loadingKeys() true; then keysLoaded() and keyDBChanged() follow.
+    enum class FirstListing { Now, InBackground };
+    explicit GpgContext(FirstListing first = FirstListing::Now);
     ~GpgContext() override;
+
+    bool loadingKeys() const { return mLoadingKeys; }
 
     // Key cache and lookups. listKeys() asks the engine; keys() is the cache, refreshed on every
     // keyDBChanged() before any other receiver runs, so that one change of the keyring costs one
     // listing however many key tables show it.
     GpgKeyList listKeys();
+    // The listing itself, on any context of this program's engine and keyring; safe on a
+    // thread of its own with a context of that thread's.
+    static GpgKeyList listKeysOn(gpgme_ctx_t ctx);
     const GpgKeyList &keys() const { return mKeyCache; }
     GpgKey getKeyById(QString id);
     GpgKey getKeyByFpr(QString fpr);
@@ -150,6 +161,9 @@ public:
 
 signals:
     void keyDBChanged();
+    // The first listing in the background has filled the key cache (it is not emitted for a
+    // listing of the constructor).
+    void keysLoaded();
 
 private slots:
     void refreshKeyList();
@@ -262,6 +276,13 @@ private:
     bool mLastPassphraseBad = false;  // the engine rejected the passphrase of the last try
     QSettings mSettings;
     GpgKeyList mKeyCache;
+    // The first listing in the background: its thread, and the count of listings since it
+    // began (a listing of a keyring change that came first makes its result stale).
+    QThread *mFirstListing = nullptr;
+    bool mLoadingKeys = false;
+    bool mListedInBackground = false;  // tells refreshKeyList that the cache was just filled
+    quint64 mListings = 0;
+    void listInBackground();
     QHash<QString, gpgme_key_t> mKeyHandles;  // recipients and signers looked up since the last change
     void forgetKeyHandles();
 };

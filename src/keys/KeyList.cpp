@@ -60,7 +60,13 @@ KeyList::KeyList(GpgME::GpgContext *ctx, QWidget *parent) : QWidget(parent), mCt
         {QString(), QString(), tr("Name"), tr("EMail"), QStringLiteral("id"), QStringLiteral("fpr")});
     mKeyList->horizontalHeader()->setStretchLastSection(true);
 
+    // Shown instead of the table until the first listing of the keyring has delivered.
+    mLoadingLabel = new QLabel(tr("Loading keys..."), this);
+    mLoadingLabel->setAlignment(Qt::AlignCenter);
+    mLoadingLabel->setObjectName(QStringLiteral("loadingKeys"));
+
     auto *layout = new QVBoxLayout;
+    layout->addWidget(mLoadingLabel);
     layout->addWidget(mKeyList);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(3);
@@ -75,6 +81,8 @@ KeyList::KeyList(GpgME::GpgContext *ctx, QWidget *parent) : QWidget(parent), mCt
 
 void KeyList::refresh()
 {
+    mLoadingLabel->setVisible(mCtx->loadingKeys());
+    mKeyList->setVisible(!mCtx->loadingKeys());
     const QStringList checked = getChecked();
 
     // Filling thousands of rows item by item: no sorting, painting or per-item signals until

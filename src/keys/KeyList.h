@@ -10,6 +10,7 @@ class QAction;
 class QContextMenuEvent;
 class QDragEnterEvent;
 class QDropEvent;
+class QLabel;
 class QMenu;
 class QTableWidget;
 
@@ -20,7 +21,8 @@ class GpgContext;
 // The key table used everywhere keys are shown and picked: one row per key of the keyring with
 // a check box, a mark for keys with a secret part, name and e-mail. Hidden columns 4 (id) and 5
 // (fingerprint) name each row; every query reads them in display order. Keys or key files
-// dropped on the table are imported.
+// dropped on the table are imported. While the context's first listing runs, the table is
+// replaced by "Loading keys...".
 class KeyList : public QWidget
 {
     Q_OBJECT
@@ -58,5 +60,6 @@ private:
 
     GpgME::GpgContext *mCtx;
     QTableWidget *mKeyList;
+    QLabel *mLoadingLabel;
     QMenu *popupMenu;
 };
