@@ -2,14 +2,20 @@
 // keyring (gpg --list-keys plus gpg --list-secret-keys, --with-colons, in the same run):
 // 1. an import of one key until the context's cache, the "Encrypt for:" table and the key
 //    manager's table all show it (target: at most 1.3 times the engine's listing);
-// 2. building the main window until its first paint, with the same reference.
-// Prints both ratios. The keyring is made once by scripts/make-bench-keyring.sh into /tmp.
+// 2. building the main window until its first paint, with the same reference;
+// 3. the program's start as main() makes it, with the keyring listed in the background: the
+//    window's first paint (target: under 1 s), the filled "Encrypt for:" table painted (target:
+//    at most 1.15 times the engine's listing), and the longest pause of a 10 ms timer meanwhile
+//    (the filling of the table happens on the GUI thread and is part of it).
+// Prints the ratios. The keyring is made once by scripts/make-bench-keyring.sh into /tmp.
 //   bench_mainwindow [KEYS] [ROUNDS]
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QTableWidget>
+#include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -70,7 +76,7 @@ int main(int argc, char **argv)
     }
     const QByteArray key = TestAppDir::fixture("bob.pub.asc");
 
-    std::vector<double> importMs, startMs, gpgMs;
+    std::vector<double> importMs, startMs, gpgMs, appearMs, filledMs, gapMs;
     for (int round = 0; round < rounds; ++round) {
         // Building the window until it is painted.
         QElapsedTimer timer;
@@ -97,6 +103,45 @@ int main(int argc, char **argv)
         window->removeEventFilter(&watcher);
         delete window;
 
+        // The program's start: the window first, the keys when they are listed.
+        {
+            QElapsedTimer gapTimer;
+            double longestGap = 0;
+            QTimer ticker;
+            ticker.setInterval(10);
+            QObject::connect(&ticker, &QTimer::timeout, [&]() {
+                longestGap = std::max(longestGap, gapTimer.nsecsElapsed() / 1e6);
+                gapTimer.restart();
+            });
+            timer.restart();
+            PaintWatcher firstPaint;
+            auto *started = new MainWindow(GpgME::GpgContext::FirstListing::InBackground);
+            started->installEventFilter(&firstPaint);
+            ticker.start();
+            gapTimer.start();
+            while (!firstPaint.painted)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+            appearMs.push_back(timer.nsecsElapsed() / 1e6);
+            while (started->context()->loadingKeys())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+            PaintWatcher filled;
+            QWidget *table = started->keyList()->findChild<QTableWidget *>()->viewport();
+            table->installEventFilter(&filled);
+            table->update();
+            while (!filled.painted)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+            filledMs.push_back(timer.nsecsElapsed() / 1e6);
+            gapMs.push_back(longestGap);
+            table->removeEventFilter(&filled);
+            started->removeEventFilter(&firstPaint);
+            if (started->context()->keys().size() != keys) {
+                std::fprintf(stderr, "the start listed %d keys, expected %d\n",
+                             int(started->context()->keys().size()), keys);
+                return 1;
+            }
+            delete started;
+        }
+
         int listed = 0;
         gpgMs.push_back(Bench::gpgListingMs(dir, &listed));
         if (listed != keys) {
@@ -112,5 +157,11 @@ int main(int argc, char **argv)
     std::printf("gpg --list-keys + --list-secret-keys:                    median %8.1f ms\n", g);
     std::printf("import ratio: %.2f (target <= 1.30) %s\n", i / g, i / g <= 1.3 ? "met" : "MISSED");
     std::printf("start-up ratio: %.2f\n", s / g);
+    const double a = Bench::median(appearMs), f = Bench::median(filledMs), gap = Bench::median(gapMs);
+    std::printf("start, window painted:                                   median %8.1f ms (target < 1000 ms) %s\n",
+                a, a < 1000 ? "met" : "MISSED");
+    std::printf("start, filled \"Encrypt for:\" table painted:               median %8.1f ms\n", f);
+    std::printf("start, longest pause of a 10 ms timer until then:        median %8.1f ms\n", gap);
+    std::printf("filled-table ratio: %.2f (target <= 1.15) %s\n", f / g, f / g <= 1.15 ? "met" : "MISSED");
     return 0;
 }
