@@ -691,8 +691,14 @@ private slots:
                 icon = label;
         QVERIFY(icon);
         QCOMPARE(icon->isVisibleTo(&w), files > 0);
-        if (files > 0)
+        if (files > 0) {
             QCOMPARE(icon->statusTip(), tip);
+            // The tool tip says what the sign means and where the files lie.
+            QCOMPARE(icon->toolTip(),
+                     tip + "\nAttachments opened from decrypted mail are written unencrypted to "
+                         + QDir::toNativeSeparators(AppPaths::attachmentsDir())
+                         + " and stay there until you delete them.");
+        }
     }
 
     void aboutAndOnlinePages()
