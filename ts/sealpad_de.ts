@@ -43,26 +43,26 @@
         <translation>Fenstergröße und -position beim Beenden speichern.</translation>
     </message>
     <message>
-        <source>Iconsize</source>
+        <source>Icon size</source>
         <translation>Symbolgröße</translation>
     </message>
     <message>
-        <source>Iconstyle</source>
+        <source>Icon style</source>
         <translation>Symbolstil</translation>
     </message>
     <message>
-        <source>Windowstate</source>
+        <source>Window state</source>
         <translation>Fensterzustand</translation>
     </message>
 </context>
 <context>
     <name>AttachmentTableModel</name>
     <message>
-        <source>Filename</source>
+        <source>File name</source>
         <translation>Dateiname</translation>
     </message>
     <message>
-        <source>Contenttype</source>
+        <source>Content type</source>
         <translation>Inhaltstyp</translation>
     </message>
 </context>
@@ -108,6 +108,10 @@ Remove the link; the folder is then created anew.</source>
         <translation>Der Anhangsordner %1 ist ein symbolischer Link. Anhänge werden nur in einen echten Ordner geschrieben, damit keiner über den Link anderswo landet; es wurde nichts geschrieben.
 Entfernen Sie den Link; der Ordner wird dann neu angelegt.</translation>
     </message>
+    <message>
+        <source>Save File...</source>
+        <translation>Datei speichern...</translation>
+    </message>
 </context>
 <context>
     <name>ChoosePage</name>
@@ -116,32 +120,32 @@ Entfernen Sie den Link; der Ordner wird dann neu angelegt.</translation>
         <translation>Wählen Sie Ihre Aktion...</translation>
     </message>
     <message>
-        <source>...by clicking on the apropriate link.</source>
-        <translation>...durch Klick auf den passenden Link.</translation>
-    </message>
-    <message>
-        <source>If you have never used sealpad before and also don&apos;t own a gpg key yet you may possibly want to </source>
-        <translation>Wenn Sie sealpad noch nie benutzt haben und noch keinen GPG-Schlüssel besitzen, möchten Sie vielleicht </translation>
-    </message>
-    <message>
-        <source>create a new keypair</source>
-        <translation>ein neues Schlüsselpaar erzeugen</translation>
-    </message>
-    <message>
-        <source>If you are already using GnuPG you may want to </source>
-        <translation>Wenn Sie GnuPG bereits benutzen, möchten Sie vielleicht </translation>
-    </message>
-    <message>
         <source>import keys from GnuPG</source>
         <translation>Schlüssel aus GnuPG importieren</translation>
     </message>
     <message>
-        <source>If you upgrade from an older version of sealpad you may want to </source>
-        <translation>Wenn Sie von einer älteren Version von sealpad umsteigen, möchten Sie vielleicht </translation>
-    </message>
-    <message>
         <source>import settings and/or keys from sealpad</source>
         <translation>Einstellungen und/oder Schlüssel aus sealpad importieren</translation>
+    </message>
+    <message>
+        <source>...by clicking on the appropriate link.</source>
+        <translation>...durch Klick auf den passenden Link.</translation>
+    </message>
+    <message>
+        <source>If you have never used sealpad before and also don&apos;t own a gpg key yet, you may possibly want to </source>
+        <translation>Wenn Sie sealpad noch nie benutzt haben und noch keinen GPG-Schlüssel besitzen, möchten Sie vielleicht </translation>
+    </message>
+    <message>
+        <source>create a new key pair</source>
+        <translation>ein neues Schlüsselpaar erzeugen</translation>
+    </message>
+    <message>
+        <source>If you are already using GnuPG, you may want to </source>
+        <translation>Wenn Sie GnuPG bereits benutzen, möchten Sie vielleicht </translation>
+    </message>
+    <message>
+        <source>If you upgrade from an older version of sealpad, you may want to </source>
+        <translation>Wenn Sie von einer älteren Version von sealpad umsteigen, möchten Sie vielleicht </translation>
     </message>
 </context>
 <context>
@@ -163,7 +167,7 @@ Entfernen Sie den Link; der Ordner wird dann neu angelegt.</translation>
         <translation>Offline-Hilfe öffnen.</translation>
     </message>
     <message>
-        <source>Dont show the wizard again.</source>
+        <source>Don&apos;t show the wizard again.</source>
         <translation>Den Assistenten nicht mehr anzeigen.</translation>
     </message>
 </context>
@@ -172,10 +176,6 @@ Entfernen Sie den Link; der Ordner wird dann neu angelegt.</translation>
     <message>
         <source>No file name given</source>
         <translation>Kein Dateiname angegeben</translation>
-    </message>
-    <message>
-        <source>Couldn&apos;t Open file: </source>
-        <translation>Die Datei konnte nicht geöffnet werden: </translation>
     </message>
     <message>
         <source>File</source>
@@ -230,6 +230,10 @@ Entfernen Sie den Link; der Ordner wird dann neu angelegt.</translation>
     <message>
         <source>The file %1 is empty; there is nothing to decrypt.</source>
         <translation>Die Datei %1 ist leer; es gibt nichts zu entschlüsseln.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t open file: </source>
+        <translation>Die Datei konnte nicht geöffnet werden: </translation>
     </message>
 </context>
 <context>
@@ -314,10 +318,6 @@ Entfernen Sie den Link; der Ordner wird dann neu angelegt.</translation>
         <translation>Markierte private Schlüssel beim Beenden speichern und beim nächsten Start wieder markieren.</translation>
     </message>
     <message>
-        <source>Import files dropped on the keylist without confirmation.</source>
-        <translation>Auf die Schlüsselliste gezogene Dateien ohne Rückfrage importieren.</translation>
-    </message>
-    <message>
         <source>Remember Password</source>
         <translation>Passwort merken</translation>
     </message>
@@ -332,6 +332,10 @@ Entfernen Sie den Link; der Ordner wird dann neu angelegt.</translation>
     <message>
         <source>Language</source>
         <translation>Sprache</translation>
+    </message>
+    <message>
+        <source>Import files dropped on the key list without confirmation.</source>
+        <translation>Auf die Schlüsselliste gezogene Dateien ohne Rückfrage importieren.</translation>
     </message>
 </context>
 <context>
@@ -487,10 +491,6 @@ Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
         <translation>...aus einer vorhandenen GnuPG-Installation</translation>
     </message>
     <message>
-        <source>You can import keys from a locally installed GnuPG.&lt;br&gt;&lt;br&gt; The location is read from registry in Windows or assumed to be the .gnupg folder in the your home directory in Linux.&lt;br&gt;</source>
-        <translation>Sie können Schlüssel aus einem lokal installierten GnuPG importieren.&lt;br&gt;&lt;br&gt; Der Ort wird unter Windows aus der Registry gelesen, unter Linux wird der Ordner .gnupg in Ihrem Benutzerverzeichnis angenommen.&lt;br&gt;</translation>
-    </message>
-    <message>
         <source>Import keys from GnuPG</source>
         <translation>Schlüssel aus GnuPG importieren</translation>
     </message>
@@ -501,6 +501,10 @@ Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
     <message>
         <source>Couldn&apos;t locate GnuPG home directory</source>
         <translation>Das GnuPG-Verzeichnis wurde nicht gefunden</translation>
+    </message>
+    <message>
+        <source>You can import keys from a locally installed GnuPG.&lt;br&gt;&lt;br&gt; The location is read from the registry in Windows or assumed to be the .gnupg folder in your home directory in Linux.&lt;br&gt;</source>
+        <translation>Sie können Schlüssel aus einem lokal installierten GnuPG importieren.&lt;br&gt;&lt;br&gt; Der Ort wird unter Windows aus der Registry gelesen, unter Linux wird der Ordner .gnupg in Ihrem Benutzerverzeichnis angenommen.&lt;br&gt;</translation>
     </message>
 </context>
 <context>
@@ -514,20 +518,12 @@ Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
         <translation>...einem vorhandenen sealpad</translation>
     </message>
     <message>
-        <source>You can import keys and/or settings from existing sealpad. &lt;br&gt;&lt;br&gt;Just check what you want to import, click the import button and choose the directory of your other sealpad in the appearing file dialog.</source>
-        <translation>Sie können Schlüssel und/oder Einstellungen aus einem vorhandenen sealpad importieren. &lt;br&gt;&lt;br&gt;Markieren Sie einfach, was Sie importieren möchten, klicken Sie auf die Import-Schaltfläche und wählen Sie im erscheinenden Dateidialog das Verzeichnis Ihres anderen sealpad.</translation>
-    </message>
-    <message>
         <source>Keys</source>
         <translation>Schlüssel</translation>
     </message>
     <message>
         <source>Configuration</source>
         <translation>Konfiguration</translation>
-    </message>
-    <message>
-        <source>Import from sealpad</source>
-        <translation>Aus sealpad importieren</translation>
     </message>
     <message>
         <source>Other sealpad directory</source>
@@ -538,10 +534,6 @@ Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
         <translation>Konfiguration importiert</translation>
     </message>
     <message>
-        <source>Imported Configuration from old sealpad.&lt;br&gt;Will now restart to activate the configuration.</source>
-        <translation>Die Konfiguration des alten sealpad wurde importiert.&lt;br&gt;sealpad startet jetzt neu, um sie zu aktivieren.</translation>
-    </message>
-    <message>
         <source>Import Error</source>
         <translation>Importfehler</translation>
     </message>
@@ -550,6 +542,18 @@ Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
 No setting was changed.</source>
         <translation>Aus %1 konnte keine Konfiguration gelesen werden.
 Keine Einstellung wurde geändert.</translation>
+    </message>
+    <message>
+        <source>You can import keys and/or settings from an existing sealpad.&lt;br&gt;&lt;br&gt;Just check what you want to import, click the import button and choose the directory of your other sealpad in the file dialog that appears.</source>
+        <translation>Sie können Schlüssel und/oder Einstellungen aus einem vorhandenen sealpad importieren.&lt;br&gt;&lt;br&gt;Markieren Sie einfach, was Sie importieren möchten, klicken Sie auf die Import-Schaltfläche und wählen Sie im erscheinenden Dateidialog das Verzeichnis Ihres anderen sealpad.</translation>
+    </message>
+    <message>
+        <source>Import from sealpad...</source>
+        <translation>Aus sealpad importieren...</translation>
+    </message>
+    <message>
+        <source>Imported the configuration from the old sealpad.&lt;br&gt;sealpad will now restart to activate the configuration.</source>
+        <translation>Die Konfiguration des alten sealpad wurde importiert.&lt;br&gt;sealpad startet jetzt neu, um sie zu aktivieren.</translation>
     </message>
 </context>
 <context>
@@ -590,10 +594,6 @@ Keine Einstellung wurde geändert.</translation>
         <translation>Name:</translation>
     </message>
     <message>
-        <source>E-Mailaddress:</source>
-        <translation>E-Mail-Adresse:</translation>
-    </message>
-    <message>
         <source>Comment:</source>
         <translation>Kommentar:</translation>
     </message>
@@ -626,20 +626,8 @@ Keine Einstellung wurde geändert.</translation>
         <translation>Fingerabdruck</translation>
     </message>
     <message>
-        <source>copy fingerprint to clipboard</source>
-        <translation>Fingerabdruck in die Zwischenablage kopieren</translation>
-    </message>
-    <message>
-        <source>Additional Uids</source>
-        <translation>Weitere Benutzer-IDs</translation>
-    </message>
-    <message>
         <source>Private Key</source>
         <translation>Privater Schlüssel</translation>
-    </message>
-    <message>
-        <source>Export Private Key</source>
-        <translation>Privaten Schlüssel exportieren</translation>
     </message>
     <message>
         <source>Warning: Key revoked</source>
@@ -648,22 +636,6 @@ Keine Einstellung wurde geändert.</translation>
     <message>
         <source>Warning: Key expired</source>
         <translation>Warnung: Schlüssel abgelaufen</translation>
-    </message>
-    <message>
-        <source>Keydetails</source>
-        <translation>Schlüsseldetails</translation>
-    </message>
-    <message>
-        <source>Exporting private Key</source>
-        <translation>Privaten Schlüssel exportieren</translation>
-    </message>
-    <message>
-        <source>You are about to export your private key.
-This is NOT your public key, so don&apos;t give it away.
-Make sure you keep it save.Do you really want to export your private key?</source>
-        <translation>Sie sind dabei, Ihren privaten Schlüssel zu exportieren.
-Das ist NICHT Ihr öffentlicher Schlüssel, geben Sie ihn also nicht weiter.
-Bewahren Sie ihn sicher auf. Wollen Sie Ihren privaten Schlüssel wirklich exportieren?</translation>
     </message>
     <message>
         <source>Export error</source>
@@ -690,6 +662,40 @@ Bewahren Sie ihn sicher auf. Wollen Sie Ihren privaten Schlüssel wirklich expor
 %2.</source>
         <translation>Die Datei %1 kann nicht geschrieben werden:
 %2.</translation>
+    </message>
+    <message>
+        <source>Email address:</source>
+        <translation>E-Mail-Adresse:</translation>
+    </message>
+    <message>
+        <source>Copy fingerprint to clipboard</source>
+        <translation>Fingerabdruck in die Zwischenablage kopieren</translation>
+    </message>
+    <message>
+        <source>Additional User IDs</source>
+        <translation>Weitere Benutzer-IDs</translation>
+    </message>
+    <message>
+        <source>Export Private Key...</source>
+        <translation>Privaten Schlüssel exportieren...</translation>
+    </message>
+    <message>
+        <source>Key Details</source>
+        <translation>Schlüsseldetails</translation>
+    </message>
+    <message>
+        <source>Exporting Private Key</source>
+        <translation>Privaten Schlüssel exportieren</translation>
+    </message>
+    <message>
+        <source>You are about to export your private key.
+This is NOT your public key, so don&apos;t give it away.
+Make sure you keep it safe.
+Do you really want to export your private key?</source>
+        <translation>Sie sind dabei, Ihren privaten Schlüssel zu exportieren.
+Das ist NICHT Ihr öffentlicher Schlüssel, geben Sie ihn also nicht weiter.
+Bewahren Sie ihn sicher auf.
+Wollen Sie Ihren privaten Schlüssel wirklich exportieren?</translation>
     </message>
 </context>
 <context>
@@ -728,10 +734,6 @@ Bewahren Sie ihn sicher auf. Wollen Sie Ihren privaten Schlüssel wirklich expor
         <translation>Name:</translation>
     </message>
     <message>
-        <source>E-Mailaddress:</source>
-        <translation>E-Mail-Adresse:</translation>
-    </message>
-    <message>
         <source>Comment:</source>
         <translation>Kommentar:</translation>
     </message>
@@ -742,10 +744,6 @@ Bewahren Sie ihn sicher auf. Wollen Sie Ihren privaten Schlüssel wirklich expor
     <message>
         <source>Never Expire</source>
         <translation>Läuft nie ab</translation>
-    </message>
-    <message>
-        <source>KeySize (in Bit):</source>
-        <translation>Schlüssellänge (in Bit):</translation>
     </message>
     <message>
         <source>Password:</source>
@@ -766,16 +764,6 @@ Schwach -&gt; Stark</translation>
         <translation>Schlüssel wird erzeugt...</translation>
     </message>
     <message>
-        <source>Collecting random data for key generation.
- This may take a while.
- To speed up the process use your computer
- (e.g. browse the net, listen to music,...)</source>
-        <translation>Zufallsdaten für die Schlüsselerzeugung werden gesammelt.
- Das kann eine Weile dauern.
- Um den Vorgang zu beschleunigen, benutzen Sie Ihren Computer
- (z. B. im Netz surfen, Musik hören, ...)</translation>
-    </message>
-    <message>
         <source>Success</source>
         <translation>Erfolg</translation>
     </message>
@@ -793,28 +781,46 @@ Schwach -&gt; Stark</translation>
         <translation>Es wurde kein Schlüssel erzeugt.
 %1</translation>
     </message>
+    <message>
+        <source>Email address:</source>
+        <translation>E-Mail-Adresse:</translation>
+    </message>
+    <message>
+        <source>Key size (in bits):</source>
+        <translation>Schlüssellänge (in Bit):</translation>
+    </message>
+    <message>
+        <source>Collecting random data for key generation.
+This may take a while.
+To speed up the process, use your computer
+(e.g. browse the net, listen to music, ...)</source>
+        <translation>Zufallsdaten für die Schlüsselerzeugung werden gesammelt.
+Das kann eine Weile dauern.
+Um den Vorgang zu beschleunigen, benutzen Sie Ihren Computer
+(z. B. im Netz surfen, Musik hören, ...)</translation>
+    </message>
 </context>
 <context>
     <name>KeyGenPage</name>
     <message>
-        <source>Create a keypair...</source>
-        <translation>Ein Schlüsselpaar erzeugen...</translation>
-    </message>
-    <message>
         <source>...for decrypting and signing messages</source>
         <translation>...zum Entschlüsseln und Signieren von Nachrichten</translation>
-    </message>
-    <message>
-        <source>You should create a new keypair.The pair consists of a public and a private key.&lt;br&gt;Other users can use the public key to encrypt messages for you and verify messages signed by you.You can use the private key to decrypt and sign messages.&lt;br&gt;For more information have a look at the offline tutorial (which then is shown in the main window):</source>
-        <translation>Sie sollten ein neues Schlüsselpaar erzeugen. Das Paar besteht aus einem öffentlichen und einem privaten Schlüssel.&lt;br&gt;Andere Benutzer können mit dem öffentlichen Schlüssel Nachrichten für Sie verschlüsseln und von Ihnen signierte Nachrichten prüfen. Mit dem privaten Schlüssel können Sie Nachrichten entschlüsseln und signieren.&lt;br&gt;Mehr dazu finden Sie in der Offline-Anleitung (die dann im Hauptfenster angezeigt wird):</translation>
     </message>
     <message>
         <source>Offline tutorial</source>
         <translation>Offline-Anleitung</translation>
     </message>
     <message>
-        <source>Create New Key</source>
-        <translation>Neuen Schlüssel erzeugen</translation>
+        <source>Create a key pair...</source>
+        <translation>Ein Schlüsselpaar erzeugen...</translation>
+    </message>
+    <message>
+        <source>You should create a new key pair. The pair consists of a public and a private key.&lt;br&gt;Other users can use the public key to encrypt messages for you and verify messages signed by you. You can use the private key to decrypt and sign messages.&lt;br&gt;For more information have a look at the offline tutorial (which then is shown in the main window):</source>
+        <translation>Sie sollten ein neues Schlüsselpaar erzeugen. Das Paar besteht aus einem öffentlichen und einem privaten Schlüssel.&lt;br&gt;Andere Benutzer können mit dem öffentlichen Schlüssel Nachrichten für Sie verschlüsseln und von Ihnen signierte Nachrichten prüfen. Mit dem privaten Schlüssel können Sie Nachrichten entschlüsseln und signieren.&lt;br&gt;Mehr dazu finden Sie in der Offline-Anleitung (die dann im Hauptfenster angezeigt wird):</translation>
+    </message>
+    <message>
+        <source>Create New Key...</source>
+        <translation>Neuen Schlüssel erzeugen...</translation>
     </message>
 </context>
 <context>
@@ -873,10 +879,6 @@ Schwach -&gt; Stark</translation>
         <translation>Privat unverändert:</translation>
     </message>
     <message>
-        <source>Genral key import info</source>
-        <translation>Allgemeine Angaben zum Schlüsselimport</translation>
-    </message>
-    <message>
         <source>Name</source>
         <translation>Name</translation>
     </message>
@@ -917,14 +919,18 @@ Schwach -&gt; Stark</translation>
         <translation>neue Signatur</translation>
     </message>
     <message>
-        <source>new uid</source>
-        <translation>neue Benutzer-ID</translation>
-    </message>
-    <message>
         <source>The keys could not be imported:
 %1</source>
         <translation>Die Schlüssel konnten nicht importiert werden:
 %1</translation>
+    </message>
+    <message>
+        <source>General key import info</source>
+        <translation>Allgemeine Angaben zum Schlüsselimport</translation>
+    </message>
+    <message>
+        <source>new user ID</source>
+        <translation>neue Benutzer-ID</translation>
     </message>
 </context>
 <context>
@@ -934,22 +940,22 @@ Schwach -&gt; Stark</translation>
         <translation>Name</translation>
     </message>
     <message>
-        <source>EMail</source>
-        <translation>E-Mail</translation>
-    </message>
-    <message>
         <source>Import Keys</source>
         <translation>Schlüssel importieren</translation>
     </message>
     <message>
-        <source>You&apos;ve dropped something on the keylist.
- sealpad will now try to import key(s).</source>
-        <translation>Sie haben etwas auf die Schlüsselliste gezogen.
- sealpad versucht jetzt, Schlüssel daraus zu importieren.</translation>
-    </message>
-    <message>
         <source>Always import without bothering.</source>
         <translation>Immer ohne Rückfrage importieren.</translation>
+    </message>
+    <message>
+        <source>Email</source>
+        <translation>E-Mail</translation>
+    </message>
+    <message>
+        <source>You&apos;ve dropped something on the key list.
+sealpad will now try to import key(s).</source>
+        <translation>Sie haben etwas auf die Schlüsselliste gezogen.
+sealpad versucht jetzt, Schlüssel daraus zu importieren.</translation>
     </message>
     <message>
         <source>Loading keys...</source>
@@ -958,10 +964,6 @@ Schwach -&gt; Stark</translation>
 </context>
 <context>
     <name>KeyMgmt</name>
-    <message>
-        <source>Keymanagement</source>
-        <translation>Schlüsselverwaltung</translation>
-    </message>
     <message>
         <source>&amp;Close Key Management</source>
         <translation>Schlüsselverwaltung &amp;schließen</translation>
@@ -991,10 +993,6 @@ Schwach -&gt; Stark</translation>
         <translation>Neuen Schlüssel aus der Zwischenablage importieren</translation>
     </message>
     <message>
-        <source>&amp;Keyserver</source>
-        <translation>&amp;Schlüsselserver</translation>
-    </message>
-    <message>
         <source>Import New Key From Keyserver</source>
         <translation>Neuen Schlüssel von einem Schlüsselserver importieren</translation>
     </message>
@@ -1007,10 +1005,6 @@ Schwach -&gt; Stark</translation>
         <translation>Ausgewählte Schlüssel in die Zwischenablage exportieren</translation>
     </message>
     <message>
-        <source>Export To &amp;File</source>
-        <translation>In &amp;Datei exportieren</translation>
-    </message>
-    <message>
         <source>Export Selected Key(s) To File</source>
         <translation>Ausgewählte Schlüssel in eine Datei exportieren</translation>
     </message>
@@ -1019,28 +1013,12 @@ Schwach -&gt; Stark</translation>
         <translation>Ausgewählte Schlüssel löschen</translation>
     </message>
     <message>
-        <source>Delete the Selected keys</source>
-        <translation>Die ausgewählten Schlüssel löschen</translation>
-    </message>
-    <message>
         <source>Delete Checked Key(s)</source>
         <translation>Markierte Schlüssel löschen</translation>
     </message>
     <message>
-        <source>Delete the Checked keys</source>
-        <translation>Die markierten Schlüssel löschen</translation>
-    </message>
-    <message>
-        <source>Generate Key</source>
-        <translation>Schlüssel erzeugen</translation>
-    </message>
-    <message>
         <source>Generate New Key</source>
         <translation>Neuen Schlüssel erzeugen</translation>
-    </message>
-    <message>
-        <source>Show Keydetails</source>
-        <translation>Schlüsseldetails anzeigen</translation>
     </message>
     <message>
         <source>Show Details for this Key</source>
@@ -1049,10 +1027,6 @@ Schwach -&gt; Stark</translation>
     <message>
         <source>&amp;Key</source>
         <translation>&amp;Schlüssel</translation>
-    </message>
-    <message>
-        <source>&amp;Import Key From...</source>
-        <translation>Schlüssel &amp;importieren aus...</translation>
     </message>
     <message>
         <source>Key</source>
@@ -1091,14 +1065,6 @@ Schwach -&gt; Stark</translation>
         <translation>Schlüssel löschen</translation>
     </message>
     <message>
-        <source>&lt;b&gt;Are you sure that you want to delete the following keys?.&lt;/b&gt;&lt;br/&gt;&lt;br/&gt;</source>
-        <translation>&lt;b&gt;Wollen Sie die folgenden Schlüssel wirklich löschen?&lt;/b&gt;&lt;br/&gt;&lt;br/&gt;</translation>
-    </message>
-    <message>
-        <source>&lt;br/&gt;The action can not be undone.</source>
-        <translation>&lt;br/&gt;Das kann nicht rückgängig gemacht werden.</translation>
-    </message>
-    <message>
         <source>Cannot write file %1:
 %2.</source>
         <translation>Die Datei %1 kann nicht geschrieben werden:
@@ -1113,6 +1079,50 @@ Schwach -&gt; Stark</translation>
     <message>
         <source>Ctrl+W</source>
         <translation>Ctrl+W</translation>
+    </message>
+    <message>
+        <source>Key Management</source>
+        <translation>Schlüsselverwaltung</translation>
+    </message>
+    <message>
+        <source>&amp;File...</source>
+        <translation>&amp;Datei...</translation>
+    </message>
+    <message>
+        <source>&amp;Keyserver...</source>
+        <translation>&amp;Schlüsselserver...</translation>
+    </message>
+    <message>
+        <source>Export To &amp;File...</source>
+        <translation>In &amp;Datei exportieren...</translation>
+    </message>
+    <message>
+        <source>Delete the selected keys</source>
+        <translation>Die ausgewählten Schlüssel löschen</translation>
+    </message>
+    <message>
+        <source>Delete the checked keys</source>
+        <translation>Die markierten Schlüssel löschen</translation>
+    </message>
+    <message>
+        <source>Generate Key...</source>
+        <translation>Schlüssel erzeugen...</translation>
+    </message>
+    <message>
+        <source>Show Key Details</source>
+        <translation>Schlüsseldetails anzeigen</translation>
+    </message>
+    <message>
+        <source>&amp;Import Key From</source>
+        <translation>Schlüssel &amp;importieren aus</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Are you sure that you want to delete the following keys?&lt;/b&gt;&lt;br/&gt;&lt;br/&gt;</source>
+        <translation>&lt;b&gt;Wollen Sie die folgenden Schlüssel wirklich löschen?&lt;/b&gt;&lt;br/&gt;&lt;br/&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;br/&gt;The action cannot be undone.</source>
+        <translation>&lt;br/&gt;Das kann nicht rückgängig gemacht werden.</translation>
     </message>
 </context>
 <context>
@@ -1158,10 +1168,6 @@ Schwach -&gt; Stark</translation>
         <translation>Erstellt am</translation>
     </message>
     <message>
-        <source>KeyID</source>
-        <translation>Schlüssel-ID</translation>
-    </message>
-    <message>
         <source>Tag</source>
         <translation>Markierung</translation>
     </message>
@@ -1182,20 +1188,12 @@ Schwach -&gt; Stark</translation>
         <translation>Zu viele Antworten vom Schlüsselserver!</translation>
     </message>
     <message>
-        <source>No keys found, input may be kexId, retrying search with 0x.</source>
-        <translation>Keine Schlüssel gefunden, die Eingabe ist vielleicht eine Schlüssel-ID; die Suche wird mit 0x wiederholt.</translation>
-    </message>
-    <message>
         <source>No keys found containing the search string!</source>
         <translation>Keine Schlüssel mit diesem Suchbegriff gefunden!</translation>
     </message>
     <message>
         <source>Insufficiently specific search string!</source>
         <translation>Der Suchbegriff ist nicht genau genug!</translation>
-    </message>
-    <message>
-        <source>%1 keys found. Doubleclick a key to import it.</source>
-        <translation>%1 Schlüssel gefunden. Doppelklicken Sie auf einen Schlüssel, um ihn zu importieren.</translation>
     </message>
     <message>
         <source>Error while contacting keyserver!</source>
@@ -1243,11 +1241,23 @@ Schwach -&gt; Stark</translation>
         <source>The keyserver&apos;s reply could not be checked within %1 seconds; nothing was imported.</source>
         <translation>Die Antwort des Schlüsselservers konnte nicht innerhalb von %1 Sekunden geprüft werden; es wurde nichts importiert.</translation>
     </message>
+    <message>
+        <source>Key ID</source>
+        <translation>Schlüssel-ID</translation>
+    </message>
+    <message>
+        <source>No keys found; the input may be a key ID, retrying the search with 0x.</source>
+        <translation>Keine Schlüssel gefunden, die Eingabe ist vielleicht eine Schlüssel-ID; die Suche wird mit 0x wiederholt.</translation>
+    </message>
+    <message>
+        <source>%1 keys found. Double-click a key to import it.</source>
+        <translation>%1 Schlüssel gefunden. Doppelklicken Sie auf einen Schlüssel, um ihn zu importieren.</translation>
+    </message>
 </context>
 <context>
     <name>KeyserverTab</name>
     <message>
-        <source>Default Keyserver for import:</source>
+        <source>Default keyserver for import:</source>
         <translation>Standard-Schlüsselserver für den Import:</translation>
     </message>
 </context>
@@ -1284,10 +1294,6 @@ Schwach -&gt; Stark</translation>
     <message>
         <source>Save the current File as...</source>
         <translation>Die aktuelle Datei speichern unter...</translation>
-    </message>
-    <message>
-        <source>&amp;Print</source>
-        <translation>&amp;Drucken</translation>
     </message>
     <message>
         <source>Print Document</source>
@@ -1354,10 +1360,6 @@ Schwach -&gt; Stark</translation>
         <translation>Leerzeilen ent&amp;fernen</translation>
     </message>
     <message>
-        <source>Remove double linebreaks, e.g. in pasted text from webmailer</source>
-        <translation>Doppelte Zeilenumbrüche entfernen, z. B. in Text, der aus einem Webmailer eingefügt wurde</translation>
-    </message>
-    <message>
         <source>Append Selected Key(s) To Text</source>
         <translation>Ausgewählte Schlüssel an den Text anhängen</translation>
     </message>
@@ -1366,20 +1368,8 @@ Schwach -&gt; Stark</translation>
         <translation>Die ausgewählten Schlüssel an den Text im Editor anhängen</translation>
     </message>
     <message>
-        <source>Copy EMail-address</source>
-        <translation>E-Mail-Adresse kopieren</translation>
-    </message>
-    <message>
-        <source>Copy selected EMailaddress to clipboard</source>
-        <translation>Die ausgewählte E-Mail-Adresse in die Zwischenablage kopieren</translation>
-    </message>
-    <message>
         <source>Manage &amp;keys</source>
         <translation>Schlüssel &amp;verwalten</translation>
-    </message>
-    <message>
-        <source>Open Keymanagement</source>
-        <translation>Schlüsselverwaltung öffnen</translation>
     </message>
     <message>
         <source>&amp;Copy</source>
@@ -1454,32 +1444,16 @@ Schwach -&gt; Stark</translation>
         <translation>Informationen über das Programm anzeigen</translation>
     </message>
     <message>
-        <source>&amp;File Encryption</source>
-        <translation>&amp;Dateiverschlüsselung</translation>
-    </message>
-    <message>
         <source>Encrypt/Decrypt File</source>
         <translation>Datei ver-/entschlüsseln</translation>
-    </message>
-    <message>
-        <source>&amp;Encrypt File</source>
-        <translation>Datei verschl&amp;üsseln</translation>
     </message>
     <message>
         <source>Encrypt File</source>
         <translation>Datei verschlüsseln</translation>
     </message>
     <message>
-        <source>&amp;Decrypt File</source>
-        <translation>Datei en&amp;tschlüsseln</translation>
-    </message>
-    <message>
         <source>Decrypt File</source>
         <translation>Datei entschlüsseln</translation>
-    </message>
-    <message>
-        <source>Se&amp;ttings</source>
-        <translation>Einstellu&amp;ngen</translation>
     </message>
     <message>
         <source>Open settings dialog</source>
@@ -1510,16 +1484,8 @@ Schwach -&gt; Stark</translation>
         <translation>Die eingebaute Hilfe öffnen</translation>
     </message>
     <message>
-        <source>Show Keydetails</source>
-        <translation>Schlüsseldetails anzeigen</translation>
-    </message>
-    <message>
         <source>Show Details for this Key</source>
         <translation>Details zu diesem Schlüssel anzeigen</translation>
-    </message>
-    <message>
-        <source>Open &amp;Wizard</source>
-        <translation>&amp;Assistent öffnen</translation>
     </message>
     <message>
         <source>Open the wizard</source>
@@ -1550,10 +1516,6 @@ Schwach -&gt; Stark</translation>
         <translation>&amp;Schlüssel</translation>
     </message>
     <message>
-        <source>&amp;Import Key From...</source>
-        <translation>Schlüssel &amp;importieren aus...</translation>
-    </message>
-    <message>
         <source>&amp;Steganography</source>
         <translation>S&amp;teganografie</translation>
     </message>
@@ -1576,10 +1538,6 @@ Schwach -&gt; Stark</translation>
     <message>
         <source>Encrypt or decrypt File</source>
         <translation>Datei ver- oder entschlüsseln</translation>
-    </message>
-    <message>
-        <source>File..</source>
-        <translation>Datei..</translation>
     </message>
     <message>
         <source>Key</source>
@@ -1608,18 +1566,6 @@ Schwach -&gt; Stark</translation>
     <message>
         <source>Encrypt for:</source>
         <translation>Verschlüsseln für:</translation>
-    </message>
-    <message>
-        <source>There is one unencrypted file in attachment folder</source>
-        <translation>Im Ordner für Anhänge liegt eine unverschlüsselte Datei</translation>
-    </message>
-    <message>
-        <source>There are </source>
-        <translation>Im Ordner für Anhänge liegen </translation>
-    </message>
-    <message>
-        <source> unencrypted files in attachment folder</source>
-        <translation> unverschlüsselte Dateien</translation>
     </message>
     <message>
         <source>About </source>
@@ -1672,6 +1618,66 @@ Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
         <translation>Dieser Text enthält keine verschlüsselte Nachricht.</translation>
     </message>
     <message>
+        <source>&amp;Print...</source>
+        <translation>&amp;Drucken...</translation>
+    </message>
+    <message>
+        <source>Remove double line breaks, e.g. in text pasted from a webmailer</source>
+        <translation>Doppelte Zeilenumbrüche entfernen, z. B. in Text, der aus einem Webmailer eingefügt wurde</translation>
+    </message>
+    <message>
+        <source>Copy Email Address</source>
+        <translation>E-Mail-Adresse kopieren</translation>
+    </message>
+    <message>
+        <source>Copy selected email address to clipboard</source>
+        <translation>Die ausgewählte E-Mail-Adresse in die Zwischenablage kopieren</translation>
+    </message>
+    <message>
+        <source>Open Key Management</source>
+        <translation>Schlüsselverwaltung öffnen</translation>
+    </message>
+    <message>
+        <source>&amp;File Encryption...</source>
+        <translation>&amp;Dateiverschlüsselung...</translation>
+    </message>
+    <message>
+        <source>&amp;Encrypt File...</source>
+        <translation>Datei verschl&amp;üsseln...</translation>
+    </message>
+    <message>
+        <source>&amp;Decrypt File...</source>
+        <translation>Datei en&amp;tschlüsseln...</translation>
+    </message>
+    <message>
+        <source>Se&amp;ttings...</source>
+        <translation>Einstellu&amp;ngen...</translation>
+    </message>
+    <message>
+        <source>Show Key Details</source>
+        <translation>Schlüsseldetails anzeigen</translation>
+    </message>
+    <message>
+        <source>Open &amp;Wizard...</source>
+        <translation>&amp;Assistent öffnen...</translation>
+    </message>
+    <message>
+        <source>&amp;Import Key From</source>
+        <translation>Schlüssel &amp;importieren aus</translation>
+    </message>
+    <message>
+        <source>There is one unencrypted file in the attachments folder.</source>
+        <translation>Im Ordner für Anhänge liegt eine unverschlüsselte Datei.</translation>
+    </message>
+    <message>
+        <source>There are %1 unencrypted files in the attachments folder.</source>
+        <translation>Im Ordner für Anhänge liegen %1 unverschlüsselte Dateien.</translation>
+    </message>
+    <message>
+        <source>Attachments opened from decrypted mail are written unencrypted to %1 and stay there until you delete them.</source>
+        <translation>Anhänge aus entschlüsselten Mails werden unverschlüsselt nach %1 geschrieben und bleiben dort, bis Sie sie löschen.</translation>
+    </message>
+    <message>
         <source>Loading keys...</source>
         <translation>Schlüssel werden geladen...</translation>
     </message>
@@ -1702,14 +1708,6 @@ Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
 <context>
     <name>MimeTab</name>
     <message>
-        <source>Try to split attachments from PGP-MIME ecrypted messages.</source>
-        <translation>Versuchen, Anhänge aus PGP/MIME-verschlüsselten Nachrichten abzutrennen.</translation>
-    </message>
-    <message>
-        <source>Open attachments with default application for the filetype.&lt;br&gt; There are at least two possible problems with this behaviour:&lt;ol&gt;&lt;li&gt;File needs to be saved unencrypted to attachments folder.&lt;br&gt; Its your job to clean this folder.&lt;/li&gt;&lt;li&gt;The external application may have its own temp files.&lt;/li&gt;&lt;/ol&gt;</source>
-        <translation>Anhänge mit der Standardanwendung für den Dateityp öffnen.&lt;br&gt; Dabei gibt es mindestens zwei mögliche Probleme:&lt;ol&gt;&lt;li&gt;Die Datei muss unverschlüsselt im Ordner attachments gespeichert werden.&lt;br&gt; Diesen Ordner aufzuräumen ist Ihre Aufgabe.&lt;/li&gt;&lt;li&gt;Die externe Anwendung kann eigene temporäre Dateien anlegen.&lt;/li&gt;&lt;/ol&gt;</translation>
-    </message>
-    <message>
         <source>Enable opening with external applications.</source>
         <translation>Öffnen mit externen Anwendungen erlauben.</translation>
     </message>
@@ -1728,6 +1726,14 @@ Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
     <message>
         <source>Parse PGP/MIME</source>
         <translation>PGP/MIME auswerten</translation>
+    </message>
+    <message>
+        <source>Try to split attachments from PGP/MIME encrypted messages.</source>
+        <translation>Versuchen, Anhänge aus PGP/MIME-verschlüsselten Nachrichten abzutrennen.</translation>
+    </message>
+    <message>
+        <source>Open attachments with the default application for the file type.&lt;br&gt; There are at least two possible problems with this behaviour:&lt;ol&gt;&lt;li&gt;The file needs to be saved unencrypted to the attachments folder.&lt;br&gt; It&apos;s your job to clean this folder.&lt;/li&gt;&lt;li&gt;The external application may have its own temp files.&lt;/li&gt;&lt;/ol&gt;</source>
+        <translation>Anhänge mit der Standardanwendung für den Dateityp öffnen.&lt;br&gt; Dabei gibt es mindestens zwei mögliche Probleme:&lt;ol&gt;&lt;li&gt;Die Datei muss unverschlüsselt im Ordner attachments gespeichert werden.&lt;br&gt; Diesen Ordner aufzuräumen ist Ihre Aufgabe.&lt;/li&gt;&lt;li&gt;Die externe Anwendung kann eigene temporäre Dateien anlegen.&lt;/li&gt;&lt;/ol&gt;</translation>
     </message>
 </context>
 <context>
@@ -1832,10 +1838,6 @@ sealpad kann weder verschlüsseln, entschlüsseln, signieren, prüfen noch Schl�
         <translation>Darstellung</translation>
     </message>
     <message>
-        <source>PGP/Mime</source>
-        <translation>PGP/MIME</translation>
-    </message>
-    <message>
         <source>Keyserver</source>
         <translation>Schlüsselserver</translation>
     </message>
@@ -1850,6 +1852,10 @@ sealpad kann weder verschlüsseln, entschlüsseln, signieren, prüfen noch Schl�
     <message>
         <source>System Default</source>
         <translation>Systemvorgabe</translation>
+    </message>
+    <message>
+        <source>PGP/MIME</source>
+        <translation>PGP/MIME</translation>
     </message>
 </context>
 <context>
@@ -1902,14 +1908,6 @@ sealpad kann weder verschlüsseln, entschlüsseln, signieren, prüfen noch Schl�
 <context>
     <name>VerifyDetailsDialog</name>
     <message>
-        <source>Signaturedetails</source>
-        <translation>Signaturdetails</translation>
-    </message>
-    <message>
-        <source>Error Validating signature</source>
-        <translation>Fehler beim Prüfen der Signatur</translation>
-    </message>
-    <message>
         <source>Text was partially signed on
  %1 by:
 </source>
@@ -1939,6 +1937,14 @@ sealpad kann weder verschlüsseln, entschlüsseln, signieren, prüfen noch Schl�
         <translation>Block %1 von %2, signiert am
  %3 von:</translation>
     </message>
+    <message>
+        <source>Signature Details</source>
+        <translation>Signaturdetails</translation>
+    </message>
+    <message>
+        <source>Error validating signature</source>
+        <translation>Fehler beim Prüfen der Signatur</translation>
+    </message>
 </context>
 <context>
     <name>VerifyKeyDetailBox</name>
@@ -1949,10 +1955,6 @@ sealpad kann weder verschlüsseln, entschlüsseln, signieren, prüfen noch Schl�
     <message>
         <source>Name:</source>
         <translation>Name:</translation>
-    </message>
-    <message>
-        <source>EMail:</source>
-        <translation>E-Mail:</translation>
     </message>
     <message>
         <source>Fingerprint:</source>
@@ -1971,12 +1973,16 @@ sealpad kann weder verschlüsseln, entschlüsseln, signieren, prüfen noch Schl�
         <translation>Kein Schlüssel vorhanden mit der ID 0x</translation>
     </message>
     <message>
-        <source>Key not present in keylist</source>
-        <translation>Schlüssel nicht in der Schlüsselliste</translation>
-    </message>
-    <message>
         <source>Error for key with id 0x</source>
         <translation>Fehler beim Schlüssel mit der ID 0x</translation>
+    </message>
+    <message>
+        <source>Email:</source>
+        <translation>E-Mail:</translation>
+    </message>
+    <message>
+        <source>Key not present in key list</source>
+        <translation>Schlüssel nicht in der Schlüsselliste</translation>
     </message>
 </context>
 <context>
@@ -2063,11 +2069,11 @@ sealpad kann weder verschlüsseln, entschlüsseln, signieren, prüfen noch Schl�
 %2</translation>
     </message>
     <message>
-        <source>Couldn&apos;t open private keyringfile: %1</source>
+        <source>Couldn&apos;t open private keyring file: %1</source>
         <translation>Die private Schlüsselbunddatei konnte nicht geöffnet werden: %1</translation>
     </message>
     <message>
-        <source>Couldn&apos;t open public keyringfile: %1</source>
+        <source>Couldn&apos;t open public keyring file: %1</source>
         <translation>Die öffentliche Schlüsselbunddatei konnte nicht geöffnet werden: %1</translation>
     </message>
 </context>

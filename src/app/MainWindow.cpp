@@ -79,7 +79,7 @@ const MainWindow::ActionSpec MainWindow::kActions[] = {
      QT_TR_NOOP("Save the current File"), [](MainWindow *w) { w->edit->save(); }, true},
     {SEALPAD_ACTION(saveAsAct), QT_TR_NOOP("Save &As"), ":filesaveas.png", Key::SaveAs, nullptr,
      QT_TR_NOOP("Save the current File as..."), [](MainWindow *w) { w->edit->saveAs(); }, true},
-    {SEALPAD_ACTION(printAct), QT_TR_NOOP("&Print"), ":fileprint.png", Key::Print, nullptr,
+    {SEALPAD_ACTION(printAct), QT_TR_NOOP("&Print..."), ":fileprint.png", Key::Print, nullptr,
      QT_TR_NOOP("Print Document"), [](MainWindow *w) { w->edit->print(); }, true},
     {SEALPAD_ACTION(closeTabAct), QT_TR_NOOP("&Close"), nullptr, Key::Close, nullptr,
      QT_TR_NOOP("Close file"), [](MainWindow *w) { w->edit->closeTab(); }, true},
@@ -97,16 +97,16 @@ const MainWindow::ActionSpec MainWindow::kActions[] = {
      QT_TR_NOOP("Import New Key From Editor"), [](MainWindow *w) { w->importKeyFromEdit(); }, true},
     {SEALPAD_ACTION(cleanDoubleLinebreaksAct), QT_TR_NOOP("Remove &spacing"),
      ":format-line-spacing-triple.png", Key::UnknownKey, nullptr,
-     QT_TR_NOOP("Remove double linebreaks, e.g. in pasted text from webmailer"),
+     QT_TR_NOOP("Remove double line breaks, e.g. in text pasted from a webmailer"),
      [](MainWindow *w) { w->cleanDoubleLinebreaks(); }, true},
     {SEALPAD_ACTION(appendSelectedKeysAct), QT_TR_NOOP("Append Selected Key(s) To Text"), nullptr,
      Key::UnknownKey, nullptr, QT_TR_NOOP("Append The Selected Keys To Text in Editor"),
      [](MainWindow *w) { w->appendSelectedKeys(); }, true},
-    {SEALPAD_ACTION(copyMailAddressToClipboardAct), QT_TR_NOOP("Copy EMail-address"), nullptr,
-     Key::UnknownKey, nullptr, QT_TR_NOOP("Copy selected EMailaddress to clipboard"),
+    {SEALPAD_ACTION(copyMailAddressToClipboardAct), QT_TR_NOOP("Copy Email Address"), nullptr,
+     Key::UnknownKey, nullptr, QT_TR_NOOP("Copy selected email address to clipboard"),
      [](MainWindow *w) { w->copyMailAddressToClipboard(); }, false},
     {SEALPAD_ACTION(openKeyManagementAct), QT_TR_NOOP("Manage &keys"), ":keymgmt.png", Key::UnknownKey,
-     nullptr, QT_TR_NOOP("Open Keymanagement"), [](MainWindow *w) { w->openKeyManagement(); }, false},
+     nullptr, QT_TR_NOOP("Open Key Management"), [](MainWindow *w) { w->openKeyManagement(); }, false},
     {SEALPAD_ACTION(copyAct), QT_TR_NOOP("&Copy"), ":button_copy.png", Key::Copy, nullptr,
      QT_TR_NOOP("Copy the current selection's contents to the clipboard"),
      [](MainWindow *w) { w->edit->copy(); }, true},
@@ -129,13 +129,13 @@ const MainWindow::ActionSpec MainWindow::kActions[] = {
      [](MainWindow *w) { w->edit->zoomOut(); }, true},
     {SEALPAD_ACTION(aboutAct), QT_TR_NOOP("&About"), ":help.png", Key::UnknownKey, nullptr,
      QT_TR_NOOP("Show the application's About box"), [](MainWindow *w) { w->about(); }, false},
-    {SEALPAD_ACTION(fileEncryptionAct), QT_TR_NOOP("&File Encryption"), nullptr, Key::UnknownKey,
+    {SEALPAD_ACTION(fileEncryptionAct), QT_TR_NOOP("&File Encryption..."), nullptr, Key::UnknownKey,
      nullptr, QT_TR_NOOP("Encrypt/Decrypt File"), [](MainWindow *w) { w->fileEncryption(); }, false},
-    {SEALPAD_ACTION(fileEncryptAct), QT_TR_NOOP("&Encrypt File"), nullptr, Key::UnknownKey, nullptr,
+    {SEALPAD_ACTION(fileEncryptAct), QT_TR_NOOP("&Encrypt File..."), nullptr, Key::UnknownKey, nullptr,
      QT_TR_NOOP("Encrypt File"), [](MainWindow *w) { w->fileEncrypt(); }, false},
-    {SEALPAD_ACTION(fileDecryptAct), QT_TR_NOOP("&Decrypt File"), nullptr, Key::UnknownKey, nullptr,
+    {SEALPAD_ACTION(fileDecryptAct), QT_TR_NOOP("&Decrypt File..."), nullptr, Key::UnknownKey, nullptr,
      QT_TR_NOOP("Decrypt File"), [](MainWindow *w) { w->fileDecrypt(); }, false},
-    {SEALPAD_ACTION(openSettingsAct), QT_TR_NOOP("Se&ttings"), nullptr, Key::Preferences, nullptr,
+    {SEALPAD_ACTION(openSettingsAct), QT_TR_NOOP("Se&ttings..."), nullptr, Key::Preferences, nullptr,
      QT_TR_NOOP("Open settings dialog"), [](MainWindow *w) { w->openSettingsDialog(); }, false},
     {SEALPAD_ACTION(openTranslateAct), QT_TR_NOOP("Translate sealpad"), nullptr, Key::UnknownKey,
      nullptr, QT_TR_NOOP("Translate sealpad yourself"), [](MainWindow *w) { w->openTranslate(); },
@@ -144,10 +144,10 @@ const MainWindow::ActionSpec MainWindow::kActions[] = {
      nullptr, QT_TR_NOOP("Open Online Tutorials"), [](MainWindow *w) { w->openTutorial(); }, false},
     {SEALPAD_ACTION(openHelpAct), QT_TR_NOOP("Integrated Help"), nullptr, Key::UnknownKey, nullptr,
      QT_TR_NOOP("Open integrated Help"), [](MainWindow *w) { w->openHelp(); }, false},
-    {SEALPAD_ACTION(showKeyDetailsAct), QT_TR_NOOP("Show Keydetails"), nullptr, Key::UnknownKey,
+    {SEALPAD_ACTION(showKeyDetailsAct), QT_TR_NOOP("Show Key Details"), nullptr, Key::UnknownKey,
      nullptr, QT_TR_NOOP("Show Details for this Key"), [](MainWindow *w) { w->showKeyDetails(); },
      false},
-    {SEALPAD_ACTION(startWizardAct), QT_TR_NOOP("Open &Wizard"), nullptr, Key::UnknownKey, nullptr,
+    {SEALPAD_ACTION(startWizardAct), QT_TR_NOOP("Open &Wizard..."), nullptr, Key::UnknownKey, nullptr,
      QT_TR_NOOP("Open the wizard"), [](MainWindow *w) { w->startWizard(); }, false},
     {SEALPAD_ACTION(cutPgpHeaderAct), QT_TR_NOOP("Remove PGP Header"), nullptr, Key::UnknownKey,
      nullptr, nullptr, [](MainWindow *w) { w->cutPgpHeader(); }, true},
@@ -296,7 +296,7 @@ void MainWindow::createMenus()
     cryptMenu->addActions({fileEncryptAct, fileDecryptAct});
 
     keyMenu = menuBar()->addMenu(tr("&Keys"));
-    importKeyMenu = keyMenu->addMenu(tr("&Import Key From..."));
+    importKeyMenu = keyMenu->addMenu(tr("&Import Key From"));
     importKeyMenu->setIcon(QIcon(":key_import.png"));
     importKeyMenu->addActions({keyMgmt->importFromFileAction(), importKeyFromEditAct,
                                keyMgmt->importFromClipboardAction(), keyMgmt->importFromKeyServerAction()});
@@ -345,7 +345,7 @@ void MainWindow::createToolBars()
     auto *fileEncMenu = new QMenu(this);
     fileEncMenu->addActions({fileEncryptAct, fileDecryptAct});
     fileEncButton = popupButton(fileEncMenu, ":fileencryption.png", tr("Encrypt or decrypt File"),
-                                tr("File.."));
+                                tr("File"));
     cryptToolBar->addWidget(fileEncButton);
 
     keyToolBar = addBar(tr("Key"), "keyToolBar", {openKeyManagementAct});
@@ -753,9 +753,14 @@ void MainWindow::checkAttachmentFolder()
         statusBarIcon->hide();
         return;
     }
-    statusBarIcon->setStatusTip(count == 1 ? tr("There is one unencrypted file in attachment folder")
-                                           : tr("There are ") + QString::number(count)
-                                                 + tr(" unencrypted files in attachment folder"));
+    const QString summary = count == 1
+                                ? tr("There is one unencrypted file in the attachments folder.")
+                                : tr("There are %1 unencrypted files in the attachments folder.").arg(count);
+    statusBarIcon->setStatusTip(summary);
+    statusBarIcon->setToolTip(summary + QLatin1Char('\n')
+                              + tr("Attachments opened from decrypted mail are written unencrypted to "
+                                   "%1 and stay there until you delete them.")
+                                    .arg(QDir::toNativeSeparators(AppPaths::attachmentsDir())));
     statusBarIcon->show();
 }
 

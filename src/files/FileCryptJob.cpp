@@ -81,7 +81,7 @@ FileCryptJob::Result FileCryptJob::open()
             reason = mInput->errorString();
     }
     if (!reason.isEmpty()) {
-        qCDebug(lcFiles) << tr("Couldn't Open file: ") + mInputPath;
+        qCDebug(lcFiles) << tr("Couldn't open file: ") + mInputPath;
         mInput.reset();
         result.title = tr("File");
         result.text = tr("Cannot read file %1:\n%2.").arg(mInputPath, reason);

@@ -75,7 +75,7 @@ KeyDetailsDialog::KeyDetailsDialog(GpgME::GpgContext *ctx, gpgme_key_t key, QWid
     auto *ownerBox = new QGroupBox(tr("Owner details"));
     auto *vboxOD = new QGridLayout;
     vboxOD->addWidget(new QLabel(tr("Name:")), 0, 0);
-    vboxOD->addWidget(new QLabel(tr("E-Mailaddress:")), 1, 0);
+    vboxOD->addWidget(new QLabel(tr("Email address:")), 1, 0);
     vboxOD->addWidget(new QLabel(tr("Comment:")), 2, 0);
     vboxOD->addWidget(plainLabel(displayText(name), true), 0, 1);
     vboxOD->addWidget(plainLabel(displayText(email), true), 1, 1);
@@ -105,7 +105,7 @@ KeyDetailsDialog::KeyDetailsDialog(GpgME::GpgContext *ctx, gpgme_key_t key, QWid
     copyFingerprintButton->setFlat(true);
     copyFingerprintButton->setIcon(QIcon(QStringLiteral(":button_copy.png")));
     copyFingerprintButton->setIconSize(QSize(12, 12));
-    copyFingerprintButton->setToolTip(tr("copy fingerprint to clipboard"));
+    copyFingerprintButton->setToolTip(tr("Copy fingerprint to clipboard"));
     connect(copyFingerprintButton, &QPushButton::clicked, this,
             &KeyDetailsDialog::copyFingerprint);
     hboxFP->addWidget(copyFingerprintButton);
@@ -117,7 +117,7 @@ KeyDetailsDialog::KeyDetailsDialog(GpgME::GpgContext *ctx, gpgme_key_t key, QWid
     mvbox->addWidget(fingerprintBox);
 
     if (firstUid && firstUid->next) {
-        auto *additionalUidBox = new QGroupBox(tr("Additional Uids"));
+        auto *additionalUidBox = new QGroupBox(tr("Additional User IDs"));
         auto *vboxUID = new QVBoxLayout;
         // User ids are UTF-8 in OpenPGP, like the owner details above.
         for (gpgme_user_id_t uid = firstUid->next; uid; uid = uid->next)
@@ -132,7 +132,7 @@ KeyDetailsDialog::KeyDetailsDialog(GpgME::GpgContext *ctx, gpgme_key_t key, QWid
     if (key && key->secret) {
         auto *privKeyBox = new QGroupBox(tr("Private Key"));
         auto *vboxPK = new QVBoxLayout;
-        auto *exportButton = new QPushButton(tr("Export Private Key"));
+        auto *exportButton = new QPushButton(tr("Export Private Key..."));
         vboxPK->addWidget(exportButton);
         connect(exportButton, &QPushButton::clicked, this, &KeyDetailsDialog::exportPrivateKey);
         privKeyBox->setLayout(vboxPK);
@@ -158,7 +158,7 @@ KeyDetailsDialog::KeyDetailsDialog(GpgME::GpgContext *ctx, gpgme_key_t key, QWid
     mvbox->addWidget(buttonBox);
 
     setLayout(mvbox);
-    setWindowTitle(tr("Keydetails"));
+    setWindowTitle(tr("Key Details"));
     setModal(true);
     exec();
 }
@@ -177,9 +177,9 @@ void KeyDetailsDialog::copyFingerprint()
 void KeyDetailsDialog::exportPrivateKey()
 {
     const int ret = QMessageBox::information(
-        this, tr("Exporting private Key"),
+        this, tr("Exporting Private Key"),
         tr("You are about to export your private key.\nThis is NOT your public key, so don't give "
-           "it away.\nMake sure you keep it save.Do you really want to export your private key?"),
+           "it away.\nMake sure you keep it safe.\nDo you really want to export your private key?"),
         QMessageBox::Ok | QMessageBox::Cancel);
     if (ret != QMessageBox::Ok)
         return;

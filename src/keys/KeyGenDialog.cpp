@@ -67,11 +67,11 @@ void KeyGenDialog::generateKeyDialog()
 
     auto *vbox1 = new QGridLayout;
     vbox1->addWidget(new QLabel(tr("Name:")), 0, 0);
-    vbox1->addWidget(new QLabel(tr("E-Mailaddress:")), 1, 0);
+    vbox1->addWidget(new QLabel(tr("Email address:")), 1, 0);
     vbox1->addWidget(new QLabel(tr("Comment:")), 2, 0);
     vbox1->addWidget(new QLabel(tr("Expiration Date:")), 3, 0);
     vbox1->addWidget(new QLabel(tr("Never Expire")), 3, 3);
-    vbox1->addWidget(new QLabel(tr("KeySize (in Bit):")), 4, 0);
+    vbox1->addWidget(new QLabel(tr("Key size (in bits):")), 4, 0);
     vbox1->addWidget(new QLabel(tr("Password:")), 5, 0);
     vbox1->addWidget(new QLabel(tr("Password: Strength\nWeak -> Strong")), 5, 3);
     vbox1->addWidget(new QLabel(tr("Repeat Password:")), 6, 0);
@@ -158,9 +158,9 @@ void KeyGenDialog::keyGenAccept()
         new QDialog(this, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     pd->setWindowModality(Qt::ApplicationModal);
     pd->setWindowTitle(tr("Generating Key..."));
-    auto *waitMessage = new QLabel(tr("Collecting random data for key generation.\n This may take a "
-                                      "while.\n To speed up the process use your computer\n (e.g. "
-                                      "browse the net, listen to music,...)"));
+    auto *waitMessage = new QLabel(tr("Collecting random data for key generation.\nThis may take a "
+                                      "while.\nTo speed up the process, use your computer\n(e.g. "
+                                      "browse the net, listen to music, ...)"));
     auto *pb = new QProgressBar;
     pb->setRange(0, 0);
     auto *layout = new QVBoxLayout(pd);

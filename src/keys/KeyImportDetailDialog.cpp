@@ -73,7 +73,7 @@ QList<QPair<QString, int>> KeyImportDetailDialog::generalInfoRows(const GpgImpor
 
 void KeyImportDetailDialog::createGeneralInfoBox()
 {
-    generalInfoBox = new QGroupBox(tr("Genral key import info"), this);
+    generalInfoBox = new QGroupBox(tr("General key import info"), this);
     auto *grid = new QGridLayout(generalInfoBox);
     // Row 1 onwards, without gaps: absent counters take no row.
     int row = 1;
@@ -139,7 +139,7 @@ QString KeyImportDetailDialog::getStatusString(int importStatus)
             rest -= 4;
         }
         if (rest > 1)
-            parts << tr("new uid");
+            parts << tr("new user ID");
     }
     return parts.join(", ");
 }

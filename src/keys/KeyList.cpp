@@ -57,7 +57,7 @@ KeyList::KeyList(GpgME::GpgContext *ctx, QWidget *parent) : QWidget(parent), mCt
     mKeyList->setFocusPolicy(Qt::NoFocus);
     mKeyList->setAlternatingRowColors(true);
     mKeyList->setHorizontalHeaderLabels(
-        {QString(), QString(), tr("Name"), tr("EMail"), QStringLiteral("id"), QStringLiteral("fpr")});
+        {QString(), QString(), tr("Name"), tr("Email"), QStringLiteral("id"), QStringLiteral("fpr")});
     mKeyList->horizontalHeader()->setStretchLastSection(true);
 
     // Shown instead of the table until the first listing of the keyring has delivered.
@@ -208,7 +208,7 @@ bool KeyList::confirmImport()
     QDialog dialog(this);
     dialog.setWindowTitle(tr("Import Keys"));
     auto *label = new QLabel(
-        tr("You've dropped something on the keylist.\n sealpad will now try to import key(s).") + "\n",
+        tr("You've dropped something on the key list.\nsealpad will now try to import key(s).") + "\n",
         &dialog);
     auto *checkBox = new QCheckBox(tr("Always import without bothering."), &dialog);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);

@@ -52,7 +52,7 @@ KeyMgmt::KeyMgmt(GpgME::GpgContext *ctx, QWidget *parent) : QMainWindow(parent),
         resize(QSize(800, 400));
     }
 
-    setWindowTitle(tr("Keymanagement"));
+    setWindowTitle(tr("Key Management"));
     mKeyList->addMenuAction(deleteSelectedKeysAct);
     mKeyList->addMenuAction(showKeyDetailsAct);
 }
@@ -60,6 +60,7 @@ KeyMgmt::KeyMgmt(GpgME::GpgContext *ctx, QWidget *parent) : QMainWindow(parent),
 void KeyMgmt::createActions()
 {
     closeAct = new QAction(tr("&Close Key Management"), this);
+    closeAct->setObjectName("closeAct");
     closeAct->setShortcut(QKeySequence(tr("Ctrl+W")));
     closeAct->setIcon(QIcon(":exit.png"));
     closeAct->setToolTip(tr("Close Key Management"));
@@ -72,46 +73,55 @@ void KeyMgmt::createActions()
     connect(quitAct, &QAction::triggered, qApp, &QApplication::closeAllWindows);
     addAction(quitAct);
 
-    importKeyFromFileAct = new QAction(tr("&File"), this);
+    importKeyFromFileAct = new QAction(tr("&File..."), this);
+    importKeyFromFileAct->setObjectName("importKeyFromFileAct");
     importKeyFromFileAct->setIcon(QIcon(":import_key_from_file.png"));
     importKeyFromFileAct->setToolTip(tr("Import New Key From File"));
     connect(importKeyFromFileAct, &QAction::triggered, this, &KeyMgmt::importKeyFromFile);
 
     importKeyFromClipboardAct = new QAction(tr("&Clipboard"), this);
+    importKeyFromClipboardAct->setObjectName("importKeyFromClipboardAct");
     importKeyFromClipboardAct->setIcon(QIcon(":import_key_from_clipboard.png"));
     importKeyFromClipboardAct->setToolTip(tr("Import New Key From Clipboard"));
     connect(importKeyFromClipboardAct, &QAction::triggered, this, &KeyMgmt::importKeyFromClipboard);
 
-    importKeyFromKeyServerAct = new QAction(tr("&Keyserver"), this);
+    importKeyFromKeyServerAct = new QAction(tr("&Keyserver..."), this);
+    importKeyFromKeyServerAct->setObjectName("importKeyFromKeyServerAct");
     importKeyFromKeyServerAct->setIcon(QIcon(":import_key_from_server.png"));
     importKeyFromKeyServerAct->setToolTip(tr("Import New Key From Keyserver"));
     connect(importKeyFromKeyServerAct, &QAction::triggered, this, &KeyMgmt::importKeyFromKeyServer);
 
     exportKeyToClipboardAct = new QAction(tr("Export To &Clipboard"), this);
+    exportKeyToClipboardAct->setObjectName("exportKeyToClipboardAct");
     exportKeyToClipboardAct->setIcon(QIcon(":export_key_to_clipboard.png"));
     exportKeyToClipboardAct->setToolTip(tr("Export Selected Key(s) To Clipboard"));
     connect(exportKeyToClipboardAct, &QAction::triggered, this, &KeyMgmt::exportKeyToClipboard);
 
-    exportKeyToFileAct = new QAction(tr("Export To &File"), this);
+    exportKeyToFileAct = new QAction(tr("Export To &File..."), this);
+    exportKeyToFileAct->setObjectName("exportKeyToFileAct");
     exportKeyToFileAct->setIcon(QIcon(":export_key_to_file.png"));
     exportKeyToFileAct->setToolTip(tr("Export Selected Key(s) To File"));
     connect(exportKeyToFileAct, &QAction::triggered, this, &KeyMgmt::exportKeyToFile);
 
     deleteSelectedKeysAct = new QAction(tr("Delete Selected Key(s)"), this);
-    deleteSelectedKeysAct->setToolTip(tr("Delete the Selected keys"));
+    deleteSelectedKeysAct->setObjectName("deleteSelectedKeysAct");
+    deleteSelectedKeysAct->setToolTip(tr("Delete the selected keys"));
     connect(deleteSelectedKeysAct, &QAction::triggered, this, &KeyMgmt::deleteSelectedKeys);
 
     deleteCheckedKeysAct = new QAction(tr("Delete Checked Key(s)"), this);
-    deleteCheckedKeysAct->setToolTip(tr("Delete the Checked keys"));
+    deleteCheckedKeysAct->setObjectName("deleteCheckedKeysAct");
+    deleteCheckedKeysAct->setToolTip(tr("Delete the checked keys"));
     deleteCheckedKeysAct->setIcon(QIcon(":button_cancel.png"));
     connect(deleteCheckedKeysAct, &QAction::triggered, this, &KeyMgmt::deleteCheckedKeys);
 
-    generateKeyDialogAct = new QAction(tr("Generate Key"), this);
+    generateKeyDialogAct = new QAction(tr("Generate Key..."), this);
+    generateKeyDialogAct->setObjectName("generateKeyDialogAct");
     generateKeyDialogAct->setToolTip(tr("Generate New Key"));
     generateKeyDialogAct->setIcon(QIcon(":key_generate.png"));
     connect(generateKeyDialogAct, &QAction::triggered, this, &KeyMgmt::generateKeyDialog);
 
-    showKeyDetailsAct = new QAction(tr("Show Keydetails"), this);
+    showKeyDetailsAct = new QAction(tr("Show Key Details"), this);
+    showKeyDetailsAct->setObjectName("showKeyDetailsAct");
     showKeyDetailsAct->setToolTip(tr("Show Details for this Key"));
     connect(showKeyDetailsAct, &QAction::triggered, this, &KeyMgmt::showKeyDetails);
 }
@@ -122,7 +132,7 @@ void KeyMgmt::createMenus()
     fileMenu->addAction(closeAct);
 
     keyMenu = menuBar()->addMenu(tr("&Key"));
-    importKeyMenu = keyMenu->addMenu(tr("&Import Key From..."));
+    importKeyMenu = keyMenu->addMenu(tr("&Import Key From"));
     importKeyMenu->addAction(importKeyFromFileAct);
     importKeyMenu->addAction(importKeyFromClipboardAct);
     importKeyMenu->addAction(importKeyFromKeyServerAct);
@@ -256,8 +266,8 @@ void KeyMgmt::deleteKeysWithWarning(QStringList *uidList)
 
     const int ret = QMessageBox::warning(
         this, tr("Deleting Keys"),
-        tr("<b>Are you sure that you want to delete the following keys?.</b><br/><br/>") + keynames
-            + tr("<br/>The action can not be undone."),
+        tr("<b>Are you sure that you want to delete the following keys?</b><br/><br/>") + keynames
+            + tr("<br/>The action cannot be undone."),
         QMessageBox::No | QMessageBox::Yes);
     if (ret == QMessageBox::Yes)
         mCtx->deleteKeys(uidList);

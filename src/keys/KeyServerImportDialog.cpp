@@ -161,7 +161,7 @@ void KeyServerImportDialog::createKeysTable()
     mKeysTable = new QTableWidget(this);
     mKeysTable->setColumnCount(4);
     mKeysTable->setHorizontalHeaderLabels(
-        {tr("UID"), tr("Creation date"), tr("KeyID"), tr("Tag")});
+        {tr("UID"), tr("Creation date"), tr("Key ID"), tr("Tag")});
     mKeysTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     mKeysTable->setSelectionMode(QAbstractItemView::SingleSelection);
     mKeysTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -274,7 +274,7 @@ void KeyServerImportDialog::showIndex(QNetworkReply *reply)
         return;
     case KeyServerIndex::NoKeysFound:
         if (searchTextMayBeKeyId(searched)) {
-            setMessage(tr("No keys found, input may be kexId, retrying search with 0x."), true);
+            setMessage(tr("No keys found; the input may be a key ID, retrying the search with 0x."), true);
             mSearchLineEdit->setText(QStringLiteral("0x") + searched);
             search();
         } else {
@@ -320,7 +320,7 @@ void KeyServerImportDialog::showIndex(QNetworkReply *reply)
 
     // A failed reply keeps its error unless it still brought keys.
     if (!failed || !index.rows.isEmpty())
-        setMessage(tr("%1 keys found. Doubleclick a key to import it.").arg(index.rows.size()), false);
+        setMessage(tr("%1 keys found. Double-click a key to import it.").arg(index.rows.size()), false);
 }
 
 void KeyServerImportDialog::import()

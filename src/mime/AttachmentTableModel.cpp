@@ -36,9 +36,9 @@ QVariant AttachmentTableModel::headerData(int section, Qt::Orientation orientati
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QVariant();
     if (section == 0)
-        return tr("Filename");
+        return tr("File name");
     if (section == 1)
-        return tr("Contenttype");
+        return tr("Content type");
     return QVariant();
 }
 

@@ -22,7 +22,7 @@
 
 Attachments::Attachments(QWidget *parent)
     : QWidget(parent),
-      mSaveFileAction(new QAction(QIcon(":filesave.png"), tr("Save File"), this)),
+      mSaveFileAction(new QAction(QIcon(":filesave.png"), tr("Save File..."), this)),
       mOpenFileAction(new QAction(QIcon(":fileopen.png"), tr("Open File"), this)),
       mModel(new AttachmentTableModel(this)),
       mView(new QTableView(this))

@@ -75,7 +75,7 @@ GeneralTab::GeneralTab(QWidget *parent) : QWidget(parent)
     saveCheckedKeysCheckBox =
         new QCheckBox(tr("Save checked private keys on exit and restore them on next start."), this);
     importConfirmationCheckBox =
-        new QCheckBox(tr("Import files dropped on the keylist without confirmation."), this);
+        new QCheckBox(tr("Import files dropped on the key list without confirmation."), this);
     langSelectBox = new QComboBox(this);
     langSelectBox->setEditable(false);
     languages = SettingsDialog::listLanguages();
@@ -128,9 +128,9 @@ AppearanceTab::AppearanceTab(QWidget *parent) : QWidget(parent)
 
     windowSizeCheckBox = new QCheckBox(tr("Save window size and position on exit."), this);
 
-    stackGroups(this, {groupOf(tr("Iconsize"), {iconSizeSmall, iconSizeMedium, iconSizeLarge}, true),
-                       groupOf(tr("Iconstyle"), {iconTextButton, iconIconsButton, iconAllButton}, true),
-                       groupOf(tr("Windowstate"), {windowSizeCheckBox}, true)});
+    stackGroups(this, {groupOf(tr("Icon size"), {iconSizeSmall, iconSizeMedium, iconSizeLarge}, true),
+                       groupOf(tr("Icon style"), {iconTextButton, iconIconsButton, iconAllButton}, true),
+                       groupOf(tr("Window state"), {windowSizeCheckBox}, true)});
     setSettings();
 }
 
@@ -193,11 +193,11 @@ void AppearanceTab::applySettings()
 
 MimeTab::MimeTab(QWidget *parent) : QWidget(parent)
 {
-    mimeParseCheckBox = new QCheckBox(tr("Try to split attachments from PGP-MIME ecrypted messages."), this);
+    mimeParseCheckBox = new QCheckBox(tr("Try to split attachments from PGP/MIME encrypted messages."), this);
     auto *openLabel = new QLabel(
-        tr("Open attachments with default application for the filetype.<br> There are at least two "
-           "possible problems with this behaviour:<ol><li>File needs to be saved unencrypted to "
-           "attachments folder.<br> Its your job to clean this folder.</li><li>The external "
+        tr("Open attachments with the default application for the file type.<br> There are at least two "
+           "possible problems with this behaviour:<ol><li>The file needs to be saved unencrypted to "
+           "the attachments folder.<br> It's your job to clean this folder.</li><li>The external "
            "application may have its own temp files.</li></ol>"),
         this);
     openLabel->setTextFormat(Qt::RichText);
@@ -232,7 +232,7 @@ void MimeTab::applySettings()
 
 KeyserverTab::KeyserverTab(QWidget *parent) : QWidget(parent)
 {
-    auto *label = new QLabel(tr("Default Keyserver for import:"), this);
+    auto *label = new QLabel(tr("Default keyserver for import:"), this);
     comboBox = new QComboBox(this);
     comboBox->setEditable(true);
     comboBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -294,7 +294,7 @@ SettingsDialog::SettingsDialog(QWidget *parent) : QDialog(parent)
 
     tabWidget->addTab(generalTab, tr("General"));
     tabWidget->addTab(appearanceTab, tr("Appearance"));
-    tabWidget->addTab(mimeTab, tr("PGP/Mime"));
+    tabWidget->addTab(mimeTab, tr("PGP/MIME"));
     tabWidget->addTab(keyserverTab, tr("Keyserver"));
     tabWidget->addTab(advancedTab, tr("Advanced"));
 

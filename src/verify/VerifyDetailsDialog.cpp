@@ -16,7 +16,7 @@ VerifyDetailsDialog::VerifyDetailsDialog(QWidget *parent, GpgME::GpgContext *ctx
     : QDialog(parent), context(ctx), keyList(keyList), textEditor(edit),
       dialogLayout(new QHBoxLayout(this)), contentWidget(new QWidget(this))
 {
-    setWindowTitle(tr("Signaturedetails"));
+    setWindowTitle(tr("Signature Details"));
     connect(context, &GpgME::GpgContext::keyDBChanged, this, &VerifyDetailsDialog::refresh);
     dialogLayout->addWidget(contentWidget);
     refresh();

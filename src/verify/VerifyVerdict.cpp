@@ -272,21 +272,21 @@ DetailBoxContent detailBoxContent(const SignatureCheck &signature, const SignerL
         const GpgKey key = lookup.byFpr(signature.fpr);
         box.title = displayText(key.name);
         box.rows = {{BoxTexts::tr("Name:"), displayText(key.name)},
-                    {BoxTexts::tr("EMail:"), displayText(key.email)},
+                    {BoxTexts::tr("Email:"), displayText(key.email)},
                     {BoxTexts::tr("Fingerprint:"), GpgME::GpgContext::beautifyFingerprint(signature.fpr)},
                     {BoxTexts::tr("Status:"), BoxTexts::tr("OK")}};
         break;
     }
     case SignatureNoPublicKey:
         box.title = BoxTexts::tr("Key not present with id 0x") + signature.fpr;
-        box.rows = {{BoxTexts::tr("Status:"), BoxTexts::tr("Key not present in keylist")}};
+        box.rows = {{BoxTexts::tr("Status:"), BoxTexts::tr("Key not present in key list")}};
         box.importButton = true;
         break;
     default: {
         const GpgKey key = lookup.byId(signature.fpr);
         box.title = BoxTexts::tr("Error for key with id 0x") + signature.fpr;
         box.rows = {{BoxTexts::tr("Name:"), displayText(key.name)},
-                    {BoxTexts::tr("EMail:"), displayText(key.email)},
+                    {BoxTexts::tr("Email:"), displayText(key.email)},
                     {BoxTexts::tr("Status:"), GpgME::GpgContext::gpgErrString(signature.status)},
                     {BoxTexts::tr("Fingerprint:"), GpgME::GpgContext::beautifyFingerprint(key.fpr)}};
         break;
@@ -301,7 +301,7 @@ QString detailsHeader(const Verification &verification, const QLocale &locale)
     if (signatures.isEmpty())
         return QString();
     if (hasBadSignature(signatures))
-        return DialogTexts::tr("Error Validating signature");
+        return DialogTexts::tr("Error validating signature");
     const QString date = DisplayDate::detailDateTime(signatures.first().timestamp, locale);
     if (verification.signedExtent() == 2)
         return DialogTexts::tr("Text was completely signed on\n %1 by:\n").arg(date);

@@ -21,9 +21,9 @@ ImportFromSealpadPage::ImportFromSealpadPage(GpgME::GpgContext *ctx, KeyMgmt *ke
     setSubTitle(tr("...existing sealpad"));
 
     auto *topLabel = new QLabel(
-        tr("You can import keys and/or settings from existing sealpad. <br><br>Just check what you "
+        tr("You can import keys and/or settings from an existing sealpad.<br><br>Just check what you "
            "want to import, click the import button and choose the directory of your other sealpad "
-           "in the appearing file dialog."),
+           "in the file dialog that appears."),
         this);
     topLabel->setWordWrap(true);
 
@@ -34,7 +34,7 @@ ImportFromSealpadPage::ImportFromSealpadPage(GpgME::GpgContext *ctx, KeyMgmt *ke
     importConfigCheckBox->setChecked(true);
     auto *configLabel = new QLabel(tr("Configuration"), this);
 
-    auto *importFromSealpadButton = new QPushButton(tr("Import from sealpad"), this);
+    auto *importFromSealpadButton = new QPushButton(tr("Import from sealpad..."), this);
     connect(importFromSealpadButton, &QPushButton::clicked, this, &ImportFromSealpadPage::importFromOlderSealpad);
 
     auto *layout = new QGridLayout(this);
@@ -58,8 +58,8 @@ void ImportFromSealpadPage::importFromOlderSealpad()
 
     if (importConfigCheckBox->isChecked() && importConfFromSealpad(dir)) {
         QMessageBox::information(this, tr("Configuration Imported"),
-                                 tr("Imported Configuration from old sealpad.<br>Will now restart to "
-                                    "activate the configuration."),
+                                 tr("Imported the configuration from the old sealpad.<br>sealpad will now "
+                                    "restart to activate the configuration."),
                                  QMessageBox::Ok);
         // After the restart the wizard comes back on its last page. When a document is kept
         // open instead, the configuration takes effect at the next start.
@@ -100,7 +100,7 @@ ImportFromGnupgPage::ImportFromGnupgPage(GpgME::GpgContext *ctx, KeyMgmt *keyMgm
 
     auto *topLabel = new QLabel(
         tr("You can import keys from a locally installed GnuPG.<br><br> The location is read from "
-           "registry in Windows or assumed to be the .gnupg folder in the your home directory in "
+           "the registry in Windows or assumed to be the .gnupg folder in your home directory in "
            "Linux.<br>"),
         this);
     topLabel->setWordWrap(true);

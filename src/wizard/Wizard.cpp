@@ -103,7 +103,7 @@ bool Wizard::importPubAndSecKeysFromDir(const QString &dir, KeyMgmt *keyMgmt)
         if (QFile::exists(secRing)) {
             QFile file(secRing);
             if (!file.open(QIODevice::ReadOnly)) {
-                QMessageBox::critical(QApplication::activeWindow(), tr("Import error"), tr("Couldn't open private keyringfile: %1").arg(secRing));
+                QMessageBox::critical(QApplication::activeWindow(), tr("Import error"), tr("Couldn't open private keyring file: %1").arg(secRing));
                 return false;
             }
             keyData = file.readAll();
@@ -111,7 +111,7 @@ bool Wizard::importPubAndSecKeysFromDir(const QString &dir, KeyMgmt *keyMgmt)
         if (QFile::exists(pubRing)) {
             QFile file(pubRing);
             if (!file.open(QIODevice::ReadOnly)) {
-                QMessageBox::critical(QApplication::activeWindow(), tr("Import error"), tr("Couldn't open public keyringfile: %1").arg(pubRing));
+                QMessageBox::critical(QApplication::activeWindow(), tr("Import error"), tr("Couldn't open public keyring file: %1").arg(pubRing));
                 return false;
             }
             keyData.append(file.readAll());
@@ -164,19 +164,19 @@ void IntroPage::langChange(const QString &lang)
 ChoosePage::ChoosePage(QWidget *parent) : QWizardPage(parent)
 {
     setTitle(tr("Choose your action..."));
-    setSubTitle(tr("...by clicking on the apropriate link."));
+    setSubTitle(tr("...by clicking on the appropriate link."));
 
     auto *keygenLabel = wrappedLabel(
-        tr("If you have never used sealpad before and also don't own a gpg key yet you may "
+        tr("If you have never used sealpad before and also don't own a gpg key yet, you may "
            "possibly want to ")
-            + "<a href=Wizard::Page_GenKey>" + tr("create a new keypair") + "</a><hr>",
+            + "<a href=Wizard::Page_GenKey>" + tr("create a new key pair") + "</a><hr>",
         this);
     auto *importGnupgLabel = wrappedLabel(
-        tr("If you are already using GnuPG you may want to ") + "<a href=Wizard::Page_ImportFromGnupg>"
+        tr("If you are already using GnuPG, you may want to ") + "<a href=Wizard::Page_ImportFromGnupg>"
             + tr("import keys from GnuPG") + "</a><hr>",
         this);
     auto *importSealpadLabel = wrappedLabel(
-        tr("If you upgrade from an older version of sealpad you may want to ")
+        tr("If you upgrade from an older version of sealpad, you may want to ")
             + "<a href=Wizard::Page_ImportFromSealpad>" + tr("import settings and/or keys from sealpad")
             + "</a>",
         this);
@@ -206,19 +206,19 @@ void ChoosePage::jumpPage(const QString &page)
 
 KeyGenPage::KeyGenPage(GpgME::GpgContext *ctx, QWidget *parent) : QWizardPage(parent), mCtx(ctx)
 {
-    setTitle(tr("Create a keypair..."));
+    setTitle(tr("Create a key pair..."));
     setSubTitle(tr("...for decrypting and signing messages"));
 
     auto *topLabel = wrappedLabel(
-        tr("You should create a new keypair.The pair consists of a public and a private key.<br>Other "
+        tr("You should create a new key pair. The pair consists of a public and a private key.<br>Other "
            "users can use the public key to encrypt messages for you and verify messages signed by "
-           "you.You can use the private key to decrypt and sign messages.<br>For more information "
+           "you. You can use the private key to decrypt and sign messages.<br>For more information "
            "have a look at the offline tutorial (which then is shown in the main window):"),
         this);
     auto *linkLabel = new QLabel("<a href=docu_keygen.html#content>" + tr("Offline tutorial") + "</a>", this);
     connect(linkLabel, &QLabel::linkActivated, this, &KeyGenPage::helpRequested);
 
-    auto *createKeyButton = new QPushButton(tr("Create New Key"), this);
+    auto *createKeyButton = new QPushButton(tr("Create New Key..."), this);
     connect(createKeyButton, &QPushButton::clicked, this, &KeyGenPage::generateKeyDialog);
 
     auto *buttonRow = new QHBoxLayout();
@@ -248,7 +248,7 @@ ConclusionPage::ConclusionPage(QWidget *parent) : QWizardPage(parent)
                                      this);
     openHelpCheckBox = new QCheckBox(tr("Open offline help."), this);
     openHelpCheckBox->setChecked(true);
-    dontShowWizardCheckBox = new QCheckBox(tr("Dont show the wizard again."), this);
+    dontShowWizardCheckBox = new QCheckBox(tr("Don't show the wizard again."), this);
     dontShowWizardCheckBox->setChecked(true);
 
     registerField("showWizard", dontShowWizardCheckBox);

@@ -115,14 +115,14 @@ private slots:
         QTest::newRow("sign") << "signAct" << "&Sign" << true << "Ctrl+Shift+I" << "Sign Message";
         QTest::newRow("verify") << "verifyAct" << "&Verify" << true << "Ctrl+Shift+V" << "Verify Message";
         QTest::newRow("spacing") << "cleanDoubleLinebreaksAct" << "Remove &spacing" << true << ""
-                                 << "Remove double linebreaks, e.g. in pasted text from webmailer";
+                                 << "Remove double line breaks, e.g. in text pasted from a webmailer";
         QTest::newRow("zoom in") << "zoomInAct" << "Zoom In" << false << "ZoomIn" << "Zoom In";
         QTest::newRow("next tab") << "switchTabUpAct" << "" << false << "NextChild" << "";
         QTest::newRow("stegano") << "addPgpHeaderAct" << "Add PGP Header" << false << "" << "Add PGP Header";
-        QTest::newRow("settings") << "openSettingsAct" << "Se&ttings" << false << ""
+        QTest::newRow("settings") << "openSettingsAct" << "Se&ttings..." << false << ""
                                   << "Open settings dialog";
-        QTest::newRow("mail") << "copyMailAddressToClipboardAct" << "Copy EMail-address" << false << ""
-                              << "Copy selected EMailaddress to clipboard";
+        QTest::newRow("mail") << "copyMailAddressToClipboardAct" << "Copy Email Address" << false << ""
+                              << "Copy selected email address to clipboard";
     }
 
     void actions()
@@ -153,19 +153,19 @@ private slots:
         MainWindow w;
         QCOMPARE(menuTitles(w), QStringList({"&File", "&Edit", "&Crypt", "&Keys", "&View", "&Help"}));
         QCOMPARE(entries(menu(w, "&File")->actions()),
-                 QStringList({"&New", "&Open...", "--", "&Save", "Save &As...", "--", "&Print", "--",
+                 QStringList({"&New", "&Open...", "--", "&Save", "Save &As...", "--", "&Print...", "--",
                               "&Close", "&Quit"}));
         QCOMPARE(entries(menu(w, "&Edit")->actions()),
                  QStringList({"&Undo", "&Redo", "--", "Zoom In", "Zoom Out", "--", "&Copy", "Cu&t",
-                              "&Paste", "Select &All", "&Quote", "Remove &spacing", "--", "Se&ttings"}));
+                              "&Paste", "Select &All", "&Quote", "Remove &spacing", "--", "Se&ttings..."}));
         QCOMPARE(entries(menu(w, "&Crypt")->actions()),
-                 QStringList({"&Encrypt", "&Decrypt", "--", "&Sign", "&Verify", "--", "&Encrypt File",
-                              "&Decrypt File"}));
-        QCOMPARE(entries(menu(w, "&Keys")->actions()), QStringList({"&Import Key From...", "Manage &keys"}));
+                 QStringList({"&Encrypt", "&Decrypt", "--", "&Sign", "&Verify", "--", "&Encrypt File...",
+                              "&Decrypt File..."}));
+        QCOMPARE(entries(menu(w, "&Keys")->actions()), QStringList({"&Import Key From", "Manage &keys"}));
         QMenu *import = menu(w, "&Keys")->actions().first()->menu();
-        QCOMPARE(entries(import->actions()), QStringList({"&File", "&Editor", "&Clipboard", "&Keyserver"}));
+        QCOMPARE(entries(import->actions()), QStringList({"&File...", "&Editor", "&Clipboard", "&Keyserver..."}));
         QCOMPARE(entries(menu(w, "&Help")->actions()),
-                 QStringList({"Integrated Help", "Open &Wizard", "--", "Online &Tutorials",
+                 QStringList({"Integrated Help", "Open &Wizard...", "--", "Online &Tutorials",
                               "Translate sealpad", "--", "&About"}));
         // PGP/MIME is split unless the user turned it off, so the attachments dock is there
         // (hidden until a page has attachments).
@@ -192,7 +192,7 @@ private slots:
                     buttons << b;
         QCOMPARE(buttons.size(), 2);
         for (QToolButton *b : buttons) {
-            QVERIFY(QStringList({"File..", "Import key"}).contains(b->text()));
+            QVERIFY(QStringList({"File", "Import key"}).contains(b->text()));
             QCOMPARE(b->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
             QVERIFY(!b->icon().isNull());
         }
@@ -668,8 +668,8 @@ private slots:
         QTest::addColumn<int>("files");
         QTest::addColumn<QString>("tip");
         QTest::newRow("none") << 0 << QString();
-        QTest::newRow("one") << 1 << "There is one unencrypted file in attachment folder";
-        QTest::newRow("three") << 3 << "There are 3 unencrypted files in attachment folder";
+        QTest::newRow("one") << 1 << "There is one unencrypted file in the attachments folder.";
+        QTest::newRow("three") << 3 << "There are 3 unencrypted files in the attachments folder.";
     }
 
     void attachmentFolderSign()
@@ -691,8 +691,14 @@ private slots:
                 icon = label;
         QVERIFY(icon);
         QCOMPARE(icon->isVisibleTo(&w), files > 0);
-        if (files > 0)
+        if (files > 0) {
             QCOMPARE(icon->statusTip(), tip);
+            // The tool tip says what the sign means and where the files lie.
+            QCOMPARE(icon->toolTip(),
+                     tip + "\nAttachments opened from decrypted mail are written unencrypted to "
+                         + QDir::toNativeSeparators(AppPaths::attachmentsDir())
+                         + " and stay there until you delete them.");
+        }
     }
 
     void aboutAndOnlinePages()

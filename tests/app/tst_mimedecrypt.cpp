@@ -335,7 +335,7 @@ void TestMimeDecrypt::openedAttachmentsAreSignalled()
     QCOMPARE(catcher.opened, QList<QUrl>{QUrl::fromLocalFile(folder + "x")});
     QMetaObject::invokeMethod(&w, "checkAttachmentFolder");
     QVERIFY(icon->isVisibleTo(&w));
-    QCOMPARE(icon->statusTip(), QString("There is one unencrypted file in attachment folder"));
+    QCOMPARE(icon->statusTip(), QString("There is one unencrypted file in the attachments folder."));
 
     attachments->view()->selectRow(0);
     attachments->openFileAction()->trigger();
@@ -345,7 +345,7 @@ void TestMimeDecrypt::openedAttachmentsAreSignalled()
     QCOMPARE(readFile(folder + "report.pdf"), pdfBytes);
     QCOMPARE(catcher.opened.size(), 3);
     QMetaObject::invokeMethod(&w, "checkAttachmentFolder");
-    QCOMPARE(icon->statusTip(), QString("There are 3 unencrypted files in attachment folder"));
+    QCOMPARE(icon->statusTip(), QString("There are 3 unencrypted files in the attachments folder."));
 
     // The user cleans the folder: the sign goes at the next check.
     QDir(folder).removeRecursively();
@@ -371,7 +371,7 @@ void TestMimeDecrypt::dottedNameIsSignalled()
     QMetaObject::invokeMethod(&w, "checkAttachmentFolder");
     QLabel *icon = statusIcon(w);
     QVERIFY(icon && icon->isVisibleTo(&w));
-    QCOMPARE(icon->statusTip(), QString("There is one unencrypted file in attachment folder"));
+    QCOMPARE(icon->statusTip(), QString("There is one unencrypted file in the attachments folder."));
 }
 
 void TestMimeDecrypt::unsplittableMessageStaysWhole()

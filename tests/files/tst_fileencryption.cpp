@@ -624,7 +624,7 @@ private slots:
             .then(okThenClose(&fileDialog, [&] {
                 fieldsAfter = inputEdit(fileDialog)->text() + "|" + outputEdit(fileDialog)->text();
             }));
-        QTest::ignoreMessage(QtDebugMsg, qPrintable("\"Couldn't Open file: " + inputPath + "\""));
+        QTest::ignoreMessage(QtDebugMsg, qPrintable("\"Couldn't open file: " + inputPath + "\""));
         Dialog dialog(&ctx, {Fixtures::bobId}, nullptr, Dialog::ActionEncrypt);
         QCOMPARE(answers.titles(), (QStringList{"Encrypt File", "File"}));
         QCOMPARE(answers.seen().last().text, QString("Cannot read file %1:\n%2.").arg(inputPath, reason));

@@ -129,7 +129,7 @@ private slots:
         DialogAnswerer answers;
         answers.then([&](QWidget *w) {
             owner = labelsOf(w, "Owner details");
-            additional = labelsOf(w, "Additional Uids");
+            additional = labelsOf(w, "Additional User IDs");
             static_cast<QDialog *>(w)->reject();
         });
         GpgME::KeyRef key(ctx.getKeyDetails(id));

@@ -61,7 +61,7 @@ std::unique_ptr<KeyDetailsDialog> openDetails(GpgContext *ctx, const QString &id
     });
     GpgME::KeyRef key(ctx->getKeyDetails(id));
     std::unique_ptr<KeyDetailsDialog> dialog(new KeyDetailsDialog(ctx, key.get(), nullptr));
-    if (answers.seen().size() != 1 || answers.seen().first().title != "Keydetails")
+    if (answers.seen().size() != 1 || answers.seen().first().title != "Key Details")
         return nullptr;
     return dialog;
 }
@@ -189,7 +189,7 @@ private slots:
         QTest::newRow("three user ids")
             << "three.sec.asc" << Fixtures::threeId << "Three Uids" << "one@example.org"
             << "2048 / 2048" << "Never / Never" << "RSA / RSA"
-            << QStringList{"Owner details", "Key details", "Fingerprint", "Additional Uids",
+            << QStringList{"Owner details", "Key details", "Fingerprint", "Additional User IDs",
                            "Private Key"}
             << QStringList{Fixtures::threeUid2, Fixtures::threeUid3} << "";
         QTest::newRow("public-only pair of a protected key")
@@ -219,12 +219,12 @@ private slots:
         });
         QVERIFY(dialog);
         QVERIFY(modal);
-        QCOMPARE(dialog->windowTitle(), QString("Keydetails"));
+        QCOMPARE(dialog->windowTitle(), QString("Key Details"));
         QCOMPARE(groupTitles(dialog.get()), groups);
 
         QGroupBox *owner = group(dialog.get(), "Owner details");
         QCOMPARE(gridLabel(owner, 0, 0)->text(), QString("Name:"));
-        QCOMPARE(gridLabel(owner, 1, 0)->text(), QString("E-Mailaddress:"));
+        QCOMPARE(gridLabel(owner, 1, 0)->text(), QString("Email address:"));
         QCOMPARE(gridLabel(owner, 2, 0)->text(), QString("Comment:"));
         QCOMPARE(gridLabel(owner, 0, 1)->text(), name);
         QCOMPARE(gridLabel(owner, 1, 1)->text(), email);
@@ -251,7 +251,7 @@ private slots:
         }
         QVERIFY(!(gridLabel(details, 0, 1)->textInteractionFlags() & Qt::TextSelectableByMouse));
 
-        QStringList shownUids = labelTexts(group(dialog.get(), "Additional Uids"));
+        QStringList shownUids = labelTexts(group(dialog.get(), "Additional User IDs"));
         QCOMPARE(shownUids, additional);
         QCOMPARE(warningText(dialog.get()), warning);
     }
@@ -324,7 +324,7 @@ private slots:
         QCOMPARE(labels.first()->styleSheet(), QString("margin-left: 20; margin-right: 20;"));
         auto *copy = box->findChild<QPushButton *>();
         QVERIFY(copy->isFlat() && copy->text().isEmpty());
-        QCOMPARE(copy->toolTip(), QString("copy fingerprint to clipboard"));
+        QCOMPARE(copy->toolTip(), QString("Copy fingerprint to clipboard"));
         QCOMPARE(copy->iconSize(), QSize(12, 12));
     }
 
@@ -371,7 +371,7 @@ private slots:
         QCOMPARE(gridLabel(owner, 0, 1)->text(), QString("Mallory &amp;"));
         QCOMPARE(gridLabel(owner, 2, 1)->text(), QString("<i>c</i>"));
 
-        const QList<QLabel *> extra = group(dialog.get(), "Additional Uids")->findChildren<QLabel *>();
+        const QList<QLabel *> extra = group(dialog.get(), "Additional User IDs")->findChildren<QLabel *>();
         QCOMPARE(extra.size(), 1);
         QCOMPARE(extra.first()->textFormat(), Qt::PlainText);
         QCOMPARE(extra.first()->text(), QString::fromUtf8(key->uids->next->name) + " <"
@@ -391,7 +391,7 @@ private slots:
         QTest::addColumn<bool>("written");
         QTest::addColumn<QStringList>("titles");
 
-        const QString q = "Exporting private Key", pw = "Enter Password", save = "Export Key To File";
+        const QString q = "Exporting Private Key", pw = "Enter Password", save = "Export Key To File";
         QTest::newRow("protected key, wrong then right passphrase")
             << "alice.sec.asc" << Fixtures::aliceId << QStringList{"wrong", "alice-pass"} << true
             << QStringList{q, pw, pw, save};
@@ -417,7 +417,7 @@ private slots:
         QVERIFY(dialog);
         QPushButton *button = exportButton(dialog.get());
         QVERIFY(button);
-        QCOMPARE(button->text(), QString("Export Private Key"));
+        QCOMPARE(button->text(), QString("Export Private Key..."));
 
         const QString target = dir.file("out.asc");
         QString proposed;
@@ -498,7 +498,7 @@ private slots:
         QCOMPARE(answers.unexpected(), 0);
         QCOMPARE(answers.pending(), 0);
         if (step == 0) {
-            QCOMPARE(answers.titles(), QStringList{"Exporting private Key"});
+            QCOMPARE(answers.titles(), QStringList{"Exporting Private Key"});
             return;
         }
         QCOMPARE(answers.seen().last().title, QString("Export error"));

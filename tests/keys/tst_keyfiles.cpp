@@ -106,7 +106,7 @@ private slots:
         KeyDetailsDialog details(&ctx, key.get(), nullptr);
         QPushButton *exportButton = nullptr;
         for (QPushButton *button : details.findChildren<QPushButton *>())
-            if (button->text() == "Export Private Key")
+            if (button->text() == "Export Private Key...")
                 exportButton = button;
         QVERIFY(exportButton);
 
@@ -117,7 +117,7 @@ private slots:
             answers.press(QMessageBox::Yes);  // replace the old file
         exportButton->click();
         ::umask(savedMask);
-        QCOMPARE(answers.titles().mid(0, 2), (QStringList{"Exporting private Key", "Export Key To File"}));
+        QCOMPARE(answers.titles().mid(0, 2), (QStringList{"Exporting Private Key", "Export Key To File"}));
         QCOMPARE(answers.unexpected(), 0);
         QCOMPARE(answers.pending(), 0);
         QVERIFY(readFile(target).startsWith("-----BEGIN PGP PRIVATE KEY BLOCK-----"));

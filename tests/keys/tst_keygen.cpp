@@ -299,6 +299,7 @@ private slots:
         Qt::WindowFlags progressFlags;
         bool progressBusy = false;
         bool progressStaysOpen = false;
+        QStringList progressCut;
         int ticksWhileGenerating = 0;
         QTimer ticker;
         connect(&ticker, &QTimer::timeout, this, [&] {
@@ -316,6 +317,19 @@ private slots:
                 progressFlags = w->windowFlags();
                 auto *bar = w->findChild<QProgressBar *>();
                 progressBusy = bar && bar->minimum() == 0 && bar->maximum() == 0;
+                // The wait text is shown whole: its label gets the room it asks for, every
+                // line fits its width, and the window is as wide as its title.
+                auto *label = w->findChild<QLabel *>();
+                if (!label || label->text().isEmpty())
+                    progressCut << "no text";
+                else if (label->width() < label->sizeHint().width()
+                         || label->height() < label->sizeHint().height())
+                    progressCut << "label smaller than its text";
+                for (const QString &line : label ? label->text().split('\n') : QStringList())
+                    if (label->fontMetrics().horizontalAdvance(line) > label->contentsRect().width())
+                        progressCut << line;
+                if (w->fontMetrics().horizontalAdvance(w->windowTitle()) > w->width())
+                    progressCut << w->windowTitle();
                 // Neither Escape nor closing ends the wait while the key is being made.
                 QTest::keyClick(w, Qt::Key_Escape);
                 w->close();
@@ -350,6 +364,7 @@ private slots:
         QVERIFY(progressFlags & Qt::WindowTitleHint);
         QVERIFY(progressBusy);
         QVERIFY(progressStaysOpen);
+        QVERIFY2(progressCut.isEmpty(), qPrintable(progressCut.join('\n')));
         QTRY_VERIFY(!progress);
 
         const GpgKeyList keys = ctx.listKeys();

@@ -106,22 +106,22 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("0") << 0 << "public, unchanged";
         QTest::newRow("1") << 1 << "public, new key";
-        QTest::newRow("2") << 2 << "public, new uid";
-        QTest::newRow("3") << 3 << "public, new uid";
+        QTest::newRow("2") << 2 << "public, new user ID";
+        QTest::newRow("3") << 3 << "public, new user ID";
         QTest::newRow("4") << 4 << "public, new signature";
         QTest::newRow("5") << 5 << "public, new signature";
-        QTest::newRow("6") << 6 << "public, new signature, new uid";
-        QTest::newRow("7") << 7 << "public, new signature, new uid";
+        QTest::newRow("6") << 6 << "public, new signature, new user ID";
+        QTest::newRow("7") << 7 << "public, new signature, new user ID";
         QTest::newRow("8") << 8 << "public, new subkey";
         QTest::newRow("9") << 9 << "public, new subkey";
-        QTest::newRow("10") << 10 << "public, new subkey, new uid";
+        QTest::newRow("10") << 10 << "public, new subkey, new user ID";
         QTest::newRow("12") << 12 << "public, new subkey, new signature";
-        QTest::newRow("14") << 14 << "public, new subkey, new signature, new uid";
-        QTest::newRow("15") << 15 << "public, new subkey, new signature, new uid";
+        QTest::newRow("14") << 14 << "public, new subkey, new signature, new user ID";
+        QTest::newRow("15") << 15 << "public, new subkey, new signature, new user ID";
         QTest::newRow("16") << 16 << "private, unchanged";
         QTest::newRow("17") << 17 << "private, new key";
         QTest::newRow("20") << 20 << "private, new signature";
-        QTest::newRow("31") << 31 << "private, new subkey, new signature, new uid";
+        QTest::newRow("31") << 31 << "private, new subkey, new signature, new user ID";
     }
     void statusString()
     {

@@ -103,7 +103,7 @@ private slots:
         QCOMPARE(table->columnCount(), 6);
         QCOMPARE(table->rowCount(), 1);
         QCOMPARE(table->horizontalHeaderItem(2)->text(), QString("Name"));
-        QCOMPARE(table->horizontalHeaderItem(3)->text(), QString("EMail"));
+        QCOMPARE(table->horizontalHeaderItem(3)->text(), QString("Email"));
         QCOMPARE(table->horizontalHeaderItem(4)->text(), QString("id"));
         QCOMPARE(table->horizontalHeaderItem(5)->text(), QString("fpr"));
         QVERIFY(table->isColumnHidden(4) && table->isColumnHidden(5));
@@ -324,7 +324,7 @@ private slots:
                 QCOMPARE(w->windowTitle(), QString("Import Keys"));
                 QVERIFY(qobject_cast<QDialog *>(w)->isModal());
                 auto *label = w->findChild<QLabel *>();
-                QCOMPARE(label->text(), QString("You've dropped something on the keylist.\n "
+                QCOMPARE(label->text(), QString("You've dropped something on the key list.\n"
                                                 "sealpad will now try to import key(s).\n"));
                 auto *box = w->findChild<QCheckBox *>();
                 QCOMPARE(box->text(), QString("Always import without bothering."));

@@ -138,7 +138,7 @@ private slots:
         TestAppDir dir;
         GpgME::GpgContext ctx;
         KeyMgmt km(&ctx, nullptr);
-        QCOMPARE(km.windowTitle(), QString("Keymanagement"));
+        QCOMPARE(km.windowTitle(), QString("Key Management"));
         QCOMPARE(km.centralWidget(), km.keyList());
         QCOMPARE(tableOf(&km)->columnWidth(2), 250);
         QCOMPARE(tableOf(&km)->columnWidth(3), 250);
@@ -149,10 +149,10 @@ private slots:
         QCOMPARE(texts(fileMenu->actions()), QStringList{"&Close Key Management"});
         QCOMPARE(fileMenu->actions()[0]->shortcut(), QKeySequence("Ctrl+W"));
         QCOMPARE(texts(keyMenu->actions()),
-                 (QStringList{"&Import Key From...", "Export To &File", "Export To &Clipboard", "--",
-                              "Delete Checked Key(s)", "Generate Key"}));
+                 (QStringList{"&Import Key From", "Export To &File...", "Export To &Clipboard", "--",
+                              "Delete Checked Key(s)", "Generate Key..."}));
         QMenu *importMenu = keyMenu->actions()[0]->menu();
-        QCOMPARE(texts(importMenu->actions()), (QStringList{"&File", "&Clipboard", "&Keyserver"}));
+        QCOMPARE(texts(importMenu->actions()), (QStringList{"&File...", "&Clipboard", "&Keyserver..."}));
         QCOMPARE(importMenu->actions()[0]->toolTip(), QString("Import New Key From File"));
 
         auto *toolBar = km.findChild<QToolBar *>("keytoolbar");
@@ -167,10 +167,10 @@ private slots:
         QCOMPARE(importButton->popupMode(), QToolButton::InstantPopup);
         QCOMPARE(importButton->menu(), importMenu);
         QCOMPARE(texts(tools.mid(1)), (QStringList{"--", "Delete Checked Key(s)", "--",
-                                                   "Export To &File", "Export To &Clipboard"}));
+                                                   "Export To &File...", "Export To &Clipboard"}));
 
         auto *popup = km.keyList()->findChild<QMenu *>();
-        QCOMPARE(texts(popup->actions()), (QStringList{"Delete Selected Key(s)", "Show Keydetails"}));
+        QCOMPARE(texts(popup->actions()), (QStringList{"Delete Selected Key(s)", "Show Key Details"}));
         QCOMPARE(popup->actions()[1]->toolTip(), QString("Show Details for this Key"));
 
         // Toolbar appearance from the settings store, as read at construction.
@@ -502,11 +502,11 @@ private slots:
         QCOMPARE(answerer.seen()[0].title, QString("Deleting Keys"));
         // In display order, each user id as typed.
         const QString expected =
-            "<b>Are you sure that you want to delete the following keys?.</b><br/><br/>"
+            "<b>Are you sure that you want to delete the following keys?</b><br/><br/>"
             "Alice Example<i> &lt;alice@example.org&gt; </i><br/>"
             "Bob Example<i> &lt;bob@example.org&gt; </i><br/>"
             "Eve &amp;amp; x&gt;<i> &lt;&lt;b&gt;bold&lt;/b&gt;&lt;img src=y&gt;@example.org&gt; </i><br/>"
-            "<br/>The action can not be undone.";
+            "<br/>The action cannot be undone.";
         QCOMPARE(answerer.seen()[0].text, expected);
         QCOMPARE(buttons, QMessageBox::No | QMessageBox::Yes);
         QCOMPARE(icon, QMessageBox::Warning);
@@ -534,7 +534,7 @@ private slots:
         select(&km, {Fixtures::bobId});
         answerer.reject();
         km.showKeyDetails();
-        QCOMPARE(answerer.titles(), QStringList{"Keydetails"});
+        QCOMPARE(answerer.titles(), QStringList{"Key Details"});
 
         km.generateKeyDialog();
         auto *gen = km.findChild<KeyGenDialog *>();

@@ -205,7 +205,7 @@ void TestKeyServer::dialogWidgets()
     QStringList headers;
     for (int c = 0; c < 4; ++c)
         headers << table->horizontalHeaderItem(c)->text();
-    QCOMPARE(headers, (QStringList{"UID", "Creation date", "KeyID", "Tag"}));
+    QCOMPARE(headers, (QStringList{"UID", "Creation date", "Key ID", "Tag"}));
     QCOMPARE(table->selectionBehavior(), QAbstractItemView::SelectRows);
     QCOMPARE(table->selectionMode(), QAbstractItemView::SingleSelection);
     QCOMPARE(table->editTriggers(), QAbstractItemView::NoEditTriggers);
@@ -250,7 +250,7 @@ void TestKeyServer::threeMatches()
         f.server.addKey(TestAppDir::fixture(name));
     f.search("Example ");  // not dsa@example.org
     QCOMPARE(f.table()->rowCount(), 3);
-    QCOMPARE(f.message()->text(), QString("3 keys found. Doubleclick a key to import it."));
+    QCOMPARE(f.message()->text(), QString("3 keys found. Double-click a key to import it."));
     QVERIFY(!f.messageIsError());
     QStringList ids, uids;
     for (int row = 0; row < 3; ++row) {
@@ -335,7 +335,7 @@ void TestKeyServer::tags()
     for (int column = 0; column < 3; ++column)
         QCOMPARE(f.struck(0, column), struck);
     QVERIFY(!f.struck(0, 3));
-    QCOMPARE(f.message()->text(), QString("1 keys found. Doubleclick a key to import it."));
+    QCOMPARE(f.message()->text(), QString("1 keys found. Double-click a key to import it."));
 }
 
 void TestKeyServer::errorTexts_data()
@@ -360,7 +360,7 @@ void TestKeyServer::errorTexts_data()
         << 502 << QByteArray("<html>\n<body>Bad gateway</body>\n</html>\n")
         << "Couldn't contact keyserver! The keyserver answered 502 Bad Gateway.";
     QTest::newRow("HTTP error that still lists a key")
-        << 500 << QByteArray("info:1:1\npub:AA:1:2048:5::\n") << "1 keys found. Doubleclick a key to import it.";
+        << 500 << QByteArray("info:1:1\npub:AA:1:2048:5::\n") << "1 keys found. Double-click a key to import it.";
 }
 
 void TestKeyServer::errorTexts()
@@ -391,7 +391,7 @@ void TestKeyServer::noKeysFoundRetry_data()
                                                        << QStringList{shortId, "0x" + shortId} << notFound;
         QTest::addRow("%s, the retry finds the key", kind)
             << page << shortId << true << QStringList{shortId, "0x" + shortId}
-            << "1 keys found. Doubleclick a key to import it.";
+            << "1 keys found. Double-click a key to import it.";
         QTest::addRow("%s, empty text", kind) << page << "" << false << QStringList{"", "0x"} << notFound;
         QTest::addRow("%s, name: no retry", kind) << page << "nobody" << false << QStringList{"nobody"} << notFound;
         QTest::addRow("%s, already 0x: no retry", kind)
@@ -911,7 +911,7 @@ void TestKeyServer::listingsAsServersWrite()
     f.server.setExpiredFlag(expiredFlag);
     f.search("Example");
     QCOMPARE(f.table()->rowCount(), 2);
-    QCOMPARE(f.message()->text(), QString("2 keys found. Doubleclick a key to import it."));
+    QCOMPARE(f.message()->text(), QString("2 keys found. Double-click a key to import it."));
     QCOMPARE(f.cell(0, 2), QString(Fixtures::aliceId));
     QCOMPARE(f.cell(0, 3), QString());
     QVERIFY(!f.struck(0, 0));
@@ -1017,7 +1017,7 @@ void TestKeyServer::staleRepliesDropped()
     }
     QCOMPARE(f.table()->rowCount(), 1);
     QCOMPARE(f.cell(0, 2), QString(Fixtures::bobId));
-    QCOMPARE(f.message()->text(), QString("1 keys found. Doubleclick a key to import it."));
+    QCOMPARE(f.message()->text(), QString("1 keys found. Double-click a key to import it."));
 }
 
 // A background import belongs to the outermost window above the widget that started it: that

@@ -227,8 +227,8 @@ void TestAttachments::rowsAndColumns()
     AttachmentTableModel model;
     QCOMPARE(model.rowCount(QModelIndex()), 0);
     QCOMPARE(model.columnCount(QModelIndex()), 2);
-    QCOMPARE(model.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QString("Filename"));
-    QCOMPARE(model.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QString("Contenttype"));
+    QCOMPARE(model.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QString("File name"));
+    QCOMPARE(model.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QString("Content type"));
     QVERIFY(!model.headerData(2, Qt::Horizontal, Qt::DisplayRole).isValid());
     QVERIFY(!model.headerData(0, Qt::Vertical, Qt::DisplayRole).isValid());
     QVERIFY(!model.headerData(0, Qt::Horizontal, Qt::ToolTipRole).isValid());
@@ -290,9 +290,9 @@ void TestAttachments::contextMenu_data()
 {
     QTest::addColumn<QVariant>("setting");
     QTest::addColumn<QStringList>("entries");
-    QTest::newRow("absent") << QVariant() << QStringList{"Save File"};
-    QTest::newRow("false") << QVariant(false) << QStringList{"Save File"};
-    QTest::newRow("true") << QVariant(true) << QStringList{"Save File", "Open File"};
+    QTest::newRow("absent") << QVariant() << QStringList{"Save File..."};
+    QTest::newRow("false") << QVariant(false) << QStringList{"Save File..."};
+    QTest::newRow("true") << QVariant(true) << QStringList{"Save File...", "Open File"};
 }
 
 void TestAttachments::contextMenu()

@@ -99,7 +99,7 @@ private slots:
             QStringList titles;
             for (int i = 0; i < tabs->count(); ++i)
                 titles << tabs->tabText(i);
-            QCOMPARE(titles, (QStringList{"General", "Appearance", "PGP/Mime", "Keyserver", "Advanced"}));
+            QCOMPARE(titles, (QStringList{"General", "Appearance", "PGP/MIME", "Keyserver", "Advanced"}));
             pressCancel(w);
         });
     }
@@ -115,7 +115,7 @@ private slots:
             QWidget *mimeTab = w->findChild<QTabWidget *>()->widget(2);
             for (QGroupBox *group : mimeTab->findChildren<QGroupBox *>())
                 groups << group->title();
-            if (auto *box = byText<QCheckBox>(w, "Try to split attachments from PGP-MIME ecrypted messages."))
+            if (auto *box = byText<QCheckBox>(w, "Try to split attachments from PGP/MIME encrypted messages."))
                 splitChecked = box->isChecked();
             pressCancel(w);
         });
@@ -204,14 +204,14 @@ private slots:
         QTest::newRow("save checked keys") << "keys/keySave" << true
                                            << "Save checked private keys on exit and restore them on next start." << true;
         QTest::newRow("confirm import on") << "general/confirmImportKeys" << true
-                                           << "Import files dropped on the keylist without confirmation." << false;
+                                           << "Import files dropped on the key list without confirmation." << false;
         QTest::newRow("confirm import off") << "general/confirmImportKeys" << false
-                                            << "Import files dropped on the keylist without confirmation." << true;
+                                            << "Import files dropped on the key list without confirmation." << true;
         QTest::newRow("window save") << "window/windowSave" << true << "Save window size and position on exit." << true;
         QTest::newRow("parse mime") << "mime/parseMime" << true
-                                    << "Try to split attachments from PGP-MIME ecrypted messages." << true;
+                                    << "Try to split attachments from PGP/MIME encrypted messages." << true;
         QTest::newRow("parse mime off") << "mime/parseMime" << false
-                                        << "Try to split attachments from PGP-MIME ecrypted messages." << false;
+                                        << "Try to split attachments from PGP/MIME encrypted messages." << false;
         QTest::newRow("open attachment") << "mime/openAttachment" << true
                                          << "Enable opening with external applications." << true;
         QTest::newRow("parse qp off") << "mime/parseQP" << false << "Try to recognize quoted printable." << false;

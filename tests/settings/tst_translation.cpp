@@ -8,12 +8,15 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
+#include <QToolButton>
 #include <QTranslator>
 #include <QXmlStreamReader>
 
 #include "TestAppDir.h"
 #include "app/MainWindow.h"
 #include "app/Startup.h"
+#include "base/SettingsKeys.h"
+#include "keys/KeyMgmt.h"
 #include "settings/SettingsDialog.h"
 #include "wizard/Wizard.h"
 
@@ -108,8 +111,8 @@ private slots:
             MainWindow w;  // first start: the wizard opens too
             QCOMPARE(menuTitles(w), (QStringList{"&Datei", "&Bearbeiten", "&Krypto", "&Schlüssel",
                                                  "&Ansicht", "&Hilfe"}));
-            QCOMPARE(w.findChild<QAction *>("openSettingsAct")->text(), QString("Einstellu&ngen"));
-            QCOMPARE(w.findChild<QAction *>("startWizardAct")->text(), QString("&Assistent öffnen"));
+            QCOMPARE(w.findChild<QAction *>("openSettingsAct")->text(), QString("Einstellu&ngen..."));
+            QCOMPARE(w.findChild<QAction *>("startWizardAct")->text(), QString("&Assistent öffnen..."));
 
             auto *wizard = w.findChild<Wizard *>();
             QVERIFY(wizard);
@@ -169,6 +172,135 @@ private slots:
                 missing << m.context + ": \"" + m.source + "\" (" + m.type + ")";
         QVERIFY2(missing.isEmpty(), qPrintable("Run the sealpad_lupdate target and translate:\n" + missing.join('\n')));
         QCOMPARE(readTs(copy).size(), readTs(tsPath).size());
+    }
+
+    // The English texts, as lupdate lists them, hold none of the faults a reader trips over: a
+    // sentence run into the next one, misspellings, and words run together.
+    void sourcesAreWrittenCleanly_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<bool>("ignoreCase");
+        // A lower-case word ends a sentence and a capital starts the next without a space.
+        // File names and addresses ("docu_concepts.html", "0x.") continue in lower case, and
+        // abbreviations ("e.g. ") take their space.
+        QTest::newRow("no space after a full stop") << "[a-z]{2}[.!?][A-Z]" << false;
+        QTest::newRow("punctuation doubled") << "[?!][.?!]|[a-z][,;:][.]" << false;
+        QTest::newRow("misspelt")
+            << "\\b(apropriate|genral|ecrypted|kexid|dont|doubleclick|keep it save)\\b" << true;
+        QTest::newRow("apostrophe missing") << "\\bIts your\\b" << true;
+        QTest::newRow("can not") << "\\bcan not\\b" << true;
+        QTest::newRow("e-mail run together") << "E-?Mail-?address|\\bEMail" << false;
+        QTest::newRow("words run together")
+            << "\\b(keymanagement|keydetails|signaturedetails|contenttype|iconsize|iconstyle|"
+               "windowstate|keysize|keyid|keyringfile|keylist|linebreaks|filetype|keypair)\\b"
+            << true;
+        QTest::newRow("space after a line break") << "\\n [A-Za-z]" << false;
+    }
+
+    void sourcesAreWrittenCleanly()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(bool, ignoreCase);
+        const QRegularExpression fault(pattern, ignoreCase ? QRegularExpression::CaseInsensitiveOption
+                                                           : QRegularExpression::NoPatternOption);
+        QVERIFY(fault.isValid());
+        const QList<Message> messages = readTs(tsPath);
+        QVERIFY(messages.size() > 200);
+        QStringList faults;
+        for (const Message &m : messages)
+            if (fault.match(m.source).hasMatch())
+                faults << m.context + ": \"" + m.source + "\"";
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    }
+
+    // An entry that asks for more (a file name, a search, the fields of a dialog) before it acts
+    // ends with "..."; one that acts at once, or only shows something, has none.
+    void ellipsesMarkEntriesThatAsk_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("asks");
+        const QList<std::pair<const char *, bool>> mainWindow{
+            {"newTabAct", false},          {"openAct", true},
+            {"saveAct", false},            {"saveAsAct", true},
+            {"printAct", true},            {"closeTabAct", false},
+            {"quitAct", false},            {"encryptAct", false},
+            {"decryptAct", false},         {"signAct", false},
+            {"verifyAct", false},          {"importKeyFromEditAct", false},
+            {"cleanDoubleLinebreaksAct", false}, {"appendSelectedKeysAct", false},
+            {"copyMailAddressToClipboardAct", false}, {"openKeyManagementAct", false},
+            {"copyAct", false},            {"quoteAct", false},
+            {"cutAct", false},             {"pasteAct", false},
+            {"selectallAct", false},       {"undoAct", false},
+            {"redoAct", false},            {"zoomInAct", false},
+            {"zoomOutAct", false},         {"aboutAct", false},
+            {"fileEncryptionAct", true},   {"fileEncryptAct", true},
+            {"fileDecryptAct", true},      {"openSettingsAct", true},
+            {"openTranslateAct", false},   {"openTutorialAct", false},
+            {"openHelpAct", false},        {"showKeyDetailsAct", false},
+            {"startWizardAct", true},      {"cutPgpHeaderAct", false},
+            {"addPgpHeaderAct", false}};
+        for (const auto &[name, asks] : mainWindow)
+            QTest::addRow("main window %s", name) << "main" << name << asks;
+        const QList<std::pair<const char *, bool>> keyManager{
+            {"closeAct", false},
+            {"importKeyFromFileAct", true},
+            {"importKeyFromClipboardAct", false},
+            {"importKeyFromKeyServerAct", true},
+            {"exportKeyToClipboardAct", false},
+            {"exportKeyToFileAct", true},
+            {"deleteSelectedKeysAct", false},  // a warning to confirm asks for nothing more
+            {"deleteCheckedKeysAct", false},
+            {"generateKeyDialogAct", true},
+            {"showKeyDetailsAct", false}};
+        for (const auto &[name, asks] : keyManager)
+            QTest::addRow("key manager %s", name) << "keys" << name << asks;
+    }
+
+    void ellipsesMarkEntriesThatAsk()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, action);
+        QFETCH(bool, asks);
+        TestAppDir dir;
+        QSettings settings;
+        Settings::showWizard.write(settings, false);
+        MainWindow w;
+        QWidget *owner = &w;
+        if (window == "keys")
+            owner = w.findChild<KeyMgmt *>();
+        QVERIFY(owner);
+        auto *entry = owner->findChild<QAction *>(action, Qt::FindDirectChildrenOnly);
+        QVERIFY2(entry, qPrintable(action));
+        QVERIFY(!entry->text().isEmpty());
+        QCOMPARE(entry->text().endsWith("..."), asks);
+        QVERIFY2(!entry->text().endsWith("..") || entry->text().endsWith("..."), qPrintable(entry->text()));
+    }
+
+    // A submenu, and a tool button that only opens one, is a place on the way: its title has no
+    // dots, whatever its entries ask.
+    void submenusHaveNoEllipsis()
+    {
+        TestAppDir dir;
+        QSettings settings;
+        Settings::showWizard.write(settings, false);
+        MainWindow w;
+        auto *keys = w.findChild<KeyMgmt *>();
+        QVERIFY(keys);
+        QStringList titles;
+        for (QWidget *window : {static_cast<QWidget *>(&w), static_cast<QWidget *>(keys)}) {
+            for (QMenu *menu : window->findChildren<QMenu *>())
+                titles << menu->title();
+            for (QToolButton *button : window->findChildren<QToolButton *>())
+                if (button->menu())
+                    titles << button->text();
+        }
+        QVERIFY(titles.contains("&Keys"));
+        QStringList dotted;
+        for (const QString &title : titles)
+            if (title.endsWith('.'))
+                dotted << title;
+        QVERIFY2(dotted.isEmpty(), qPrintable(dotted.join('\n')));
     }
 };
 

@@ -64,7 +64,7 @@ QList<QToolButton *> popupButtons(MainWindow &w)
 {
     QList<QToolButton *> buttons;
     for (QToolButton *button : w.findChildren<QToolButton *>())
-        if (button->text() == "Import key" || button->text() == "File..")
+        if (button->text() == "Import key" || button->text() == "File")
             buttons << button;
     return buttons;
 }
@@ -265,7 +265,7 @@ private slots:
         const auto dock = [&w] { return w.findChild<QDockWidget *>("AttachmentDock"); };
         const auto setParseMime = [](bool on) {
             return [on](QWidget *dialog) {
-                widgetWithText<QCheckBox>(dialog, "Try to split attachments from PGP-MIME ecrypted messages.")
+                widgetWithText<QCheckBox>(dialog, "Try to split attachments from PGP/MIME encrypted messages.")
                     ->setChecked(on);
             };
         };

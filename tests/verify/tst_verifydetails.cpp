@@ -129,7 +129,7 @@ struct Setup : PageOnKeyring {
         for (const DialogAnswerer::Answer &answer : later)
             answers.then(answer);
         VerifyDetailsDialog dialog(&page, &ctx, &keyList, page.getTextPage());
-        QCOMPARE(answers.titles().value(0), QString("Signaturedetails"));
+        QCOMPARE(answers.titles().value(0), QString("Signature Details"));
         QCOMPARE(answers.titles().size(), 1 + later.size());
         QCOMPARE(answers.pending(), 0);
         QCOMPARE(answers.unexpected(), 0);
@@ -167,12 +167,12 @@ private slots:
             QCOMPARE(boxes.size(), 2);
             QCOMPARE(view(boxes[0]).title, "Bob Example");
             QCOMPARE(view(boxes[0]).rows,
-                     (QStringList{"Name:|Bob Example", "EMail:|bob@example.org",
+                     (QStringList{"Name:|Bob Example", "Email:|bob@example.org",
                                   "Fingerprint:|" + bobFpr, "Status:|OK"}));
             // sq signs with a subkey; the box still names the key's owner.
             QCOMPARE(view(boxes[1]).title, "Stranger Example");
             QCOMPARE(view(boxes[1]).rows,
-                     (QStringList{"Name:|Stranger Example", "EMail:|stranger@example.org",
+                     (QStringList{"Name:|Stranger Example", "Email:|stranger@example.org",
                                   "Fingerprint:|"
                                       + VerifyKeyDetailBox::beautifyFingerprint(s.strangerKey.signingFpr),
                                   "Status:|OK"}));
@@ -242,7 +242,7 @@ private slots:
         const QByteArray bad = tamper(good, "10", "90");
         const QString date = signingDate(s.ctx, good);
         s.openDetails(good + "\n" + bad, [&](QDialog *dialog) {
-            QCOMPARE(shownLabels(dialog, "headerLabel"), QStringList{"Error Validating signature"});
+            QCOMPARE(shownLabels(dialog, "headerLabel"), QStringList{"Error validating signature"});
             QCOMPARE(shownLabels(dialog, "blockLabel"),
                      (QStringList{"Block 1 of 2, signed on\n " + date + " by:",
                                   "Block 2 of 2: bad signature"}));
@@ -297,7 +297,7 @@ private slots:
             QCOMPARE(boxes.size(), 1);
             QCOMPARE(view(boxes[0]).title, "Key not present with id 0x" + id);
             QCOMPARE(view(boxes[0]).rows,
-                     (QStringList{"Status:|Key not present in keylist",
+                     (QStringList{"Status:|Key not present in key list",
                                   "[Import from keyserver] 2,0,2,1"}));
             QPointer<VerifyKeyDetailBox> oldBox = boxes[0];
 
@@ -373,12 +373,12 @@ private slots:
             bySq ? sqClearSign(s.dir.path(), pay, {TestAppDir::fixturePath("bob.sec.asc")})
                  : gpgClearSign(s.ctx, pay, {Fixtures::bobId});
         s.openDetails(tamper(text, "100", "900"), [&](QDialog *dialog) {
-            QCOMPARE(shownLabels(dialog, "headerLabel"), QStringList{"Error Validating signature"});
+            QCOMPARE(shownLabels(dialog, "headerLabel"), QStringList{"Error validating signature"});
             const QList<VerifyKeyDetailBox *> boxes = shownBoxes(dialog);
             QCOMPARE(boxes.size(), 1);
             QCOMPARE(view(boxes[0]).title, QString("Error for key with id 0x") + Fixtures::bobId);
             QCOMPARE(view(boxes[0]).rows,
-                     (QStringList{"Name:|Bob Example", "EMail:|bob@example.org",
+                     (QStringList{"Name:|Bob Example", "Email:|bob@example.org",
                                   "Status:|Bad signature", "Fingerprint:|" + bobFpr}));
         });
     }
@@ -394,7 +394,7 @@ private slots:
             QCOMPARE(boxes.size(), 1);
             QCOMPARE(view(boxes[0]).title, "Mallory &lt;b&gt;");
             QCOMPARE(view(boxes[0]).rows.mid(0, 2),
-                     (QStringList{"Name:|Mallory &lt;b&gt;", "EMail:|img src=x.png"}));
+                     (QStringList{"Name:|Mallory &lt;b&gt;", "Email:|img src=x.png"}));
         });
     }
 

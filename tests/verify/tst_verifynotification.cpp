@@ -626,7 +626,7 @@ private slots:
         DialogAnswerer answers;
         answers.pressBox(QDialogButtonBox::Close);
         bar->findChild<QAction *>("detailsAction")->trigger();
-        QCOMPARE(answers.titles(), QStringList{"Signaturedetails"});
+        QCOMPARE(answers.titles(), QStringList{"Signature Details"});
         QCOMPARE(answers.unexpected(), 0);
     }
 };

@@ -270,7 +270,7 @@ private slots:
         QCOMPARE(groups[0].signatures.size(), 2);
 
         const Verification page = blocks({{good}, {}, {bad, good}}, 25);
-        QCOMPARE(detailsHeader(page, english), QString("Error Validating signature"));
+        QCOMPARE(detailsHeader(page, english), QString("Error validating signature"));
         groups = ::detailsBlocks(page, english);
         QStringList labels;
         QList<int> sizes;
@@ -323,36 +323,36 @@ private slots:
         QTest::addColumn<bool>("importButton");
         const QString bobFpr = VerifyKeyDetailBox::beautifyFingerprint(Fixtures::bobFpr);
         QTest::newRow("good") << QString("good:") + Fixtures::bobFpr << "Bob Example"
-                              << QStringList{"Name:|Bob Example", "EMail:|bob@example.org",
+                              << QStringList{"Name:|Bob Example", "Email:|bob@example.org",
                                              "Fingerprint:|" + bobFpr, "Status:|OK"}
                               << false;
         QTest::newRow("good, markup")
             << "good:" + markupFpr << markupName
-            << QStringList{"Name:|" + markupName, "EMail:|" + markupEmail,
+            << QStringList{"Name:|" + markupName, "Email:|" + markupEmail,
                            "Fingerprint:|" + VerifyKeyDetailBox::beautifyFingerprint(markupFpr),
                            "Status:|OK"}
             << false;
         QTest::newRow("good, not in cache")
             << "good:" + strangerFpr << QString()
-            << QStringList{"Name:|", "EMail:|",
+            << QStringList{"Name:|", "Email:|",
                            "Fingerprint:|" + VerifyKeyDetailBox::beautifyFingerprint(strangerFpr),
                            "Status:|OK"}
             << false;
         QTest::newRow("missing") << "missing:" + strangerFpr << notPresent + strangerFpr
-                                 << QStringList{"Status:|Key not present in keylist"} << true;
+                                 << QStringList{"Status:|Key not present in key list"} << true;
         // Status before fingerprint, and the fingerprint is the key's own from the cache.
         QTest::newRow("bad") << QString("bad:") + Fixtures::bobId
                              << QString("Error for key with id 0x") + Fixtures::bobId
-                             << QStringList{"Name:|Bob Example", "EMail:|bob@example.org",
+                             << QStringList{"Name:|Bob Example", "Email:|bob@example.org",
                                             "Status:|Bad signature", "Fingerprint:|" + bobFpr}
                              << false;
         QTest::newRow("bad, not in cache")
             << "bad:" + otherStrangerId << "Error for key with id 0x" + otherStrangerId
-            << QStringList{"Name:|", "EMail:|", "Status:|Bad signature", "Fingerprint:|"} << false;
+            << QStringList{"Name:|", "Email:|", "Status:|Bad signature", "Fingerprint:|"} << false;
         QTest::newRow("expired key")
             << QString::number(GPG_ERR_KEY_EXPIRED) + ":" + Fixtures::bobId
             << QString("Error for key with id 0x") + Fixtures::bobId
-            << QStringList{"Name:|Bob Example", "EMail:|bob@example.org", "Status:|Key expired",
+            << QStringList{"Name:|Bob Example", "Email:|bob@example.org", "Status:|Key expired",
                            "Fingerprint:|" + bobFpr}
             << false;
     }
@@ -386,10 +386,10 @@ private slots:
         QTest::newRow("partially") << QStringList{good} << 1
                                    << "Text was partially signed on\n " + date + " by:\n";
         QTest::newRow("bad first") << QStringList{bad, good} << 2
-                                   << QString("Error Validating signature");
+                                   << QString("Error validating signature");
         // As the bar says: a bad signature anywhere.
         QTest::newRow("bad second") << QStringList{good, bad} << 1
-                                    << QString("Error Validating signature");
+                                    << QString("Error validating signature");
         QTest::newRow("missing first") << QStringList{"missing:" + strangerFpr} << 2
                                        << "Text was completely signed on\n " + date + " by:\n";
         QTest::newRow("no signature") << QStringList() << 2 << QString();

@@ -463,7 +463,7 @@ private slots:
 
         DialogAnswerer answers;
         answers.chooseFiles({other}).accept();
-        QCOMPARE(exitCodeOf([&] { buttonWithText(s.page(), "Import from sealpad")->click(); }), 0);
+        QCOMPARE(exitCodeOf([&] { buttonWithText(s.page(), "Import from sealpad...")->click(); }), 0);
         QCOMPARE(answers.unexpected(), 0);
         QCOMPARE(answers.titles().size(), 2);
         QCOMPARE(answers.seen().at(1).className, QString("KeyImportDetailDialog"));
@@ -499,13 +499,14 @@ private slots:
 
         DialogAnswerer answers;
         answers.chooseFiles({other}).accept().press(QMessageBox::Ok);
-        QCOMPARE(exitCodeOf([&] { buttonWithText(s.page(), "Import from sealpad")->click(); }), 1000);
+        QCOMPARE(exitCodeOf([&] { buttonWithText(s.page(), "Import from sealpad...")->click(); }), 1000);
         QCOMPARE(answers.unexpected(), 0);
         QCOMPARE(answers.seen().size(), 3);
         QCOMPARE(answers.seen().at(1).className, QString("KeyImportDetailDialog"));
         QCOMPARE(answers.seen().at(2).title, QString("Configuration Imported"));
         QCOMPARE(answers.seen().at(2).text,
-                 QString("Imported Configuration from old sealpad.<br>Will now restart to activate the configuration."));
+                 QString("Imported the configuration from the old sealpad.<br>sealpad will now restart to "
+                         "activate the configuration."));
 
         QCOMPARE(keyIds(s.dir, true), QStringList{Fixtures::bobId});
         QSettings settings;
@@ -538,7 +539,7 @@ private slots:
 
         DialogAnswerer answers;
         answers.chooseFiles({other}).press(QMessageBox::Ok).press(QMessageBox::Cancel);
-        QCOMPARE(exitCodeOf([&] { buttonWithText(s.page(), "Import from sealpad")->click(); }), 0);
+        QCOMPARE(exitCodeOf([&] { buttonWithText(s.page(), "Import from sealpad...")->click(); }), 0);
         QCOMPARE(answers.unexpected(), 0);
         QCOMPARE(answers.seen().size(), 3);
         QCOMPARE(QSettings().value("int/lang").toString(), QString("de"));
@@ -558,7 +559,7 @@ private slots:
 
         DialogAnswerer answers;
         answers.chooseFiles({other}).press(QMessageBox::Ok);
-        QCOMPARE(exitCodeOf([&] { buttonWithText(s.page(), "Import from sealpad")->click(); }), 0);
+        QCOMPARE(exitCodeOf([&] { buttonWithText(s.page(), "Import from sealpad...")->click(); }), 0);
         QCOMPARE(answers.unexpected(), 0);
         QCOMPARE(answers.seen().size(), 2);
         QCOMPARE(answers.seen().at(1).title, QString("Import Error"));
@@ -579,7 +580,7 @@ private slots:
 
         DialogAnswerer answers;
         answers.chooseFiles({other});
-        QCOMPARE(exitCodeOf([&] { buttonWithText(s.page(), "Import from sealpad")->click(); }), 0);
+        QCOMPARE(exitCodeOf([&] { buttonWithText(s.page(), "Import from sealpad...")->click(); }), 0);
         QCOMPARE(answers.unexpected(), 0);
         QCOMPARE(answers.seen().size(), 1);
         QCOMPARE(s.wizard->currentId(), int(Wizard::Page_Conclusion));
@@ -592,7 +593,7 @@ private slots:
         Setup s(Wizard::Page_ImportFromSealpad);
         DialogAnswerer answers;
         answers.cancelFile();
-        buttonWithText(s.page(), "Import from sealpad")->click();
+        buttonWithText(s.page(), "Import from sealpad...")->click();
         QCOMPARE(answers.seen().size(), 1);
         QCOMPARE(answers.seen().at(0).title, QString("Other sealpad directory"));
         QCOMPARE(s.wizard->currentId(), int(Wizard::Page_ImportFromSealpad));
@@ -629,7 +630,7 @@ private slots:
         if (withKeys)
             answers.accept();
         answers.press(QMessageBox::Ok);
-        QCOMPARE(exitCodeOf([&] { buttonWithText(s.page(), "Import from sealpad")->click(); }), 0);
+        QCOMPARE(exitCodeOf([&] { buttonWithText(s.page(), "Import from sealpad...")->click(); }), 0);
         QCOMPARE(answers.unexpected(), 0);
         const DialogAnswerer::Seen message = answers.seen().last();
         QCOMPARE(message.title, QString("Import Error"));

@@ -62,7 +62,7 @@ private slots:
         QCOMPARE(wizard.pageIds(), (QList<int>{0, 1, 2, 3, 4, 5}));
         QCOMPARE(wizard.startId(), int(Wizard::Page_Intro));
         const QStringList titles{"Getting started...", "Choose your action...", "Import from...",
-                                 "Import keys...", "Create a keypair...", "Ready."};
+                                 "Import keys...", "Create a key pair...", "Ready."};
         for (int id = 0; id < 6; ++id)
             QCOMPARE(wizard.page(id)->title(), titles.at(id));
         QCOMPARE(wizard.page(Wizard::Page_Conclusion)->subTitle(), QString("Have fun with sealpad!"));
@@ -215,7 +215,7 @@ private slots:
         wizard->restart();
         QWizardPage *page = wizard->currentPage();
         widgetWithText<QCheckBox>(page, "Open offline help.")->setChecked(openHelp);
-        widgetWithText<QCheckBox>(page, "Dont show the wizard again.")->setChecked(dontShow);
+        widgetWithText<QCheckBox>(page, "Don't show the wizard again.")->setChecked(dontShow);
         wizard->button(QWizard::FinishButton)->click();
         QCOMPARE(QSettings().value("wizard/showWizard").toBool(), !dontShow);
         QCOMPARE(window.helpPages, openHelp ? QStringList{"docu.html#content"} : QStringList());
@@ -247,7 +247,7 @@ private slots:
         wizard.restart();
         DialogAnswerer answers;
         answers.reject();
-        buttonWithText(wizard.currentPage(), "Create New Key")->click();
+        buttonWithText(wizard.currentPage(), "Create New Key...")->click();
         QCOMPARE(answers.seen().size(), 1);
         QCOMPARE(answers.seen().at(0).className, QString("KeyGenDialog"));
         QCOMPARE(wizard.currentId(), int(Wizard::Page_Conclusion));
@@ -276,7 +276,7 @@ private slots:
             })
             .then([](QWidget *) {})     // the progress dialog closes by itself
             .press(QMessageBox::Ok);    // "New key created"
-        buttonWithText(wizard.currentPage(), "Create New Key")->click();
+        buttonWithText(wizard.currentPage(), "Create New Key...")->click();
         QTRY_COMPARE(wizard.currentId(), int(Wizard::Page_Conclusion));
         QCOMPARE(answers.unexpected(), 0);
         const GpgKeyList keys = ctx.listKeys();
