@@ -9,6 +9,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -34,6 +35,7 @@
 #include "gpg/GpgContext.h"
 #include "keys/KeyList.h"
 #include "TestAppDir.h"
+#include "verify/VerifyVerdict.h"
 
 using GpgME::GpgContext;
 using Dialog = FileEncryptionDialog;
@@ -1291,6 +1293,303 @@ private slots:
         QCOMPARE(readAll(dir.file("real/file")), QByteArray("linked words\n"));
         QCOMPARE(modeOf(dir.file("real/file")), 0600);
         QCOMPARE(filesIn(dir.file("real")), QStringList{"file"});
+    }
+
+    // A file given to the dialog as it opens (a dropped file) is chosen as through "...": the
+    // output is proposed for the mode, and verifying finds the signature by name.
+    void initialInput_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QStringList>("present");  // files that exist beside it
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QString>("secondLabel");
+        QTest::newRow("encrypt") << int(Dialog::ActionEncrypt) << "r.pdf" << QStringList() << "r.pdf"
+                                 << "r.pdf.asc" << "Output";
+        QTest::newRow("decrypt") << int(Dialog::ActionDecrypt) << "r.pdf.asc" << QStringList() << "r.pdf.asc"
+                                 << "r.pdf" << "Output";
+        QTest::newRow("sign") << int(Dialog::ActionSign) << "r.pdf" << QStringList() << "r.pdf" << "r.pdf.sig"
+                              << "Output";
+        QTest::newRow("verify, .sig beside") << int(Dialog::ActionVerify) << "r.pdf" << QStringList{"r.pdf.sig"}
+                                             << "r.pdf" << "r.pdf.sig" << "Signature";
+        QTest::newRow("verify, .asc beside") << int(Dialog::ActionVerify) << "r.pdf" << QStringList{"r.pdf.asc"}
+                                             << "r.pdf" << "r.pdf.asc" << "Signature";
+        QTest::newRow("verify, signature given") << int(Dialog::ActionVerify) << "r.pdf.SIG" << QStringList{"r.pdf"}
+                                                 << "r.pdf" << "r.pdf.SIG" << "Signature";
+        QTest::newRow("verify, .asc given") << int(Dialog::ActionVerify) << "r.pdf.asc" << QStringList()
+                                            << "r.pdf" << "r.pdf.asc" << "Signature";
+        // A signed file whose own name ends in .asc: its signature beside it wins.
+        QTest::newRow("verify, .asc with its .sig") << int(Dialog::ActionVerify) << "k.asc"
+                                                    << QStringList{"k.asc.sig", "k"} << "k.asc" << "k.asc.sig"
+                                                    << "Signature";
+        QTest::newRow("verify, no signature") << int(Dialog::ActionVerify) << "r.pdf" << QStringList() << "r.pdf"
+                                              << "r.pdf.sig" << "Signature";
+        QTest::newRow("verify, bare .sig") << int(Dialog::ActionVerify) << ".sig" << QStringList() << ".sig"
+                                           << ".sig.sig" << "Signature";
+    }
+    void initialInput()
+    {
+        QFETCH(int, action);
+        QFETCH(QString, given);
+        QFETCH(QStringList, present);
+        QFETCH(QString, input);
+        QFETCH(QString, second);
+        QFETCH(QString, secondLabel);
+        TestAppDir dir;
+        GpgContext ctx;
+        TestAppDir::writeFile(dir.file(given), "content");
+        for (const QString &name : present)
+            TestAppDir::writeFile(dir.file(name), "content");
+        DialogAnswerer answers;
+        QString seenInput, seenSecond, seenLabel;
+        answers.then([&](QWidget *w) {
+            seenInput = inputEdit(w)->text();
+            seenSecond = outputEdit(w)->text();
+            seenLabel = w->findChild<QLabel *>("outputLabel")->text();
+            qobject_cast<QDialog *>(w)->reject();
+        });
+        Dialog dialog(&ctx, {}, nullptr, Dialog::DialogAction(action), dir.file(given));
+        QCOMPARE(seenInput, dir.file(input));
+        QCOMPARE(seenSecond, dir.file(second));
+        QCOMPARE(seenLabel, secondLabel);
+    }
+
+    // The combined mode chooses among all four: signing shows the key table, verifying hides it
+    // and names the second field "Signature".
+    void chooseSignAndVerify()
+    {
+        TestAppDir dir;
+        GpgContext ctx;
+        DialogAnswerer answers;
+        bool keysForSign = false, keysForVerify = true;
+        QString labelForSign, labelForVerify;
+        answers.then([&](QWidget *w) {
+            auto *keys = w->findChild<KeyList *>("keyTable");
+            auto *label = w->findChild<QLabel *>("outputLabel");
+            w->findChild<QRadioButton *>("signRadio")->click();
+            keysForSign = keys->isVisible();
+            labelForSign = label->text();
+            w->findChild<QRadioButton *>("verifyRadio")->click();
+            keysForVerify = keys->isVisible();
+            labelForVerify = label->text();
+            qobject_cast<QDialog *>(w)->reject();
+        });
+        Dialog dialog(&ctx, {}, nullptr, Dialog::ActionChoose);
+        QVERIFY(keysForSign);
+        QCOMPARE(labelForSign, QString("Output"));
+        QVERIFY(!keysForVerify);
+        QCOMPARE(labelForVerify, QString("Signature"));
+    }
+
+    // Signing writes an armoured detached signature beside the file with the checked own key,
+    // streamed from a file larger than the program's pieces; gpg's command line accepts it.
+    void signedFileGpgVerifies()
+    {
+        TestAppDir dir;
+        dir.importFixture("bob.sec.asc");
+        dir.importFixture("carol.pub.asc");
+        GpgContext ctx;
+        const QString input = dir.file("report.bin");
+        TestAppDir::writeFile(input, randomBytes(3 * 1024 * 1024 + 5));
+
+        DialogAnswerer answers;
+        answers.then(fillAndRun(input, input + ".sig")).press(QMessageBox::Ok);
+        // Carol, checked too, has no secret key here: she does not sign.
+        Dialog dialog(&ctx, {Fixtures::bobId, Fixtures::carolId}, nullptr, Dialog::ActionSign);
+        QCOMPARE(answers.titles(), (QStringList{"Sign File", "Done"}));
+        QCOMPARE(answers.seen().last().text, "Output saved to " + input + ".sig");
+        QVERIFY(readAll(input + ".sig").startsWith("-----BEGIN PGP SIGNATURE-----"));
+        int exitCode = -1;
+        QByteArray diagnostics;
+        dir.gpg({"--status-fd", "2", "--verify", input + ".sig", input}, {}, &exitCode, &diagnostics);
+        QCOMPARE(exitCode, 0);
+        QVERIFY2(diagnostics.contains("[GNUPG:] GOODSIG " + QByteArray(Fixtures::bobId)), diagnostics.constData());
+        QCOMPARE(filesIn(dir.path()).filter("report"), (QStringList{"report.bin", "report.bin.sig"}));
+    }
+
+    // Signing with only public keys checked signs nothing and says so.
+    void signWithoutOwnKey()
+    {
+        TestAppDir dir;
+        dir.importFixture("carol.pub.asc");
+        GpgContext ctx;
+        const QString input = dir.file("a.txt");
+        TestAppDir::writeFile(input, "words\n");
+        DialogAnswerer answers;
+        QPointer<QWidget> fileDialog;
+        answers.then(fillAndRun(input, input + ".sig", &fileDialog)).then(okThenClose(&fileDialog));
+        Dialog dialog(&ctx, {Fixtures::carolId}, nullptr, Dialog::ActionSign);
+        QCOMPARE(answers.titles(), (QStringList{"Sign File", "Key Selection"}));
+        QCOMPARE(answers.seen().last().text, QString("No Private Key Selected"));
+        QVERIFY(!QFile::exists(input + ".sig"));
+    }
+
+    // Signing files asks for the passphrase through the same cache as decrypting: with
+    // "general/rememberPassword" on once for two files, with it off at each.
+    void signingRemembersPassword_data()
+    {
+        QTest::addColumn<bool>("remember");
+        QTest::newRow("remembered") << true;
+        QTest::newRow("forgotten") << false;
+    }
+    void signingRemembersPassword()
+    {
+        QFETCH(bool, remember);
+        TestAppDir dir;
+        dir.importFixture("alice.sec.asc");
+        {
+            QSettings settings;
+            Settings::rememberPassword.write(settings, remember);
+        }
+        GpgContext ctx;
+        int questions = 0;
+        for (const QString name : {"one", "two"}) {
+            const QString input = dir.file(name);
+            TestAppDir::writeFile(input, name.toUtf8());
+            DialogAnswerer answers;
+            answers.then(fillAndRun(input, input + ".sig"));
+            if (!remember || name == "one")
+                answers.enterText(Fixtures::alicePassphrase);
+            answers.press(QMessageBox::Ok);
+            Dialog dialog(&ctx, {Fixtures::aliceId}, nullptr, Dialog::ActionSign);
+            QCOMPARE(answers.titles().last(), QString("Done"));
+            QCOMPARE(answers.unexpected(), 0);
+            questions += answers.titles().count("Enter Password");
+            int exitCode = -1;
+            dir.gpg({"--verify", input + ".sig", input}, {}, &exitCode);
+            QCOMPARE(exitCode, 0);
+        }
+        QCOMPARE(questions, remember ? 1 : 2);
+    }
+
+    // Verifying a file against its detached signature shows the verdict in the words and the
+    // colour of the verification bar; the dialog closes after it.
+    void verifyFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("chosen");  // relative to the folder
+        QTest::addColumn<QString>("verdict");
+        QTest::addColumn<int>("level");
+        const QString bob = "Bob Example<bob@example.org>";
+        QTest::newRow("armoured .sig beside") << "armour" << "data.bin"
+                                              << "Text was completely signed by: " + bob << int(LABEL_GOOD);
+        QTest::newRow("binary .sig chosen") << "binary" << "data.bin.sig"
+                                            << "Text was completely signed by: " + bob << int(LABEL_GOOD);
+        QTest::newRow("changed after signing") << "tampered" << "data.bin"
+                                               << "Error validating signature by: " + bob << int(LABEL_BAD);
+        QTest::newRow("signer's key unknown")
+            << "unknown" << "data.bin" << QString("Text was completely signed by: Key not present with id 0x") + Fixtures::bobFpr
+            << int(LABEL_WARNING);
+    }
+    void verifyFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, chosen);
+        QFETCH(QString, verdict);
+        QFETCH(int, level);
+        TestAppDir dir;
+        dir.importFixture("bob.sec.asc");
+        const QString data = dir.file("data.bin");
+        const QString signature = data + ".sig";
+        TestAppDir::writeFile(data, randomBytes(2 * 1024 * 1024) + "last words");
+        QStringList how{"-u", Fixtures::bobId, "-o", signature, "--detach-sign"};
+        if (kind != "binary")
+            how << "--armor";
+        dir.gpg(how + QStringList{data});
+        if (kind == "tampered")
+            TestAppDir::writeFile(data, randomBytes(2 * 1024 * 1024) + "last wordz");
+        if (kind == "unknown")
+            dir.gpg({"--yes", "--delete-secret-and-public-key", Fixtures::bobFpr});
+        GpgContext ctx;
+
+        DialogAnswerer answers;
+        QString shown, colour;
+        int shownLevel = -1, icon = -1;
+        answers.then([&](QWidget *w) {
+            auto *edit = inputEdit(w);
+            edit->setText(dir.file(chosen));
+            // As chosen through "...": the fields are filled by name.
+            outputEdit(w)->clear();
+            okButton(w)->click();
+        });
+        answers.then([&](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            shown = box->text();
+            icon = int(box->icon());
+            shownLevel = box->property("verifyLevel").toInt();
+            colour = box->findChild<QLabel *>("qt_msgbox_label")->palette().color(QPalette::Window).name();
+            box->button(QMessageBox::Ok)->click();
+        });
+        Dialog dialog(&ctx, {}, nullptr, Dialog::ActionVerify);
+        QCOMPARE(answers.titles(), (QStringList{"Verify File", "Verification Result"}));
+        QCOMPARE(shown, QString("File: %1\nSignature: %2\n\n%3").arg(data, signature, verdict));
+        QCOMPARE(shownLevel, level);
+        QCOMPARE(colour, verifyLabelColor(verify_label_status(level)));
+        QCOMPARE(icon, int(level == LABEL_GOOD      ? QMessageBox::Information
+                           : level == LABEL_WARNING ? QMessageBox::Warning
+                                                    : QMessageBox::Critical));
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    }
+
+    // A missing signature file, and one that holds no signature, are told with its name; the
+    // dialog stays open.
+    void verifyWithoutSignature_data()
+    {
+        QTest::addColumn<QByteArray>("signature");  // empty: no file
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("missing") << QByteArray() << "File" << "Cannot read file %1:\nNo such file or directory.";
+        QTest::newRow("no signature in it") << QByteArray("just words\n") << "Error verifying:"
+                                            << "The file %1 holds no signature.";
+        QTest::newRow("a key, not a signature") << TestAppDir::fixture("bob.pub.asc") << "Error verifying:"
+                                                << "The file %1 holds no signature.";
+    }
+    void verifyWithoutSignature()
+    {
+        QFETCH(QByteArray, signature);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        TestAppDir dir;
+        dir.importFixture("bob.pub.asc");
+        GpgContext ctx;
+        const QString data = dir.file("data.txt");
+        TestAppDir::writeFile(data, "words\n");
+        if (!signature.isEmpty())
+            TestAppDir::writeFile(data + ".sig", signature);
+        DialogAnswerer answers;
+        QPointer<QWidget> fileDialog;
+        bool stayedOpen = false;
+        answers.then(fillAndRun(data, QString(), &fileDialog))
+            .then(okThenClose(&fileDialog, [&] { stayedOpen = fileDialog && fileDialog->isVisible(); }));
+        Dialog dialog(&ctx, {}, nullptr, Dialog::ActionVerify);
+        QCOMPARE(answers.titles(), (QStringList{"Verify File", title}));
+        QCOMPARE(answers.seen().last().text, text.arg(data + ".sig"));
+        QVERIFY(stayedOpen);
+    }
+
+    // A file encrypted and signed: the "Done" box tells who signed it.
+    void encryptedAndSignedInput()
+    {
+        TestAppDir dir;
+        dir.importFixture("bob.sec.asc");
+        GpgContext ctx;
+        TestAppDir::writeFile(dir.file("plain"), "signed and sealed\n");
+        const QString input = dir.file("m.gpg");
+        dir.gpg({"--trust-model", "always", "-u", Fixtures::bobId, "-r", Fixtures::bobId, "-o", input, "--sign",
+                 "--encrypt", dir.file("plain")});
+        DialogAnswerer answers;
+        int icon = -1;
+        answers.then(fillAndRun(input, dir.file("back"))).then([&](QWidget *w) {
+            icon = int(qobject_cast<QMessageBox *>(w)->icon());
+            qobject_cast<QMessageBox *>(w)->button(QMessageBox::Ok)->click();
+        });
+        Dialog dialog(&ctx, {}, nullptr, Dialog::ActionDecrypt);
+        QCOMPARE(answers.titles(), (QStringList{"Decrypt File", "Done"}));
+        QCOMPARE(answers.seen().last().text, "Output saved to " + dir.file("back")
+                                                 + "\n\nText was completely signed by: Bob Example<bob@example.org>");
+        QCOMPARE(icon, int(QMessageBox::Information));
+        QCOMPARE(readAll(dir.file("back")), QByteArray("signed and sealed\n"));
     }
 };
 
