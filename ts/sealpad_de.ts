@@ -1741,6 +1741,36 @@ Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
         <source>This text holds no encrypted message.</source>
         <translation>Dieser Text enthält keine verschlüsselte Nachricht.</translation>
     </message>
+    <message>
+        <source>Dropped Files</source>
+        <translation>Abgelegte Dateien</translation>
+    </message>
+    <message>
+        <source>Only the first %1 of the %2 dropped files are opened.</source>
+        <translation>Nur die ersten %1 der %2 abgelegten Dateien werden geöffnet.</translation>
+    </message>
+    <message>
+        <source>Cannot read file %1:
+%2.</source>
+        <translation>Datei %1 kann nicht gelesen werden:
+%2.</translation>
+    </message>
+    <message>
+        <source>&amp;Sign File</source>
+        <translation>Datei &amp;signieren</translation>
+    </message>
+    <message>
+        <source>Sign a file with a detached signature</source>
+        <translation>Eine Datei mit abgetrennter Signatur signieren</translation>
+    </message>
+    <message>
+        <source>&amp;Verify File</source>
+        <translation>Datei &amp;prüfen</translation>
+    </message>
+    <message>
+        <source>Verify a file against its detached signature</source>
+        <translation>Eine Datei mit ihrer abgetrennten Signatur prüfen</translation>
+    </message>
 </context>
 <context>
     <name>MimeContent</name>

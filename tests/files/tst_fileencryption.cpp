@@ -854,7 +854,7 @@ private slots:
         QCOMPARE(readAll(dir.file("back.bin")), plain);
     }
 
-    // The main window's three file commands open the dialog in their mode, over the window,
+    // The main window's file commands open the dialog in their mode, over the window,
     // with the keys checked in its "Encrypt for:" dock; encrypting from there writes the file.
     void mainWindowCommands_data()
     {
@@ -863,6 +863,8 @@ private slots:
         QTest::newRow("file encryption") << "fileEncryptionAct" << "Encrypt / Decrypt File";
         QTest::newRow("encrypt file") << "fileEncryptAct" << "Encrypt File";
         QTest::newRow("decrypt file") << "fileDecryptAct" << "Decrypt File";
+        QTest::newRow("sign file") << "fileSignAct" << "Sign File";
+        QTest::newRow("verify file") << "fileVerifyAct" << "Verify File";
     }
     void mainWindowCommands()
     {
