@@ -506,16 +506,21 @@ private slots:
     }
 
     // The passphrase cache of the program's context serves files as it serves text: with
-    // "general/rememberPassword" on, two decryptions ask once; with it off, each asks.
+    // "general/rememberPassword" on, two decryptions, or two signings, ask once; with it off,
+    // each asks.
     void rememberPassword_data()
     {
         QTest::addColumn<bool>("remember");
-        QTest::newRow("remembered") << true;
-        QTest::newRow("forgotten") << false;
+        QTest::addColumn<bool>("signing");
+        QTest::newRow("decrypt, remembered") << true << false;
+        QTest::newRow("decrypt, forgotten") << false << false;
+        QTest::newRow("sign, remembered") << true << true;
+        QTest::newRow("sign, forgotten") << false << true;
     }
     void rememberPassword()
     {
         QFETCH(bool, remember);
+        QFETCH(bool, signing);
         TestAppDir dir;
         dir.importFixture("alice.sec.asc");
         {
@@ -530,18 +535,28 @@ private slots:
 
         int questions = 0;
         for (const QString out : {"one", "two"}) {
+            const QString input = signing ? dir.file(out) : cipherPath;
+            const QString output = signing ? input + ".sig" : dir.file(out);
+            if (signing)
+                TestAppDir::writeFile(input, out.toUtf8());
             DialogAnswerer answers;
-            answers.then(fillAndRun(cipherPath, dir.file(out)));
+            answers.then(fillAndRun(input, output));
             if (!remember || out == "one")
                 answers.enterText(Fixtures::alicePassphrase);
             answers.press(QMessageBox::Ok);
-            Dialog dialog(&ctx, {}, nullptr, Dialog::ActionDecrypt);
+            Dialog dialog(&ctx, {Fixtures::aliceId}, nullptr, signing ? Dialog::ActionSign : Dialog::ActionDecrypt);
             QCOMPARE(answers.titles().last(), QString("Done"));
             QCOMPARE(answers.unexpected(), 0);
             questions += answers.titles().count("Enter Password");
+            if (signing) {
+                int exitCode = -1;
+                dir.gpg({"--verify", output, input}, {}, &exitCode);
+                QCOMPARE(exitCode, 0);
+            }
         }
         QCOMPARE(questions, remember ? 1 : 2);
-        QCOMPARE(readAll(dir.file("two")), QByteArray("for Alice\n"));
+        if (!signing)
+            QCOMPARE(readAll(dir.file("two")), QByteArray("for Alice\n"));
     }
 
     // The question comes once the output is ready: OK replaces the target, Cancel keeps it
@@ -1425,44 +1440,6 @@ private slots:
         QCOMPARE(answers.titles(), (QStringList{"Sign File", "Key Selection"}));
         QCOMPARE(answers.seen().last().text, QString("No Private Key Selected"));
         QVERIFY(!QFile::exists(input + ".sig"));
-    }
-
-    // Signing files asks for the passphrase through the same cache as decrypting: with
-    // "general/rememberPassword" on once for two files, with it off at each.
-    void signingRemembersPassword_data()
-    {
-        QTest::addColumn<bool>("remember");
-        QTest::newRow("remembered") << true;
-        QTest::newRow("forgotten") << false;
-    }
-    void signingRemembersPassword()
-    {
-        QFETCH(bool, remember);
-        TestAppDir dir;
-        dir.importFixture("alice.sec.asc");
-        {
-            QSettings settings;
-            Settings::rememberPassword.write(settings, remember);
-        }
-        GpgContext ctx;
-        int questions = 0;
-        for (const QString name : {"one", "two"}) {
-            const QString input = dir.file(name);
-            TestAppDir::writeFile(input, name.toUtf8());
-            DialogAnswerer answers;
-            answers.then(fillAndRun(input, input + ".sig"));
-            if (!remember || name == "one")
-                answers.enterText(Fixtures::alicePassphrase);
-            answers.press(QMessageBox::Ok);
-            Dialog dialog(&ctx, {Fixtures::aliceId}, nullptr, Dialog::ActionSign);
-            QCOMPARE(answers.titles().last(), QString("Done"));
-            QCOMPARE(answers.unexpected(), 0);
-            questions += answers.titles().count("Enter Password");
-            int exitCode = -1;
-            dir.gpg({"--verify", input + ".sig", input}, {}, &exitCode);
-            QCOMPARE(exitCode, 0);
-        }
-        QCOMPARE(questions, remember ? 1 : 2);
     }
 
     // Verifying a file against its detached signature shows the verdict in the words and the
