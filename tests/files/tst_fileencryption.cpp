@@ -649,17 +649,22 @@ private slots:
         QVERIFY(!QFile::exists(output));
     }
 
-    // An output that cannot be written, and encryption with no key checked.
+    // An output that cannot be written, encryption with no key checked, and signing with no
+    // own key checked (only a key without its secret part).
     void refusedBeforeWork_data()
     {
         QTest::addColumn<QString>("output");
         QTest::addColumn<bool>("withKey");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("signing");
         QTest::newRow("missing folder") << "nowhere/out.asc" << true << "File"
-                                        << "Cannot write file %1:\n";
-        QTest::newRow("empty output") << "" << true << "File" << "Cannot write file :\nNo file name given.";
-        QTest::newRow("no key") << "out.asc" << false << "No Key Selected" << "No Key Selected";
+                                        << "Cannot write file %1:\n" << false;
+        QTest::newRow("empty output") << "" << true << "File" << "Cannot write file :\nNo file name given."
+                                      << false;
+        QTest::newRow("no key") << "out.asc" << false << "No Key Selected" << "No Key Selected" << false;
+        QTest::newRow("sign, no own key") << "in.txt.sig" << true << "Key Selection" << "No Private Key Selected"
+                                          << true;
     }
     void refusedBeforeWork()
     {
@@ -667,6 +672,7 @@ private slots:
         QFETCH(bool, withKey);
         QFETCH(QString, title);
         QFETCH(QString, text);
+        QFETCH(bool, signing);
         TestAppDir dir;
         dir.importFixture("bob.pub.asc");
         GpgContext ctx;
@@ -678,8 +684,8 @@ private slots:
         QPointer<QWidget> fileDialog;
         answers.then(fillAndRun(input, outputPath, &fileDialog)).then(okThenClose(&fileDialog));
         Dialog dialog(&ctx, withKey ? QStringList{Fixtures::bobId} : QStringList(), nullptr,
-                      Dialog::ActionEncrypt);
-        QCOMPARE(answers.titles(), (QStringList{"Encrypt File", title}));
+                      signing ? Dialog::ActionSign : Dialog::ActionEncrypt);
+        QCOMPARE(answers.titles(), (QStringList{signing ? "Sign File" : "Encrypt File", title}));
         QVERIFY2(answers.seen().last().text.startsWith(QString(text).replace("%1", outputPath)),
                  qPrintable(answers.seen().last().text));
         QCOMPARE(filesIn(dir.path()), QStringList{"in.txt"});
@@ -1423,23 +1429,6 @@ private slots:
         QCOMPARE(exitCode, 0);
         QVERIFY2(diagnostics.contains("[GNUPG:] GOODSIG " + QByteArray(Fixtures::bobId)), diagnostics.constData());
         QCOMPARE(filesIn(dir.path()).filter("report"), (QStringList{"report.bin", "report.bin.sig"}));
-    }
-
-    // Signing with only public keys checked signs nothing and says so.
-    void signWithoutOwnKey()
-    {
-        TestAppDir dir;
-        dir.importFixture("carol.pub.asc");
-        GpgContext ctx;
-        const QString input = dir.file("a.txt");
-        TestAppDir::writeFile(input, "words\n");
-        DialogAnswerer answers;
-        QPointer<QWidget> fileDialog;
-        answers.then(fillAndRun(input, input + ".sig", &fileDialog)).then(okThenClose(&fileDialog));
-        Dialog dialog(&ctx, {Fixtures::carolId}, nullptr, Dialog::ActionSign);
-        QCOMPARE(answers.titles(), (QStringList{"Sign File", "Key Selection"}));
-        QCOMPARE(answers.seen().last().text, QString("No Private Key Selected"));
-        QVERIFY(!QFile::exists(input + ".sig"));
     }
 
     // Verifying a file against its detached signature shows the verdict in the words and the
