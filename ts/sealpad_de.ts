@@ -376,6 +376,10 @@ Signature: %2</source>
         <translation>Datei: %1
 Signatur: %2</translation>
     </message>
+    <message>
+        <source>Import missing key from Keyserver</source>
+        <translation>Fehlenden Schlüssel vom Schlüsselserver importieren</translation>
+    </message>
 </context>
 <context>
     <name>GeneralTab</name>

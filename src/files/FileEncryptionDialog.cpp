@@ -24,6 +24,7 @@
 #include "files/FileCryptJob.h"
 #include "gpg/GpgContext.h"
 #include "keys/KeyList.h"
+#include "keys/KeyServerImportDialog.h"
 #include "verify/VerifyVerdict.h"
 
 namespace {
@@ -44,7 +45,9 @@ void showFailure(QWidget *parent, const FileCryptJob::Result &result)
 // The box after a signed file was decrypted or a file verified: `lead` (where the content
 // went, or which files were checked), then who signed it, in the words of the verification
 // bar and on its background colour. Its icon says the same: information when every signature
-// is good, a warning for a missing key, critical for a bad signature.
+// is good, a warning for a missing key, critical for a bad signature. While a signer's key is
+// missing, the box offers to fetch it from the keyserver, as the bar does; the import runs on
+// with its report after the box and the file dialog have closed.
 void showVerified(GpgME::GpgContext *context, const QString &title, const QString &lead,
                   const Verification &verification)
 {
@@ -65,7 +68,13 @@ void showVerified(GpgME::GpgContext *context, const QString &title, const QStrin
         label->setAutoFillBackground(true);
         label->setMargin(6);
     }
+    QPushButton *importButton = nullptr;
+    if (!verdict.missingKeyIds.isEmpty())
+        importButton = box.addButton(FileEncryptionDialog::tr("Import missing key from Keyserver"),
+                                     QMessageBox::ActionRole);
     box.exec();
+    if (importButton && box.clickedButton() == importButton)
+        KeyServerImportDialog::importInBackground(context, nullptr, verdict.missingKeyIds, box.parentWidget());
 }
 
 }  // namespace

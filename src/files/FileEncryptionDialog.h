@@ -33,7 +33,8 @@ class GpgContext;
 // the checked keys that have a secret part; its passphrase comes through the same cache.
 // Verifying takes the file and its signature, the second field labelled "Signature": choosing
 // a file fills both (signedFiles), and an empty signature field is filled the same way at OK.
-// The result box shows the verdict in the words and the colour of the verification bar.
+// The result box shows the verdict in the words and the colour of the verification bar, and
+// offers to fetch a missing signer's key from the keyserver.
 // Every failure leaves the dialog open with its fields, so that the user can correct them.
 class FileEncryptionDialog : public QDialog
 {

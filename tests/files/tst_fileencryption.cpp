@@ -33,6 +33,7 @@
 #include "files/StagedFile.h"
 #include "Fixtures.h"
 #include "gpg/GpgContext.h"
+#include "HkpTestServer.h"
 #include "keys/KeyList.h"
 #include "TestAppDir.h"
 #include "verify/VerifyVerdict.h"
@@ -1498,6 +1499,41 @@ private slots:
                            : level == LABEL_WARNING ? QMessageBox::Warning
                                                     : QMessageBox::Critical));
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    }
+
+    // A signer's key that is missing can be fetched from the keyserver from the result box; its
+    // import report follows, and the next verification finds the key.
+    void verifyFetchesMissingKey()
+    {
+        TestAppDir dir;
+        dir.importFixture("bob.sec.asc");
+        const QString data = dir.file("data.txt");
+        TestAppDir::writeFile(data, "words\n");
+        dir.gpg({"-u", Fixtures::bobId, "--armor", "--detach-sign", data});
+        dir.gpg({"--yes", "--delete-secret-and-public-key", Fixtures::bobFpr});
+        HkpTestServer server;
+        server.addKey(TestAppDir::fixture("bob.pub.asc"));
+        {
+            QSettings settings;
+            Settings::keyServerList.write(settings, QStringList{server.url()});
+            Settings::defaultKeyServer.write(settings, server.url());
+        }
+        GpgContext ctx;
+        QWidget window;  // the file dialog's owner, which outlives it as the main window does
+
+        DialogAnswerer answers;
+        answers.then(fillAndRun(data, data + ".asc")).then([](QWidget *w) {
+            for (QAbstractButton *button : qobject_cast<QMessageBox *>(w)->buttons())
+                if (button->text() == "Import missing key from Keyserver")
+                    button->click();
+        });
+        answers.accept();  // the import report
+        Dialog dialog(&ctx, {}, &window, Dialog::ActionVerify);
+        QTRY_VERIFY_WITH_TIMEOUT(answers.pending() == 0 && !QApplication::activeModalWidget(), 30000);
+        QCOMPARE(answers.titles(), (QStringList{"Verify File", "Verification Result", "Key import details"}));
+        QVERIFY(!ctx.getKeyById(Fixtures::bobId).id.isEmpty());
+        QCOMPARE(HkpTestServer::queryOf(server.requests().first()).queryItemValue("search"),
+                 "0x" + QString(Fixtures::bobFpr));
     }
 
     // A missing signature file, and one that holds no signature, are told with its name; the
