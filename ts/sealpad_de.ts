@@ -235,6 +235,38 @@ Entfernen Sie den Link; der Ordner wird dann neu angelegt.</translation>
         <source>Couldn&apos;t open file: </source>
         <translation>Die Datei konnte nicht geöffnet werden: </translation>
     </message>
+    <message>
+        <source>Key Selection</source>
+        <translation>Schlüsselauswahl</translation>
+    </message>
+    <message>
+        <source>No Private Key Selected</source>
+        <translation>Kein privater Schlüssel ausgewählt</translation>
+    </message>
+    <message>
+        <source>larger than %1 KiB, too large for a signature</source>
+        <translation>größer als %1 KiB, zu groß für eine Signatur</translation>
+    </message>
+    <message>
+        <source>The file is empty</source>
+        <translation>Die Datei ist leer</translation>
+    </message>
+    <message>
+        <source>The file %1 holds no signature.</source>
+        <translation>Die Datei %1 enthält keine Signatur.</translation>
+    </message>
+    <message>
+        <source>Error signing:</source>
+        <translation>Fehler beim Signieren:</translation>
+    </message>
+    <message>
+        <source>Error verifying:</source>
+        <translation>Fehler beim Prüfen:</translation>
+    </message>
+    <message>
+        <source>Nothing was signed.</source>
+        <translation>Es wurde nichts signiert.</translation>
+    </message>
 </context>
 <context>
     <name>FileEncryptionDialog</name>
@@ -305,6 +337,52 @@ Entfernen Sie den Link; der Ordner wird dann neu angelegt.</translation>
 %2.</source>
         <translation>Die Datei %1 kann nicht geschrieben werden:
 %2.</translation>
+    </message>
+    <message>
+        <source>Import missing key from Keyserver</source>
+        <translation>Fehlenden Schlüssel vom Schlüsselserver importieren</translation>
+    </message>
+    <message>
+        <source>&amp;Sign</source>
+        <translation>&amp;Signieren</translation>
+    </message>
+    <message>
+        <source>&amp;Verify</source>
+        <translation>&amp;Prüfen</translation>
+    </message>
+    <message>
+        <source>Sign File</source>
+        <translation>Datei signieren</translation>
+    </message>
+    <message>
+        <source>Verify File</source>
+        <translation>Datei prüfen</translation>
+    </message>
+    <message>
+        <source>Signature</source>
+        <translation>Signatur</translation>
+    </message>
+    <message>
+        <source>Open Signature</source>
+        <translation>Signatur öffnen</translation>
+    </message>
+    <message>
+        <source>Signing File</source>
+        <translation>Datei wird signiert</translation>
+    </message>
+    <message>
+        <source>Verifying File</source>
+        <translation>Datei wird geprüft</translation>
+    </message>
+    <message>
+        <source>Verification Result</source>
+        <translation>Prüfergebnis</translation>
+    </message>
+    <message>
+        <source>File: %1
+Signature: %2</source>
+        <translation>Datei: %1
+Signatur: %2</translation>
     </message>
 </context>
 <context>
@@ -1680,6 +1758,36 @@ Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
     <message>
         <source>Loading keys...</source>
         <translation>Schlüssel werden geladen...</translation>
+    </message>
+    <message>
+        <source>Dropped Files</source>
+        <translation>Abgelegte Dateien</translation>
+    </message>
+    <message>
+        <source>Only the first %1 of the %2 dropped files are opened.</source>
+        <translation>Nur die ersten %1 der %2 abgelegten Dateien werden geöffnet.</translation>
+    </message>
+    <message>
+        <source>Cannot read file %1:
+%2.</source>
+        <translation>Datei %1 kann nicht gelesen werden:
+%2.</translation>
+    </message>
+    <message>
+        <source>&amp;Sign File...</source>
+        <translation>Datei &amp;signieren...</translation>
+    </message>
+    <message>
+        <source>Sign a file with a detached signature</source>
+        <translation>Eine Datei mit abgetrennter Signatur signieren</translation>
+    </message>
+    <message>
+        <source>&amp;Verify File...</source>
+        <translation>Datei &amp;prüfen...</translation>
+    </message>
+    <message>
+        <source>Verify a file against its detached signature</source>
+        <translation>Eine Datei mit ihrer abgetrennten Signatur prüfen</translation>
     </message>
 </context>
 <context>

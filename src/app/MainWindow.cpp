@@ -21,12 +21,14 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTextCursor>
+#include <QTextBrowser>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
 
+#include "app/FileDrops.h"
 #include "app/MessageText.h"
 #include "app/ProjectLinks.h"
 #include "app/Startup.h"
@@ -135,6 +137,12 @@ const MainWindow::ActionSpec MainWindow::kActions[] = {
      QT_TR_NOOP("Encrypt File"), [](MainWindow *w) { w->fileEncrypt(); }, false},
     {SEALPAD_ACTION(fileDecryptAct), QT_TR_NOOP("&Decrypt File..."), nullptr, Key::UnknownKey, nullptr,
      QT_TR_NOOP("Decrypt File"), [](MainWindow *w) { w->fileDecrypt(); }, false},
+    {SEALPAD_ACTION(fileSignAct), QT_TR_NOOP("&Sign File..."), nullptr, Key::UnknownKey, nullptr,
+     QT_TR_NOOP("Sign a file with a detached signature"),
+     [](MainWindow *w) { w->openFileDialog(FileEncryptionDialog::ActionSign); }, false},
+    {SEALPAD_ACTION(fileVerifyAct), QT_TR_NOOP("&Verify File..."), nullptr, Key::UnknownKey, nullptr,
+     QT_TR_NOOP("Verify a file against its detached signature"),
+     [](MainWindow *w) { w->openFileDialog(FileEncryptionDialog::ActionVerify); }, false},
     {SEALPAD_ACTION(openSettingsAct), QT_TR_NOOP("Se&ttings..."), nullptr, Key::Preferences, nullptr,
      QT_TR_NOOP("Open settings dialog"), [](MainWindow *w) { w->openSettingsDialog(); }, false},
     {SEALPAD_ACTION(openTranslateAct), QT_TR_NOOP("Translate sealpad"), nullptr, Key::UnknownKey,
@@ -198,6 +206,20 @@ MainWindow::MainWindow(GpgME::GpgContext::FirstListing firstListing)
 
     connect(edit->tabWidget(), &QTabWidget::currentChanged, this, &MainWindow::disableTabActions);
     connect(edit->tabWidget(), &QTabWidget::currentChanged, this, &MainWindow::showPageAttachments);
+
+    // Files dropped on the window or on the page in view are opened by what they hold.
+    auto *drops = new FileDropFilter(this);
+    setAcceptDrops(true);
+    installEventFilter(drops);
+    const auto watchPage = [this, drops] {
+        if (QTextEdit *text = edit->curTextPage())
+            text->viewport()->installEventFilter(drops);
+        else if (QTextBrowser *help = edit->curHelpPage())
+            help->viewport()->installEventFilter(drops);
+    };
+    connect(edit->tabWidget(), &QTabWidget::currentChanged, this, watchPage);
+    watchPage();
+    connect(drops, &FileDropFilter::filesDropped, this, &MainWindow::openDroppedFiles);
 
     mKeyList->addMenuAction(appendSelectedKeysAct);
     mKeyList->addMenuAction(copyMailAddressToClipboardAct);
@@ -293,7 +315,7 @@ void MainWindow::createMenus()
     cryptMenu->addSeparator();
     cryptMenu->addActions({signAct, verifyAct});
     cryptMenu->addSeparator();
-    cryptMenu->addActions({fileEncryptAct, fileDecryptAct});
+    cryptMenu->addActions({fileEncryptAct, fileDecryptAct, fileSignAct, fileVerifyAct});
 
     keyMenu = menuBar()->addMenu(tr("&Keys"));
     importKeyMenu = keyMenu->addMenu(tr("&Import Key From"));
@@ -343,7 +365,7 @@ void MainWindow::createToolBars()
 
     cryptToolBar = addBar(tr("Crypt"), "cryptToolBar", {encryptAct, decryptAct, signAct, verifyAct});
     auto *fileEncMenu = new QMenu(this);
-    fileEncMenu->addActions({fileEncryptAct, fileDecryptAct});
+    fileEncMenu->addActions({fileEncryptAct, fileDecryptAct, fileSignAct, fileVerifyAct});
     fileEncButton = popupButton(fileEncMenu, ":fileencryption.png", tr("Encrypt or decrypt File"),
                                 tr("File"));
     cryptToolBar->addWidget(fileEncButton);

@@ -6,6 +6,7 @@
 #include <QSettings>
 #include <QString>
 
+#include "files/FileEncryptionDialog.h"
 #include "gpg/GpgContext.h"
 #include "mime/Mime.h"
 
@@ -99,12 +100,25 @@ private slots:
     // page (or a help tab) has none. Runs whenever another tab becomes current.
     void showPageAttachments();
 
+    // Files dropped on the window or the editor, each opened by what it holds, one after the
+    // other (FileDrops.cpp): a key block is imported with its report, a message opens the
+    // file dialog to decrypt it, a detached signature to verify it, anything else to encrypt
+    // it, with the file chosen. A file that cannot be read is told; more than maxDroppedFiles
+    // are not opened, and the user is told so.
+    void openDroppedFiles(const QStringList &paths);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
     struct ActionSpec;
     static const ActionSpec kActions[];
+
+    // Files dropped at once, at most: each opens a dialog of its own.
+    static constexpr int maxDroppedFiles = 20;
+    // The file dialog in `action`'s mode with the keys checked in the "Encrypt for:" dock and,
+    // when given, `path` chosen.
+    void openFileDialog(FileEncryptionDialog::DialogAction action, const QString &path = QString());
 
     void createActions();
     void createMenus();
@@ -182,6 +196,8 @@ private:
     QAction *fileEncryptionAct = nullptr;
     QAction *fileEncryptAct = nullptr;
     QAction *fileDecryptAct = nullptr;
+    QAction *fileSignAct = nullptr;
+    QAction *fileVerifyAct = nullptr;
     QAction *openSettingsAct = nullptr;
     QAction *openTranslateAct = nullptr;
     QAction *openTutorialAct = nullptr;

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include <fcntl.h>
@@ -13,6 +14,7 @@
 
 #include "base/AppPaths.h"
 #include "base/Logging.h"
+#include "files/FileContent.h"
 #include "files/PipeLoop.h"
 #include "files/StagedFile.h"
 #include "gpg/GpgContext.h"
@@ -101,6 +103,45 @@ FileCryptJob::Result FileCryptJob::open()
         result.text = tr("No Key Selected");
         return result;
     }
+    if (mDirection == Direction::Sign && mKeyIds.isEmpty()) {
+        result.critical = true;
+        result.title = tr("Key Selection");
+        result.text = tr("No Private Key Selected");
+        return result;
+    }
+
+    if (mDirection == Direction::Verify) {
+        // The signature is small: read whole, so that only the signed file streams.
+        QFile signature(mOutputPath);
+        if (mOutputPath.isEmpty())
+            reason = tr("No file name given");
+        else if (QFileInfo(mOutputPath).isDir())
+            reason = systemReason(EISDIR);
+        else if (!signature.open(QIODevice::ReadOnly))
+            reason = signature.errorString();
+        else if (signature.size() > maxSignatureSize)
+            reason = tr("larger than %1 KiB, too large for a signature").arg(maxSignatureSize / 1024);
+        else
+            mSignature = signature.read(maxSignatureSize + 1);
+        if (reason.isEmpty() && mSignature.isEmpty())
+            reason = tr("The file is empty");
+        if (!reason.isEmpty()) {
+            mInput.reset();
+            result.title = tr("File");
+            result.text = tr("Cannot read file %1:\n%2.").arg(mOutputPath, reason);
+            return result;
+        }
+        // A key or a message chosen as the signature would leave gpg with nothing to say.
+        if (FileContent::kindOf(mSignature) != FileContent::Kind::Signature) {
+            mInput.reset();
+            result.critical = true;
+            result.title = failureTitle();
+            result.text = noSignatureText();
+            return result;
+        }
+        result.status = Status::Done;
+        return result;
+    }
 
     if (mOutputPath.isEmpty()) {
         reason = tr("No file name given");
@@ -126,7 +167,7 @@ FileCryptJob::Result FileCryptJob::run()
 {
     Result result;
     result.status = Status::Failed;
-    if (!mInput || !mOutput)
+    if (!mInput || (!mOutput && mDirection != Direction::Verify))
         return result;
 
     // A gpg that dies must not take the program with it when GPGME writes to its pipe.
@@ -147,51 +188,39 @@ FileCryptJob::Result FileCryptJob::run()
     if (err) {
         result.error = err;
         result.critical = true;
-        result.title = mDirection == Direction::Encrypt ? tr("Error encrypting:") : tr("Error decrypting:");
+        result.title = failureTitle();
         result.text = GpgME::GpgContext::gpgErrString(err);
         return result;
     }
 
-    if (mDirection == Direction::Encrypt) {
-        Keys recipients;
-        for (const QString &id : qAsConst(mKeyIds)) {
-            gpgme_key_t key = nullptr;
-            if (!gpgme_op_keylist_start(ctx.handle, id.toLatin1().constData(), 0)) {
-                gpgme_op_keylist_next(ctx.handle, &key);
-                gpgme_op_keylist_end(ctx.handle);
-            }
-            if (!key) {
-                result.critical = true;
-                result.title = tr("Key not found");
-                result.text = tr("No key in the keyring matches the id %1.\n%2")
-                                  .arg(id, tr("Nothing was encrypted."));
-                return result;
-            }
-            recipients.handles.push_back(key);
-        }
-        recipients.handles.push_back(nullptr);
-        err = encryptOnce(ctx.handle, recipients.handles.data());
-        if (err && !mCancelled) {
-            result.critical = true;
-            result.title = tr("Error encrypting:");
-            result.text = GpgME::GpgContext::gpgErrString(err);
-        }
-    } else {
-        // With loopback pinentry, gpg fails the whole operation on a wrong passphrase instead of
-        // asking again: run it again from the start, so that the next question says the last
-        // one was wrong.
-        constexpr int attempts = 3;
-        for (int attempt = 0; attempt < attempts; ++attempt) {
-            mRetrying = attempt > 0;
-            if (attempt > 0 && !rewind()) {
-                err = gpgme_error_from_errno(errno);
-                break;
-            }
-            err = decryptOnce(ctx.handle, &result);
-            if (gpg_err_code(err) != GPG_ERR_BAD_PASSPHRASE || mCancelled)
-                break;
-        }
-        mRetrying = false;
+    Keys keys;
+    switch (mDirection) {
+    case Direction::Encrypt:
+        if (!lookupKeys(ctx.handle, false, &keys.handles, &result))
+            return result;
+        keys.handles.push_back(nullptr);
+        err = encryptOnce(ctx.handle, keys.handles.data());
+        break;
+    case Direction::Decrypt:
+        err = withPassphraseTries([&] { return decryptOnce(ctx.handle, &result); });
+        break;
+    case Direction::Sign:
+        if (!lookupKeys(ctx.handle, true, &keys.handles, &result))
+            return result;
+        for (gpgme_key_t key : keys.handles)
+            if (!err)
+                err = GpgME::GpgContext::checkErr(gpgme_signers_add(ctx.handle, key));
+        if (!err)
+            err = withPassphraseTries([&] { return signOnce(ctx.handle); });
+        break;
+    case Direction::Verify:
+        err = verifyOnce(ctx.handle, &result);
+        break;
+    }
+    if (err && !mCancelled && result.text.isEmpty()) {
+        result.critical = true;
+        result.title = failureTitle();
+        result.text = GpgME::GpgContext::gpgErrString(err);
     }
 
     result.error = err;
@@ -206,9 +235,67 @@ FileCryptJob::Result FileCryptJob::run()
         result.title.clear();  // the user said no; nothing to tell
         result.text.clear();
     }
-    if (!mDone)
+    if (!mDone && mOutput)
         ::ftruncate(mOutput->handle(), 0);  // nothing of a partial output stays on the disk
     return result;
+}
+
+QString FileCryptJob::noSignatureText() const { return tr("The file %1 holds no signature.").arg(mOutputPath); }
+
+QString FileCryptJob::failureTitle() const
+{
+    switch (mDirection) {
+    case Direction::Encrypt:
+        return tr("Error encrypting:");
+    case Direction::Decrypt:
+        return tr("Error decrypting:");
+    case Direction::Sign:
+        return tr("Error signing:");
+    case Direction::Verify:
+        break;
+    }
+    return tr("Error verifying:");
+}
+
+bool FileCryptJob::lookupKeys(gpgme_ctx_t ctx, bool secret, std::vector<gpgme_key_t> *keys, Result *result)
+{
+    for (const QString &id : qAsConst(mKeyIds)) {
+        gpgme_key_t key = nullptr;
+        if (!gpgme_op_keylist_start(ctx, id.toLatin1().constData(), secret ? 1 : 0)) {
+            gpgme_op_keylist_next(ctx, &key);
+            gpgme_op_keylist_end(ctx);
+        }
+        if (!key) {
+            result->critical = true;
+            result->title = tr("Key not found");
+            result->text = tr("No key in the keyring matches the id %1.\n%2")
+                               .arg(id, secret ? tr("Nothing was signed.") : tr("Nothing was encrypted."));
+            return false;
+        }
+        keys->push_back(key);
+    }
+    return true;
+}
+
+gpgme_error_t FileCryptJob::withPassphraseTries(const std::function<gpgme_error_t()> &once)
+{
+    // With loopback pinentry, gpg fails the whole operation on a wrong passphrase instead of
+    // asking again: run it again from the start, so that the next question says the last one
+    // was wrong.
+    constexpr int attempts = 3;
+    gpgme_error_t err = 0;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        mRetrying = attempt > 0;
+        if (attempt > 0 && !rewind()) {
+            err = gpgme_error_from_errno(errno);
+            break;
+        }
+        err = once();
+        if (gpg_err_code(err) != GPG_ERR_BAD_PASSPHRASE || mCancelled)
+            break;
+    }
+    mRetrying = false;
+    return err;
 }
 
 gpgme_error_t FileCryptJob::encryptOnce(gpgme_ctx_t ctx, gpgme_key_t *recipients)
@@ -221,6 +308,52 @@ gpgme_error_t FileCryptJob::encryptOnce(gpgme_ctx_t ctx, gpgme_key_t *recipients
             gpgme_op_encrypt_start(ctx, recipients, GPGME_ENCRYPT_ALWAYS_TRUST, in.handle, out.handle));
     if (!err)
         err = GpgME::GpgContext::checkErr(loop.run());
+    return err;
+}
+
+gpgme_error_t FileCryptJob::signOnce(gpgme_ctx_t ctx)
+{
+    PipeLoop loop(ctx, readInput, writeOutput, this, &mCancelled);
+    Data in, out;
+    gpgme_error_t err = loop.makeData(&in.handle, &out.handle);
+    if (!err)
+        err = GpgME::GpgContext::checkErr(gpgme_op_sign_start(ctx, in.handle, out.handle, GPGME_SIG_MODE_DETACH));
+    if (!err)
+        err = GpgME::GpgContext::checkErr(loop.run());
+    // A key that cannot sign (expired, revoked, no signing subkey) is left out by the engine:
+    // a signature without it is not what was asked for.
+    gpgme_sign_result_t signedResult = err ? nullptr : gpgme_op_sign_result(ctx);
+    if (signedResult && signedResult->invalid_signers)
+        err = signedResult->invalid_signers->reason ? signedResult->invalid_signers->reason
+                                                    : gpgme_error(GPG_ERR_UNUSABLE_SECKEY);
+    return err;
+}
+
+gpgme_error_t FileCryptJob::verifyOnce(gpgme_ctx_t ctx, Result *result)
+{
+    // The input streams in as the signed data; the signature comes from memory; nothing comes out.
+    PipeLoop loop(ctx, readInput, writeOutput, this, &mCancelled);
+    Data in, unused, signature;
+    gpgme_error_t err = loop.makeData(&in.handle, &unused.handle);
+    if (!err)
+        err = GpgME::GpgContext::checkErr(gpgme_data_new_from_mem(&signature.handle, mSignature.constData(),
+                                                                  size_t(mSignature.size()), 0));
+    if (!err)
+        err = GpgME::GpgContext::checkErr(gpgme_op_verify_start(ctx, signature.handle, in.handle, nullptr));
+    if (!err)
+        err = loop.run();
+    gpgme_verify_result_t verified = err ? nullptr : gpgme_op_verify_result(ctx);
+    if (verified && verified->signatures) {
+        result->verification = wholeMessageVerification(verified->signatures);
+        return 0;
+    }
+    GpgME::GpgContext::checkErr(err);
+    if (!err || gpg_err_code(err) == GPG_ERR_NO_DATA || gpg_err_code(err) == GPG_ERR_BAD_DATA) {
+        result->critical = true;
+        result->title = failureTitle();
+        result->text = noSignatureText();
+        return err ? err : gpgme_error(GPG_ERR_NO_DATA);
+    }
     return err;
 }
 
@@ -251,8 +384,13 @@ gpgme_error_t FileCryptJob::decryptOnce(gpgme_ctx_t ctx, Result *result)
         result->verification = wholeMessageVerification(verified->signatures);
         return 0;
     }
+    // Encrypted and signed: the signatures go with the plaintext.
+    if (!err && verified && verified->signatures)
+        result->verification = wholeMessageVerification(verified->signatures);
     GpgME::GpgContext::checkErr(err);
     gpgme_decrypt_result_t decrypted = gpgme_op_decrypt_result(ctx);
+    if (!err && !(decrypted && decrypted->unsupported_algorithm))
+        return 0;
 
     result->critical = true;
     result->richText = true;

@@ -9,14 +9,16 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "verify/VerifyVerdict.h"
 
 class QFile;
 class StagedFile;
 
-// One encryption or decryption of a file into another, streamed: the input goes to gpg and the
-// output comes back in pieces (through a PipeLoop), so memory stays small whatever the size.
+// One encryption, decryption or detached signature of a file into another, or the check of a
+// file against its detached signature, streamed: the input goes to gpg and the output comes
+// back in pieces (through a PipeLoop), so memory stays small whatever the size.
 //
 // The output goes to a temporary file in the target's folder (a StagedFile: unnamed where the
 // system allows it), and replaces the target only on commit(). A failure, a cancel or a job
@@ -28,7 +30,15 @@ class StagedFile;
 // Decrypting an input that is signed but not encrypted (clear-signed, or signed in binary or
 // armour) verifies it: the signed content is the output, and the result carries the signatures.
 // The engine ends such a decryption with an error of its own ("No data"); it counts as done only
-// when gpg's output reached the job to its end, and fails as cut short otherwise.
+// when gpg's output reached the job to its end, and fails as cut short otherwise. Decrypting
+// an input that is encrypted and signed carries the signatures too.
+//
+// Signing writes an armoured detached signature of the input, made with the given secret keys
+// (one signature each), into the output. Verifying reads the second path as the detached
+// signature (armoured or binary, at most maxSignatureSize bytes, read whole) and streams the
+// input past it: nothing is written, and the result carries the signatures, good or bad; a
+// signature file that is no signature by its content (FileContent), or in which gpg finds
+// none, fails.
 //
 // Use: open() on the GUI thread, run() on a worker thread (it builds a GPGME context of its own,
 // on the same engine and keyring as the program's context; a GPGME context is never shared
@@ -39,7 +49,7 @@ class FileCryptJob : public QObject
     Q_OBJECT
 
 public:
-    enum class Direction { Encrypt, Decrypt };
+    enum class Direction { Encrypt, Decrypt, Sign, Verify };
     enum class Status { Done, Cancelled, Failed };
 
     // What came of open() or run(); the GUI shows title and text in a box when they are set.
@@ -53,6 +63,8 @@ public:
         // A decryption whose input was only signed: the output is the signed content, and
         // these are its signatures (the whole output is what was signed).
         bool signedOnly = false;
+        // The signatures of a verified file, or of a decrypted one that was signed (empty for
+        // a decryption of an unsigned input).
         Verification verification;
     };
 
@@ -62,6 +74,11 @@ public:
     using PassphraseHandler =
         std::function<gpgme_error_t(const char *uidHint, const char *passphraseInfo, int prevWasBad, int fd)>;
 
+    // A detached signature larger than this is no signature: refused before gpg runs.
+    static constexpr qint64 maxSignatureSize = 1024 * 1024;
+
+    // For Verify, outputPath names the detached signature, which is only read. keyIds are the
+    // recipients of Encrypt and the signing keys of Sign.
     FileCryptJob(Direction direction, QString inputPath, QString outputPath,
                  QStringList keyIds = QStringList());
     ~FileCryptJob() override;
@@ -74,10 +91,11 @@ public:
     // Without a handler, every passphrase request is cancelled.
     void setPassphraseHandler(PassphraseHandler handler) { mPassphraseHandler = std::move(handler); }
 
-    // Opens the input and the temporary output, and checks that encryption has recipients.
-    // Failed with the reason when the input cannot be read ("Cannot read file"), a decryption's
-    // input is an empty file (nothing for the engine to work on), no key is given, or the
-    // output cannot be written ("Cannot write file"). Opening the output first removes old
+    // Opens the input and the temporary output, and checks that encryption has recipients and
+    // signing its keys. Failed with the reason when the input cannot be read ("Cannot read
+    // file"), a decryption's input is an empty file (nothing for the engine to work on), no key
+    // is given, the output cannot be written ("Cannot write file"), or a verification's
+    // signature cannot be read, is empty or too large. Opening the output first removes old
     // partial files of this program from the target's folder (StagedFile).
     Result open();
     // Runs gpg to the end: Done, Cancelled, or Failed with the engine's reason. Only after a
@@ -107,6 +125,15 @@ private:
     bool rewind();
     gpgme_error_t encryptOnce(gpgme_ctx_t ctx, gpgme_key_t *recipients);
     gpgme_error_t decryptOnce(gpgme_ctx_t ctx, Result *result);
+    gpgme_error_t signOnce(gpgme_ctx_t ctx);
+    gpgme_error_t verifyOnce(gpgme_ctx_t ctx, Result *result);
+    // Runs `once` again from the start after a wrong passphrase, up to three tries.
+    gpgme_error_t withPassphraseTries(const std::function<gpgme_error_t()> &once);
+    // Looks up the keys of mKeyIds (secret ones when `secret`); false with the refusal in
+    // *result when one is missing.
+    bool lookupKeys(gpgme_ctx_t ctx, bool secret, std::vector<gpgme_key_t> *keys, Result *result);
+    QString failureTitle() const;
+    QString noSignatureText() const;
     void reportRead(qint64 bytes);
     void startWriteback();
 
@@ -114,6 +141,7 @@ private:
     QString mInputPath;
     QString mOutputPath;
     QStringList mKeyIds;
+    QByteArray mSignature;  // the detached signature of a verification
     std::unique_ptr<QFile> mInput;
     std::unique_ptr<StagedFile> mOutput;
     qint64 mInputSize = 0;

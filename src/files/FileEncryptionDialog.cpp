@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPalette>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -23,6 +24,7 @@
 #include "files/FileCryptJob.h"
 #include "gpg/GpgContext.h"
 #include "keys/KeyList.h"
+#include "keys/KeyServerImportDialog.h"
 #include "verify/VerifyVerdict.h"
 
 namespace {
@@ -40,10 +42,14 @@ void showFailure(QWidget *parent, const FileCryptJob::Result &result)
     box.exec();
 }
 
-// The "Done" box after a signed file was decrypted: where the content went and who signed it,
-// in the words of the verification bar. Its icon is the verdict's colour: information when
-// every signature is good, a warning for a missing key, critical for a bad signature.
-void showVerified(GpgME::GpgContext *context, const QString &outputPath, const Verification &verification)
+// The box after a signed file was decrypted or a file verified: `lead` (where the content
+// went, or which files were checked), then who signed it, in the words of the verification
+// bar and on its background colour. Its icon says the same: information when every signature
+// is good, a warning for a missing key, critical for a bad signature. While a signer's key is
+// missing, the box offers to fetch it from the keyserver, as the bar does; the import runs on
+// with its report after the box and the file dialog have closed.
+void showVerified(GpgME::GpgContext *context, const QString &title, const QString &lead,
+                  const Verification &verification)
 {
     const VerifyVerdict verdict = verifyVerdict(verification, signerLookup(context));
     QMessageBox::Icon icon = QMessageBox::Critical;
@@ -52,10 +58,23 @@ void showVerified(GpgME::GpgContext *context, const QString &outputPath, const V
     else if (verdict.level == LABEL_WARNING)
         icon = QMessageBox::Warning;
     // Names and addresses of signers are others' text: never taken as markup.
-    QMessageBox box(icon, "Done", "Output saved to " + outputPath + "\n\n" + verdict.text(), QMessageBox::Ok,
-                    QApplication::activeWindow());
+    QMessageBox box(icon, title, lead + "\n\n" + verdict.text(), QMessageBox::Ok, QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
+    box.setProperty("verifyLevel", int(verdict.level));
+    if (auto *label = box.findChild<QLabel *>("qt_msgbox_label")) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::Window, QColor(verifyLabelColor(verdict.level)));
+        label->setPalette(palette);
+        label->setAutoFillBackground(true);
+        label->setMargin(6);
+    }
+    QPushButton *importButton = nullptr;
+    if (!verdict.missingKeyIds.isEmpty())
+        importButton = box.addButton(FileEncryptionDialog::tr("Import missing key from Keyserver"),
+                                     QMessageBox::ActionRole);
     box.exec();
+    if (importButton && box.clickedButton() == importButton)
+        KeyServerImportDialog::importInBackground(context, nullptr, verdict.missingKeyIds, box.parentWidget());
 }
 
 }  // namespace
@@ -89,31 +108,36 @@ struct FileEncryptionDialog::Running {
 };
 
 FileEncryptionDialog::FileEncryptionDialog(GpgME::GpgContext *ctx, QStringList checkedKeyIds,
-                                           QWidget *parent, DialogAction action)
+                                           QWidget *parent, DialogAction action, const QString &inputPath)
     : QDialog(parent), action(action), context(ctx)
 {
     auto *layout = new QVBoxLayout(this);
 
     decryptRadio = new QRadioButton(tr("&Decrypt"));
     encryptRadio = new QRadioButton(tr("&Encrypt"));
+    signRadio = new QRadioButton(tr("&Sign"));
+    verifyRadio = new QRadioButton(tr("&Verify"));
     decryptRadio->setChecked(true);
     decryptRadio->setObjectName("decryptRadio");
     encryptRadio->setObjectName("encryptRadio");
+    signRadio->setObjectName("signRadio");
+    verifyRadio->setObjectName("verifyRadio");
+    const QList<QRadioButton *> radios{decryptRadio, encryptRadio, signRadio, verifyRadio};
     if (action == ActionChoose) {
         auto *actionBox = new QGroupBox(tr("Action"));
         auto *actionLayout = new QHBoxLayout(actionBox);
-        actionLayout->addWidget(decryptRadio);
-        actionLayout->addWidget(encryptRadio);
+        for (QRadioButton *radio : radios)
+            actionLayout->addWidget(radio);
         layout->addWidget(actionBox);
     } else {
         // Not shown; they only hold the direction's default.
-        decryptRadio->setParent(this);
-        encryptRadio->setParent(this);
-        decryptRadio->hide();
-        encryptRadio->hide();
+        for (QRadioButton *radio : radios) {
+            radio->setParent(this);
+            radio->hide();
+        }
     }
-    connect(encryptRadio, &QRadioButton::clicked, this, &FileEncryptionDialog::showKeyList);
-    connect(decryptRadio, &QRadioButton::clicked, this, &FileEncryptionDialog::hideKeyList);
+    for (QRadioButton *radio : radios)
+        connect(radio, &QRadioButton::clicked, this, &FileEncryptionDialog::directionChanged);
 
     auto *fileBox = new QGroupBox(tr("File"));
     auto *grid = new QGridLayout(fileBox);
@@ -122,7 +146,8 @@ FileEncryptionDialog::FileEncryptionDialog(GpgME::GpgContext *ctx, QStringList c
     inputPathEdit->setObjectName("inputPathEdit");
     outputPathEdit->setObjectName("outputPathEdit");
     auto *inputLabel = new QLabel(tr("Input"));
-    auto *outputLabel = new QLabel(tr("Output"));
+    outputLabel = new QLabel(tr("Output"));
+    outputLabel->setObjectName("outputLabel");
     inputLabel->setBuddy(inputPathEdit);
     outputLabel->setBuddy(outputPathEdit);
     auto *inputButton = new QPushButton("...");
@@ -167,10 +192,18 @@ FileEncryptionDialog::FileEncryptionDialog(GpgME::GpgContext *ctx, QStringList c
         setWindowTitle(tr("Encrypt / Decrypt File"));
         resize(500, 200);
         break;
+    case ActionSign:
+        setWindowTitle(tr("Sign File"));
+        resize(500, 300);
+        break;
+    case ActionVerify:
+        setWindowTitle(tr("Verify File"));
+        break;
     }
     setModal(true);
-    if (action == ActionEncrypt)
-        showKeyList();
+    directionChanged();
+    if (!inputPath.isEmpty())
+        takeInput(inputPath);
     exec();
 }
 
@@ -188,25 +221,92 @@ QString FileEncryptionDialog::proposedOutputPath(const QString &inputPath, bool 
 
 void FileEncryptionDialog::setProgressDelay(int msecs) { progressDelayMsecs = msecs; }
 
-bool FileEncryptionDialog::encrypting() const
+FileEncryptionDialog::SignedFiles FileEncryptionDialog::signedFiles(const QString &chosen)
 {
-    return action == ActionEncrypt || (action == ActionChoose && encryptRadio->isChecked());
+    const QStringList extensions{".sig", ".asc"};
+    for (const QString &extension : extensions)
+        if (QFileInfo(chosen + extension).isFile())
+            return {chosen, chosen + extension};
+    const QString name = QFileInfo(chosen).fileName();
+    for (const QString &extension : extensions)
+        if (name.size() > extension.size() && name.endsWith(extension, Qt::CaseInsensitive))
+            return {chosen.chopped(extension.size()), chosen};
+    return {chosen, chosen + extensions.first()};
+}
+
+FileEncryptionDialog::Work FileEncryptionDialog::work() const
+{
+    switch (action) {
+    case ActionEncrypt:
+        return Work::Encrypt;
+    case ActionDecrypt:
+        return Work::Decrypt;
+    case ActionSign:
+        return Work::Sign;
+    case ActionVerify:
+        return Work::Verify;
+    case ActionChoose:
+        break;
+    }
+    if (encryptRadio->isChecked())
+        return Work::Encrypt;
+    if (signRadio->isChecked())
+        return Work::Sign;
+    if (verifyRadio->isChecked())
+        return Work::Verify;
+    return Work::Decrypt;
+}
+
+void FileEncryptionDialog::directionChanged()
+{
+    const Work now = work();
+    if (now == Work::Encrypt || now == Work::Sign)
+        showKeyList();
+    else
+        hideKeyList();
+    outputLabel->setText(now == Work::Verify ? tr("Signature") : tr("Output"));
+}
+
+void FileEncryptionDialog::takeInput(const QString &path)
+{
+    inputPathEdit->setText(path);
+    if (path.isEmpty())
+        return;
+    switch (work()) {
+    case Work::Verify: {
+        // The two belong together: a newly chosen file brings its own signature.
+        const SignedFiles files = signedFiles(path);
+        inputPathEdit->setText(files.data);
+        outputPathEdit->setText(files.signature);
+        break;
+    }
+    case Work::Sign:
+        if (outputPathEdit->text().isEmpty())
+            outputPathEdit->setText(path + ".sig");
+        break;
+    case Work::Encrypt:
+    case Work::Decrypt:
+        if (outputPathEdit->text().isEmpty())
+            outputPathEdit->setText(proposedOutputPath(path, encrypting()));
+        break;
+    }
 }
 
 void FileEncryptionDialog::selectInputFile()
 {
     const QString current = inputPathEdit->text();
     const QString folder = current.isEmpty() ? QString() : QFileInfo(current).absolutePath();
-    const QString path = QFileDialog::getOpenFileName(this, tr("Open File"), folder);
-    inputPathEdit->setText(path);
-    if (!path.isEmpty() && outputPathEdit->text().isEmpty())
-        outputPathEdit->setText(proposedOutputPath(path, encrypting()));
+    takeInput(QFileDialog::getOpenFileName(this, tr("Open File"), folder));
 }
 
 void FileEncryptionDialog::selectOutputFile()
 {
     const QString current = outputPathEdit->text();
     const QString folder = current.isEmpty() ? QString() : QFileInfo(current).absolutePath();
+    if (work() == Work::Verify) {
+        outputPathEdit->setText(QFileDialog::getOpenFileName(this, tr("Open Signature"), folder));
+        return;
+    }
     // The overwrite question comes when the output is ready, not here.
     outputPathEdit->setText(QFileDialog::getSaveFileName(this, tr("Save File"), folder, QString(),
                                                          nullptr, QFileDialog::DontConfirmOverwrite));
@@ -220,11 +320,26 @@ void FileEncryptionDialog::executeAction()
 {
     if (running)
         return;
-    const auto direction = encrypting() ? FileCryptJob::Direction::Encrypt : FileCryptJob::Direction::Decrypt;
-    auto operation = std::make_unique<Running>(direction, inputPathEdit->text(), outputPathEdit->text(),
-                                               direction == FileCryptJob::Direction::Encrypt
-                                                   ? keyTable->getChecked()
-                                                   : QStringList());
+    FileCryptJob::Direction direction = FileCryptJob::Direction::Decrypt;
+    QStringList keyIds;
+    switch (work()) {
+    case Work::Encrypt:
+        direction = FileCryptJob::Direction::Encrypt;
+        keyIds = keyTable->getChecked();
+        break;
+    case Work::Decrypt:
+        break;
+    case Work::Sign:
+        direction = FileCryptJob::Direction::Sign;
+        keyIds = keyTable->getPrivateChecked();
+        break;
+    case Work::Verify:
+        direction = FileCryptJob::Direction::Verify;
+        if (outputPathEdit->text().isEmpty() && !inputPathEdit->text().isEmpty())
+            takeInput(inputPathEdit->text());
+        break;
+    }
+    auto operation = std::make_unique<Running>(direction, inputPathEdit->text(), outputPathEdit->text(), keyIds);
     const FileCryptJob::Result opened = operation->job.open();
     if (opened.status != FileCryptJob::Status::Done) {
         showFailure(this, opened);
@@ -269,7 +384,11 @@ void FileEncryptionDialog::showProgress()
     auto *progress = new QDialog(this, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     progress->setObjectName("progressDialog");
     progress->setWindowModality(Qt::WindowModal);
-    progress->setWindowTitle(encrypting() ? tr("Encrypting File") : tr("Decrypting File"));
+    const Work now = work();
+    progress->setWindowTitle(now == Work::Encrypt  ? tr("Encrypting File")
+                             : now == Work::Sign   ? tr("Signing File")
+                             : now == Work::Verify ? tr("Verifying File")
+                                                   : tr("Decrypting File"));
     auto *layout = new QVBoxLayout(progress);
     running->progressLabel = new QLabel;
     running->progressBar = new QProgressBar;
@@ -319,7 +438,8 @@ void FileEncryptionDialog::operationFinished()
     buttonBox->button(QDialogButtonBox::Ok)->setEnabled(true);
 
     const FileCryptJob::Result &result = finished->result;
-    if (finished->job.direction() == FileCryptJob::Direction::Decrypt
+    const FileCryptJob::Direction direction = finished->job.direction();
+    if ((direction == FileCryptJob::Direction::Decrypt || direction == FileCryptJob::Direction::Sign)
         && (!Settings::rememberPassword.read(QSettings())
             || gpg_err_code(result.error) == GPG_ERR_BAD_PASSPHRASE))
         context->clearPasswordCache();
@@ -336,6 +456,15 @@ void FileEncryptionDialog::operationFinished()
     }
 
     const QString outputPath = finished->job.outputPath();
+    if (direction == FileCryptJob::Direction::Verify) {
+        const QString inputPath = finished->job.inputPath();
+        const Verification verification = result.verification;
+        finished.reset();
+        showVerified(context, tr("Verification Result"),
+                     tr("File: %1\nSignature: %2").arg(inputPath, outputPath), verification);
+        accept();
+        return;
+    }
     if (QFileInfo::exists(outputPath)
         && QMessageBox::warning(this, tr("File"), tr("File exists! Do you want to overwrite it?"),
                                 QMessageBox::Ok | QMessageBox::Cancel)
@@ -346,11 +475,10 @@ void FileEncryptionDialog::operationFinished()
         QMessageBox::warning(this, tr("File"), tr("Cannot write file %1:\n%2.").arg(outputPath, error));
         return;
     }
-    const bool signedOnly = result.signedOnly;
     const Verification verification = result.verification;
     finished.reset();
-    if (signedOnly)
-        showVerified(context, outputPath, verification);
+    if (!verification.signatures().isEmpty())
+        showVerified(context, "Done", "Output saved to " + outputPath, verification);
     else
         QMessageBox::information(this, "Done", "Output saved to " + outputPath, QMessageBox::Ok);
     accept();

@@ -8,6 +8,7 @@
 
 class KeyList;
 class QDialogButtonBox;
+class QLabel;
 class QLineEdit;
 class QRadioButton;
 
@@ -15,8 +16,9 @@ namespace GpgME {
 class GpgContext;
 }
 
-// Encrypts one file for the checked keys, or decrypts one file, into a second file. Runs
-// modally inside its constructor; the caller only constructs it.
+// Encrypts one file for the checked keys, decrypts one file, or signs one with the checked own
+// keys, into a second file; or verifies a file against its detached signature. Runs modally
+// inside its constructor; the caller only constructs it.
 //
 // The work runs on a worker thread with a GPGME context of its own (FileCryptJob), streamed
 // from file to file; an operation that takes longer than half a second shows its progress with
@@ -24,24 +26,41 @@ class GpgContext;
 // context, with its cache. The output replaces the target only after success and, when the
 // target exists, after the user agreed to overwrite it; otherwise the target stays as it was.
 // A decrypted file is readable by its owner only. Decrypting a file that is only signed writes
-// the signed content and tells in the "Done" box who signed it; an empty input file is refused
-// with a message that names it. Every failure leaves the dialog open with its fields, so that
-// the user can correct them.
+// the signed content and tells in the "Done" box who signed it, as does decrypting a file that
+// is encrypted and signed; an empty input file is refused with a message that names it.
+//
+// Signing writes an armoured detached signature, proposed as "FILE.sig" beside the file, with
+// the checked keys that have a secret part; its passphrase comes through the same cache.
+// Verifying takes the file and its signature, the second field labelled "Signature": choosing
+// a file fills both (signedFiles), and an empty signature field is filled the same way at OK.
+// The result box shows the verdict in the words and the colour of the verification bar, and
+// offers to fetch a missing signer's key from the keyserver.
+// Every failure leaves the dialog open with its fields, so that the user can correct them.
 class FileEncryptionDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    enum DialogAction { ActionEncrypt, ActionDecrypt, ActionChoose };
+    enum DialogAction { ActionEncrypt, ActionDecrypt, ActionChoose, ActionSign, ActionVerify };
     Q_ENUM(DialogAction)
 
+    // With `inputPath`, the dialog opens with that file chosen, as if through "...".
     FileEncryptionDialog(GpgME::GpgContext *ctx, QStringList checkedKeyIds, QWidget *parent,
-                         DialogAction action);
+                         DialogAction action, const QString &inputPath = QString());
     ~FileEncryptionDialog() override;
 
     // The output proposed for a chosen input: "NAME.asc" when encrypting; when decrypting,
     // NAME without a final ".asc" (in any letter case), or "NAME.out" for other names.
     static QString proposedOutputPath(const QString &inputPath, bool encrypting);
+    // The signed file and its detached signature for a file chosen to verify, found by name:
+    // for FILE, FILE.sig or else FILE.asc when one of them exists beside it; a chosen
+    // "FILE.sig" or "FILE.asc" (in any letter case) is the signature of FILE; otherwise
+    // FILE.sig, which the verification then reports missing.
+    struct SignedFiles {
+        QString data;
+        QString signature;
+    };
+    static SignedFiles signedFiles(const QString &chosen);
     // How long an operation runs before its progress dialog shows: 500 ms unless set.
     static void setProgressDelay(int msecs);
 
@@ -57,7 +76,13 @@ public slots:
 private:
     struct Running;
 
-    bool encrypting() const;
+    enum class Work { Encrypt, Decrypt, Sign, Verify };
+    Work work() const;
+    bool encrypting() const { return work() == Work::Encrypt; }
+    // Fills the fields for a chosen input, as the direction wants them.
+    void takeInput(const QString &path);
+    // Shows the key table and names the second field as the direction wants them.
+    void directionChanged();
     void showProgress();
     void updateProgress(qint64 done, qint64 total);
     void operationFinished();
@@ -66,6 +91,9 @@ private:
     QLineEdit *outputPathEdit;
     QRadioButton *encryptRadio;
     QRadioButton *decryptRadio;
+    QRadioButton *signRadio;
+    QRadioButton *verifyRadio;
+    QLabel *outputLabel;
     DialogAction action;
     GpgME::GpgContext *context;
     KeyList *keyTable;

@@ -38,6 +38,36 @@ qint64 bigEndian(const QByteArray &data, qsizetype pos, int bytes)
     return value;
 }
 
+// A new-format length field at pos: its size in bytes (0 when the data ends inside it), the
+// length it gives and whether it is the last one (false for a partial body length).
+int newFormatLength(const QByteArray &data, qsizetype pos, qint64 *length, bool *last)
+{
+    const qsizetype size = data.size();
+    if (pos >= size)
+        return 0;
+    const quint8 first = quint8(data.at(pos));
+    *last = true;
+    if (first < 192) {
+        *length = first;
+        return 1;
+    }
+    if (first < 224) {
+        if (size - pos < 2)
+            return 0;
+        *length = ((first - 192) << 8) + quint8(data.at(pos + 1)) + 192;
+        return 2;
+    }
+    if (first == 255) {
+        if (size - pos < 5)
+            return 0;
+        *length = bigEndian(data, pos + 1, 4);
+        return 5;
+    }
+    *length = qint64(1) << (first & 0x1f);
+    *last = false;
+    return 1;
+}
+
 }  // namespace
 
 namespace OpenPgpPackets {
@@ -109,35 +139,13 @@ OpenPgpPacketCount walk(const QByteArray &binary, const std::function<bool(const
             // New format: a length, or partial lengths each followed by their chunk.
             packet.tag = ctb & 0x3f;
             for (bool last = false; !last;) {
-                if (cursor >= size) {
+                qint64 length = 0;
+                const int lengthBytes = newFormatLength(binary, cursor, &length, &last);
+                if (lengthBytes == 0) {
                     cut = true;
                     break;
                 }
-                const quint8 first = quint8(binary.at(cursor));
-                qint64 length = 0;
-                last = true;
-                if (first < 192) {
-                    length = first;
-                    cursor += 1;
-                } else if (first < 224) {
-                    if (size - cursor < 2) {
-                        cut = true;
-                        break;
-                    }
-                    length = ((first - 192) << 8) + quint8(binary.at(cursor + 1)) + 192;
-                    cursor += 2;
-                } else if (first == 255) {
-                    if (size - cursor < 5) {
-                        cut = true;
-                        break;
-                    }
-                    length = bigEndian(binary, cursor + 1, 4);
-                    cursor += 5;
-                } else {
-                    length = qint64(1) << (first & 0x1f);
-                    cursor += 1;
-                    last = false;
-                }
+                cursor += lengthBytes;
                 if (packet.headerSize == 0)
                     packet.headerSize = cursor - pos;
                 if (length > size - cursor) {
@@ -191,6 +199,41 @@ OpenPgpPacketCount count(const QByteArray &data)
     OpenPgpPacketCount result = walk(dearmor(data, &tooManyBlocks), nullptr);
     result.overLimit = result.overLimit || tooManyBlocks;
     return result;
+}
+
+bool headerAt(const QByteArray &binary, qsizetype pos, OpenPgpPacket *packet)
+{
+    if (pos < 0 || pos >= binary.size())
+        return false;
+    const quint8 ctb = quint8(binary.at(pos));
+    if (!(ctb & 0x80))
+        return false;
+    packet->offset = pos;
+    packet->size = 0;
+    if (ctb & 0x40) {
+        packet->tag = ctb & 0x3f;
+        qint64 length = 0;
+        bool last = true;
+        const int lengthBytes = newFormatLength(binary, pos + 1, &length, &last);
+        if (lengthBytes == 0)
+            return false;
+        packet->headerSize = 1 + lengthBytes;
+        if (last)
+            packet->size = packet->headerSize + length;
+        return true;
+    }
+    packet->tag = (ctb >> 2) & 0x0f;
+    const int lengthType = ctb & 0x03;
+    if (lengthType == 3) {
+        packet->headerSize = 1;
+        return true;
+    }
+    const int bytes = 1 << lengthType;
+    if (binary.size() - pos - 1 < bytes)
+        return false;
+    packet->headerSize = 1 + bytes;
+    packet->size = packet->headerSize + bigEndian(binary, pos + 1, bytes);
+    return true;
 }
 
 }  // namespace OpenPgpPackets

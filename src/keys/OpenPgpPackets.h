@@ -57,4 +57,9 @@ OpenPgpPacketCount walk(const QByteArray &binary, const std::function<bool(const
 // Armour decoded and walked: how many packets and primary keys data holds.
 OpenPgpPacketCount count(const QByteArray &data);
 
+// The header of the packet at pos alone, whether or not its body follows in the data: tag,
+// offset and header size, and its whole size when the header gives it (0 for an indeterminate
+// or partial length). False when no whole header begins there.
+bool headerAt(const QByteArray &binary, qsizetype pos, OpenPgpPacket *packet);
+
 }  // namespace OpenPgpPackets

@@ -130,7 +130,7 @@ private slots:
         QFETCH(QString, name);
         Fixture f;
         MainWindow w;
-        QCOMPARE(w.findChildren<QAction *>(QRegularExpression("Act$"), Qt::FindDirectChildrenOnly).size(), 39);
+        QCOMPARE(w.findChildren<QAction *>(QRegularExpression("Act$"), Qt::FindDirectChildrenOnly).size(), 41);
         QAction *a = action(w, name.toLatin1().constData());
         QVERIFY(a);
         QTEST(a->text(), "text");
@@ -160,7 +160,7 @@ private slots:
                               "&Paste", "Select &All", "&Quote", "Remove &spacing", "--", "Se&ttings..."}));
         QCOMPARE(entries(menu(w, "&Crypt")->actions()),
                  QStringList({"&Encrypt", "&Decrypt", "--", "&Sign", "&Verify", "--", "&Encrypt File...",
-                              "&Decrypt File..."}));
+                              "&Decrypt File...", "&Sign File...", "&Verify File..."}));
         QCOMPARE(entries(menu(w, "&Keys")->actions()), QStringList({"&Import Key From", "Manage &keys"}));
         QMenu *import = menu(w, "&Keys")->actions().first()->menu();
         QCOMPARE(entries(import->actions()), QStringList({"&File...", "&Editor", "&Clipboard", "&Keyserver..."}));

@@ -9,6 +9,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -32,8 +33,10 @@
 #include "files/StagedFile.h"
 #include "Fixtures.h"
 #include "gpg/GpgContext.h"
+#include "HkpTestServer.h"
 #include "keys/KeyList.h"
 #include "TestAppDir.h"
+#include "verify/VerifyVerdict.h"
 
 using GpgME::GpgContext;
 using Dialog = FileEncryptionDialog;
@@ -504,16 +507,21 @@ private slots:
     }
 
     // The passphrase cache of the program's context serves files as it serves text: with
-    // "general/rememberPassword" on, two decryptions ask once; with it off, each asks.
+    // "general/rememberPassword" on, two decryptions, or two signings, ask once; with it off,
+    // each asks.
     void rememberPassword_data()
     {
         QTest::addColumn<bool>("remember");
-        QTest::newRow("remembered") << true;
-        QTest::newRow("forgotten") << false;
+        QTest::addColumn<bool>("signing");
+        QTest::newRow("decrypt, remembered") << true << false;
+        QTest::newRow("decrypt, forgotten") << false << false;
+        QTest::newRow("sign, remembered") << true << true;
+        QTest::newRow("sign, forgotten") << false << true;
     }
     void rememberPassword()
     {
         QFETCH(bool, remember);
+        QFETCH(bool, signing);
         TestAppDir dir;
         dir.importFixture("alice.sec.asc");
         {
@@ -528,18 +536,28 @@ private slots:
 
         int questions = 0;
         for (const QString out : {"one", "two"}) {
+            const QString input = signing ? dir.file(out) : cipherPath;
+            const QString output = signing ? input + ".sig" : dir.file(out);
+            if (signing)
+                TestAppDir::writeFile(input, out.toUtf8());
             DialogAnswerer answers;
-            answers.then(fillAndRun(cipherPath, dir.file(out)));
+            answers.then(fillAndRun(input, output));
             if (!remember || out == "one")
                 answers.enterText(Fixtures::alicePassphrase);
             answers.press(QMessageBox::Ok);
-            Dialog dialog(&ctx, {}, nullptr, Dialog::ActionDecrypt);
+            Dialog dialog(&ctx, {Fixtures::aliceId}, nullptr, signing ? Dialog::ActionSign : Dialog::ActionDecrypt);
             QCOMPARE(answers.titles().last(), QString("Done"));
             QCOMPARE(answers.unexpected(), 0);
             questions += answers.titles().count("Enter Password");
+            if (signing) {
+                int exitCode = -1;
+                dir.gpg({"--verify", output, input}, {}, &exitCode);
+                QCOMPARE(exitCode, 0);
+            }
         }
         QCOMPARE(questions, remember ? 1 : 2);
-        QCOMPARE(readAll(dir.file("two")), QByteArray("for Alice\n"));
+        if (!signing)
+            QCOMPARE(readAll(dir.file("two")), QByteArray("for Alice\n"));
     }
 
     // The question comes once the output is ready: OK replaces the target, Cancel keeps it
@@ -632,17 +650,22 @@ private slots:
         QVERIFY(!QFile::exists(output));
     }
 
-    // An output that cannot be written, and encryption with no key checked.
+    // An output that cannot be written, encryption with no key checked, and signing with no
+    // own key checked (only a key without its secret part).
     void refusedBeforeWork_data()
     {
         QTest::addColumn<QString>("output");
         QTest::addColumn<bool>("withKey");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("signing");
         QTest::newRow("missing folder") << "nowhere/out.asc" << true << "File"
-                                        << "Cannot write file %1:\n";
-        QTest::newRow("empty output") << "" << true << "File" << "Cannot write file :\nNo file name given.";
-        QTest::newRow("no key") << "out.asc" << false << "No Key Selected" << "No Key Selected";
+                                        << "Cannot write file %1:\n" << false;
+        QTest::newRow("empty output") << "" << true << "File" << "Cannot write file :\nNo file name given."
+                                      << false;
+        QTest::newRow("no key") << "out.asc" << false << "No Key Selected" << "No Key Selected" << false;
+        QTest::newRow("sign, no own key") << "in.txt.sig" << true << "Key Selection" << "No Private Key Selected"
+                                          << true;
     }
     void refusedBeforeWork()
     {
@@ -650,6 +673,7 @@ private slots:
         QFETCH(bool, withKey);
         QFETCH(QString, title);
         QFETCH(QString, text);
+        QFETCH(bool, signing);
         TestAppDir dir;
         dir.importFixture("bob.pub.asc");
         GpgContext ctx;
@@ -661,8 +685,8 @@ private slots:
         QPointer<QWidget> fileDialog;
         answers.then(fillAndRun(input, outputPath, &fileDialog)).then(okThenClose(&fileDialog));
         Dialog dialog(&ctx, withKey ? QStringList{Fixtures::bobId} : QStringList(), nullptr,
-                      Dialog::ActionEncrypt);
-        QCOMPARE(answers.titles(), (QStringList{"Encrypt File", title}));
+                      signing ? Dialog::ActionSign : Dialog::ActionEncrypt);
+        QCOMPARE(answers.titles(), (QStringList{signing ? "Sign File" : "Encrypt File", title}));
         QVERIFY2(answers.seen().last().text.startsWith(QString(text).replace("%1", outputPath)),
                  qPrintable(answers.seen().last().text));
         QCOMPARE(filesIn(dir.path()), QStringList{"in.txt"});
@@ -852,7 +876,7 @@ private slots:
         QCOMPARE(readAll(dir.file("back.bin")), plain);
     }
 
-    // The main window's three file commands open the dialog in their mode, over the window,
+    // The main window's file commands open the dialog in their mode, over the window,
     // with the keys checked in its "Encrypt for:" dock; encrypting from there writes the file.
     void mainWindowCommands_data()
     {
@@ -861,6 +885,8 @@ private slots:
         QTest::newRow("file encryption") << "fileEncryptionAct" << "Encrypt / Decrypt File";
         QTest::newRow("encrypt file") << "fileEncryptAct" << "Encrypt File";
         QTest::newRow("decrypt file") << "fileDecryptAct" << "Decrypt File";
+        QTest::newRow("sign file") << "fileSignAct" << "Sign File";
+        QTest::newRow("verify file") << "fileVerifyAct" << "Verify File";
     }
     void mainWindowCommands()
     {
@@ -1291,6 +1317,283 @@ private slots:
         QCOMPARE(readAll(dir.file("real/file")), QByteArray("linked words\n"));
         QCOMPARE(modeOf(dir.file("real/file")), 0600);
         QCOMPARE(filesIn(dir.file("real")), QStringList{"file"});
+    }
+
+    // A file given to the dialog as it opens (a dropped file) is chosen as through "...": the
+    // output is proposed for the mode, and verifying finds the signature by name.
+    void initialInput_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QStringList>("present");  // files that exist beside it
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QString>("secondLabel");
+        QTest::newRow("encrypt") << int(Dialog::ActionEncrypt) << "r.pdf" << QStringList() << "r.pdf"
+                                 << "r.pdf.asc" << "Output";
+        QTest::newRow("decrypt") << int(Dialog::ActionDecrypt) << "r.pdf.asc" << QStringList() << "r.pdf.asc"
+                                 << "r.pdf" << "Output";
+        QTest::newRow("sign") << int(Dialog::ActionSign) << "r.pdf" << QStringList() << "r.pdf" << "r.pdf.sig"
+                              << "Output";
+        QTest::newRow("verify, .sig beside") << int(Dialog::ActionVerify) << "r.pdf" << QStringList{"r.pdf.sig"}
+                                             << "r.pdf" << "r.pdf.sig" << "Signature";
+        QTest::newRow("verify, .asc beside") << int(Dialog::ActionVerify) << "r.pdf" << QStringList{"r.pdf.asc"}
+                                             << "r.pdf" << "r.pdf.asc" << "Signature";
+        QTest::newRow("verify, signature given") << int(Dialog::ActionVerify) << "r.pdf.SIG" << QStringList{"r.pdf"}
+                                                 << "r.pdf" << "r.pdf.SIG" << "Signature";
+        QTest::newRow("verify, .asc given") << int(Dialog::ActionVerify) << "r.pdf.asc" << QStringList()
+                                            << "r.pdf" << "r.pdf.asc" << "Signature";
+        // A signed file whose own name ends in .asc: its signature beside it wins.
+        QTest::newRow("verify, .asc with its .sig") << int(Dialog::ActionVerify) << "k.asc"
+                                                    << QStringList{"k.asc.sig", "k"} << "k.asc" << "k.asc.sig"
+                                                    << "Signature";
+        QTest::newRow("verify, no signature") << int(Dialog::ActionVerify) << "r.pdf" << QStringList() << "r.pdf"
+                                              << "r.pdf.sig" << "Signature";
+        QTest::newRow("verify, bare .sig") << int(Dialog::ActionVerify) << ".sig" << QStringList() << ".sig"
+                                           << ".sig.sig" << "Signature";
+    }
+    void initialInput()
+    {
+        QFETCH(int, action);
+        QFETCH(QString, given);
+        QFETCH(QStringList, present);
+        QFETCH(QString, input);
+        QFETCH(QString, second);
+        QFETCH(QString, secondLabel);
+        TestAppDir dir;
+        GpgContext ctx;
+        TestAppDir::writeFile(dir.file(given), "content");
+        for (const QString &name : present)
+            TestAppDir::writeFile(dir.file(name), "content");
+        DialogAnswerer answers;
+        QString seenInput, seenSecond, seenLabel;
+        answers.then([&](QWidget *w) {
+            seenInput = inputEdit(w)->text();
+            seenSecond = outputEdit(w)->text();
+            seenLabel = w->findChild<QLabel *>("outputLabel")->text();
+            qobject_cast<QDialog *>(w)->reject();
+        });
+        Dialog dialog(&ctx, {}, nullptr, Dialog::DialogAction(action), dir.file(given));
+        QCOMPARE(seenInput, dir.file(input));
+        QCOMPARE(seenSecond, dir.file(second));
+        QCOMPARE(seenLabel, secondLabel);
+    }
+
+    // The combined mode chooses among all four: signing shows the key table, verifying hides it
+    // and names the second field "Signature".
+    void chooseSignAndVerify()
+    {
+        TestAppDir dir;
+        GpgContext ctx;
+        DialogAnswerer answers;
+        bool keysForSign = false, keysForVerify = true;
+        QString labelForSign, labelForVerify;
+        answers.then([&](QWidget *w) {
+            auto *keys = w->findChild<KeyList *>("keyTable");
+            auto *label = w->findChild<QLabel *>("outputLabel");
+            w->findChild<QRadioButton *>("signRadio")->click();
+            keysForSign = keys->isVisible();
+            labelForSign = label->text();
+            w->findChild<QRadioButton *>("verifyRadio")->click();
+            keysForVerify = keys->isVisible();
+            labelForVerify = label->text();
+            qobject_cast<QDialog *>(w)->reject();
+        });
+        Dialog dialog(&ctx, {}, nullptr, Dialog::ActionChoose);
+        QVERIFY(keysForSign);
+        QCOMPARE(labelForSign, QString("Output"));
+        QVERIFY(!keysForVerify);
+        QCOMPARE(labelForVerify, QString("Signature"));
+    }
+
+    // Signing writes an armoured detached signature beside the file with the checked own key,
+    // streamed from a file larger than the program's pieces; gpg's command line accepts it.
+    void signedFileGpgVerifies()
+    {
+        TestAppDir dir;
+        dir.importFixture("bob.sec.asc");
+        dir.importFixture("carol.pub.asc");
+        GpgContext ctx;
+        const QString input = dir.file("report.bin");
+        TestAppDir::writeFile(input, randomBytes(3 * 1024 * 1024 + 5));
+
+        DialogAnswerer answers;
+        answers.then(fillAndRun(input, input + ".sig")).press(QMessageBox::Ok);
+        // Carol, checked too, has no secret key here: she does not sign.
+        Dialog dialog(&ctx, {Fixtures::bobId, Fixtures::carolId}, nullptr, Dialog::ActionSign);
+        QCOMPARE(answers.titles(), (QStringList{"Sign File", "Done"}));
+        QCOMPARE(answers.seen().last().text, "Output saved to " + input + ".sig");
+        QVERIFY(readAll(input + ".sig").startsWith("-----BEGIN PGP SIGNATURE-----"));
+        int exitCode = -1;
+        QByteArray diagnostics;
+        dir.gpg({"--status-fd", "2", "--verify", input + ".sig", input}, {}, &exitCode, &diagnostics);
+        QCOMPARE(exitCode, 0);
+        QVERIFY2(diagnostics.contains("[GNUPG:] GOODSIG " + QByteArray(Fixtures::bobId)), diagnostics.constData());
+        QCOMPARE(filesIn(dir.path()).filter("report"), (QStringList{"report.bin", "report.bin.sig"}));
+    }
+
+    // Verifying a file against its detached signature shows the verdict in the words and the
+    // colour of the verification bar; the dialog closes after it.
+    void verifyFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("chosen");  // relative to the folder
+        QTest::addColumn<QString>("verdict");
+        QTest::addColumn<int>("level");
+        const QString bob = "Bob Example<bob@example.org>";
+        QTest::newRow("armoured .sig beside") << "armour" << "data.bin"
+                                              << "Text was completely signed by: " + bob << int(LABEL_GOOD);
+        QTest::newRow("binary .sig chosen") << "binary" << "data.bin.sig"
+                                            << "Text was completely signed by: " + bob << int(LABEL_GOOD);
+        QTest::newRow("changed after signing") << "tampered" << "data.bin"
+                                               << "Error validating signature by: " + bob << int(LABEL_BAD);
+        QTest::newRow("signer's key unknown")
+            << "unknown" << "data.bin" << QString("Text was completely signed by: Key not present with id 0x") + Fixtures::bobFpr
+            << int(LABEL_WARNING);
+    }
+    void verifyFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, chosen);
+        QFETCH(QString, verdict);
+        QFETCH(int, level);
+        TestAppDir dir;
+        dir.importFixture("bob.sec.asc");
+        const QString data = dir.file("data.bin");
+        const QString signature = data + ".sig";
+        TestAppDir::writeFile(data, randomBytes(2 * 1024 * 1024) + "last words");
+        QStringList how{"-u", Fixtures::bobId, "-o", signature, "--detach-sign"};
+        if (kind != "binary")
+            how << "--armor";
+        dir.gpg(how + QStringList{data});
+        if (kind == "tampered")
+            TestAppDir::writeFile(data, randomBytes(2 * 1024 * 1024) + "last wordz");
+        if (kind == "unknown")
+            dir.gpg({"--yes", "--delete-secret-and-public-key", Fixtures::bobFpr});
+        GpgContext ctx;
+
+        DialogAnswerer answers;
+        QString shown, colour;
+        int shownLevel = -1, icon = -1;
+        answers.then([&](QWidget *w) {
+            auto *edit = inputEdit(w);
+            edit->setText(dir.file(chosen));
+            // As chosen through "...": the fields are filled by name.
+            outputEdit(w)->clear();
+            okButton(w)->click();
+        });
+        answers.then([&](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            shown = box->text();
+            icon = int(box->icon());
+            shownLevel = box->property("verifyLevel").toInt();
+            colour = box->findChild<QLabel *>("qt_msgbox_label")->palette().color(QPalette::Window).name();
+            box->button(QMessageBox::Ok)->click();
+        });
+        Dialog dialog(&ctx, {}, nullptr, Dialog::ActionVerify);
+        QCOMPARE(answers.titles(), (QStringList{"Verify File", "Verification Result"}));
+        QCOMPARE(shown, QString("File: %1\nSignature: %2\n\n%3").arg(data, signature, verdict));
+        QCOMPARE(shownLevel, level);
+        QCOMPARE(colour, verifyLabelColor(verify_label_status(level)));
+        QCOMPARE(icon, int(level == LABEL_GOOD      ? QMessageBox::Information
+                           : level == LABEL_WARNING ? QMessageBox::Warning
+                                                    : QMessageBox::Critical));
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    }
+
+    // A signer's key that is missing can be fetched from the keyserver from the result box; its
+    // import report follows, and the next verification finds the key.
+    void verifyFetchesMissingKey()
+    {
+        TestAppDir dir;
+        dir.importFixture("bob.sec.asc");
+        const QString data = dir.file("data.txt");
+        TestAppDir::writeFile(data, "words\n");
+        dir.gpg({"-u", Fixtures::bobId, "--armor", "--detach-sign", data});
+        dir.gpg({"--yes", "--delete-secret-and-public-key", Fixtures::bobFpr});
+        HkpTestServer server;
+        server.addKey(TestAppDir::fixture("bob.pub.asc"));
+        {
+            QSettings settings;
+            Settings::keyServerList.write(settings, QStringList{server.url()});
+            Settings::defaultKeyServer.write(settings, server.url());
+        }
+        GpgContext ctx;
+        QWidget window;  // the file dialog's owner, which outlives it as the main window does
+
+        DialogAnswerer answers;
+        answers.then(fillAndRun(data, data + ".asc")).then([](QWidget *w) {
+            for (QAbstractButton *button : qobject_cast<QMessageBox *>(w)->buttons())
+                if (button->text() == "Import missing key from Keyserver")
+                    button->click();
+        });
+        answers.accept();  // the import report
+        Dialog dialog(&ctx, {}, &window, Dialog::ActionVerify);
+        QTRY_VERIFY_WITH_TIMEOUT(answers.pending() == 0 && !QApplication::activeModalWidget(), 30000);
+        QCOMPARE(answers.titles(), (QStringList{"Verify File", "Verification Result", "Key import details"}));
+        QVERIFY(!ctx.getKeyById(Fixtures::bobId).id.isEmpty());
+        QCOMPARE(HkpTestServer::queryOf(server.requests().first()).queryItemValue("search"),
+                 "0x" + QString(Fixtures::bobFpr));
+    }
+
+    // A missing signature file, and one that holds no signature, are told with its name; the
+    // dialog stays open.
+    void verifyWithoutSignature_data()
+    {
+        QTest::addColumn<QByteArray>("signature");  // empty: no file
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("missing") << QByteArray() << "File" << "Cannot read file %1:\nNo such file or directory.";
+        QTest::newRow("no signature in it") << QByteArray("just words\n") << "Error verifying:"
+                                            << "The file %1 holds no signature.";
+        QTest::newRow("a key, not a signature") << TestAppDir::fixture("bob.pub.asc") << "Error verifying:"
+                                                << "The file %1 holds no signature.";
+    }
+    void verifyWithoutSignature()
+    {
+        QFETCH(QByteArray, signature);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        TestAppDir dir;
+        dir.importFixture("bob.pub.asc");
+        GpgContext ctx;
+        const QString data = dir.file("data.txt");
+        TestAppDir::writeFile(data, "words\n");
+        if (!signature.isEmpty())
+            TestAppDir::writeFile(data + ".sig", signature);
+        DialogAnswerer answers;
+        QPointer<QWidget> fileDialog;
+        bool stayedOpen = false;
+        answers.then(fillAndRun(data, QString(), &fileDialog))
+            .then(okThenClose(&fileDialog, [&] { stayedOpen = fileDialog && fileDialog->isVisible(); }));
+        Dialog dialog(&ctx, {}, nullptr, Dialog::ActionVerify);
+        QCOMPARE(answers.titles(), (QStringList{"Verify File", title}));
+        QCOMPARE(answers.seen().last().text, text.arg(data + ".sig"));
+        QVERIFY(stayedOpen);
+    }
+
+    // A file encrypted and signed: the "Done" box tells who signed it.
+    void encryptedAndSignedInput()
+    {
+        TestAppDir dir;
+        dir.importFixture("bob.sec.asc");
+        GpgContext ctx;
+        TestAppDir::writeFile(dir.file("plain"), "signed and sealed\n");
+        const QString input = dir.file("m.gpg");
+        dir.gpg({"--trust-model", "always", "-u", Fixtures::bobId, "-r", Fixtures::bobId, "-o", input, "--sign",
+                 "--encrypt", dir.file("plain")});
+        DialogAnswerer answers;
+        int icon = -1;
+        answers.then(fillAndRun(input, dir.file("back"))).then([&](QWidget *w) {
+            icon = int(qobject_cast<QMessageBox *>(w)->icon());
+            qobject_cast<QMessageBox *>(w)->button(QMessageBox::Ok)->click();
+        });
+        Dialog dialog(&ctx, {}, nullptr, Dialog::ActionDecrypt);
+        QCOMPARE(answers.titles(), (QStringList{"Decrypt File", "Done"}));
+        QCOMPARE(answers.seen().last().text, "Output saved to " + dir.file("back")
+                                                 + "\n\nText was completely signed by: Bob Example<bob@example.org>");
+        QCOMPARE(icon, int(QMessageBox::Information));
+        QCOMPARE(readAll(dir.file("back")), QByteArray("signed and sealed\n"));
     }
 };
 

@@ -1,0 +1,127 @@
+#include "files/FileContent.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+
+#include "keys/OpenPgpPackets.h"
+
+namespace {
+
+constexpr char armourBegin[] = "-----BEGIN PGP ";
+
+// The tags of the packets that begin an OpenPGP message or key block.
+enum Tag {
+    PublicKeySessionKey = 1,
+    Signature = 2,
+    SymmetricSessionKey = 3,
+    OnePassSignature = 4,
+    SecretKey = OpenPgpPackets::secretKeyTag,
+    PublicKey = OpenPgpPackets::publicKeyTag,
+    Compressed = OpenPgpPackets::compressedDataTag,
+    SymmetricallyEncrypted = 9,
+    Marker = 10,
+    IntegrityProtected = 18,
+    AeadEncrypted = 20,
+};
+
+FileContent::Kind armouredKind(const QByteArray &label)
+{
+    using Kind = FileContent::Kind;
+    if (label.startsWith("PUBLIC KEY BLOCK-----") || label.startsWith("PRIVATE KEY BLOCK-----"))
+        return Kind::KeyBlock;
+    if (label.startsWith("MESSAGE-----") || label.startsWith("MESSAGE, PART ")
+        || label.startsWith("SIGNED MESSAGE-----"))
+        return Kind::Message;
+    if (label.startsWith("SIGNATURE-----"))
+        return Kind::Signature;
+    return Kind::Other;
+}
+
+// The first armour line at the start of a line, or -1.
+qsizetype armourLine(const QByteArray &head)
+{
+    for (qsizetype pos = head.indexOf(armourBegin); pos >= 0; pos = head.indexOf(armourBegin, pos + 1))
+        if (pos == 0 || head.at(pos - 1) == '\n')
+            return pos;
+    return -1;
+}
+
+// What a binary packet of `tag` whose body begins with `first` starts.
+FileContent::Kind binaryKind(int tag, quint8 first)
+{
+    using Kind = FileContent::Kind;
+    switch (tag) {
+    case PublicKey:
+    case SecretKey:
+        return first >= 2 && first <= 6 ? Kind::KeyBlock : Kind::Other;
+    case PublicKeySessionKey:
+    case OnePassSignature:
+        return first == 3 || first == 6 ? Kind::Message : Kind::Other;
+    case SymmetricSessionKey:
+        return first >= 4 && first <= 6 ? Kind::Message : Kind::Other;
+    case Compressed:
+        return first <= 3 ? Kind::Message : Kind::Other;  // none, ZIP, ZLIB, BZip2
+    case IntegrityProtected:
+    case AeadEncrypted:
+        return first == 1 || first == 2 ? Kind::Message : Kind::Other;
+    case Signature:
+        return first >= 3 && first <= 6 ? Kind::Signature : Kind::Other;
+    default:
+        return Kind::Other;
+    }
+}
+
+}  // namespace
+
+namespace FileContent {
+
+Kind kindOf(const QByteArray &data)
+{
+    const QByteArray head = data.left(headSize);
+    const qsizetype armour = armourLine(head);
+    if (armour >= 0)
+        return armouredKind(head.mid(armour + qsizetype(sizeof armourBegin) - 1, 32));
+
+    qsizetype pos = 0;
+    for (int markers = 0; markers <= maxMarkerPackets; ++markers) {
+        OpenPgpPacket packet;
+        if (!OpenPgpPackets::headerAt(head, pos, &packet))
+            return Kind::Other;
+        const qsizetype body = pos + packet.headerSize;
+        if (packet.tag == SymmetricallyEncrypted)  // its body has no version to look at
+            return Kind::Message;
+        if (body >= head.size())
+            return Kind::Other;
+        if (packet.tag != Marker)
+            return binaryKind(packet.tag, quint8(head.at(body)));
+        if (packet.size == 0)
+            return Kind::Other;
+        pos += packet.size;
+    }
+    return Kind::Other;
+}
+
+bool readHead(const QString &path, QByteArray *head, QString *error)
+{
+    head->clear();
+    if (QFileInfo(path).isDir()) {
+        *error = QString::fromLocal8Bit(std::strerror(EISDIR));
+        return false;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = file.errorString();
+        return false;
+    }
+    *head = file.read(headSize);
+    if (file.error() != QFileDevice::NoError) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace FileContent
