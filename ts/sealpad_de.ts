@@ -951,6 +951,64 @@ Schwach -&gt; Stark</translation>
         <source>Always import without bothering.</source>
         <translation>Immer ohne Rückfrage importieren.</translation>
     </message>
+    <message>
+        <source>Revoked</source>
+        <translation>Widerrufen</translation>
+    </message>
+    <message>
+        <source>Expired</source>
+        <translation>Abgelaufen</translation>
+    </message>
+    <message>
+        <source>Undefined</source>
+        <translation>Nicht festgelegt</translation>
+    </message>
+    <message>
+        <source>Never</source>
+        <comment>validity</comment>
+        <translation>Nie</translation>
+    </message>
+    <message>
+        <source>Marginal</source>
+        <translation>Marginal</translation>
+    </message>
+    <message>
+        <source>Full</source>
+        <translation>Vollständig</translation>
+    </message>
+    <message>
+        <source>Ultimate</source>
+        <translation>Uneingeschränkt</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>Unbekannt</translation>
+    </message>
+    <message>
+        <source>Never</source>
+        <comment>expiry</comment>
+        <translation>Nie</translation>
+    </message>
+    <message>
+        <source>Key ID</source>
+        <translation>Schlüssel-ID</translation>
+    </message>
+    <message>
+        <source>Validity</source>
+        <translation>Gültigkeit</translation>
+    </message>
+    <message>
+        <source>Expires</source>
+        <translation>Läuft ab</translation>
+    </message>
+    <message>
+        <source>Find keys by name, e-mail, key id or fingerprint</source>
+        <translation>Schlüssel nach Name, E-Mail, Schlüssel-ID oder Fingerabdruck suchen</translation>
+    </message>
+    <message>
+        <source>&amp;Find Key</source>
+        <translation>Schlüssel &amp;suchen</translation>
+    </message>
 </context>
 <context>
     <name>KeyMgmt</name>
@@ -995,52 +1053,12 @@ Schwach -&gt; Stark</translation>
         <translation>Neuen Schlüssel von einem Schlüsselserver importieren</translation>
     </message>
     <message>
-        <source>Export To &amp;Clipboard</source>
-        <translation>In die &amp;Zwischenablage exportieren</translation>
-    </message>
-    <message>
-        <source>Export Selected Key(s) To Clipboard</source>
-        <translation>Ausgewählte Schlüssel in die Zwischenablage exportieren</translation>
-    </message>
-    <message>
-        <source>Export To &amp;File</source>
-        <translation>In &amp;Datei exportieren</translation>
-    </message>
-    <message>
-        <source>Export Selected Key(s) To File</source>
-        <translation>Ausgewählte Schlüssel in eine Datei exportieren</translation>
-    </message>
-    <message>
-        <source>Delete Selected Key(s)</source>
-        <translation>Ausgewählte Schlüssel löschen</translation>
-    </message>
-    <message>
-        <source>Delete the Selected keys</source>
-        <translation>Die ausgewählten Schlüssel löschen</translation>
-    </message>
-    <message>
-        <source>Delete Checked Key(s)</source>
-        <translation>Markierte Schlüssel löschen</translation>
-    </message>
-    <message>
-        <source>Delete the Checked keys</source>
-        <translation>Die markierten Schlüssel löschen</translation>
-    </message>
-    <message>
         <source>Generate Key</source>
         <translation>Schlüssel erzeugen</translation>
     </message>
     <message>
         <source>Generate New Key</source>
         <translation>Neuen Schlüssel erzeugen</translation>
-    </message>
-    <message>
-        <source>Show Keydetails</source>
-        <translation>Schlüsseldetails anzeigen</translation>
-    </message>
-    <message>
-        <source>Show Details for this Key</source>
-        <translation>Details zu diesem Schlüssel anzeigen</translation>
     </message>
     <message>
         <source>&amp;Key</source>
@@ -1109,6 +1127,46 @@ Schwach -&gt; Stark</translation>
     <message>
         <source>Ctrl+W</source>
         <translation>Ctrl+W</translation>
+    </message>
+    <message>
+        <source>Export Checked Keys To &amp;Clipboard</source>
+        <translation>Markierte Schlüssel in die &amp;Zwischenablage exportieren</translation>
+    </message>
+    <message>
+        <source>Export the checked keys to the clipboard</source>
+        <translation>Die markierten Schlüssel in die Zwischenablage exportieren</translation>
+    </message>
+    <message>
+        <source>Export Checked Keys To &amp;File...</source>
+        <translation>Markierte Schlüssel in &amp;Datei exportieren...</translation>
+    </message>
+    <message>
+        <source>Export the checked keys to a file</source>
+        <translation>Die markierten Schlüssel in eine Datei exportieren</translation>
+    </message>
+    <message>
+        <source>Delete Selected Keys...</source>
+        <translation>Ausgewählte Schlüssel löschen...</translation>
+    </message>
+    <message>
+        <source>Delete the selected keys</source>
+        <translation>Die ausgewählten Schlüssel löschen</translation>
+    </message>
+    <message>
+        <source>Delete Checked Keys...</source>
+        <translation>Markierte Schlüssel löschen...</translation>
+    </message>
+    <message>
+        <source>Delete the checked keys</source>
+        <translation>Die markierten Schlüssel löschen</translation>
+    </message>
+    <message>
+        <source>Show Details of Selected Key</source>
+        <translation>Details des ausgewählten Schlüssels anzeigen</translation>
+    </message>
+    <message>
+        <source>Show the details of the selected key</source>
+        <translation>Die Details des ausgewählten Schlüssels anzeigen</translation>
     </message>
 </context>
 <context>
@@ -1354,22 +1412,6 @@ Schwach -&gt; Stark</translation>
         <translation>Doppelte Zeilenumbrüche entfernen, z. B. in Text, der aus einem Webmailer eingefügt wurde</translation>
     </message>
     <message>
-        <source>Append Selected Key(s) To Text</source>
-        <translation>Ausgewählte Schlüssel an den Text anhängen</translation>
-    </message>
-    <message>
-        <source>Append The Selected Keys To Text in Editor</source>
-        <translation>Die ausgewählten Schlüssel an den Text im Editor anhängen</translation>
-    </message>
-    <message>
-        <source>Copy EMail-address</source>
-        <translation>E-Mail-Adresse kopieren</translation>
-    </message>
-    <message>
-        <source>Copy selected EMailaddress to clipboard</source>
-        <translation>Die ausgewählte E-Mail-Adresse in die Zwischenablage kopieren</translation>
-    </message>
-    <message>
         <source>Manage &amp;keys</source>
         <translation>Schlüssel &amp;verwalten</translation>
     </message>
@@ -1504,14 +1546,6 @@ Schwach -&gt; Stark</translation>
     <message>
         <source>Open integrated Help</source>
         <translation>Die eingebaute Hilfe öffnen</translation>
-    </message>
-    <message>
-        <source>Show Keydetails</source>
-        <translation>Schlüsseldetails anzeigen</translation>
-    </message>
-    <message>
-        <source>Show Details for this Key</source>
-        <translation>Details zu diesem Schlüssel anzeigen</translation>
     </message>
     <message>
         <source>Open &amp;Wizard</source>
@@ -1666,6 +1700,30 @@ Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
     <message>
         <source>This text holds no encrypted message.</source>
         <translation>Dieser Text enthält keine verschlüsselte Nachricht.</translation>
+    </message>
+    <message>
+        <source>Append Selected Keys To Text</source>
+        <translation>Ausgewählte Schlüssel an den Text anhängen</translation>
+    </message>
+    <message>
+        <source>Append the selected keys to the text in the editor</source>
+        <translation>Die ausgewählten Schlüssel an den Text im Editor anhängen</translation>
+    </message>
+    <message>
+        <source>Copy EMail-address of Selected Key</source>
+        <translation>E-Mail-Adresse des ausgewählten Schlüssels kopieren</translation>
+    </message>
+    <message>
+        <source>Copy the selected key&apos;s EMail-address to the clipboard</source>
+        <translation>Die E-Mail-Adresse des ausgewählten Schlüssels in die Zwischenablage kopieren</translation>
+    </message>
+    <message>
+        <source>Show Details of Selected Key</source>
+        <translation>Details des ausgewählten Schlüssels anzeigen</translation>
+    </message>
+    <message>
+        <source>Show the details of the selected key</source>
+        <translation>Die Details des ausgewählten Schlüssels anzeigen</translation>
     </message>
 </context>
 <context>
