@@ -2,25 +2,32 @@
 
 #include <QRegularExpression>
 
+namespace {
+
+// The text in capital letters when it is made of hexadecimal digits alone; empty otherwise.
+QString hexDigits(const QString &text)
+{
+    for (const QChar c : text)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')))
+            return QString();
+    return text.toUpper();
+}
+
+}  // namespace
+
 KeyFilter::KeyFilter(const QString &typed)
 {
     static const QRegularExpression space(QStringLiteral("\\s+"));
-    mWords = typed.split(space, Qt::SkipEmptyParts);
-    mCompact = mWords.join(QString());
-    if (mCompact.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
-        mCompact.remove(0, 2);
+    const QStringList words = typed.split(space, Qt::SkipEmptyParts);
+    for (const QString &word : words)
+        mWords.append(Word{QStringMatcher(word, Qt::CaseInsensitive), hexDigits(word)});
+    QString compact = words.join(QString());
+    if (compact.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+        compact.remove(0, 2);
+    mCompactHex = hexDigits(compact);
 }
 
 bool KeyFilter::matches(const QString &name, const QString &email, const QString &id, const QString &fpr) const
 {
-    if (mWords.isEmpty())
-        return true;
-    if (!mCompact.isEmpty()
-        && (id.contains(mCompact, Qt::CaseInsensitive) || fpr.contains(mCompact, Qt::CaseInsensitive)))
-        return true;
-    for (const QString &word : mWords)
-        if (!name.contains(word, Qt::CaseInsensitive) && !email.contains(word, Qt::CaseInsensitive)
-            && !id.contains(word, Qt::CaseInsensitive) && !fpr.contains(word, Qt::CaseInsensitive))
-            return false;
-    return true;
+    return matchesFields([&] { return name; }, [&] { return email; }, [&] { return id; }, [&] { return fpr; });
 }

@@ -367,8 +367,10 @@ QString KeyList::filterText() const { return mFilter->text(); }
 
 void KeyList::setFilterText(const QString &text) { mFilter->setText(text); }
 
-// Hiding rows of the table one by one measured faster on 20,000 keys than a filtering proxy
-// model, which announces every removed row (bench_keyfilter).
+// Rows are hidden one by one, and only those whose state changes: on 20,000 keys a typed letter
+// takes about 30 ms with the painting. A filtering proxy model over a table model is as fast on
+// most letters but takes several times longer on one that hides or brings back rows scattered
+// over the table (bench_keyfilter).
 void KeyList::applyFilter()
 {
     const KeyFilter filter(mFilter->text());
@@ -376,13 +378,15 @@ void KeyList::applyFilter()
     const bool updates = mKeyList->updatesEnabled();
     mKeyList->setUpdatesEnabled(false);
     for (int i = 0; i < rows; ++i) {
-        const QTableWidgetItem *name = mKeyList->item(i, NameColumn);
-        const QTableWidgetItem *email = mKeyList->item(i, EmailColumn);
-        const QTableWidgetItem *id = mKeyList->item(i, IdColumn);
-        const QTableWidgetItem *fpr = mKeyList->item(i, FprColumn);
+        auto field = [this, i](int column) {
+            return [this, i, column] {
+                const QTableWidgetItem *item = mKeyList->item(i, column);
+                return item ? item->text() : QString();
+            };
+        };
         const bool shown = filter.keepsAll()
-                           || (name && email && id && fpr
-                               && filter.matches(name->text(), email->text(), id->text(), fpr->text()));
+                           || filter.matchesFields(field(NameColumn), field(EmailColumn), field(IdColumn),
+                                                   field(FprColumn));
         if (mKeyList->isRowHidden(i) == shown)
             mKeyList->setRowHidden(i, !shown);
     }
