@@ -25,6 +25,7 @@
 #include "base/SettingsKeys.h"
 #include "DialogAnswerer.h"
 #include "editor/TextEdit.h"
+#include "files/FileEncryptionDialog.h"
 #include "Fixtures.h"
 #include "gpg/GpgContext.h"
 #include "keys/KeyList.h"
@@ -494,6 +495,41 @@ private slots:
         QVERIFY(!answers.seen()[0].text.contains("alice@example.org"));
         QCOMPARE(shownIds(list), yes ? QStringList{Fixtures::aliceId}
                                      : QStringList({Fixtures::aliceId, Fixtures::bobId, Fixtures::carolId}));
+    }
+
+    // The file dialog's table has its filter line too: Return there goes to the table instead
+    // of starting the work, Escape clears the filter before it closes the dialog, and a checked
+    // key stays checked while hidden.
+    void filterInFileDialog()
+    {
+        TestAppDir dir;
+        for (const char *name : {"alice.pub.asc", "bob.pub.asc", "carol.pub.asc"})
+            dir.importFixture(name);
+        GpgME::GpgContext ctx;
+        DialogAnswerer answers;
+        bool stayedOpen = false;
+        QStringList checked, shown;
+        answers.then([&](QWidget *d) {
+            QApplication::setActiveWindow(d);
+            auto *list = d->findChild<KeyList *>("keyTable");
+            QLineEdit *filter = filterOf(list);
+            filter->setFocus();
+            QTest::keyClicks(filter, "carol");
+            shown = shownIds(list);
+            QTest::keyClick(filter, Qt::Key_Return);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);  // carol, in the table
+            checked = list->getChecked();
+            filter->setFocus();
+            QTest::keyClick(filter, Qt::Key_Escape);
+            stayedOpen = d->isVisible() && list->filterText().isEmpty();
+            QTest::keyClick(filter, Qt::Key_Escape);
+        });
+        FileEncryptionDialog dialog(&ctx, {Fixtures::bobId}, nullptr, FileEncryptionDialog::ActionEncrypt);
+        QCOMPARE(answers.unexpected(), 0);
+        QCOMPARE(shown, QStringList{Fixtures::carolId});
+        QCOMPARE(checked, (QStringList{Fixtures::bobId, Fixtures::carolId}));
+        QVERIFY(stayedOpen);
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
     }
 
     // Tab goes from the filter line to the table and on out of it; Down and Return in the
