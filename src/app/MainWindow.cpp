@@ -368,6 +368,8 @@ void MainWindow::createDockWindows()
     // Ctrl+F reaches the dock's filter line from anywhere in the window, and brings back a
     // closed dock.
     addAction(mKeyList->findAction());
+    // Tab goes from the dock's table to the text of the current page, Shift+Tab back.
+    mKeyList->setFocusNeighbour([this]() -> QWidget * { return edit->curPage() ? edit->curTextPage() : nullptr; });
 
     if (Settings::parseMime.read(settings))
         createAttachmentDock();

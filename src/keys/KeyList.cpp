@@ -472,6 +472,15 @@ bool KeyList::tableKeyPressed(int key)
     }
 }
 
+bool KeyList::focusNeighbour()
+{
+    QWidget *next = mFocusNeighbour ? mFocusNeighbour() : nullptr;
+    if (!next || !next->isVisible())
+        return false;
+    next->setFocus(Qt::TabFocusReason);
+    return true;
+}
+
 bool KeyList::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
@@ -479,6 +488,11 @@ bool KeyList::eventFilter(QObject *watched, QEvent *event)
     auto *keyEvent = static_cast<QKeyEvent *>(event);
     const int key = keyEvent->key();
     const bool plain = (keyEvent->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+
+    if (event->type() == QEvent::KeyPress
+        && ((watched == mKeyList && key == Qt::Key_Tab && keyEvent->modifiers() == Qt::NoModifier)
+            || (watched == mFilter && key == Qt::Key_Backtab)))
+        return focusNeighbour();
 
     if (watched == mFilter) {
         // Escape clears a filter; with none it is left to the window (a dialog closes).

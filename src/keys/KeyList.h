@@ -35,7 +35,8 @@ class GpgContext;
 //
 // The table takes the keyboard focus when clicked, so keys pressed there never reach a window's
 // editor: the arrows move the current row, Space toggles its check box, Enter and a double click
-// open the key's details, Delete emits deleteKeyPressed(). Tab leaves the table. Clicking a
+// open the key's details, Delete emits deleteKeyPressed(). Tab goes from the filter line to the
+// table and on to the focus neighbour, Shift+Tab back. Clicking a
 // header sorts by that column (the check column by check mark). The key id, validity and expiry
 // columns can be hidden through the header's context menu; setColumnsSetting() names where the
 // choice is remembered.
@@ -85,6 +86,10 @@ public:
     // Where the columns the user hides are remembered; applies what is stored there now.
     // Without it hidden columns last as long as the list.
     void setColumnsSetting(const Settings::Key<QStringList> &setting);
+    // The widget that Tab goes to from the table and Shift+Tab from the filter line (the main
+    // window gives the text of its current page); without one, or when it gives none, the
+    // window's focus chain decides.
+    void setFocusNeighbour(std::function<QWidget *()> neighbour) { mFocusNeighbour = std::move(neighbour); }
     // Opens the details dialog of the key with this id (nothing for an unknown id).
     void showKeyDetails(const QString &id);
 
@@ -116,6 +121,8 @@ private:
     void showHeaderMenu(const QPoint &pos);
     void setColumnShown(int column, bool shown);
     bool tableKeyPressed(int key);
+    // Tab from the table or Shift+Tab from the filter line; false when the focus chain decides.
+    bool focusNeighbour();
 
     GpgME::GpgContext *mCtx;
     QLineEdit *mFilter;
@@ -123,4 +130,5 @@ private:
     QMenu *popupMenu;
     QAction *mFindAction;
     const Settings::Key<QStringList> *mColumnsSetting = nullptr;
+    std::function<QWidget *()> mFocusNeighbour;
 };

@@ -143,8 +143,10 @@ private slots:
         QTest::newRow("name, lower case") << "alice" << 1 << QString(Fixtures::aliceId);
         QTest::newRow("part of a name") << "LIC" << 1 << QString(Fixtures::aliceId);
         QTest::newRow("e-mail domain") << "EXAMPLE.ORG" << kGeneratedKeys + 3 << QString(Fixtures::bobId);
-        // Each word anywhere: "Bench Key 00001" and "Bench Key 00010" to "00019".
-        QTest::newRow("generated names") << "bench key 0001" << 11 << QString();
+        // The generated keys' ids and fingerprints are random: every typed word here holds
+        // letters that are no hexadecimal digits, so that it is found in names and e-mails only.
+        QTest::newRow("generated names") << "bench key" << kGeneratedKeys << QString();
+        QTest::newRow("generated e-mails") << "bench001" << 100 << QString();
         QTest::newRow("generated e-mail") << "bench0012" << 10 << QString();
         QTest::newRow("two words") << "carol org" << 1 << QString(Fixtures::carolId);
         QTest::newRow("key id, lower case") << QString(Fixtures::bobId).toLower() << 1 << QString(Fixtures::bobId);
@@ -532,7 +534,8 @@ private slots:
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
     }
 
-    // Tab goes from the filter line to the table and on out of it; Down and Return in the
+    // Tab goes from the dock's filter line to its table and on to the editor's text, Shift+Tab
+    // back (Tab in the text stays a tab; Ctrl+F goes to the filter). Down and Return in the
     // filter line go to the first row shown.
     void tabAndDownLeaveTheFilter()
     {
@@ -549,11 +552,17 @@ private slots:
         press(Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), table);
         press(Qt::Key_Tab);
-        QVERIFY(QApplication::focusWidget() != table && QApplication::focusWidget() != filterOf(list));
-        press(Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), w.editor()->curTextPage());
+        QVERIFY(TextEdit::documentText(w.editor()->curTextPage()).isEmpty());
+        press(Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(QApplication::focusWidget(), filterOf(list));
+        press(Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), table);
         press(Qt::Key_Backtab);
         QCOMPARE(QApplication::focusWidget(), filterOf(list));
+        press(Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), w.editor()->curTextPage());
+        filterOf(list)->setFocus();
 
         QTest::keyClicks(filterOf(list), "carol");
         press(Qt::Key_Down);
