@@ -73,6 +73,19 @@ void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     QTest::keyClick(focus, Qt::Key(key), modifiers);
 }
 
+void importFixtures(const TestAppDir &dir, std::initializer_list<const char *> names)
+{
+    for (const char *name : names)
+        dir.importFixture(name);
+}
+
+// A main window built in this test starts without the wizard.
+void skipWizard()
+{
+    QSettings settings;
+    Settings::showWizard.write(settings, false);
+}
+
 bool activate(QWidget *window)
 {
     window->show();
@@ -227,10 +240,8 @@ private slots:
     void hiddenCheckedKeysAreUsed()
     {
         TestAppDir dir;
-        for (const char *name : {"alice.sec.asc", "bob.sec.asc", "carol.pub.asc"})
-            dir.importFixture(name);
-        QSettings settings;
-        Settings::showWizard.write(settings, false);
+        importFixtures(dir, {"alice.sec.asc", "bob.sec.asc", "carol.pub.asc"});
+        skipWizard();
         MainWindow w;
         KeyTableAccess::check(w.keyList(), {Fixtures::bobId});
         w.keyList()->setFilterText("carol");
@@ -258,8 +269,7 @@ private slots:
     {
         TestAppDir dir;
         dir.importFixture("alice.pub.asc");
-        QSettings settings;
-        Settings::showWizard.write(settings, false);
+        skipWizard();
         MainWindow w;
         QVERIFY(activate(&w));
         w.editor()->curTextPage()->setFocus();
@@ -282,8 +292,7 @@ private slots:
     void sortByHeader()
     {
         TestAppDir dir;
-        for (const char *name : {"carol.pub.asc", "alice.pub.asc", "expired.pub.asc", "bob.pub.asc"})
-            dir.importFixture(name);
+        importFixtures(dir, {"carol.pub.asc", "alice.pub.asc", "expired.pub.asc", "bob.pub.asc"});
         GpgME::GpgContext ctx;
         KeyList list(&ctx, nullptr);
         list.resize(900, 400);
@@ -408,10 +417,8 @@ private slots:
     void keysInDockStayInTable()
     {
         TestAppDir dir;
-        for (const char *name : {"alice.pub.asc", "bob.sec.asc", "carol.pub.asc"})
-            dir.importFixture(name);
-        QSettings settings;
-        Settings::showWizard.write(settings, false);
+        importFixtures(dir, {"alice.pub.asc", "bob.sec.asc", "carol.pub.asc"});
+        skipWizard();
         MainWindow w;
         QVERIFY(activate(&w));
         const QString signedText = QString::fromLatin1(TestAppDir::fixture("alice-signed.txt"));
@@ -479,8 +486,7 @@ private slots:
     {
         QFETCH(bool, yes);
         TestAppDir dir;
-        for (const char *name : {"alice.pub.asc", "bob.pub.asc", "carol.pub.asc"})
-            dir.importFixture(name);
+        importFixtures(dir, {"alice.pub.asc", "bob.pub.asc", "carol.pub.asc"});
         GpgME::GpgContext ctx;
         KeyMgmt km(&ctx, nullptr);
         QVERIFY(activate(&km));
@@ -505,8 +511,7 @@ private slots:
     void filterInFileDialog()
     {
         TestAppDir dir;
-        for (const char *name : {"alice.pub.asc", "bob.pub.asc", "carol.pub.asc"})
-            dir.importFixture(name);
+        importFixtures(dir, {"alice.pub.asc", "bob.pub.asc", "carol.pub.asc"});
         GpgME::GpgContext ctx;
         DialogAnswerer answers;
         bool stayedOpen = false;
@@ -540,10 +545,8 @@ private slots:
     void tabAndDownLeaveTheFilter()
     {
         TestAppDir dir;
-        for (const char *name : {"alice.pub.asc", "bob.pub.asc", "carol.pub.asc"})
-            dir.importFixture(name);
-        QSettings settings;
-        Settings::showWizard.write(settings, false);
+        importFixtures(dir, {"alice.pub.asc", "bob.pub.asc", "carol.pub.asc"});
+        skipWizard();
         MainWindow w;
         QVERIFY(activate(&w));
         KeyList *list = w.keyList();
