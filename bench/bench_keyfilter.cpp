@@ -160,10 +160,12 @@ int main(int argc, char **argv)
     GpgME::GpgContext ctx;
     KeyList list(&ctx, nullptr);
     const GpgKeyList keys = syntheticKeys(count);
+    const qint64 before = Bench::statusKiB("VmRSS");
     QElapsedTimer fill;
     fill.start();
     list.showKeys(keys);
     const double fillMs = fill.nsecsElapsed() / 1e6;
+    const qint64 tableKiB = Bench::statusKiB("VmRSS") - before;
     list.resize(700, 800);
     list.show();
     app.processEvents();
@@ -185,7 +187,8 @@ int main(int argc, char **argv)
     app.processEvents();
     const Times proxied = measure(app, &view, rounds, [&proxy](const QString &text) { proxy.setTyped(text); });
 
-    std::printf("keys: %d (synthetic), rounds: %d, table filled in %.0f ms\n", count, rounds, fillMs);
+    std::printf("keys: %d (synthetic), rounds: %d, table filled in %.0f ms, %.1f MiB\n", count, rounds, fillMs,
+                tableKiB / 1024.0);
     std::printf("key table, first letter:  median %6.1f ms, max %6.1f ms\n", median(widget.first), maxOf(widget.first));
     std::printf("key table, next letters:  median %6.1f ms, max %6.1f ms\n", median(widget.next), maxOf(widget.next));
     std::printf("key table, cleared:       median %6.1f ms, max %6.1f ms\n", median(widget.clear), maxOf(widget.clear));

@@ -46,31 +46,51 @@ QString plainToolTip(const QString &text)
     return text;
 }
 
-// What a cell sorts by when its text does not serve (a date, a validity).
-constexpr int SortRole = Qt::UserRole + 1;
-
-// A cell that sorts by its check mark when it has one, by its SortRole when it has one, by its
-// text otherwise.
+// A cell that sorts by its check mark when it has one, by its text otherwise.
 class KeyItem : public QTableWidgetItem
 {
 public:
     using QTableWidgetItem::QTableWidgetItem;
-
-    bool operator<(const QTableWidgetItem &other) const override
-    {
-        if (data(Qt::CheckStateRole).isValid())
-            return checkState() < other.checkState();
-        const QVariant mine = data(SortRole), theirs = other.data(SortRole);
-        if (mine.isValid() && theirs.isValid())
-            return mine.toLongLong() < theirs.toLongLong();
-        return QTableWidgetItem::operator<(other);
-    }
+    bool operator<(const QTableWidgetItem &other) const override;
 };
 
-// What the cells of one refresh share.
+// A cell that sorts by a number of its own (a date, a validity), kept in the item: thousands of
+// rows, and a role's value would take several times the room.
+class SortKeyItem : public KeyItem
+{
+public:
+    static constexpr int Type = QTableWidgetItem::UserType + 1;
+    SortKeyItem(const QString &text, qint64 sortKey) : KeyItem(text, Type), mSortKey(sortKey) {}
+    qint64 sortKey() const { return mSortKey; }
+
+private:
+    qint64 mSortKey;
+};
+
+bool KeyItem::operator<(const QTableWidgetItem &other) const
+{
+    if (data(Qt::CheckStateRole).isValid())
+        return checkState() < other.checkState();
+    if (type() == SortKeyItem::Type && other.type() == SortKeyItem::Type)
+        return static_cast<const SortKeyItem *>(this)->sortKey()
+               < static_cast<const SortKeyItem &>(other).sortKey();
+    return QTableWidgetItem::operator<(other);
+}
+
+// What the cells of one refresh share: texts made once, so that thousands of cells share them.
 struct Fill {
     QIcon secretIcon{QStringLiteral(":kgpg_key2.png")};
     QHash<qint64, QString> dates;  // most keys share a few expiry dates
+    const QString never = QCoreApplication::translate("KeyList", "Never", "expiry");
+    const QString revoked = QCoreApplication::translate("KeyList", "Revoked");
+    const QString expired = QCoreApplication::translate("KeyList", "Expired");
+    // By GPGME's validity: unknown, undefined, never, marginal, full, ultimate.
+    const QString validity[6] = {QCoreApplication::translate("KeyList", "Unknown"),
+                                 QCoreApplication::translate("KeyList", "Undefined"),
+                                 QCoreApplication::translate("KeyList", "Never", "validity"),
+                                 QCoreApplication::translate("KeyList", "Marginal"),
+                                 QCoreApplication::translate("KeyList", "Full"),
+                                 QCoreApplication::translate("KeyList", "Ultimate")};
 };
 
 QTableWidgetItem *textCell(const QString &text)
@@ -98,61 +118,30 @@ QTableWidgetItem *secretCell(const GpgKey &key, Fill &fill)
 // markup. The key keeps them raw.
 QTableWidgetItem *nameCell(const GpgKey &key, Fill &) { return textCell(displayText(key.name)); }
 QTableWidgetItem *emailCell(const GpgKey &key, Fill &) { return textCell(displayText(key.email)); }
+// The whole 16-digit key id: 8 digits collide too easily.
 QTableWidgetItem *idCell(const GpgKey &key, Fill &) { return new KeyItem(key.id); }
 QTableWidgetItem *fprCell(const GpgKey &key, Fill &) { return new KeyItem(key.fpr); }
 
-// The whole key id: 8 digits collide too easily. The tool tip gives the fingerprint.
-QTableWidgetItem *keyIdCell(const GpgKey &key, Fill &)
-{
-    auto *item = new KeyItem(key.id);
-    item->setToolTip(GpgME::GpgContext::beautifyFingerprint(key.fpr));
-    return item;
-}
-
-QString validityText(const GpgKey &key)
+// Revoked, then expired keys sort below every valid one.
+QTableWidgetItem *validityCell(const GpgKey &key, Fill &fill)
 {
     if (key.revoked)
-        return QCoreApplication::translate("KeyList", "Revoked");
+        return new SortKeyItem(fill.revoked, -2);
     if (key.expired)
-        return QCoreApplication::translate("KeyList", "Expired");
-    switch (key.validity) {
-    case 1:
-        return QCoreApplication::translate("KeyList", "Undefined");
-    case 2:
-        return QCoreApplication::translate("KeyList", "Never", "validity");
-    case 3:
-        return QCoreApplication::translate("KeyList", "Marginal");
-    case 4:
-        return QCoreApplication::translate("KeyList", "Full");
-    case 5:
-        return QCoreApplication::translate("KeyList", "Ultimate");
-    default:
-        return QCoreApplication::translate("KeyList", "Unknown");
-    }
-}
-
-// Revoked, then expired keys sort below every valid one.
-QTableWidgetItem *validityCell(const GpgKey &key, Fill &)
-{
-    auto *item = new KeyItem(validityText(key));
-    item->setData(SortRole, key.revoked ? -2 : key.expired ? -1 : key.validity);
-    return item;
+        return new SortKeyItem(fill.expired, -1);
+    const int validity = key.validity >= 0 && key.validity < 6 ? key.validity : 0;
+    return new SortKeyItem(fill.validity[validity], validity);
 }
 
 // A key that never expires sorts after every date.
 QTableWidgetItem *expiresCell(const GpgKey &key, Fill &fill)
 {
-    if (!key.expires) {
-        auto *item = new KeyItem(QCoreApplication::translate("KeyList", "Never", "expiry"));
-        item->setData(SortRole, std::numeric_limits<qint64>::max());
-        return item;
-    }
+    if (!key.expires)
+        return new SortKeyItem(fill.never, std::numeric_limits<qint64>::max());
     auto date = fill.dates.find(key.expires);
     if (date == fill.dates.end())
         date = fill.dates.insert(key.expires, DisplayDate::tableDate(key.expires));
-    auto *item = new KeyItem(*date);
-    item->setData(SortRole, key.expires);
-    return item;
+    return new SortKeyItem(*date, key.expires);
 }
 
 // A column's width at start that shows 16 hexadecimal digits.
@@ -161,22 +150,22 @@ constexpr int kFitsKeyId = -1;
 // One column of the table: its header, the cell it makes of a key, and how it is shown.
 struct ColumnSpec {
     KeyList::Column column;
-    const char *header;    // translated in the context "KeyList" unless `identity`
+    const char *header;    // translated in the context "KeyList" unless empty or `hidden`
     const char *name;      // how the settings name a column the user may hide; null: not hideable
-    bool identity;         // carries the row's identity for the queries; never shown
+    bool hidden;           // never shown: carries what the rows are found by
     bool rowFont;          // drawn bold for own keys, struck out for expired and revoked ones
     int width;             // at start; 0: the style's default
-    QTableWidgetItem *(*cell)(const GpgKey &key, Fill &fill);  // null: the row has no cell here
+    QTableWidgetItem *(*cell)(const GpgKey &key, Fill &fill);  // gives null where a row has no cell
 };
 
+// The key id column names each row for the queries, shown or hidden.
 const ColumnSpec kColumns[] = {
     {KeyList::CheckColumn, "", nullptr, false, false, 24, checkCell},
     {KeyList::SecretColumn, "", nullptr, false, false, 20, secretCell},
     {KeyList::NameColumn, QT_TRANSLATE_NOOP("KeyList", "Name"), nullptr, false, true, 0, nameCell},
     {KeyList::EmailColumn, QT_TRANSLATE_NOOP("KeyList", "EMail"), nullptr, false, true, 0, emailCell},
-    {KeyList::IdColumn, "id", nullptr, true, false, 0, idCell},
+    {KeyList::IdColumn, QT_TRANSLATE_NOOP("KeyList", "Key ID"), "keyid", false, true, kFitsKeyId, idCell},
     {KeyList::FprColumn, "fpr", nullptr, true, false, 0, fprCell},
-    {KeyList::KeyIdColumn, QT_TRANSLATE_NOOP("KeyList", "Key ID"), "keyid", false, true, kFitsKeyId, keyIdCell},
     {KeyList::ValidityColumn, QT_TRANSLATE_NOOP("KeyList", "Validity"), "validity", false, true, 0,
      validityCell},
     {KeyList::ExpiresColumn, QT_TRANSLATE_NOOP("KeyList", "Expires"), "expires", false, true, 0,
@@ -186,8 +175,8 @@ static_assert(sizeof(kColumns) / sizeof(kColumns[0]) == KeyList::ColumnCount, "o
 
 QString headerText(const ColumnSpec &spec)
 {
-    return spec.identity || !*spec.header ? QString::fromLatin1(spec.header)
-                                          : QCoreApplication::translate("KeyList", spec.header);
+    return spec.hidden || !*spec.header ? QString::fromLatin1(spec.header)
+                                        : QCoreApplication::translate("KeyList", spec.header);
 }
 
 }  // namespace
@@ -219,7 +208,7 @@ KeyList::KeyList(GpgME::GpgContext *ctx, QWidget *parent) : QWidget(parent), mCt
     mKeyList->sortByColumn(NameColumn, Qt::AscendingOrder);
     mKeyList->setSelectionBehavior(QAbstractItemView::SelectRows);
     for (const ColumnSpec &spec : kColumns)
-        if (spec.identity)
+        if (spec.hidden)
             mKeyList->setColumnHidden(spec.column, true);
     mKeyList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // The table takes the focus when clicked, so that keys pressed there act on the table and

@@ -24,22 +24,25 @@ class GpgContext;
 // The key table used everywhere keys are shown and picked: one row per key of the keyring with
 // a check box, a mark for keys with a secret part, name, e-mail, the 16-digit key id, the
 // validity of the first user id and the expiry date. Own keys (with a secret part) are bold,
-// expired and revoked ones struck out. Hidden columns 4 (id) and 5 (fingerprint) name each row;
-// every query reads them in display order. Keys or key files dropped on the table are imported.
+// expired and revoked ones struck out. Column 4 (the key id, shown or hidden) and the hidden
+// column 5 (fingerprint) name each row; every query reads the id in display order. Keys or key
+// files dropped on the table are imported.
 //
 // Above the table a filter line keeps the rows whose name, e-mail, key id or fingerprint hold
 // the typed text (KeyFilter); hidden rows keep their check marks and still count as checked,
 // but never as selected. Escape in the filter line clears it (and only when it holds text, so
-// that Escape still closes a dialog); Down moves to the table. findAction() (Ctrl+F) focuses the
-// filter line, showing the dock the list sits in.
+// that Escape still closes a dialog); Down and Return move to the table. findAction() (Ctrl+F)
+// focuses the filter line, showing the dock the list sits in.
 //
 // The table takes the keyboard focus when clicked, so keys pressed there never reach a window's
 // editor: the arrows move the current row, Space toggles its check box, Enter and a double click
 // open the key's details, Delete emits deleteKeyPressed(). Tab goes from the filter line to the
-// table and on to the focus neighbour, Shift+Tab back. Clicking a
-// header sorts by that column (the check column by check mark). The key id, validity and expiry
-// columns can be hidden through the header's context menu; setColumnsSetting() names where the
-// choice is remembered.
+// table and on to the focus neighbour, Shift+Tab back. Clicking a header sorts by that column
+// (the check column by check mark). The key id, validity and expiry columns can be hidden
+// through the header's context menu; setColumnsSetting() names where the choice is remembered.
+//
+// The rows are cells of a QTableWidget: about 200 bytes a cell, so each column costs some 4 MB
+// on 20,000 keys, and texts many rows share are made once.
 class KeyList : public QWidget
 {
     Q_OBJECT
@@ -54,7 +57,6 @@ public:
         EmailColumn,
         IdColumn,
         FprColumn,
-        KeyIdColumn,
         ValidityColumn,
         ExpiresColumn,
         ColumnCount

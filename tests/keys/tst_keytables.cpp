@@ -365,11 +365,11 @@ private slots:
         QTableWidget *table = KeyTableAccess::table(&list);
         const int row = KeyTableAccess::rowOf(&list, id);
         QVERIFY(row >= 0);
-        QCOMPARE(table->item(row, KeyList::KeyIdColumn)->text(), id);
+        QCOMPARE(table->item(row, KeyList::IdColumn)->text(), id);
         QTEST(table->item(row, KeyList::ValidityColumn)->text(), "validity");
         QFETCH(bool, expires);
         QCOMPARE(table->item(row, KeyList::ExpiresColumn)->text() != "Never", expires);
-        for (int column : {KeyList::NameColumn, KeyList::EmailColumn, KeyList::KeyIdColumn,
+        for (int column : {KeyList::NameColumn, KeyList::EmailColumn, KeyList::IdColumn,
                            KeyList::ValidityColumn, KeyList::ExpiresColumn}) {
             QCOMPARE(table->item(row, column)->font().bold(), bold);
             QCOMPARE(table->item(row, column)->font().strikeOut(), struck);
@@ -395,7 +395,7 @@ private slots:
             toggleColumnInMenu(keyManagerList, "Expires");
             QVERIFY(!table->isColumnHidden(KeyList::ExpiresColumn));
             toggleColumnInMenu(w.keyList(), "Key ID");
-            QVERIFY(KeyTableAccess::table(w.keyList())->isColumnHidden(KeyList::KeyIdColumn));
+            QVERIFY(KeyTableAccess::table(w.keyList())->isColumnHidden(KeyList::IdColumn));
         }
         QCOMPARE(Settings::keyListHiddenColumnsKeyMgmt.read(settings), QStringList{"validity"});
         QCOMPARE(Settings::keyListHiddenColumnsDock.read(settings), QStringList{"keyid"});
@@ -403,12 +403,16 @@ private slots:
         MainWindow w;
         QTableWidget *managed = KeyTableAccess::table(w.keyManager()->keyList());
         QVERIFY(managed->isColumnHidden(KeyList::ValidityColumn));
-        QVERIFY(!managed->isColumnHidden(KeyList::KeyIdColumn));
+        QVERIFY(!managed->isColumnHidden(KeyList::IdColumn));
         QTableWidget *dock = KeyTableAccess::table(w.keyList());
-        QVERIFY(dock->isColumnHidden(KeyList::KeyIdColumn));
+        QVERIFY(dock->isColumnHidden(KeyList::IdColumn));
         QVERIFY(!dock->isColumnHidden(KeyList::ValidityColumn));
-        // The identity columns are never offered.
-        QVERIFY(dock->isColumnHidden(KeyList::IdColumn) && dock->isColumnHidden(KeyList::FprColumn));
+        // The fingerprint column is never offered, and its cells are there for the filter.
+        QVERIFY(dock->isColumnHidden(KeyList::FprColumn));
+        QCOMPARE(dock->item(0, KeyList::FprColumn)->text(), QString(Fixtures::aliceFpr));
+        // A hidden key id column still names the rows.
+        KeyTableAccess::check(w.keyList(), {Fixtures::aliceId});
+        QCOMPARE(w.keyList()->getChecked(), QStringList{Fixtures::aliceId});
     }
 
     // Keys pressed in the "Encrypt for:" dock act on the table and never reach the editor: a
