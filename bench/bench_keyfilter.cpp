@@ -8,7 +8,9 @@
 // same filtering through a QSortFilterProxyModel over a table model of the same keys, which the
 // key table does not use: it is as fast on most letters, but a letter that hides or brings back
 // rows scattered over the table takes it several times longer.
-//   bench_keyfilter [KEYS] [ROUNDS]
+// With --keyring the keys are those of the benchmark keyring of KEYS keys instead
+// (scripts/make-bench-keyring.sh, made once into /tmp), as the context lists them.
+//   bench_keyfilter [KEYS] [ROUNDS] [--keyring]
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -152,14 +154,21 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    QStringList args = app.arguments();
+    const bool keyring = args.removeAll("--keyring") > 0;
     const int count = args.size() > 1 ? args[1].toInt() : 20000;
     const int rounds = args.size() > 2 ? args[2].toInt() : 3;
 
-    TestAppDir dir;  // an empty keyring: the rows come from showKeys
+    TestAppDir dir;  // without --keyring an empty keyring: the rows come from showKeys
+    if (keyring) {
+        const QString cache = Bench::benchKeyring(count);
+        if (cache.isEmpty())
+            return 1;
+        Bench::installKeyring(cache, dir);
+    }
     GpgME::GpgContext ctx;
     KeyList list(&ctx, nullptr);
-    const GpgKeyList keys = syntheticKeys(count);
+    const GpgKeyList keys = keyring ? ctx.keys() : syntheticKeys(count);
     const qint64 before = Bench::statusKiB("VmRSS");
     QElapsedTimer fill;
     fill.start();
@@ -187,8 +196,8 @@ int main(int argc, char **argv)
     app.processEvents();
     const Times proxied = measure(app, &view, rounds, [&proxy](const QString &text) { proxy.setTyped(text); });
 
-    std::printf("keys: %d (synthetic), rounds: %d, table filled in %.0f ms, %.1f MiB\n", count, rounds, fillMs,
-                tableKiB / 1024.0);
+    std::printf("keys: %d (%s), rounds: %d, table filled in %.0f ms, %.1f MiB\n", count,
+                keyring ? "bench keyring" : "synthetic", rounds, fillMs, tableKiB / 1024.0);
     std::printf("key table, first letter:  median %6.1f ms, max %6.1f ms\n", median(widget.first), maxOf(widget.first));
     std::printf("key table, next letters:  median %6.1f ms, max %6.1f ms\n", median(widget.next), maxOf(widget.next));
     std::printf("key table, cleared:       median %6.1f ms, max %6.1f ms\n", median(widget.clear), maxOf(widget.clear));

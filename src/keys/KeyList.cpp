@@ -212,7 +212,7 @@ KeyList::KeyList(GpgME::GpgContext *ctx, QWidget *parent) : QWidget(parent), mCt
             mKeyList->setColumnHidden(spec.column, true);
     mKeyList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // The table takes the focus when clicked, so that keys pressed there act on the table and
-    // never reach the text of an editor beside it; Tab leaves it for the next widget.
+    // never reach the text of an editor beside it; Tab leaves it (eventFilter).
     mKeyList->setFocusPolicy(Qt::StrongFocus);
     mKeyList->setTabKeyNavigation(false);
     mKeyList->setAlternatingRowColors(true);
