@@ -509,21 +509,25 @@ private slots:
                                      : QStringList({Fixtures::aliceId, Fixtures::bobId, Fixtures::carolId}));
     }
 
-    // The file dialog's table has its filter line too: Return there goes to the table instead
-    // of starting the work, Escape clears the filter before it closes the dialog, and a checked
-    // key stays checked while hidden.
+    // The file dialog's table has its filter line too, which Ctrl+F focuses: Return there goes
+    // to the table instead of starting the work, Escape clears the filter before it closes the
+    // dialog, and a checked key stays checked while hidden.
     void filterInFileDialog()
     {
         TestAppDir dir;
         importFixtures(dir, {"alice.pub.asc", "bob.pub.asc", "carol.pub.asc"});
         GpgME::GpgContext ctx;
         DialogAnswerer answers;
-        bool stayedOpen = false;
+        bool stayedOpen = false, focusedByCtrlF = false;
         QStringList checked, shown;
         answers.then([&](QWidget *d) {
             QApplication::setActiveWindow(d);
             auto *list = d->findChild<KeyList *>("keyTable");
             QLineEdit *filter = filterOf(list);
+            auto *input = d->findChild<QLineEdit *>("inputPathEdit");
+            input->setFocus();
+            QTest::keyClick(input, Qt::Key_F, Qt::ControlModifier);
+            focusedByCtrlF = QApplication::focusWidget() == filter;
             filter->setFocus();
             QTest::keyClicks(filter, "carol");
             shown = shownIds(list);
@@ -540,6 +544,7 @@ private slots:
         QCOMPARE(shown, QStringList{Fixtures::carolId});
         QCOMPARE(checked, (QStringList{Fixtures::bobId, Fixtures::carolId}));
         QVERIFY(stayedOpen);
+        QVERIFY(focusedByCtrlF);
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
     }
 
