@@ -1039,6 +1039,64 @@ sealpad versucht jetzt, Schlüssel daraus zu importieren.</translation>
         <source>Loading keys...</source>
         <translation>Schlüssel werden geladen...</translation>
     </message>
+    <message>
+        <source>Never</source>
+        <comment>expiry</comment>
+        <translation>Nie</translation>
+    </message>
+    <message>
+        <source>Revoked</source>
+        <translation>Widerrufen</translation>
+    </message>
+    <message>
+        <source>Expired</source>
+        <translation>Abgelaufen</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>Unbekannt</translation>
+    </message>
+    <message>
+        <source>Undefined</source>
+        <translation>Nicht festgelegt</translation>
+    </message>
+    <message>
+        <source>Never</source>
+        <comment>validity</comment>
+        <translation>Nie</translation>
+    </message>
+    <message>
+        <source>Marginal</source>
+        <translation>Marginal</translation>
+    </message>
+    <message>
+        <source>Full</source>
+        <translation>Vollständig</translation>
+    </message>
+    <message>
+        <source>Ultimate</source>
+        <translation>Uneingeschränkt</translation>
+    </message>
+    <message>
+        <source>Key ID</source>
+        <translation>Schlüssel-ID</translation>
+    </message>
+    <message>
+        <source>Validity</source>
+        <translation>Gültigkeit</translation>
+    </message>
+    <message>
+        <source>Expires</source>
+        <translation>Läuft ab</translation>
+    </message>
+    <message>
+        <source>Find keys by name, e-mail, key id or fingerprint</source>
+        <translation>Schlüssel nach Name, E-Mail, Schlüssel-ID oder Fingerabdruck suchen</translation>
+    </message>
+    <message>
+        <source>&amp;Find Key</source>
+        <translation>Schlüssel &amp;suchen</translation>
+    </message>
 </context>
 <context>
     <name>KeyMgmt</name>
@@ -1075,32 +1133,8 @@ sealpad versucht jetzt, Schlüssel daraus zu importieren.</translation>
         <translation>Neuen Schlüssel von einem Schlüsselserver importieren</translation>
     </message>
     <message>
-        <source>Export To &amp;Clipboard</source>
-        <translation>In die &amp;Zwischenablage exportieren</translation>
-    </message>
-    <message>
-        <source>Export Selected Key(s) To Clipboard</source>
-        <translation>Ausgewählte Schlüssel in die Zwischenablage exportieren</translation>
-    </message>
-    <message>
-        <source>Export Selected Key(s) To File</source>
-        <translation>Ausgewählte Schlüssel in eine Datei exportieren</translation>
-    </message>
-    <message>
-        <source>Delete Selected Key(s)</source>
-        <translation>Ausgewählte Schlüssel löschen</translation>
-    </message>
-    <message>
-        <source>Delete Checked Key(s)</source>
-        <translation>Markierte Schlüssel löschen</translation>
-    </message>
-    <message>
         <source>Generate New Key</source>
         <translation>Neuen Schlüssel erzeugen</translation>
-    </message>
-    <message>
-        <source>Show Details for this Key</source>
-        <translation>Details zu diesem Schlüssel anzeigen</translation>
     </message>
     <message>
         <source>&amp;Key</source>
@@ -1171,10 +1205,6 @@ sealpad versucht jetzt, Schlüssel daraus zu importieren.</translation>
         <translation>&amp;Schlüsselserver...</translation>
     </message>
     <message>
-        <source>Export To &amp;File...</source>
-        <translation>In &amp;Datei exportieren...</translation>
-    </message>
-    <message>
         <source>Delete the selected keys</source>
         <translation>Die ausgewählten Schlüssel löschen</translation>
     </message>
@@ -1187,10 +1217,6 @@ sealpad versucht jetzt, Schlüssel daraus zu importieren.</translation>
         <translation>Schlüssel erzeugen...</translation>
     </message>
     <message>
-        <source>Show Key Details</source>
-        <translation>Schlüsseldetails anzeigen</translation>
-    </message>
-    <message>
         <source>&amp;Import Key From</source>
         <translation>Schlüssel &amp;importieren aus</translation>
     </message>
@@ -1201,6 +1227,38 @@ sealpad versucht jetzt, Schlüssel daraus zu importieren.</translation>
     <message>
         <source>&lt;br/&gt;The action cannot be undone.</source>
         <translation>&lt;br/&gt;Das kann nicht rückgängig gemacht werden.</translation>
+    </message>
+    <message>
+        <source>Export Checked Keys To &amp;Clipboard</source>
+        <translation>Markierte Schlüssel in die &amp;Zwischenablage exportieren</translation>
+    </message>
+    <message>
+        <source>Export the checked keys to the clipboard</source>
+        <translation>Die markierten Schlüssel in die Zwischenablage exportieren</translation>
+    </message>
+    <message>
+        <source>Export Checked Keys To &amp;File...</source>
+        <translation>Markierte Schlüssel in &amp;Datei exportieren...</translation>
+    </message>
+    <message>
+        <source>Export the checked keys to a file</source>
+        <translation>Die markierten Schlüssel in eine Datei exportieren</translation>
+    </message>
+    <message>
+        <source>Delete Selected Keys</source>
+        <translation>Ausgewählte Schlüssel löschen</translation>
+    </message>
+    <message>
+        <source>Delete Checked Keys</source>
+        <translation>Markierte Schlüssel löschen</translation>
+    </message>
+    <message>
+        <source>Show Details of Selected Key</source>
+        <translation>Details des ausgewählten Schlüssels anzeigen</translation>
+    </message>
+    <message>
+        <source>Show the details of the selected key</source>
+        <translation>Die Details des ausgewählten Schlüssels anzeigen</translation>
     </message>
 </context>
 <context>
@@ -1438,14 +1496,6 @@ sealpad versucht jetzt, Schlüssel daraus zu importieren.</translation>
         <translation>Leerzeilen ent&amp;fernen</translation>
     </message>
     <message>
-        <source>Append Selected Key(s) To Text</source>
-        <translation>Ausgewählte Schlüssel an den Text anhängen</translation>
-    </message>
-    <message>
-        <source>Append The Selected Keys To Text in Editor</source>
-        <translation>Die ausgewählten Schlüssel an den Text im Editor anhängen</translation>
-    </message>
-    <message>
         <source>Manage &amp;keys</source>
         <translation>Schlüssel &amp;verwalten</translation>
     </message>
@@ -1560,10 +1610,6 @@ sealpad versucht jetzt, Schlüssel daraus zu importieren.</translation>
     <message>
         <source>Open integrated Help</source>
         <translation>Die eingebaute Hilfe öffnen</translation>
-    </message>
-    <message>
-        <source>Show Details for this Key</source>
-        <translation>Details zu diesem Schlüssel anzeigen</translation>
     </message>
     <message>
         <source>Open the wizard</source>
@@ -1704,14 +1750,6 @@ Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
         <translation>Doppelte Zeilenumbrüche entfernen, z. B. in Text, der aus einem Webmailer eingefügt wurde</translation>
     </message>
     <message>
-        <source>Copy Email Address</source>
-        <translation>E-Mail-Adresse kopieren</translation>
-    </message>
-    <message>
-        <source>Copy selected email address to clipboard</source>
-        <translation>Die ausgewählte E-Mail-Adresse in die Zwischenablage kopieren</translation>
-    </message>
-    <message>
         <source>Open Key Management</source>
         <translation>Schlüsselverwaltung öffnen</translation>
     </message>
@@ -1730,10 +1768,6 @@ Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
     <message>
         <source>Se&amp;ttings...</source>
         <translation>Einstellu&amp;ngen...</translation>
-    </message>
-    <message>
-        <source>Show Key Details</source>
-        <translation>Schlüsseldetails anzeigen</translation>
     </message>
     <message>
         <source>Open &amp;Wizard...</source>
@@ -1788,6 +1822,30 @@ Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
     <message>
         <source>Verify a file against its detached signature</source>
         <translation>Eine Datei mit ihrer abgetrennten Signatur prüfen</translation>
+    </message>
+    <message>
+        <source>Append Selected Keys To Text</source>
+        <translation>Ausgewählte Schlüssel an den Text anhängen</translation>
+    </message>
+    <message>
+        <source>Append the selected keys to the text in the editor</source>
+        <translation>Die ausgewählten Schlüssel an den Text im Editor anhängen</translation>
+    </message>
+    <message>
+        <source>Copy Email Address of Selected Key</source>
+        <translation>E-Mail-Adresse des ausgewählten Schlüssels kopieren</translation>
+    </message>
+    <message>
+        <source>Copy the selected key&apos;s email address to the clipboard</source>
+        <translation>Die E-Mail-Adresse des ausgewählten Schlüssels in die Zwischenablage kopieren</translation>
+    </message>
+    <message>
+        <source>Show Details of Selected Key</source>
+        <translation>Details des ausgewählten Schlüssels anzeigen</translation>
+    </message>
+    <message>
+        <source>Show the details of the selected key</source>
+        <translation>Die Details des ausgewählten Schlüssels anzeigen</translation>
     </message>
 </context>
 <context>

@@ -101,11 +101,11 @@ const MainWindow::ActionSpec MainWindow::kActions[] = {
      ":format-line-spacing-triple.png", Key::UnknownKey, nullptr,
      QT_TR_NOOP("Remove double line breaks, e.g. in text pasted from a webmailer"),
      [](MainWindow *w) { w->cleanDoubleLinebreaks(); }, true},
-    {SEALPAD_ACTION(appendSelectedKeysAct), QT_TR_NOOP("Append Selected Key(s) To Text"), nullptr,
-     Key::UnknownKey, nullptr, QT_TR_NOOP("Append The Selected Keys To Text in Editor"),
+    {SEALPAD_ACTION(appendSelectedKeysAct), QT_TR_NOOP("Append Selected Keys To Text"), nullptr,
+     Key::UnknownKey, nullptr, QT_TR_NOOP("Append the selected keys to the text in the editor"),
      [](MainWindow *w) { w->appendSelectedKeys(); }, true},
-    {SEALPAD_ACTION(copyMailAddressToClipboardAct), QT_TR_NOOP("Copy Email Address"), nullptr,
-     Key::UnknownKey, nullptr, QT_TR_NOOP("Copy selected email address to clipboard"),
+    {SEALPAD_ACTION(copyMailAddressToClipboardAct), QT_TR_NOOP("Copy Email Address of Selected Key"),
+     nullptr, Key::UnknownKey, nullptr, QT_TR_NOOP("Copy the selected key's email address to the clipboard"),
      [](MainWindow *w) { w->copyMailAddressToClipboard(); }, false},
     {SEALPAD_ACTION(openKeyManagementAct), QT_TR_NOOP("Manage &keys"), ":keymgmt.png", Key::UnknownKey,
      nullptr, QT_TR_NOOP("Open Key Management"), [](MainWindow *w) { w->openKeyManagement(); }, false},
@@ -152,9 +152,9 @@ const MainWindow::ActionSpec MainWindow::kActions[] = {
      nullptr, QT_TR_NOOP("Open Online Tutorials"), [](MainWindow *w) { w->openTutorial(); }, false},
     {SEALPAD_ACTION(openHelpAct), QT_TR_NOOP("Integrated Help"), nullptr, Key::UnknownKey, nullptr,
      QT_TR_NOOP("Open integrated Help"), [](MainWindow *w) { w->openHelp(); }, false},
-    {SEALPAD_ACTION(showKeyDetailsAct), QT_TR_NOOP("Show Key Details"), nullptr, Key::UnknownKey,
-     nullptr, QT_TR_NOOP("Show Details for this Key"), [](MainWindow *w) { w->showKeyDetails(); },
-     false},
+    {SEALPAD_ACTION(showKeyDetailsAct), QT_TR_NOOP("Show Details of Selected Key"), nullptr,
+     Key::UnknownKey, nullptr, QT_TR_NOOP("Show the details of the selected key"),
+     [](MainWindow *w) { w->showKeyDetails(); }, false},
     {SEALPAD_ACTION(startWizardAct), QT_TR_NOOP("Open &Wizard..."), nullptr, Key::UnknownKey, nullptr,
      QT_TR_NOOP("Open the wizard"), [](MainWindow *w) { w->startWizard(); }, false},
     {SEALPAD_ACTION(cutPgpHeaderAct), QT_TR_NOOP("Remove PGP Header"), nullptr, Key::UnknownKey,
@@ -395,6 +395,12 @@ void MainWindow::createDockWindows()
     addDockWidget(Qt::RightDockWidgetArea, keylistDock);
     keylistDock->setWidget(mKeyList);
     viewMenu->addAction(keylistDock->toggleViewAction());
+    mKeyList->setColumnsSetting(Settings::keyListHiddenColumnsDock);
+    // Ctrl+F reaches the dock's filter line from anywhere in the window, and brings back a
+    // closed dock.
+    addAction(mKeyList->findAction());
+    // Tab goes from the dock's table to the text of the current page, Shift+Tab back.
+    mKeyList->setFocusNeighbour([this]() -> QWidget * { return edit->curPage() ? edit->curTextPage() : nullptr; });
 
     if (Settings::parseMime.read(settings))
         createAttachmentDock();
@@ -791,9 +797,7 @@ void MainWindow::showKeyDetails()
     const QStringList selected = mKeyList->getSelected();
     if (selected.isEmpty())
         return;
-    const GpgME::KeyRef key(mCtx->getKeyDetails(selected.first()));
-    if (key)
-        KeyDetailsDialog dialog(mCtx, key.get(), this);
+    mKeyList->showKeyDetails(selected.first());
 }
 
 void MainWindow::copyMailAddressToClipboard()

@@ -52,6 +52,7 @@ uint boundedToolButtonStyle(const uint &style) { return std::min(style, uint(Qt:
 QStringList boundedKeyServers(const QStringList &list) { return firstOf(list, kMaxKeyServers); }
 
 QStringList boundedKeyIds(const QStringList &list) { return firstOf(list, kMaxRememberedKeys); }
+QStringList boundedColumnNames(const QStringList &list) { return firstOf(list, kMaxColumnNames); }
 
 QRect fitWindowToScreens(const QPoint &pos, const QSize &size, const QList<QRect> &allScreens, int primary)
 {

@@ -62,6 +62,9 @@ QPoint boundedWindowPos(const QPoint &pos);
 uint boundedToolButtonStyle(const uint &style);
 QStringList boundedKeyServers(const QStringList &list);
 QStringList boundedKeyIds(const QStringList &list);
+// Names of key table columns the user hid; a table has far fewer columns than this.
+constexpr int kMaxColumnNames = 50;
+QStringList boundedColumnNames(const QStringList &list);
 
 // Where a window stored at POS with SIZE opens on SCREENS (their available geometries; PRIMARY
 // is the index of the primary screen). The window goes on the screen that shows most of it, no
@@ -127,6 +130,13 @@ inline const Key<int> wizardNextPage{"wizard/nextPage", -1};
 inline const Key<QByteArray> keymgmtWindowState{"keymgmt/windowState", QByteArray()};
 inline const Key<QPoint> keymgmtPos{"keymgmt/pos", QPoint(100, 100), boundedWindowPos};
 inline const Key<QSize> keymgmtSize{"keymgmt/size", QSize(800, 450), boundedWindowSize};
+
+// The columns of each key table that the user hid through its header's menu, by the columns'
+// names ("keyid", "validity", "expires"): the "Encrypt for:" dock, the key manager and the file
+// dialog each remember their own. Absent: every column shown.
+inline const Key<QStringList> keyListHiddenColumnsDock{"keylist/dockHiddenColumns", QStringList(), boundedColumnNames};
+inline const Key<QStringList> keyListHiddenColumnsKeyMgmt{"keylist/keymgmtHiddenColumns", QStringList(), boundedColumnNames};
+inline const Key<QStringList> keyListHiddenColumnsFiles{"keylist/fileDialogHiddenColumns", QStringList(), boundedColumnNames};
 
 // The geometry at which a window stored under POS and SIZE opens on the screens there are now
 // (fitWindowToScreens with the application's screens).

@@ -171,6 +171,7 @@ FileEncryptionDialog::FileEncryptionDialog(GpgME::GpgContext *ctx, QStringList c
     keyTable->hide();
     keyTable->setColumnWidth(2, 150);
     keyTable->setColumnWidth(3, 150);
+    keyTable->setColumnsSetting(Settings::keyListHiddenColumnsFiles);
     keyTable->setChecked(checkedKeyIds);
     layout->addWidget(keyTable);
 

@@ -229,9 +229,11 @@ GpgKeyList GpgContext::listKeysOn(gpgme_ctx_t ctx)
         gpgkey.fpr = QString::fromLatin1(key->subkeys->fpr);
         gpgkey.expired = key->expired;
         gpgkey.revoked = key->revoked;
+        gpgkey.expires = key->subkeys->expires;
         if (key->uids) {
             gpgkey.name = QString::fromUtf8(key->uids->name);
             gpgkey.email = QString::fromUtf8(key->uids->email);
+            gpgkey.validity = int(key->uids->validity);
         }
         keys.append(gpgkey);
         gpgme_key_release(key);

@@ -3,13 +3,18 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDragEnterEvent>
+#include <QDockWidget>
 #include <QDropEvent>
 #include <QFile>
+#include <QHash>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -20,10 +25,15 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
+#include <limits>
+
+#include "base/DisplayDate.h"
 #include "base/DisplayText.h"
 #include "base/SettingsKeys.h"
 #include "gpg/GpgContext.h"
+#include "keys/KeyDetailsDialog.h"
 #include "keys/KeyFileWriter.h"
+#include "keys/KeyFilter.h"
 #include "keys/KeyImportDetailDialog.h"
 
 namespace {
@@ -36,29 +46,189 @@ QString plainToolTip(const QString &text)
     return text;
 }
 
-enum Column { CheckColumn = 0, SecretColumn = 1, NameColumn = 2, EmailColumn = 3, IdColumn = 4, FprColumn = 5 };
+// A cell that sorts by its check mark when it has one, by its text otherwise.
+class KeyItem : public QTableWidgetItem
+{
+public:
+    using QTableWidgetItem::QTableWidgetItem;
+    bool operator<(const QTableWidgetItem &other) const override;
+};
+
+// A cell that sorts by a number of its own (a date, a validity), kept in the item: thousands of
+// rows, and a role's value would take several times the room.
+class SortKeyItem : public KeyItem
+{
+public:
+    static constexpr int Type = QTableWidgetItem::UserType + 1;
+    SortKeyItem(const QString &text, qint64 sortKey) : KeyItem(text, Type), mSortKey(sortKey) {}
+    qint64 sortKey() const { return mSortKey; }
+
+private:
+    qint64 mSortKey;
+};
+
+bool KeyItem::operator<(const QTableWidgetItem &other) const
+{
+    if (data(Qt::CheckStateRole).isValid())
+        return checkState() < other.checkState();
+    if (type() == SortKeyItem::Type && other.type() == SortKeyItem::Type)
+        return static_cast<const SortKeyItem *>(this)->sortKey()
+               < static_cast<const SortKeyItem &>(other).sortKey();
+    return QTableWidgetItem::operator<(other);
 }
+
+// What the cells of one refresh share: texts made once, so that thousands of cells share them.
+struct Fill {
+    QIcon secretIcon{QStringLiteral(":kgpg_key2.png")};
+    QHash<qint64, QString> dates;  // most keys share a few expiry dates
+    const QString never = QCoreApplication::translate("KeyList", "Never", "expiry");
+    const QString revoked = QCoreApplication::translate("KeyList", "Revoked");
+    const QString expired = QCoreApplication::translate("KeyList", "Expired");
+    // By GPGME's validity: unknown, undefined, never, marginal, full, ultimate.
+    const QString validity[6] = {QCoreApplication::translate("KeyList", "Unknown"),
+                                 QCoreApplication::translate("KeyList", "Undefined"),
+                                 QCoreApplication::translate("KeyList", "Never", "validity"),
+                                 QCoreApplication::translate("KeyList", "Marginal"),
+                                 QCoreApplication::translate("KeyList", "Full"),
+                                 QCoreApplication::translate("KeyList", "Ultimate")};
+};
+
+QTableWidgetItem *textCell(const QString &text)
+{
+    auto *item = new KeyItem(text);
+    item->setToolTip(plainToolTip(text));
+    return item;
+}
+
+QTableWidgetItem *checkCell(const GpgKey &, Fill &)
+{
+    auto *check = new KeyItem();
+    check->setFlags(Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
+    check->setCheckState(Qt::Unchecked);
+    return check;
+}
+
+// Only keys with a secret part have a cell in this column.
+QTableWidgetItem *secretCell(const GpgKey &key, Fill &fill)
+{
+    return key.privkey ? new KeyItem(fill.secretIcon, QString()) : nullptr;
+}
+
+// User ids come from other people's keys: cells and tool tips show them cleaned, never as
+// markup. The key keeps them raw.
+QTableWidgetItem *nameCell(const GpgKey &key, Fill &) { return textCell(displayText(key.name)); }
+QTableWidgetItem *emailCell(const GpgKey &key, Fill &) { return textCell(displayText(key.email)); }
+// The whole 16-digit key id: 8 digits collide too easily.
+QTableWidgetItem *idCell(const GpgKey &key, Fill &) { return new KeyItem(key.id); }
+QTableWidgetItem *fprCell(const GpgKey &key, Fill &) { return new KeyItem(key.fpr); }
+
+// Revoked, then expired keys sort below every valid one.
+QTableWidgetItem *validityCell(const GpgKey &key, Fill &fill)
+{
+    if (key.revoked)
+        return new SortKeyItem(fill.revoked, -2);
+    if (key.expired)
+        return new SortKeyItem(fill.expired, -1);
+    const int validity = key.validity >= 0 && key.validity < 6 ? key.validity : 0;
+    return new SortKeyItem(fill.validity[validity], validity);
+}
+
+// A key that never expires sorts after every date.
+QTableWidgetItem *expiresCell(const GpgKey &key, Fill &fill)
+{
+    if (!key.expires)
+        return new SortKeyItem(fill.never, std::numeric_limits<qint64>::max());
+    auto date = fill.dates.find(key.expires);
+    if (date == fill.dates.end())
+        date = fill.dates.insert(key.expires, DisplayDate::tableDate(key.expires));
+    return new SortKeyItem(*date, key.expires);
+}
+
+// A column's width at start that shows 16 hexadecimal digits.
+constexpr int kFitsKeyId = -1;
+
+// One column of the table: its header, the cell it makes of a key, and how it is shown.
+struct ColumnSpec {
+    KeyList::Column column;
+    const char *header;    // translated in the context "KeyList" unless empty or `hidden`
+    const char *name;      // how the settings name a column the user may hide; null: not hideable
+    bool hidden;           // never shown: carries what the rows are found by
+    bool rowFont;          // drawn bold for own keys, struck out for expired and revoked ones
+    int width;             // at start; 0: the style's default
+    QTableWidgetItem *(*cell)(const GpgKey &key, Fill &fill);  // gives null where a row has no cell
+};
+
+// The key id column names each row for the queries, shown or hidden.
+const ColumnSpec kColumns[] = {
+    {KeyList::CheckColumn, "", nullptr, false, false, 24, checkCell},
+    {KeyList::SecretColumn, "", nullptr, false, false, 20, secretCell},
+    {KeyList::NameColumn, QT_TRANSLATE_NOOP("KeyList", "Name"), nullptr, false, true, 0, nameCell},
+    {KeyList::EmailColumn, QT_TRANSLATE_NOOP("KeyList", "Email"), nullptr, false, true, 0, emailCell},
+    {KeyList::IdColumn, QT_TRANSLATE_NOOP("KeyList", "Key ID"), "keyid", false, true, kFitsKeyId, idCell},
+    {KeyList::FprColumn, "fpr", nullptr, true, false, 0, fprCell},
+    {KeyList::ValidityColumn, QT_TRANSLATE_NOOP("KeyList", "Validity"), "validity", false, true, 0,
+     validityCell},
+    {KeyList::ExpiresColumn, QT_TRANSLATE_NOOP("KeyList", "Expires"), "expires", false, true, 0,
+     expiresCell},
+};
+static_assert(sizeof(kColumns) / sizeof(kColumns[0]) == KeyList::ColumnCount, "one entry for each column");
+
+QString headerText(const ColumnSpec &spec)
+{
+    return spec.hidden || !*spec.header ? QString::fromLatin1(spec.header)
+                                        : QCoreApplication::translate("KeyList", spec.header);
+}
+
+}  // namespace
 
 KeyList::KeyList(GpgME::GpgContext *ctx, QWidget *parent) : QWidget(parent), mCtx(ctx)
 {
+    mFilter = new QLineEdit(this);
+    mFilter->setObjectName("keyFilter");
+    mFilter->setPlaceholderText(tr("Find keys by name, e-mail, key id or fingerprint"));
+    mFilter->setClearButtonEnabled(true);
+    mFilter->installEventFilter(this);
+    connect(mFilter, &QLineEdit::textChanged, this, &KeyList::applyFilter);
+
     mKeyList = new QTableWidget(this);
-    mKeyList->setColumnCount(6);
+    mKeyList->setColumnCount(ColumnCount);
     mKeyList->verticalHeader()->hide();
     mKeyList->setShowGrid(false);
     // The check box and secret-key columns are narrower than the style's default minimum.
     mKeyList->horizontalHeader()->setMinimumSectionSize(20);
-    mKeyList->setColumnWidth(CheckColumn, 24);
-    mKeyList->setColumnWidth(SecretColumn, 20);
+    QStringList headers;
+    for (const ColumnSpec &spec : kColumns) {
+        headers << headerText(spec);
+        if (spec.width == kFitsKeyId)
+            mKeyList->setColumnWidth(spec.column,
+                                     mKeyList->fontMetrics().horizontalAdvance(QStringLiteral("DDDDDDDDDDDDDDDD")) + 16);
+        else if (spec.width > 0)
+            mKeyList->setColumnWidth(spec.column, spec.width);
+    }
     mKeyList->sortByColumn(NameColumn, Qt::AscendingOrder);
     mKeyList->setSelectionBehavior(QAbstractItemView::SelectRows);
-    mKeyList->setColumnHidden(IdColumn, true);
-    mKeyList->setColumnHidden(FprColumn, true);
+    for (const ColumnSpec &spec : kColumns)
+        if (spec.hidden)
+            mKeyList->setColumnHidden(spec.column, true);
     mKeyList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    mKeyList->setFocusPolicy(Qt::NoFocus);
+    // The table takes the focus when clicked, so that keys pressed there act on the table and
+    // never reach the text of an editor beside it; Tab leaves it (eventFilter).
+    mKeyList->setFocusPolicy(Qt::StrongFocus);
+    mKeyList->setTabKeyNavigation(false);
     mKeyList->setAlternatingRowColors(true);
-    mKeyList->setHorizontalHeaderLabels(
-        {QString(), QString(), tr("Name"), tr("Email"), QStringLiteral("id"), QStringLiteral("fpr")});
+    mKeyList->setHorizontalHeaderLabels(headers);
     mKeyList->horizontalHeader()->setStretchLastSection(true);
+    mKeyList->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(mKeyList->horizontalHeader(), &QWidget::customContextMenuRequested, this, &KeyList::showHeaderMenu);
+    // Rows that sorting moves keep what the filter decided; decided anew all the same.
+    connect(mKeyList->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, &KeyList::applyFilter);
+    mKeyList->installEventFilter(this);
+    connect(mKeyList, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) {
+        // A quick second click on a check box only toggles it.
+        if (column != CheckColumn && mKeyList->item(row, IdColumn))
+            showKeyDetails(mKeyList->item(row, IdColumn)->text());
+    });
+    setTabOrder(mFilter, mKeyList);
 
     // Shown instead of the table until the first listing of the keyring has delivered.
     mLoadingLabel = new QLabel(tr("Loading keys..."), this);
@@ -66,6 +236,7 @@ KeyList::KeyList(GpgME::GpgContext *ctx, QWidget *parent) : QWidget(parent), mCt
     mLoadingLabel->setObjectName(QStringLiteral("loadingKeys"));
 
     auto *layout = new QVBoxLayout;
+    layout->addWidget(mFilter);
     layout->addWidget(mLoadingLabel);
     layout->addWidget(mKeyList);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -74,12 +245,21 @@ KeyList::KeyList(GpgME::GpgContext *ctx, QWidget *parent) : QWidget(parent), mCt
 
     popupMenu = new QMenu(this);
 
+    mFindAction = new QAction(tr("&Find Key"), this);
+    mFindAction->setObjectName("findKeyAction");
+    mFindAction->setShortcut(QKeySequence::Find);
+    mFindAction->setShortcutContext(Qt::WindowShortcut);
+    connect(mFindAction, &QAction::triggered, this, &KeyList::focusFilter);
+    addAction(mFindAction);
+
     connect(mCtx, &GpgME::GpgContext::keyDBChanged, this, &KeyList::refresh);
     setAcceptDrops(true);
     refresh();
 }
 
-void KeyList::refresh()
+void KeyList::refresh() { showKeys(mCtx->keys()); }
+
+void KeyList::showKeys(const GpgKeyList &keys)
 {
     mLoadingLabel->setVisible(mCtx->loadingKeys());
     mKeyList->setVisible(!mCtx->loadingKeys());
@@ -90,45 +270,31 @@ void KeyList::refresh()
     mKeyList->setUpdatesEnabled(false);
     mKeyList->setSortingEnabled(false);
     mKeyList->clearContents();
-
-    const GpgKeyList &keys = mCtx->keys();
     mKeyList->setRowCount(int(keys.size()));
 
-    const QIcon secretIcon(QStringLiteral(":kgpg_key2.png"));
+    Fill fill;
     int row = 0;
     for (const GpgKey &key : keys) {
-        auto *check = new QTableWidgetItem();
-        check->setFlags(Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
-        check->setCheckState(Qt::Unchecked);
-        mKeyList->setItem(row, CheckColumn, check);
-
-        if (key.privkey)
-            mKeyList->setItem(row, SecretColumn, new QTableWidgetItem(secretIcon, QString()));
-
-        // User ids come from other people's keys: cells and tool tips show them cleaned, never
-        // as markup. The key keeps them raw.
-        const QString shownName = displayText(key.name);
-        const QString shownEmail = displayText(key.email);
-        auto *name = new QTableWidgetItem(shownName);
-        name->setToolTip(plainToolTip(shownName));
-        auto *email = new QTableWidgetItem(shownEmail);
-        email->setToolTip(plainToolTip(shownEmail));
-        if (key.expired || key.revoked) {
-            QFont strike = name->font();
-            strike.setStrikeOut(true);
-            name->setFont(strike);
-            email->setFont(strike);
+        const bool bold = key.privkey, struck = key.expired || key.revoked;
+        for (const ColumnSpec &spec : kColumns) {
+            QTableWidgetItem *item = spec.cell(key, fill);
+            if (!item)
+                continue;
+            if (spec.rowFont && (bold || struck)) {
+                QFont font = item->font();
+                font.setBold(bold);
+                font.setStrikeOut(struck);
+                item->setFont(font);
+            }
+            mKeyList->setItem(row, spec.column, item);
         }
-        mKeyList->setItem(row, NameColumn, name);
-        mKeyList->setItem(row, EmailColumn, email);
-        mKeyList->setItem(row, IdColumn, new QTableWidgetItem(key.id));
-        mKeyList->setItem(row, FprColumn, new QTableWidgetItem(key.fpr));
         ++row;
     }
 
     // Sorts by the header's current section and order: by name until the user picks another.
     mKeyList->setSortingEnabled(true);
     setChecked(checked);
+    applyFilter();
     mKeyList->setUpdatesEnabled(true);
 }
 
@@ -157,9 +323,12 @@ QStringList KeyList::getPrivateChecked() const
     return idsOfRows([this](int row) { return isChecked(row) && mKeyList->item(row, SecretColumn); });
 }
 
+// A row the filter hides is not what the user sees selected: commands on the selection leave it.
 QStringList KeyList::getSelected() const
 {
-    return idsOfRows([this](int row) { return mKeyList->item(row, CheckColumn)->isSelected(); });
+    return idsOfRows([this](int row) {
+        return mKeyList->item(row, CheckColumn)->isSelected() && !mKeyList->isRowHidden(row);
+    });
 }
 
 void KeyList::setChecked(const QStringList &keyIds)
@@ -189,6 +358,177 @@ bool KeyList::containsPrivateKeys() const
         if (mKeyList->item(i, SecretColumn))
             return true;
     return false;
+}
+
+QString KeyList::filterText() const { return mFilter->text(); }
+
+void KeyList::setFilterText(const QString &text) { mFilter->setText(text); }
+
+// Rows are hidden one by one, and only those whose state changes: on 20,000 keys a typed letter
+// takes about 30 ms with the painting. A filtering proxy model over a table model is as fast on
+// most letters but takes several times longer on one that hides or brings back rows scattered
+// over the table (bench_keyfilter).
+void KeyList::applyFilter()
+{
+    const KeyFilter filter(mFilter->text());
+    const int rows = mKeyList->rowCount();
+    const bool updates = mKeyList->updatesEnabled();
+    mKeyList->setUpdatesEnabled(false);
+    for (int i = 0; i < rows; ++i) {
+        auto field = [this, i](int column) {
+            return [this, i, column] {
+                const QTableWidgetItem *item = mKeyList->item(i, column);
+                return item ? item->text() : QString();
+            };
+        };
+        const bool shown = filter.keepsAll()
+                           || filter.matchesFields(field(NameColumn), field(EmailColumn), field(IdColumn),
+                                                   field(FprColumn));
+        if (mKeyList->isRowHidden(i) == shown)
+            mKeyList->setRowHidden(i, !shown);
+    }
+    mKeyList->setUpdatesEnabled(updates);
+}
+
+void KeyList::focusFilter()
+{
+    if (auto *dock = qobject_cast<QDockWidget *>(parentWidget())) {
+        dock->show();
+        dock->raise();
+    }
+    mFilter->setFocus(Qt::ShortcutFocusReason);
+    mFilter->selectAll();
+}
+
+void KeyList::setColumnsSetting(const Settings::Key<QStringList> &setting)
+{
+    mColumnsSetting = &setting;
+    const QStringList hidden = setting.read(QSettings());
+    for (const ColumnSpec &spec : kColumns)
+        if (spec.name)
+            mKeyList->setColumnHidden(spec.column, hidden.contains(QLatin1String(spec.name)));
+}
+
+void KeyList::setColumnShown(int column, bool shown)
+{
+    mKeyList->setColumnHidden(column, !shown);
+    if (!mColumnsSetting)
+        return;
+    QStringList hidden;
+    for (const ColumnSpec &spec : kColumns)
+        if (spec.name && mKeyList->isColumnHidden(spec.column))
+            hidden << QLatin1String(spec.name);
+    QSettings settings;
+    mColumnsSetting->write(settings, hidden);
+}
+
+void KeyList::showHeaderMenu(const QPoint &pos)
+{
+    QMenu menu(this);
+    menu.setObjectName("columnMenu");
+    for (const ColumnSpec &spec : kColumns) {
+        if (!spec.name)
+            continue;
+        QAction *shown = menu.addAction(headerText(spec));
+        shown->setCheckable(true);
+        shown->setChecked(!mKeyList->isColumnHidden(spec.column));
+        const int column = spec.column;
+        connect(shown, &QAction::toggled, this, [this, column](bool on) { setColumnShown(column, on); });
+    }
+    menu.exec(mKeyList->horizontalHeader()->mapToGlobal(pos));
+}
+
+void KeyList::showKeyDetails(const QString &id)
+{
+    const GpgME::KeyRef key(mCtx->getKeyDetails(id));
+    if (key)
+        KeyDetailsDialog dialog(mCtx, key.get(), this);  // modal inside its constructor
+}
+
+bool KeyList::tableKeyPressed(int key)
+{
+    const int row = mKeyList->currentRow();
+    const bool onRow = row >= 0 && !mKeyList->isRowHidden(row) && mKeyList->item(row, CheckColumn);
+    switch (key) {
+    case Qt::Key_Space:
+        if (onRow) {
+            QTableWidgetItem *check = mKeyList->item(row, CheckColumn);
+            check->setCheckState(check->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+        }
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (onRow)
+            showKeyDetails(mKeyList->item(row, IdColumn)->text());
+        return true;
+    case Qt::Key_Delete:
+        emit deleteKeyPressed();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool KeyList::focusNeighbour()
+{
+    QWidget *next = mFocusNeighbour ? mFocusNeighbour() : nullptr;
+    if (!next || !next->isVisible())
+        return false;
+    next->setFocus(Qt::TabFocusReason);
+    return true;
+}
+
+bool KeyList::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+        return QWidget::eventFilter(watched, event);
+    auto *keyEvent = static_cast<QKeyEvent *>(event);
+    const int key = keyEvent->key();
+    const bool plain = (keyEvent->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+
+    if (event->type() == QEvent::KeyPress
+        && ((watched == mKeyList && key == Qt::Key_Tab && keyEvent->modifiers() == Qt::NoModifier)
+            || (watched == mFilter && key == Qt::Key_Backtab)))
+        return focusNeighbour();
+
+    if (watched == mFilter) {
+        // Escape clears a filter; with none it is left to the window (a dialog closes).
+        const bool clears = key == Qt::Key_Escape && !mFilter->text().isEmpty();
+        // Down, Return and Enter go on to the table; Return would press a dialog's default button.
+        const bool toTable = plain && (key == Qt::Key_Down || key == Qt::Key_Return || key == Qt::Key_Enter);
+        if (event->type() == QEvent::ShortcutOverride) {
+            if (clears)
+                event->accept();
+            return false;
+        }
+        if (clears) {
+            mFilter->clear();
+            return true;
+        }
+        if (toTable) {
+            mKeyList->setFocus(Qt::OtherFocusReason);
+            const int current = mKeyList->currentRow();
+            if (current < 0 || mKeyList->isRowHidden(current))
+                for (int row = 0; row < mKeyList->rowCount(); ++row)
+                    if (!mKeyList->isRowHidden(row)) {
+                        mKeyList->setCurrentCell(row, NameColumn);
+                        break;
+                    }
+            return true;
+        }
+        return false;
+    }
+
+    if (watched == mKeyList && plain
+        && (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Delete)) {
+        // The table's keys win over any shortcut of its window.
+        if (event->type() == QEvent::ShortcutOverride) {
+            event->accept();
+            return false;
+        }
+        return tableKeyPressed(key);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void KeyList::setColumnWidth(int column, int width) { mKeyList->setColumnWidth(column, width); }

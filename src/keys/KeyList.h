@@ -6,11 +6,15 @@
 
 #include <functional>
 
+#include "base/SettingsKeys.h"
+#include "gpg/GpgKey.h"
+
 class QAction;
 class QContextMenuEvent;
 class QDragEnterEvent;
 class QDropEvent;
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QTableWidget;
 
@@ -19,18 +23,51 @@ class GpgContext;
 }
 
 // The key table used everywhere keys are shown and picked: one row per key of the keyring with
-// a check box, a mark for keys with a secret part, name and e-mail. Hidden columns 4 (id) and 5
-// (fingerprint) name each row; every query reads them in display order. Keys or key files
-// dropped on the table are imported. While the context's first listing runs, the table is
+// a check box, a mark for keys with a secret part, name, e-mail, the 16-digit key id, the
+// validity of the first user id and the expiry date. Own keys (with a secret part) are bold,
+// expired and revoked ones struck out. Column 4 (the key id, shown or hidden) and the hidden
+// column 5 (fingerprint) name each row; every query reads the id in display order. Keys or key
+// files dropped on the table are imported. While the context's first listing runs, the table is
 // replaced by "Loading keys...".
+//
+// Above the table a filter line keeps the rows whose name, e-mail, key id or fingerprint hold
+// the typed text (KeyFilter); hidden rows keep their check marks and still count as checked,
+// but never as selected. Escape in the filter line clears it (and only when it holds text, so
+// that Escape still closes a dialog); Down and Return move to the table. findAction() (Ctrl+F)
+// focuses the filter line, showing the dock the list sits in.
+//
+// The table takes the keyboard focus when clicked, so keys pressed there never reach a window's
+// editor: the arrows move the current row, Space toggles its check box, Enter and a double click
+// open the key's details, Delete emits deleteKeyPressed(). Tab goes from the filter line to the
+// table and on to the focus neighbour, Shift+Tab back. Clicking a header sorts by that column
+// (the check column by check mark). The key id, validity and expiry columns can be hidden
+// through the header's context menu; setColumnsSetting() names where the choice is remembered.
+//
+// The rows are cells of a QTableWidget: about 200 bytes a cell, so each column costs some 4 MB
+// on 20,000 keys, and texts many rows share are made once.
 class KeyList : public QWidget
 {
     Q_OBJECT
 
 public:
+    // Columns, in display order. A new column is one entry here and one in the column table
+    // (KeyList.cpp).
+    enum Column {
+        CheckColumn,
+        SecretColumn,
+        NameColumn,
+        EmailColumn,
+        IdColumn,
+        FprColumn,
+        ValidityColumn,
+        ExpiresColumn,
+        ColumnCount
+    };
+
     explicit KeyList(GpgME::GpgContext *ctx, QWidget *parent = nullptr);
 
-    // Each query returns a new list of key ids, in display order.
+    // Each query returns a new list of key ids, in display order. Checked rows count whether
+    // the filter shows them or not; selected ones only while shown.
     QStringList getChecked() const;
     QStringList getPrivateChecked() const;
     QStringList getSelected() const;
@@ -43,13 +80,38 @@ public:
     // Imports the bytes as key material and shows the import report.
     void importKeys(QByteArray inBuffer);
 
+    // The filter line's text; setting it filters at once.
+    QString filterText() const;
+    void setFilterText(const QString &text);
+    // Ctrl+F: shows the list (and a dock it sits in) and puts the focus into its filter line.
+    // Works while the list is visible; a window that shows the list in a dock adds the action
+    // to itself too, so that it brings back a closed dock.
+    QAction *findAction() const { return mFindAction; }
+    // Where the columns the user hides are remembered; applies what is stored there now.
+    // Without it hidden columns last as long as the list.
+    void setColumnsSetting(const Settings::Key<QStringList> &setting);
+    // The widget that Tab goes to from the table and Shift+Tab from the filter line (the main
+    // window gives the text of its current page); without one, or when it gives none, the
+    // window's focus chain decides.
+    void setFocusNeighbour(std::function<QWidget *()> neighbour) { mFocusNeighbour = std::move(neighbour); }
+    // Opens the details dialog of the key with this id (nothing for an unknown id).
+    void showKeyDetails(const QString &id);
+
+signals:
+    // Delete was pressed in the table.
+    void deleteKeyPressed();
+
 public slots:
     void refresh();
+    // Shows these keys in place of the context's key cache, keeping the check marks of the ids
+    // that stay (refresh() shows the cache through it).
+    void showKeys(const GpgKeyList &keys);
 
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // The ids of the rows, in display order, for which wanted(row) holds.
@@ -57,9 +119,21 @@ private:
     bool isChecked(int row) const;
     // The drop's question "Import Keys"; false when the user cancels.
     bool confirmImport();
+    // Hides the rows the filter line's text does not keep.
+    void applyFilter();
+    void focusFilter();
+    void showHeaderMenu(const QPoint &pos);
+    void setColumnShown(int column, bool shown);
+    bool tableKeyPressed(int key);
+    // Tab from the table or Shift+Tab from the filter line; false when the focus chain decides.
+    bool focusNeighbour();
 
     GpgME::GpgContext *mCtx;
+    QLineEdit *mFilter;
     QTableWidget *mKeyList;
     QLabel *mLoadingLabel;
     QMenu *popupMenu;
+    QAction *mFindAction;
+    const Settings::Key<QStringList> *mColumnsSetting = nullptr;
+    std::function<QWidget *()> mFocusNeighbour;
 };

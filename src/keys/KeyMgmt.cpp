@@ -31,6 +31,9 @@ KeyMgmt::KeyMgmt(GpgME::GpgContext *ctx, QWidget *parent) : QMainWindow(parent),
     mKeyList->setColumnWidth(2, 250);
     mKeyList->setColumnWidth(3, 250);
     setCentralWidget(mKeyList);
+    mKeyList->setColumnsSetting(Settings::keyListHiddenColumnsKeyMgmt);
+    // Delete in the table asks as "Delete Selected Keys" does.
+    connect(mKeyList, &KeyList::deleteKeyPressed, this, &KeyMgmt::deleteSelectedKeys);
 
     createActions();
     createMenus();
@@ -91,24 +94,24 @@ void KeyMgmt::createActions()
     importKeyFromKeyServerAct->setToolTip(tr("Import New Key From Keyserver"));
     connect(importKeyFromKeyServerAct, &QAction::triggered, this, &KeyMgmt::importKeyFromKeyServer);
 
-    exportKeyToClipboardAct = new QAction(tr("Export To &Clipboard"), this);
+    exportKeyToClipboardAct = new QAction(tr("Export Checked Keys To &Clipboard"), this);
     exportKeyToClipboardAct->setObjectName("exportKeyToClipboardAct");
     exportKeyToClipboardAct->setIcon(QIcon(":export_key_to_clipboard.png"));
-    exportKeyToClipboardAct->setToolTip(tr("Export Selected Key(s) To Clipboard"));
+    exportKeyToClipboardAct->setToolTip(tr("Export the checked keys to the clipboard"));
     connect(exportKeyToClipboardAct, &QAction::triggered, this, &KeyMgmt::exportKeyToClipboard);
 
-    exportKeyToFileAct = new QAction(tr("Export To &File..."), this);
+    exportKeyToFileAct = new QAction(tr("Export Checked Keys To &File..."), this);
     exportKeyToFileAct->setObjectName("exportKeyToFileAct");
     exportKeyToFileAct->setIcon(QIcon(":export_key_to_file.png"));
-    exportKeyToFileAct->setToolTip(tr("Export Selected Key(s) To File"));
+    exportKeyToFileAct->setToolTip(tr("Export the checked keys to a file"));
     connect(exportKeyToFileAct, &QAction::triggered, this, &KeyMgmt::exportKeyToFile);
 
-    deleteSelectedKeysAct = new QAction(tr("Delete Selected Key(s)"), this);
+    deleteSelectedKeysAct = new QAction(tr("Delete Selected Keys"), this);
     deleteSelectedKeysAct->setObjectName("deleteSelectedKeysAct");
     deleteSelectedKeysAct->setToolTip(tr("Delete the selected keys"));
     connect(deleteSelectedKeysAct, &QAction::triggered, this, &KeyMgmt::deleteSelectedKeys);
 
-    deleteCheckedKeysAct = new QAction(tr("Delete Checked Key(s)"), this);
+    deleteCheckedKeysAct = new QAction(tr("Delete Checked Keys"), this);
     deleteCheckedKeysAct->setObjectName("deleteCheckedKeysAct");
     deleteCheckedKeysAct->setToolTip(tr("Delete the checked keys"));
     deleteCheckedKeysAct->setIcon(QIcon(":button_cancel.png"));
@@ -120,9 +123,9 @@ void KeyMgmt::createActions()
     generateKeyDialogAct->setIcon(QIcon(":key_generate.png"));
     connect(generateKeyDialogAct, &QAction::triggered, this, &KeyMgmt::generateKeyDialog);
 
-    showKeyDetailsAct = new QAction(tr("Show Key Details"), this);
+    showKeyDetailsAct = new QAction(tr("Show Details of Selected Key"), this);
+    showKeyDetailsAct->setToolTip(tr("Show the details of the selected key"));
     showKeyDetailsAct->setObjectName("showKeyDetailsAct");
-    showKeyDetailsAct->setToolTip(tr("Show Details for this Key"));
     connect(showKeyDetailsAct, &QAction::triggered, this, &KeyMgmt::showKeyDetails);
 }
 
@@ -284,11 +287,7 @@ void KeyMgmt::showKeyDetails()
     const QStringList selected = mKeyList->getSelected();
     if (selected.isEmpty())
         return;
-    GpgME::KeyRef key(mCtx->getKeyDetails(selected.first()));
-    if (!key)
-        return;
-    // Runs modally inside its constructor.
-    KeyDetailsDialog details(mCtx, key.get(), nullptr);
+    mKeyList->showKeyDetails(selected.first());
 }
 
 void KeyMgmt::closeEvent(QCloseEvent *event)

@@ -121,8 +121,12 @@ private slots:
         QTest::newRow("stegano") << "addPgpHeaderAct" << "Add PGP Header" << false << "" << "Add PGP Header";
         QTest::newRow("settings") << "openSettingsAct" << "Se&ttings..." << false << ""
                                   << "Open settings dialog";
-        QTest::newRow("mail") << "copyMailAddressToClipboardAct" << "Copy Email Address" << false << ""
-                              << "Copy selected email address to clipboard";
+        QTest::newRow("mail") << "copyMailAddressToClipboardAct" << "Copy Email Address of Selected Key"
+                              << false << "" << "Copy the selected key's email address to the clipboard";
+        QTest::newRow("append") << "appendSelectedKeysAct" << "Append Selected Keys To Text" << false << ""
+                                << "Append the selected keys to the text in the editor";
+        QTest::newRow("details") << "showKeyDetailsAct" << "Show Details of Selected Key" << false << ""
+                                 << "Show the details of the selected key";
     }
 
     void actions()

@@ -100,18 +100,25 @@ private slots:
         GpgME::GpgContext ctx;
         KeyList list(&ctx, nullptr);
         QTableWidget *table = tableOf(&list);
-        QCOMPARE(table->columnCount(), 6);
+        QCOMPARE(table->columnCount(), 8);
         QCOMPARE(table->rowCount(), 1);
         QCOMPARE(table->horizontalHeaderItem(2)->text(), QString("Name"));
         QCOMPARE(table->horizontalHeaderItem(3)->text(), QString("Email"));
-        QCOMPARE(table->horizontalHeaderItem(4)->text(), QString("id"));
+        QCOMPARE(table->horizontalHeaderItem(4)->text(), QString("Key ID"));
         QCOMPARE(table->horizontalHeaderItem(5)->text(), QString("fpr"));
-        QVERIFY(table->isColumnHidden(4) && table->isColumnHidden(5));
-        QVERIFY(!table->isColumnHidden(2) && !table->isColumnHidden(3));
+        QCOMPARE(table->horizontalHeaderItem(6)->text(), QString("Validity"));
+        QCOMPARE(table->horizontalHeaderItem(7)->text(), QString("Expires"));
+        // The key id is shown (16 digits: 8 collide too easily); the fingerprint stays hidden.
+        QVERIFY(table->isColumnHidden(5));
+        for (int column : {2, 3, 4, 6, 7})
+            QVERIFY(!table->isColumnHidden(column));
         QCOMPARE(table->columnWidth(0), 24);
         QCOMPARE(table->columnWidth(1), 20);
+        QVERIFY(table->columnWidth(4) >= table->fontMetrics().horizontalAdvance(Fixtures::aliceId));
         QCOMPARE(table->editTriggers(), QAbstractItemView::NoEditTriggers);
-        QCOMPARE(table->focusPolicy(), Qt::NoFocus);
+        // The table takes the focus, so that keys pressed there never reach an editor.
+        QCOMPARE(table->focusPolicy(), Qt::StrongFocus);
+        QVERIFY(!table->tabKeyNavigation());
         QVERIFY(list.acceptDrops());
 
         QTableWidgetItem *box = table->item(0, 0);
@@ -124,6 +131,9 @@ private slots:
         QCOMPARE(table->item(0, 3)->toolTip(), QString("alice@example.org"));
         QCOMPARE(table->item(0, 4)->text(), QString(Fixtures::aliceId));
         QCOMPARE(table->item(0, 5)->text(), QString(Fixtures::aliceFpr));
+        QCOMPARE(table->item(0, 4)->text().size(), 16);
+        QCOMPARE(table->item(0, 6)->text(), QString("Unknown"));
+        QCOMPARE(table->item(0, 7)->text(), QString("Never"));
 
         list.setColumnWidth(2, 250);
         QCOMPARE(table->columnWidth(2), 250);

@@ -149,8 +149,9 @@ private slots:
         QCOMPARE(texts(fileMenu->actions()), QStringList{"&Close Key Management"});
         QCOMPARE(fileMenu->actions()[0]->shortcut(), QKeySequence("Ctrl+W"));
         QCOMPARE(texts(keyMenu->actions()),
-                 (QStringList{"&Import Key From", "Export To &File...", "Export To &Clipboard", "--",
-                              "Delete Checked Key(s)", "Generate Key..."}));
+                 (QStringList{"&Import Key From", "Export Checked Keys To &File...",
+                              "Export Checked Keys To &Clipboard", "--", "Delete Checked Keys",
+                              "Generate Key..."}));
         QMenu *importMenu = keyMenu->actions()[0]->menu();
         QCOMPARE(texts(importMenu->actions()), (QStringList{"&File...", "&Clipboard", "&Keyserver..."}));
         QCOMPARE(importMenu->actions()[0]->toolTip(), QString("Import New Key From File"));
@@ -166,12 +167,13 @@ private slots:
         QCOMPARE(importButton->toolTip(), QString("Import key"));
         QCOMPARE(importButton->popupMode(), QToolButton::InstantPopup);
         QCOMPARE(importButton->menu(), importMenu);
-        QCOMPARE(texts(tools.mid(1)), (QStringList{"--", "Delete Checked Key(s)", "--",
-                                                   "Export To &File...", "Export To &Clipboard"}));
+        QCOMPARE(texts(tools.mid(1)), (QStringList{"--", "Delete Checked Keys", "--",
+                                                   "Export Checked Keys To &File...",
+                                                   "Export Checked Keys To &Clipboard"}));
 
         auto *popup = km.keyList()->findChild<QMenu *>();
-        QCOMPARE(texts(popup->actions()), (QStringList{"Delete Selected Key(s)", "Show Key Details"}));
-        QCOMPARE(popup->actions()[1]->toolTip(), QString("Show Details for this Key"));
+        QCOMPARE(texts(popup->actions()), (QStringList{"Delete Selected Keys", "Show Details of Selected Key"}));
+        QCOMPARE(popup->actions()[1]->toolTip(), QString("Show the details of the selected key"));
 
         // Toolbar appearance from the settings store, as read at construction.
         QCOMPARE(km.iconSize(), QSize(32, 32));
