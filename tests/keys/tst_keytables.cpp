@@ -453,7 +453,7 @@ private slots:
         });
         press(Qt::Key_Down);
         press(Qt::Key_Return);
-        QCOMPARE(shownFor, QString("Keydetails"));
+        QCOMPARE(shownFor, QString("Key Details"));
         QCOMPARE(answers.unexpected(), 0);
 
         QCOMPARE(TextEdit::documentText(w.editor()->curTextPage()), signedText);
@@ -475,7 +475,7 @@ private slots:
         const QRect name = table->visualRect(table->model()->index(0, KeyList::NameColumn));
         QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, name.center());
         QTest::mouseDClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, name.center());
-        QCOMPARE(answers.titles(), QStringList{"Keydetails"});
+        QCOMPARE(answers.titles(), QStringList{"Key Details"});
         QCOMPARE(answers.unexpected(), 0);
     }
 
