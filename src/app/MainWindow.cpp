@@ -41,6 +41,8 @@
 #include "keys/KeyDetailsDialog.h"
 #include "keys/KeyList.h"
 #include "keys/KeyMgmt.h"
+#include "keys/KeyReports.h"
+#include "mime/AttachmentFolder.h"
 #include "mime/Attachments.h"
 #include "mime/Mime.h"
 #include "mime/MimeContent.h"
@@ -522,6 +524,7 @@ void MainWindow::disableTabActions(int number)
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     if (edit->maybeSaveAnyTab()) {
+        AttachmentFolder::offerRemovalAtQuit(AppPaths::attachmentsDir(), this);
         saveSettings();
         event->accept();
     } else {
@@ -756,8 +759,12 @@ void MainWindow::showKeyDetails()
     if (selected.isEmpty())
         return;
     const GpgME::KeyRef key(mCtx->getKeyDetails(selected.first()));
-    if (key)
-        KeyDetailsDialog dialog(mCtx, key.get(), this);
+    if (!key)
+        return;
+    KeyDetailsDialog dialog(mCtx, key.get(), this);
+    if (!dialog.exportedPrivateKeyFile().isEmpty())
+        setStatusBarText(KeyReports::privateKeyWritten(KeyReports::owner(mCtx->getKeyById(selected.first()), selected.first()),
+                                                       dialog.exportedPrivateKeyFile()));
 }
 
 void MainWindow::copyMailAddressToClipboard()
@@ -770,12 +777,7 @@ void MainWindow::copyMailAddressToClipboard()
         QApplication::clipboard()->setText(QString::fromUtf8(key->uids->email), QClipboard::Clipboard);
 }
 
-void MainWindow::openKeyManagement()
-{
-    keyMgmt->show();
-    keyMgmt->raise();
-    keyMgmt->activateWindow();
-}
+void MainWindow::openKeyManagement() { keyMgmt->showBeside(this); }
 
 void MainWindow::fileEncryption()
 {

@@ -56,6 +56,10 @@ KeyList::KeyList(GpgME::GpgContext *ctx, QWidget *parent) : QWidget(parent), mCt
     mKeyList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     mKeyList->setFocusPolicy(Qt::NoFocus);
     mKeyList->setAlternatingRowColors(true);
+    // A name or address wider than its column ends in "...", on its one line; the tool tip
+    // shows it whole.
+    mKeyList->setWordWrap(false);
+    mKeyList->setTextElideMode(Qt::ElideRight);
     mKeyList->setHorizontalHeaderLabels(
         {QString(), QString(), tr("Name"), tr("EMail"), QStringLiteral("id"), QStringLiteral("fpr")});
     mKeyList->horizontalHeader()->setStretchLastSection(true);
