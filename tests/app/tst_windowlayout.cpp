@@ -8,6 +8,7 @@
 #include <QDockWidget>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
 #include <QScreen>
@@ -24,6 +25,7 @@
 #include "base/SettingsKeys.h"
 #include "base/WindowPlacement.h"
 #include "editor/TextEdit.h"
+#include "files/FileEncryptionDialog.h"
 #include "gpg/GpgContext.h"
 #include "keys/KeyList.h"
 #include "keys/KeyMgmt.h"
@@ -161,6 +163,42 @@ private slots:
         QVERIFY(table);
         QVERIFY(!table->wordWrap());
         QCOMPARE(table->textElideMode(), Qt::ElideRight);
+    }
+
+    // In each mode both path fields show a path of 60 characters whole.
+    void fileDialogPathWidth_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::newRow("decrypt") << int(FileEncryptionDialog::ActionDecrypt);
+        QTest::newRow("encrypt") << int(FileEncryptionDialog::ActionEncrypt);
+        QTest::newRow("encrypt or decrypt") << int(FileEncryptionDialog::ActionChoose);
+    }
+    void fileDialogPathWidth()
+    {
+        QFETCH(int, action);
+        TestAppDir dir;
+        GpgME::GpgContext ctx;
+        const QString path = "/home/robert/Documents/Tax Office/2026/Receipts-June.pdf.asc";
+        QCOMPARE(path.size(), 60);
+        QStringList cut;
+        DialogAnswerer answers;
+        answers.then([&](QWidget *dialog) {
+            for (const char *name : {"inputPathEdit", "outputPathEdit"}) {
+                auto *edit = dialog->findChild<QLineEdit *>(name);
+                edit->setText(path);
+                edit->setCursorPosition(int(path.size()));
+                // Not scrolled: with the cursor at the end the first character is still at the
+                // left, and the right edge lies after the last one.
+                const QRect inside = edit->contentsRect();
+                if (edit->cursorPositionAt(QPoint(inside.left() + 3, inside.center().y())) != 0
+                    || edit->cursorPositionAt(QPoint(inside.right() - 3, inside.center().y())) != path.size())
+                    cut << name;
+            }
+            qobject_cast<QDialog *>(dialog)->reject();
+        });
+        FileEncryptionDialog dialog(&ctx, {}, nullptr, FileEncryptionDialog::DialogAction(action));
+        QCOMPARE(answers.unexpected(), 0);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(", ")));
     }
 
     void placementBeside_data()
