@@ -763,7 +763,7 @@ void MainWindow::showKeyDetails()
         return;
     KeyDetailsDialog dialog(mCtx, key.get(), this);
     if (!dialog.exportedPrivateKeyFile().isEmpty())
-        setStatusBarText(KeyReports::privateKeyWritten(KeyReports::owner(mCtx->getKeyById(selected.first()), selected.first()),
+        setStatusBarText(KeyReports::privateKeyWritten(mCtx->getKeyById(selected.first()), selected.first(),
                                                        dialog.exportedPrivateKeyFile()));
 }
 

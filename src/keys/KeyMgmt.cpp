@@ -315,7 +315,7 @@ void KeyMgmt::showKeyDetails()
 void KeyMgmt::reportPrivateKeyExport(const QString &keyId, const QString &path)
 {
     if (!path.isEmpty())
-        report(KeyReports::privateKeyWritten(KeyReports::owner(mCtx->getKeyById(keyId), keyId), path));
+        report(KeyReports::privateKeyWritten(mCtx->getKeyById(keyId), keyId, path));
 }
 
 void KeyMgmt::report(const QString &text)
@@ -326,6 +326,11 @@ void KeyMgmt::report(const QString &text)
 
 void KeyMgmt::showBeside(const QWidget *window)
 {
+    if (isVisible()) {  // where the user has it now
+        raise();
+        activateWindow();
+        return;
+    }
     const QScreen *screen = window ? window->screen() : this->screen();
     // Frames are as wide as the window manager draws them: this window's own once it has been
     // shown, before that those of the window beside which it opens.

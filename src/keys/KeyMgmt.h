@@ -41,7 +41,7 @@ public:
     // it has no place of its own yet or its remembered one lies off WINDOW's screen (a monitor
     // since removed, a smaller screen); a remembered place on that screen is kept, moved only
     // as far as needed to bring the whole window onto the screen (WindowPlacement). Then
-    // raises and activates it.
+    // raises and activates it. A window already shown stays where it is.
     void showBeside(const QWidget *window);
     // Shows TEXT in this window's status bar for 20 seconds and hands it on by
     // statusBarChanged().

@@ -21,11 +21,11 @@ QString KeyReports::publicKeysWritten(const QString &firstOwner, int count, cons
     return tr("%n public keys written to %1", "", count).arg(path);
 }
 
-QString KeyReports::privateKeyWritten(const QString &owner, const QString &path)
+QString KeyReports::privateKeyWritten(const GpgKey &key, const QString &keyId, const QString &path)
 {
     return tr("Private key of %1 written to %2. Keep this file safe: anyone who gets it can use "
               "your key.")
-        .arg(owner, path);
+        .arg(owner(key, keyId), path);
 }
 
 QString KeyReports::keysDeleted(const QString &firstOwner, int count)

@@ -20,8 +20,9 @@ public:
     // "Public key of Bob Example written to /home/bob/bob.asc"; for COUNT keys (more than one)
     // "3 public keys written to /home/bob/keys.asc".
     static QString publicKeysWritten(const QString &firstOwner, int count, const QString &path);
-    // Where a private key went, with the reminder to keep that file safe.
-    static QString privateKeyWritten(const QString &owner, const QString &path);
+    // Where the private key KEYID (KEY in the key cache) went, with the reminder to keep that
+    // file safe.
+    static QString privateKeyWritten(const GpgKey &key, const QString &keyId, const QString &path);
     // "Key of Bob Example deleted"; for COUNT keys (more than one) "3 keys deleted".
     static QString keysDeleted(const QString &firstOwner, int count);
     // "The key of Bob Example could not be deleted"; for COUNT keys "3 keys could not be deleted".

@@ -37,17 +37,11 @@ DialogAnswerer::Answer chooseFile(const QString &path)
     return [path](QWidget *w) { DialogAnswerer::chooseInFileDialog(w, {path}); };
 }
 
-// Clicks the message box button with this text.
-DialogAnswerer::Answer click(const QString &text)
+// In the key details: "Export Private Key", then closing the details.
+void exportFromDetails(QWidget *details)
 {
-    return [text](QWidget *w) {
-        for (QAbstractButton *button : qobject_cast<QMessageBox *>(w)->buttons())
-            if (button->text() == text) {
-                button->click();
-                return;
-            }
-        QFAIL(qPrintable("no button " + text));
-    };
+    QVERIFY(DialogAnswerer::clickButton(details, "Export Private Key"));
+    qobject_cast<QDialog *>(details)->reject();
 }
 
 QByteArray readFile(const QString &path)
@@ -197,12 +191,7 @@ private slots:
         const QString target = dir.file("bob-private.asc");
         DialogAnswerer answers;
         answers
-            .then([](QWidget *details) {
-                for (QPushButton *button : details->findChildren<QPushButton *>())
-                    if (button->text() == "Export Private Key")
-                        button->click();
-                qobject_cast<QDialog *>(details)->reject();
-            })
+            .then(exportFromDetails)
             .press(QMessageBox::Ok)  // "Exporting private Key"
             .then(chooseFile(target));
         km.showKeyDetails();
@@ -213,12 +202,7 @@ private slots:
                                   + ". Keep this file safe: anyone who gets it can use your key.");
 
         km.statusBar()->clearMessage();
-        answers.then([](QWidget *details) {
-            for (QPushButton *button : details->findChildren<QPushButton *>())
-                if (button->text() == "Export Private Key")
-                    button->click();
-            qobject_cast<QDialog *>(details)->reject();
-        }).press(QMessageBox::Cancel);
+        answers.then(exportFromDetails).press(QMessageBox::Cancel);
         km.showKeyDetails();
         QCOMPARE(answers.unexpected(), 0);
         QCOMPARE(status(&km), QString());
@@ -293,9 +277,9 @@ private slots:
         DialogAnswerer answers;
         answers.then([](QWidget *) {});  // the progress dialog closes by itself
         if (backup)
-            answers.then(click("Export Backup...")).enterText("first-pass").then(chooseFile(target));
+            answers.pressText("Export Backup...").enterText("first-pass").then(chooseFile(target));
         else
-            answers.then(click("Later"));
+            answers.pressText("Later");
         pressOk(dialog);
         QCOMPARE(answers.unexpected(), 0);
         QCOMPARE(answers.pending(), 0);

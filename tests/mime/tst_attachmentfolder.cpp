@@ -23,18 +23,6 @@ QStringList entries(const QString &folder)
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-DialogAnswerer::Answer click(const QString &text)
-{
-    return [text](QWidget *w) {
-        for (QAbstractButton *button : qobject_cast<QMessageBox *>(w)->buttons())
-            if (button->text() == text) {
-                button->click();
-                return;
-            }
-        QFAIL(qPrintable("no button " + text));
-    };
-}
-
 }  // namespace
 
 class TestAttachmentFolder : public QObject
@@ -131,7 +119,7 @@ private slots:
             answers.then([&, answer](QWidget *box) {
                 parent = box->parentWidget();
                 standard = qobject_cast<QMessageBox *>(box)->standardButtons();
-                click(answer)(box);
+                QVERIFY(DialogAnswerer::clickButton(box, answer));
             });
         }
         QVERIFY(w.close());
