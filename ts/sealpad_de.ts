@@ -56,6 +56,42 @@
     </message>
 </context>
 <context>
+    <name>AttachmentFolder</name>
+    <message>
+        <source>The folder is a symbolic link; nothing in it was deleted</source>
+        <translation>Der Ordner ist ein symbolischer Link; nichts darin wurde gelöscht</translation>
+    </message>
+    <message>
+        <source>The attachment %1 lies unencrypted in the folder %2. Delete it before quitting?</source>
+        <translation>Der Anhang %1 liegt unverschlüsselt im Ordner %2. Vor dem Beenden löschen?</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n attachments lie unencrypted in the folder %1. Delete them before quitting?</source>
+        <translation>
+            <numerusform>%n Anhang liegt unverschlüsselt im Ordner %1. Vor dem Beenden löschen?</numerusform>
+            <numerusform>%n Anhänge liegen unverschlüsselt im Ordner %1. Vor dem Beenden löschen?</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Unencrypted attachments</source>
+        <translation>Unverschlüsselte Anhänge</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>Keep</source>
+        <translation>Behalten</translation>
+    </message>
+    <message>
+        <source>Cannot delete %1:
+%2.</source>
+        <translation>Kann %1 nicht löschen:
+%2.</translation>
+    </message>
+</context>
+<context>
     <name>AttachmentTableModel</name>
     <message>
         <source>File name</source>
@@ -877,6 +913,32 @@ Das kann eine Weile dauern.
 Um den Vorgang zu beschleunigen, benutzen Sie Ihren Computer
 (z. B. im Netz surfen, Musik hören, ...)</translation>
     </message>
+    <message>
+        <source>No passphrase</source>
+        <translation>Keine Passphrase</translation>
+    </message>
+    <message>
+        <source>Create the key without a passphrase? Anyone who gets this file can use your key.</source>
+        <translation>Den Schlüssel ohne Passphrase erzeugen? Wer diese Datei bekommt, kann Ihren Schlüssel benutzen.</translation>
+    </message>
+    <message>
+        <source>New key created. Its fingerprint is:
+%1
+
+This is your first key. Export a backup of it now and keep the file in a safe place: anyone who gets it can use your key, and without it a lost keyring cannot be restored.</source>
+        <translation>Neuer Schlüssel erzeugt. Sein Fingerabdruck ist:
+%1
+
+Dies ist Ihr erster Schlüssel. Exportieren Sie jetzt eine Sicherung davon und bewahren Sie die Datei an einem sicheren Ort auf: Wer sie bekommt, kann Ihren Schlüssel benutzen, und ohne sie lässt sich ein verlorener Schlüsselbund nicht wiederherstellen.</translation>
+    </message>
+    <message>
+        <source>Export Backup...</source>
+        <translation>Sicherung exportieren...</translation>
+    </message>
+    <message>
+        <source>Later</source>
+        <translation>Später</translation>
+    </message>
 </context>
 <context>
     <name>KeyGenPage</name>
@@ -1169,10 +1231,6 @@ sealpad versucht jetzt, Schlüssel daraus zu importieren.</translation>
         <translation>Schlüssel in Datei exportieren</translation>
     </message>
     <message>
-        <source>key(s) exported</source>
-        <translation>Schlüssel exportiert</translation>
-    </message>
-    <message>
         <source>Deleting Keys</source>
         <translation>Schlüssel löschen</translation>
     </message>
@@ -1259,6 +1317,58 @@ sealpad versucht jetzt, Schlüssel daraus zu importieren.</translation>
     <message>
         <source>Show the details of the selected key</source>
         <translation>Die Details des ausgewählten Schlüssels anzeigen</translation>
+    </message>
+</context>
+<context>
+    <name>KeyReports</name>
+    <message>
+        <source>Public key of %1 written to %2</source>
+        <translation>Öffentlicher Schlüssel von %1 nach %2 geschrieben</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n public keys written to %1</source>
+        <translation>
+            <numerusform>%n öffentlicher Schlüssel nach %1 geschrieben</numerusform>
+            <numerusform>%n öffentliche Schlüssel nach %1 geschrieben</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Private key of %1 written to %2. Keep this file safe: anyone who gets it can use your key.</source>
+        <translation>Privater Schlüssel von %1 nach %2 geschrieben. Bewahren Sie diese Datei sicher auf: Wer sie bekommt, kann Ihren Schlüssel benutzen.</translation>
+    </message>
+    <message>
+        <source>Key of %1 deleted</source>
+        <translation>Schlüssel von %1 gelöscht</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n keys deleted</source>
+        <translation>
+            <numerusform>%n Schlüssel gelöscht</numerusform>
+            <numerusform>%n Schlüssel gelöscht</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The key of %1 could not be deleted</source>
+        <translation>Der Schlüssel von %1 konnte nicht gelöscht werden</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n keys could not be deleted</source>
+        <translation>
+            <numerusform>%n Schlüssel konnte nicht gelöscht werden</numerusform>
+            <numerusform>%n Schlüssel konnten nicht gelöscht werden</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The keys could not be imported: %1</source>
+        <translation>Die Schlüssel konnten nicht importiert werden: %1</translation>
+    </message>
+    <message>
+        <source>No keys found to import</source>
+        <translation>Keine Schlüssel zum Importieren gefunden</translation>
+    </message>
+    <message>
+        <source>Key import done. %1</source>
+        <translation>Schlüsselimport beendet. %1</translation>
     </message>
 </context>
 <context>

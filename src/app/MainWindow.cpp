@@ -43,6 +43,8 @@
 #include "keys/KeyDetailsDialog.h"
 #include "keys/KeyList.h"
 #include "keys/KeyMgmt.h"
+#include "keys/KeyReports.h"
+#include "mime/AttachmentFolder.h"
 #include "mime/Attachments.h"
 #include "mime/Mime.h"
 #include "mime/MimeContent.h"
@@ -180,6 +182,9 @@ MainWindow::MainWindow(GpgME::GpgContext::FirstListing firstListing)
     setCentralWidget(edit);
 
     mKeyList = new KeyList(mCtx, this);
+    connect(mKeyList, &KeyList::privateKeyExported, this, [this](const QString &keyId, const QString &path) {
+        setStatusBarText(KeyReports::privateKeyWritten(mCtx->getKeyById(keyId), keyId, path));
+    });
     attachmentDockCreated = false;
 
     keyMgmt = new KeyMgmt(mCtx, this);
@@ -559,6 +564,7 @@ void MainWindow::disableTabActions(int number)
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     if (edit->maybeSaveAnyTab()) {
+        AttachmentFolder::offerRemovalAtQuit(AppPaths::attachmentsDir(), this);
         saveSettings();
         event->accept();
     } else {
@@ -810,12 +816,7 @@ void MainWindow::copyMailAddressToClipboard()
         QApplication::clipboard()->setText(QString::fromUtf8(key->uids->email), QClipboard::Clipboard);
 }
 
-void MainWindow::openKeyManagement()
-{
-    keyMgmt->show();
-    keyMgmt->raise();
-    keyMgmt->activateWindow();
-}
+void MainWindow::openKeyManagement() { keyMgmt->showBeside(this); }
 
 void MainWindow::fileEncryption()
 {

@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "base/SettingsKeys.h"
 #include "files/FileCryptJob.h"
 #include "gpg/GpgContext.h"
@@ -30,6 +32,8 @@
 namespace {
 
 int progressDelayMsecs = 500;
+// The path fields show a path of this many characters whole.
+constexpr int pathCharacters = 60;
 constexpr int progressSteps = 1000;
 
 void showFailure(QWidget *parent, const FileCryptJob::Result &result)
@@ -145,6 +149,14 @@ FileEncryptionDialog::FileEncryptionDialog(GpgME::GpgContext *ctx, QStringList c
     outputPathEdit = new QLineEdit;
     inputPathEdit->setObjectName("inputPathEdit");
     outputPathEdit->setObjectName("outputPathEdit");
+    // Wide enough for a path of pathCharacters characters: a line edit's own width hint is
+    // 17 "x" plus its frame and margins, so those come on top of the characters' width.
+    for (QLineEdit *edit : {inputPathEdit, outputPathEdit}) {
+        const QFontMetrics metrics = edit->fontMetrics();
+        const int character = std::max(metrics.averageCharWidth(), metrics.horizontalAdvance(QLatin1Char('x')));
+        const int frame = edit->sizeHint().width() - 17 * metrics.horizontalAdvance(QLatin1Char('x'));
+        edit->setMinimumWidth(pathCharacters * character + std::max(frame, 0));
+    }
     auto *inputLabel = new QLabel(tr("Input"));
     outputLabel = new QLabel(tr("Output"));
     outputLabel->setObjectName("outputLabel");

@@ -184,23 +184,30 @@ void KeyDetailsDialog::exportPrivateKey()
     if (ret != QMessageBox::Ok)
         return;
 
+    const QString written = exportPrivateKeyToFile(mCtx, keyid, this);
+    if (!written.isEmpty())
+        mExportedFile = written;
+}
+
+QString KeyDetailsDialog::exportPrivateKeyToFile(GpgME::GpgContext *ctx, const QString &keyId, QWidget *parent)
+{
     // A file holding only the public key would pass for a backup of the private one: without
     // a secret block nothing is written.
     QByteArray keyArray;
     QString why;
-    if (!mCtx->exportSecretKey(keyid, &keyArray, &why) || keyArray.isEmpty()) {
+    if (!ctx->exportSecretKey(keyId, &keyArray, &why) || keyArray.isEmpty()) {
         QString text = tr("The private key could not be exported.");
         if (!why.isEmpty())
             text += "\n\n" + why;
-        QMessageBox box(QMessageBox::Critical, tr("Export error"), text, QMessageBox::Ok, this);
+        QMessageBox box(QMessageBox::Critical, tr("Export error"), text, QMessageBox::Ok, parent);
         box.setTextFormat(Qt::PlainText);
         box.exec();
-        return;
+        return QString();
     }
 
-    const QString proposal = proposedKeyFileName(mCtx, keyid, QStringLiteral("_pub_sec.asc"));
+    const QString proposal = proposedKeyFileName(ctx, keyId, QStringLiteral("_pub_sec.asc"));
     const QString fileName = QFileDialog::getSaveFileName(
-        this, tr("Export Key To File"), proposal,
+        parent, tr("Export Key To File"), proposal,
         tr("Key Files") + QStringLiteral(" (*.asc *.txt);;All Files (*)"));
 
     // The key may be unprotected: nobody else may read the file.
@@ -215,5 +222,7 @@ void KeyDetailsDialog::exportPrivateKey()
                         QMessageBox::Ok);
         box.setTextFormat(Qt::PlainText);
         box.exec();
+        return QString();
     }
+    return fileName;
 }

@@ -23,6 +23,18 @@ public:
 
     static QString beautifyFingerprint(QString fingerprint);
 
+    // The file the private key was exported to from this dialog, after its run; empty when
+    // none was written.
+    QString exportedPrivateKeyFile() const { return mExportedFile; }
+
+    // Exports the private key KEYID (its secret block followed by the public one) into a file
+    // the user picks in a save dialog (parent PARENT) under the proposed "..._pub_sec.asc"
+    // name. The context asks for the passphrase of a protected key. The file is readable by
+    // its owner alone and replaces an old one only when written whole. A secret the engine
+    // would not give, a file that cannot be written and a cancelled save dialog are told in
+    // an "Export error" box, and nothing is written. Returns the path written, else empty.
+    static QString exportPrivateKeyToFile(GpgME::GpgContext *ctx, const QString &keyId, QWidget *parent);
+
 private slots:
     void copyFingerprint();
     void exportPrivateKey();
@@ -31,4 +43,5 @@ private:
     GpgME::GpgContext *mCtx;
     QString keyid;
     QLabel *fingerPrintVarLabel = nullptr;
+    QString mExportedFile;
 };

@@ -13,6 +13,7 @@
 #include <QPalette>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTimer>
@@ -20,6 +21,7 @@
 
 #include "base/DisplayDate.h"
 #include "gpg/GpgContext.h"
+#include "keys/KeyDetailsDialog.h"
 #include "keys/KeyGenParameters.h"
 #include "keys/KeyGenThread.h"
 
@@ -148,6 +150,17 @@ void KeyGenDialog::keyGenAccept()
         return;
     }
 
+    if (params.password.isEmpty()
+        && QMessageBox::question(this, tr("No passphrase"),
+                                 tr("Create the key without a passphrase? Anyone who gets this file "
+                                    "can use your key."),
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+               != QMessageBox::Yes)
+        return;
+    bool firstKey = true;
+    for (const GpgKey &key : mCtx->listKeys())
+        firstKey = firstKey && !key.privkey;
+
     // The worker makes the only call on the context until it ends; the progress dialog is
     // application-modal, so no other window can start a second one meanwhile.
     auto *keyGenThread = new KeyGenThread(params.parameterBlock(), mCtx);
@@ -189,7 +202,7 @@ void KeyGenDialog::keyGenAccept()
         pd->deleteLater();
     }
     if (succeeded) {
-        QMessageBox::information(QApplication::activeWindow(), tr("Success"), tr("New key created"));
+        reportNewKey(firstKey);
     } else {
         QMessageBox box(QMessageBox::Critical, tr("Key generation failed"),
                         tr("No key was created.\n%1").arg(reason), QMessageBox::Ok,
@@ -197,6 +210,36 @@ void KeyGenDialog::keyGenAccept()
         box.setTextFormat(Qt::PlainText);
         box.exec();
     }
+}
+
+void KeyGenDialog::reportNewKey(bool firstKey)
+{
+    // Before it there was no secret key: the only one now is the new one.
+    GpgKey created;
+    if (firstKey)
+        for (const GpgKey &key : mCtx->listKeys())
+            if (key.privkey)
+                created = key;
+    if (created.fpr.isEmpty()) {
+        QMessageBox::information(QApplication::activeWindow(), tr("Success"), tr("New key created"));
+        return;
+    }
+    QMessageBox box(QMessageBox::Information, tr("Success"),
+                    tr("New key created. Its fingerprint is:\n%1\n\nThis is your first key. Export a "
+                       "backup of it now and keep the file in a safe place: anyone who gets it can "
+                       "use your key, and without it a lost keyring cannot be restored.")
+                        .arg(GpgME::GpgContext::beautifyFingerprint(created.fpr)),
+                    QMessageBox::NoButton, QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    QPushButton *backup = box.addButton(tr("Export Backup..."), QMessageBox::AcceptRole);
+    box.addButton(tr("Later"), QMessageBox::RejectRole);
+    box.setDefaultButton(backup);
+    box.exec();
+    if (box.clickedButton() != backup)
+        return;
+    const QString path = KeyDetailsDialog::exportPrivateKeyToFile(mCtx, created.id, QApplication::activeWindow());
+    if (!path.isEmpty())
+        emit privateKeyExported(created.id, path);
 }
 
 void KeyGenDialog::expireBoxChanged()

@@ -17,6 +17,11 @@ class GpgContext;
 
 // Asks for the data of a new key pair, checks it and has the key generated on a KeyGenThread
 // behind an application-modal progress dialog. The caller shows it (show() or exec()).
+//
+// An empty passphrase is asked about once per OK ("Create the key without a passphrase?");
+// No returns to the dialog with its input. The first key pair of a keyring (no secret key
+// was there before) ends with its fingerprint and the offer to export a backup of it at once,
+// through the private key export of the key details.
 class KeyGenDialog : public QDialog
 {
     Q_OBJECT
@@ -27,6 +32,10 @@ public:
     // The dialog's current input.
     KeyGenParameters parameters() const;
 
+signals:
+    // The backup offered after a first key was written to PATH.
+    void privateKeyExported(const QString &keyId, const QString &path);
+
 private slots:
     void expireBoxChanged();
     void passwordEditChanged();
@@ -35,6 +44,9 @@ private slots:
 private:
     void generateKeyDialog();
     int checkPassWordStrength();
+    // After a generation that succeeded: the new key's fingerprint and the backup offer when
+    // it is the keyring's FIRSTKEY pair, else "New key created".
+    void reportNewKey(bool firstKey);
 
     GpgME::GpgContext *mCtx;
     QDialogButtonBox *buttonBox = nullptr;

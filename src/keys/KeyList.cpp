@@ -216,6 +216,10 @@ KeyList::KeyList(GpgME::GpgContext *ctx, QWidget *parent) : QWidget(parent), mCt
     mKeyList->setFocusPolicy(Qt::StrongFocus);
     mKeyList->setTabKeyNavigation(false);
     mKeyList->setAlternatingRowColors(true);
+    // A name or address wider than its column ends in "...", on its one line; the tool tip
+    // shows it whole.
+    mKeyList->setWordWrap(false);
+    mKeyList->setTextElideMode(Qt::ElideRight);
     mKeyList->setHorizontalHeaderLabels(headers);
     mKeyList->horizontalHeader()->setStretchLastSection(true);
     mKeyList->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -441,8 +445,11 @@ void KeyList::showHeaderMenu(const QPoint &pos)
 void KeyList::showKeyDetails(const QString &id)
 {
     const GpgME::KeyRef key(mCtx->getKeyDetails(id));
-    if (key)
-        KeyDetailsDialog dialog(mCtx, key.get(), this);  // modal inside its constructor
+    if (!key)
+        return;
+    const KeyDetailsDialog dialog(mCtx, key.get(), this);  // modal inside its constructor
+    if (!dialog.exportedPrivateKeyFile().isEmpty())
+        emit privateKeyExported(id, dialog.exportedPrivateKeyFile());
 }
 
 bool KeyList::tableKeyPressed(int key)

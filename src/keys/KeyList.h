@@ -94,12 +94,15 @@ public:
     // window gives the text of its current page); without one, or when it gives none, the
     // window's focus chain decides.
     void setFocusNeighbour(std::function<QWidget *()> neighbour) { mFocusNeighbour = std::move(neighbour); }
-    // Opens the details dialog of the key with this id (nothing for an unknown id).
+    // Opens the details dialog of the key with this id (nothing for an unknown id); a private
+    // key exported from it is told by privateKeyExported().
     void showKeyDetails(const QString &id);
 
 signals:
     // Delete was pressed in the table.
     void deleteKeyPressed();
+    // The details dialog opened from this table wrote the private key of KEYID to PATH.
+    void privateKeyExported(const QString &keyId, const QString &path);
 
 public slots:
     void refresh();

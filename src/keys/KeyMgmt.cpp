@@ -7,15 +7,20 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QHash>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
 #include <QSettings>
+#include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
 
 #include "base/DisplayText.h"
 #include "base/SettingsKeys.h"
+#include "base/WindowPlacement.h"
 #include "gpg/GpgContext.h"
 #include "keys/KeyDetailsDialog.h"
 #include "keys/KeyFileName.h"
@@ -23,6 +28,7 @@
 #include "keys/KeyGenDialog.h"
 #include "keys/KeyImportDetailDialog.h"
 #include "keys/KeyList.h"
+#include "keys/KeyReports.h"
 #include "keys/KeyServerImportDialog.h"
 
 KeyMgmt::KeyMgmt(GpgME::GpgContext *ctx, QWidget *parent) : QMainWindow(parent), mCtx(ctx)
@@ -34,6 +40,7 @@ KeyMgmt::KeyMgmt(GpgME::GpgContext *ctx, QWidget *parent) : QMainWindow(parent),
     mKeyList->setColumnsSetting(Settings::keyListHiddenColumnsKeyMgmt);
     // Delete in the table asks as "Delete Selected Keys" does.
     connect(mKeyList, &KeyList::deleteKeyPressed, this, &KeyMgmt::deleteSelectedKeys);
+    connect(mKeyList, &KeyList::privateKeyExported, this, &KeyMgmt::reportPrivateKeyExport);
 
     createActions();
     createMenus();
@@ -51,9 +58,15 @@ KeyMgmt::KeyMgmt(GpgME::GpgContext *ctx, QWidget *parent) : QMainWindow(parent),
         const QRect geometry = Settings::windowGeometry(settings, Settings::keymgmtPos, Settings::keymgmtSize);
         resize(geometry.size());
         move(geometry.topLeft());
+        // A place that no screen shows any more (the window above opens centred then) is no
+        // place of the user's: the window opens beside the main window instead.
+        const QRect stored(Settings::keymgmtPos.read(settings), geometry.size());
+        for (const QScreen *screen : QGuiApplication::screens())
+            mPositionKnown = mPositionKnown || screen->availableGeometry().intersects(stored);
     } else {
         resize(QSize(800, 400));
     }
+    statusBar();  // the reports' place, there from the start
 
     setWindowTitle(tr("Key Management"));
     mKeyList->addMenuAction(deleteSelectedKeysAct);
@@ -197,7 +210,8 @@ void KeyMgmt::importKeyFromKeyServer()
 void KeyMgmt::importKeys(QByteArray inBuffer)
 {
     GpgImportInformation result = mCtx->importKey(std::move(inBuffer));
-    KeyImportDetailDialog report(mCtx, result, this);
+    KeyImportDetailDialog details(mCtx, result, this);
+    report(KeyReports::importDone(result));
 }
 
 void KeyMgmt::exportKeyToClipboard()
@@ -233,7 +247,8 @@ void KeyMgmt::exportKeyToFile()
         box.exec();
         return;
     }
-    emit statusBarChanged(tr("key(s) exported"));
+    report(KeyReports::publicKeysWritten(KeyReports::owner(mCtx->getKeyById(checked.first()), checked.first()),
+                                         int(checked.size()), fileName));
 }
 
 void KeyMgmt::deleteSelectedKeys()
@@ -272,13 +287,29 @@ void KeyMgmt::deleteKeysWithWarning(QStringList *uidList)
         tr("<b>Are you sure that you want to delete the following keys?</b><br/><br/>") + keynames
             + tr("<br/>The action cannot be undone."),
         QMessageBox::No | QMessageBox::Yes);
-    if (ret == QMessageBox::Yes)
-        mCtx->deleteKeys(uidList);
+    if (ret != QMessageBox::Yes)
+        return;
+    QHash<QString, QString> owners;
+    for (const QString &id : *uidList)
+        owners.insert(id, KeyReports::owner(mCtx->getKeyById(id), id));
+    mCtx->deleteKeys(uidList);
+    // Told by what the keyring holds now (the cache is refreshed before this runs again): the
+    // engine may have refused a key.
+    QStringList deleted, kept;
+    for (const QString &id : *uidList)
+        (mCtx->getKeyById(id).id.isEmpty() ? deleted : kept) << id;
+    QStringList texts;
+    if (!deleted.isEmpty())
+        texts << KeyReports::keysDeleted(owners.value(deleted.first()), int(deleted.size()));
+    if (!kept.isEmpty())
+        texts << KeyReports::keysNotDeleted(owners.value(kept.first()), int(kept.size()));
+    report(texts.join(QStringLiteral(". ")));
 }
 
 void KeyMgmt::generateKeyDialog()
 {
     auto *keyGenDialog = new KeyGenDialog(mCtx, this);
+    connect(keyGenDialog, &KeyGenDialog::privateKeyExported, this, &KeyMgmt::reportPrivateKeyExport);
     keyGenDialog->show();
 }
 
@@ -288,6 +319,42 @@ void KeyMgmt::showKeyDetails()
     if (selected.isEmpty())
         return;
     mKeyList->showKeyDetails(selected.first());
+}
+
+void KeyMgmt::reportPrivateKeyExport(const QString &keyId, const QString &path)
+{
+    if (!path.isEmpty())
+        report(KeyReports::privateKeyWritten(mCtx->getKeyById(keyId), keyId, path));
+}
+
+void KeyMgmt::report(const QString &text)
+{
+    statusBar()->showMessage(text, 20000);
+    emit statusBarChanged(text);
+}
+
+void KeyMgmt::showBeside(const QWidget *window)
+{
+    if (isVisible()) {  // where the user has it now
+        raise();
+        activateWindow();
+        return;
+    }
+    const QScreen *screen = window ? window->screen() : this->screen();
+    // Frames are as wide as the window manager draws them: this window's own once it has been
+    // shown, before that those of the window beside which it opens.
+    QSize frame = frameGeometry().size() - size();
+    if (frame.isNull() && window)
+        frame = window->frameGeometry().size() - window->size();
+    const QRect wanted(pos(), size() + frame);
+    const QRect placed = WindowPlacement::besideWindow(
+        wanted, mPositionKnown, window ? window->frameGeometry() : QRect(), screen ? screen->availableGeometry() : QRect());
+    resize(placed.size() - frame);
+    move(placed.topLeft());
+    mPositionKnown = true;
+    show();
+    raise();
+    activateWindow();
 }
 
 void KeyMgmt::closeEvent(QCloseEvent *event)

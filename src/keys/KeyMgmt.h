@@ -18,6 +18,11 @@ class GpgContext;
 // The key management window: import keys from a file, the clipboard or a keyserver, export the
 // checked keys to a file or the clipboard, delete keys after a warning, generate a key pair and
 // show a key's details. Its central widget is a KeyList. Closing only hides the window.
+//
+// What an export, a deletion or an import did is reported in the window's own status bar for
+// 20 seconds: the file written and whose key went into it, how many keys were deleted, the
+// import's counts. The same text goes out by statusBarChanged(), for the main window, whose
+// menu starts the imports too while this window may be hidden.
 class KeyMgmt : public QMainWindow
 {
     Q_OBJECT
@@ -31,6 +36,16 @@ public:
     QAction *importFromClipboardAction() const { return importKeyFromClipboardAct; }
     QAction *importFromKeyServerAction() const { return importKeyFromKeyServerAct; }
     GpgME::GpgContext *context() const { return mCtx; }
+
+    // Shows the window beside WINDOW, or over it where the screen has no room beside it, when
+    // it has no place of its own yet or its remembered one lies off WINDOW's screen (a monitor
+    // since removed, a smaller screen); a remembered place on that screen is kept, moved only
+    // as far as needed to bring the whole window onto the screen (WindowPlacement). Then
+    // raises and activates it. A window already shown stays where it is.
+    void showBeside(const QWidget *window);
+    // Shows TEXT in this window's status bar for 20 seconds and hands it on by
+    // statusBarChanged().
+    void report(const QString &text);
 
 public slots:
     void importKeyFromFile();
@@ -55,6 +70,8 @@ private:
     void createMenus();
     void createToolBars();
     void deleteKeysWithWarning(QStringList *uidList);
+    // The status text after a private key export from a details dialog, when one was written.
+    void reportPrivateKeyExport(const QString &keyId, const QString &path);
 
     GpgME::GpgContext *mCtx;
     KeyList *mKeyList;
@@ -75,4 +92,7 @@ private:
     QAction *showKeyDetailsAct = nullptr;
     // The most recently opened keyserver dialog (a child window).
     QPointer<QWidget> importDialog;
+    // Whether the window's position is its own (remembered or chosen by the user), rather than
+    // none yet.
+    bool mPositionKnown = false;
 };

@@ -114,7 +114,7 @@ private slots:
         runProgram(dir.file("bin/gpgconf"), {"--homedir", dir.keydb(), "--launch", "gpg-agent"});
         DialogAnswerer answerer;
         bool plain = false;
-        answerer.then([](QWidget *) {}).then(pressOkNoting(&plain));
+        answerer.press(QMessageBox::Yes).then([](QWidget *) {}).then(pressOkNoting(&plain));
         KeyGenDialog dialog(&ctx, nullptr);
         QList<QLineEdit *> edits;
         for (QLineEdit *edit : dialog.findChildren<QLineEdit *>())
@@ -128,7 +128,7 @@ private slots:
             FullDisk full(100);
             dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
         }
-        QCOMPARE(answerer.titles(), (QStringList{"Generating Key...", "Key generation failed"}));
+        QCOMPARE(answerer.titles(), (QStringList{"No passphrase", "Generating Key...", "Key generation failed"}));
         const QString text = answerer.seen().last().text;
         QVERIFY2(text.startsWith("No key was created.\n"), qPrintable(text));
         QVERIFY2(text.contains("File too large"), qPrintable(text));

@@ -310,6 +310,7 @@ private slots:
 
         DialogAnswerer answers;
         answers
+            .press(QMessageBox::Yes)  // without a passphrase
             .then([&](QWidget *w) {
                 progress = w;
                 progressParent = w->parentWidget();
@@ -349,10 +350,11 @@ private slots:
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QVERIFY(!dialog.isVisible());
         QCOMPARE(answers.unexpected(), 0);
-        QCOMPARE(answers.seen().size(), 2);
-        QCOMPARE(answers.seen().at(0).title, QString("Generating Key..."));
-        QCOMPARE(answers.seen().at(1).title, QString("Success"));
-        QCOMPARE(answers.seen().at(1).text, QString("New key created"));
+        QCOMPARE(answers.seen().size(), 3);
+        QCOMPARE(answers.seen().at(0).title, QString("No passphrase"));
+        QCOMPARE(answers.seen().at(1).title, QString("Generating Key..."));
+        QCOMPARE(answers.seen().at(2).title, QString("Success"));
+        QVERIFY(answers.seen().at(2).text.startsWith("New key created."));
         QVERIFY(ticksWhileGenerating >= 3);
         QVERIFY(changedInGuiThread);
 

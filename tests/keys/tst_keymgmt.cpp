@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -317,7 +318,7 @@ private slots:
     }
 
     // Exporting three checked keys: the proposal names the first checked key in display order,
-    // the file holds all three, and the main window's status bar hears of it.
+    // the file holds all three, and the status bars say where they went.
     void exportToFile()
     {
         TestAppDir dir;
@@ -349,7 +350,9 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray content = file.readAll();
         QCOMPARE(count(content, "-----BEGIN PGP PUBLIC KEY BLOCK-----"), 3);
-        QCOMPARE(window.texts, QStringList{"key(s) exported"});
+        const QString report = "3 public keys written to " + target;
+        QCOMPARE(window.texts, QStringList{report});
+        QCOMPARE(km->statusBar()->currentMessage(), report);
 
         // The file holds exactly these keys.
         TestAppDir other;

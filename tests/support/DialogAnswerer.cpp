@@ -125,6 +125,26 @@ DialogAnswerer &DialogAnswerer::chooseFiles(const QStringList &paths)
 
 DialogAnswerer &DialogAnswerer::cancelFile() { return reject(); }
 
+DialogAnswerer &DialogAnswerer::pressText(const QString &text)
+{
+    return then([text](QWidget *w) {
+        if (clickButton(w, text))
+            return;
+        if (auto *dialog = qobject_cast<QDialog *>(w))
+            dialog->reject();
+    });
+}
+
+bool DialogAnswerer::clickButton(QWidget *dialog, const QString &text)
+{
+    for (QAbstractButton *button : dialog->findChildren<QAbstractButton *>())
+        if (button->text() == text) {
+            button->click();
+            return true;
+        }
+    return false;
+}
+
 QStringList DialogAnswerer::titles() const
 {
     QStringList list;

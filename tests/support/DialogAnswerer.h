@@ -42,6 +42,9 @@ public:
     DialogAnswerer &cancelInput();
     DialogAnswerer &chooseFiles(const QStringList &paths);            // file dialogs
     DialogAnswerer &cancelFile();
+    // Buttons of their own ("Delete", "Export Backup..."): clicks the one with this text, or
+    // rejects the dialog when there is none.
+    DialogAnswerer &pressText(const QString &text);
 
     const QList<Seen> &seen() const { return mSeen; }
     QStringList titles() const;
@@ -51,6 +54,8 @@ public:
     static Seen describe(QWidget *widget);
     // Enters paths in a file dialog and accepts it; false (dialog rejected) when it refuses them.
     static bool chooseInFileDialog(QWidget *dialog, const QStringList &paths);
+    // Clicks the button of DIALOG with this text; false when it has none.
+    static bool clickButton(QWidget *dialog, const QString &text);
 
 private:
     void poll();

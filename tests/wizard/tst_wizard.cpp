@@ -274,8 +274,9 @@ private slots:
                 w->findChild<QSpinBox *>()->setValue(2048);
                 w->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
             })
+            .press(QMessageBox::Yes)    // no passphrase
             .then([](QWidget *) {})     // the progress dialog closes by itself
-            .press(QMessageBox::Ok);    // "New key created"
+            .press(QMessageBox::Ok);    // "New key created" (no backup now)
         buttonWithText(wizard.currentPage(), "Create New Key...")->click();
         QTRY_COMPARE(wizard.currentId(), int(Wizard::Page_Conclusion));
         QCOMPARE(answers.unexpected(), 0);
