@@ -23,6 +23,7 @@
 #include "files/FileCryptJob.h"
 #include "gpg/GpgContext.h"
 #include "keys/KeyList.h"
+#include "keys/Recipients.h"
 #include "verify/VerifyVerdict.h"
 
 namespace {
@@ -223,7 +224,8 @@ void FileEncryptionDialog::executeAction()
     const auto direction = encrypting() ? FileCryptJob::Direction::Encrypt : FileCryptJob::Direction::Decrypt;
     auto operation = std::make_unique<Running>(direction, inputPathEdit->text(), outputPathEdit->text(),
                                                direction == FileCryptJob::Direction::Encrypt
-                                                   ? keyTable->getChecked()
+                                                   ? Recipients::forEncryption(keyTable->getChecked(),
+                                                                               context->keys(), QSettings())
                                                    : QStringList());
     const FileCryptJob::Result opened = operation->job.open();
     if (opened.status != FileCryptJob::Status::Done) {

@@ -75,7 +75,9 @@ KeyList::KeyList(GpgME::GpgContext *ctx, QWidget *parent) : QWidget(parent), mCt
 
 void KeyList::refresh()
 {
-    const QStringList checked = getChecked();
+    QStringList checked = getChecked();
+    if (!mLockedWasChecked)
+        checked.removeAll(mLockedId);
 
     // Filling thousands of rows item by item: no sorting, painting or per-item signals until
     // the table is complete, then one sort.
@@ -121,7 +123,47 @@ void KeyList::refresh()
     // Sorts by the header's current section and order: by name until the user picks another.
     mKeyList->setSortingEnabled(true);
     setChecked(checked);
+    applyLock();
     mKeyList->setUpdatesEnabled(true);
+}
+
+QTableWidgetItem *KeyList::checkItemOf(const QString &keyId) const
+{
+    if (keyId.isEmpty())
+        return nullptr;
+    const int rows = mKeyList->rowCount();
+    for (int i = 0; i < rows; ++i) {
+        QTableWidgetItem *id = mKeyList->item(i, IdColumn);
+        if (id && id->text() == keyId)
+            return mKeyList->item(i, CheckColumn);
+    }
+    return nullptr;
+}
+
+void KeyList::setLockedChecked(const QString &keyId)
+{
+    if (keyId != mLockedId) {
+        if (QTableWidgetItem *old = checkItemOf(mLockedId)) {
+            old->setFlags(Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
+            old->setCheckState(mLockedWasChecked ? Qt::Checked : Qt::Unchecked);
+            old->setToolTip(QString());
+        }
+        mLockedId = keyId;
+        QTableWidgetItem *item = checkItemOf(mLockedId);
+        mLockedWasChecked = item && item->checkState() == Qt::Checked;
+    }
+    applyLock();
+}
+
+void KeyList::applyLock()
+{
+    QTableWidgetItem *item = checkItemOf(mLockedId);
+    if (!item)
+        return;
+    item->setCheckState(Qt::Checked);
+    item->setFlags(Qt::ItemIsSelectable);  // neither enabled nor checkable: greyed
+    item->setToolTip(tr("Every message is also encrypted for this key of yours (settings: "
+                        "\"Also encrypt for my own key\")."));
 }
 
 QStringList KeyList::idsOfRows(const std::function<bool(int row)> &wanted) const
