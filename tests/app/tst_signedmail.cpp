@@ -11,6 +11,7 @@
 #include <QDockWidget>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -23,6 +24,7 @@
 #include "DialogAnswerer.h"
 #include "editor/EditorPage.h"
 #include "editor/TextEdit.h"
+#include "files/FileEncryptionDialog.h"
 #include "Fixtures.h"
 #include "gpg/GpgConstants.h"
 #include "HkpTestServer.h"
@@ -393,6 +395,39 @@ private slots:
         QCOMPARE(judged.code == 0, on);
         QCOMPARE(judged.plain, on ? QByteArray("For Carol\n") : QByteArray());
         QCOMPARE(encryptedFor(keyring.dir, message).size(), on ? 2 : 1);
+    }
+
+    // The file dialog encrypts for the same keys as the text commands.
+    void fileEncryptionForMyselfToo_data()
+    {
+        QTest::addColumn<bool>("on");
+        QTest::newRow("on") << true;
+        QTest::newRow("off") << false;
+    }
+
+    void fileEncryptionForMyselfToo()
+    {
+        QFETCH(bool, on);
+        Keyring keyring({"alice.sec.asc", "carol.pub.asc"});
+        setSetting(Settings::encryptToSelf, on);
+        GpgME::GpgContext ctx;
+        const QString plain = keyring.dir.file("letter.txt"), cipher = keyring.dir.file("letter.txt.asc");
+        TestAppDir::writeFile(plain, "For Carol\n");
+        DialogAnswerer answers;
+        answers
+            .then([&](QWidget *dialog) {
+                dialog->findChild<QLineEdit *>("inputPathEdit")->setText(plain);
+                dialog->findChild<QLineEdit *>("outputPathEdit")->setText(cipher);
+                dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+            })
+            .press(QMessageBox::Ok);
+        FileEncryptionDialog(&ctx, {Fixtures::carolId}, nullptr, FileEncryptionDialog::ActionEncrypt);
+        QCOMPARE(answers.titles(), (QStringList{"Encrypt File", "Done"}));
+        QFile file(cipher);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString message = QString::fromLatin1(file.readAll());
+        QCOMPARE(encryptedFor(keyring.dir, message).size(), on ? 2 : 1);
+        QCOMPARE(gpgDecrypt(keyring.dir, message, Fixtures::alicePassphrase).code == 0, on);
     }
 
     // With more than one own key the settings say which; the dock follows the choice, and so
