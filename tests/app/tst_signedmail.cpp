@@ -1,6 +1,6 @@
 // Signed and encrypted mail in the main window, on the real engine: Decrypt verifies what the
-// message carries (signed and encrypted by gpg and by sq, PGP/MIME signed parts inside the
-// encryption) and shows the verification bar; "Sign && Encrypt" in one step, judged by gpg's
+// message carries (signed and encrypted by gpg, by sq and by OpenPGP.js, PGP/MIME signed parts
+// inside the encryption) and shows the verification bar; "Sign && Encrypt" in one step, judged by gpg's
 // command line; every encryption also for the user's own key while that setting is on.
 #include <QtTest>
 
@@ -108,6 +108,25 @@ QByteArray sqSignedMessage(const TestAppDir &dir, const QByteArray &text, const 
     return run.out;
 }
 
+// `text` for bob encrypted by OpenPGP.js with a detached `signature` inside the encryption; a
+// signature over another text becomes a bad signature of this one.
+QByteArray openPgpJsWithSignature(const TestAppDir &dir, const QByteArray &text, const QByteArray &signature)
+{
+    TestAppDir::writeFile(dir.file("text.txt"), text);
+    TestAppDir::writeFile(dir.file("text.sig"), signature);
+    int code = -1;
+    QByteArray err;
+    runProgram("node",
+               {SEALPAD_SOURCE_DIR "/tests/interop/openpgpjs.mjs", SEALPAD_NODE_DIR, "encrypt-signed",
+                TestAppDir::fixturePath("bob.pub.asc"), dir.file("text.sig"), dir.file("text.txt"),
+                dir.file("text.asc")},
+               QByteArray(), &code, &err);
+    if (code != 0)
+        qWarning("OpenPGP.js failed: %s", err.constData());
+    QFile file(dir.file("text.asc"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 // A PGP/MIME signed mail (RFC 3156) with a quoted-printable text part, its detached signature
 // made by bob with gpg over the part in CRLF form; line ends `eol` in the whole entity.
 // `tamperedText` replaces the text after signing.
@@ -183,6 +202,8 @@ private slots:
         Startup::registerResources();
         if (QStandardPaths::findExecutable("sq").isEmpty())
             QSKIP("sq (Sequoia) is not installed");
+        if (!QFileInfo::exists(SEALPAD_NODE_DIR "/node_modules/openpgp/package.json"))
+            QFAIL("OpenPGP.js is not installed in " SEALPAD_NODE_DIR ": run scripts/setup.sh");
     }
 
     // Decrypt on a message signed inside its encryption, by gpg and by sq, or carrying a
@@ -203,6 +224,8 @@ private slots:
         QTest::newRow("sq, signer unknown")
             << "sq unknown" << "Pay Carol 10 EUR\n" << decryptedBy + notPresent + "%S" << yellow;
         QTest::newRow("not signed") << "gpg plain" << "Pay Carol 10 EUR\n" << QString() << QString();
+        // Bob's signature over another text, inside the encryption (by OpenPGP.js).
+        QTest::newRow("bad signature inside") << "bad inside" << "Pay Carol 99 EUR\n" << error + VerifyTest::bob << red;
         QTest::newRow("PGP/MIME signed, CRLF")
             << "mime crlf" << mimeText << decryptedBy + VerifyTest::bob << green;
         // Mail programs that write LF: the signature covers the CRLF form all the same.
@@ -231,6 +254,9 @@ private slots:
             message = gpgMessage(dir, pay, {"--encrypt"});
         else if (recipe.startsWith("sq"))
             message = sqSignedMessage(dir, pay, stranger.keyFile);
+        else if (recipe == "bad inside")
+            message = openPgpJsWithSignature(dir, "Pay Carol 99 EUR\n",
+                                             dir.gpg({"--armor", "--local-user", Fixtures::bobId, "--detach-sign"}, pay));
         else
             message = gpgMessage(dir,
                                  signedMimeEntity(dir, recipe == "mime lf" ? "\n" : "\r\n",
