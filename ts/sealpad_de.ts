@@ -451,6 +451,18 @@ Signatur: %2</translation>
         <source>Import files dropped on the key list without confirmation.</source>
         <translation>Auf die Schlüsselliste gezogene Dateien ohne Rückfrage importieren.</translation>
     </message>
+    <message>
+        <source>Also encrypt for my own key</source>
+        <translation>Auch für meinen eigenen Schlüssel verschlüsseln</translation>
+    </message>
+    <message>
+        <source>So that you can read what you have sent.</source>
+        <translation>Damit Sie lesen können, was Sie gesendet haben.</translation>
+    </message>
+    <message>
+        <source>Own Key</source>
+        <translation>Eigener Schlüssel</translation>
+    </message>
 </context>
 <context>
     <name>GpgME::GpgContext</name>
@@ -1158,6 +1170,10 @@ sealpad versucht jetzt, Schlüssel daraus zu importieren.</translation>
     <message>
         <source>&amp;Find Key</source>
         <translation>Schlüssel &amp;suchen</translation>
+    </message>
+    <message>
+        <source>Every message is also encrypted for this key of yours (settings: &quot;Also encrypt for my own key&quot;).</source>
+        <translation>Jede Nachricht wird auch für diesen Ihrer Schlüssel verschlüsselt (Einstellungen: &quot;Auch für meinen eigenen Schlüssel verschlüsseln&quot;).</translation>
     </message>
 </context>
 <context>
@@ -1957,6 +1973,14 @@ Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
         <source>Show the details of the selected key</source>
         <translation>Die Details des ausgewählten Schlüssels anzeigen</translation>
     </message>
+    <message>
+        <source>Sign &amp;&amp; &amp;Encrypt</source>
+        <translation>Si&amp;gnieren &amp;&amp; Verschlüsseln</translation>
+    </message>
+    <message>
+        <source>Sign and encrypt the message in one step</source>
+        <translation>Die Nachricht in einem Schritt signieren und verschlüsseln</translation>
+    </message>
 </context>
 <context>
     <name>MimeContent</name>
@@ -2318,6 +2342,10 @@ sealpad kann weder verschlüsseln, entschlüsseln, signieren, prüfen noch Schl�
     <message>
         <source>This text holds no signature.</source>
         <translation>Dieser Text enthält keine Signatur.</translation>
+    </message>
+    <message>
+        <source>Decrypted text was signed by: </source>
+        <translation>Der entschlüsselte Text wurde signiert von: </translation>
     </message>
 </context>
 <context>

@@ -28,6 +28,7 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include "app/DecryptVerification.h"
 #include "app/FileDrops.h"
 #include "app/MessageText.h"
 #include "app/ProjectLinks.h"
@@ -44,6 +45,7 @@
 #include "keys/KeyList.h"
 #include "keys/KeyMgmt.h"
 #include "keys/KeyReports.h"
+#include "keys/Recipients.h"
 #include "mime/AttachmentFolder.h"
 #include "mime/Attachments.h"
 #include "mime/Mime.h"
@@ -163,6 +165,10 @@ const MainWindow::ActionSpec MainWindow::kActions[] = {
      nullptr, nullptr, [](MainWindow *w) { w->cutPgpHeader(); }, true},
     {SEALPAD_ACTION(addPgpHeaderAct), QT_TR_NOOP("Add PGP Header"), nullptr, Key::UnknownKey,
      nullptr, nullptr, [](MainWindow *w) { w->addPgpHeader(); }, true},
+    // Signed and encrypted messages.
+    {SEALPAD_ACTION(signEncryptAct), QT_TR_NOOP("Sign && &Encrypt"), ":signencrypted.png",
+     Key::UnknownKey, "Ctrl+Shift+E", QT_TR_NOOP("Sign and encrypt the message in one step"),
+     [](MainWindow *w) { w->signEncrypt(); }, true},
 };
 
 #undef SEALPAD_ACTION
@@ -231,6 +237,10 @@ MainWindow::MainWindow(GpgME::GpgContext::FirstListing firstListing)
     mKeyList->addMenuAction(showKeyDetailsAct);
 
     restoreSettings();
+    // The own key that every encryption adds shows checked in the dock while the setting is on,
+    // also after the keyring changed (after the dock has refreshed its rows).
+    showSelfKey();
+    connect(mCtx, &GpgME::GpgContext::keyDBChanged, this, &MainWindow::showSelfKey);
 
     const QString file = commandLineFile(QCoreApplication::arguments());
     if (!file.isEmpty())
@@ -316,7 +326,7 @@ void MainWindow::createMenus()
     editMenu->addAction(openSettingsAct);
 
     cryptMenu = menuBar()->addMenu(tr("&Crypt"));
-    cryptMenu->addActions({encryptAct, decryptAct});
+    cryptMenu->addActions({encryptAct, signEncryptAct, decryptAct});
     cryptMenu->addSeparator();
     cryptMenu->addActions({signAct, verifyAct});
     cryptMenu->addSeparator();
@@ -368,7 +378,7 @@ void MainWindow::createToolBars()
     fileToolBar = addBar(tr("File"), "fileToolBar", {newTabAct, openAct, saveAct});
     fileToolBar->hide();
 
-    cryptToolBar = addBar(tr("Crypt"), "cryptToolBar", {encryptAct, decryptAct, signAct, verifyAct});
+    cryptToolBar = addBar(tr("Crypt"), "cryptToolBar", {encryptAct, signEncryptAct, decryptAct, signAct, verifyAct});
     auto *fileEncMenu = new QMenu(this);
     fileEncMenu->addActions({fileEncryptAct, fileDecryptAct, fileSignAct, fileVerifyAct});
     fileEncButton = popupButton(fileEncMenu, ":fileencryption.png", tr("Encrypt or decrypt File"),
@@ -511,7 +521,7 @@ void MainWindow::saveSettings()
 void MainWindow::openSettingsDialog()
 {
     const QString oldLanguage = Settings::lang.read(settings);
-    SettingsDialog dialog(this);  // modal; OK has stored everything, Cancel nothing
+    SettingsDialog dialog(this, Recipients::ownKeys(mCtx->keys()));  // modal; OK has stored everything, Cancel nothing
 
     setIconSize(Settings::toolbarIconSizeReapplied.read(settings));
     applyToolButtonStyle(Qt::ToolButtonStyle(Settings::toolbarIconStyle.read(settings)));
@@ -533,6 +543,8 @@ void MainWindow::openSettingsDialog()
         menuBar()->insertMenu(viewMenu->menuAction(), steganoMenu);
     else
         menuBar()->removeAction(steganoMenu->menuAction());
+
+    showSelfKey();
 }
 
 void MainWindow::startWizard()
@@ -586,10 +598,26 @@ void MainWindow::encrypt()
     QString text;
     if (!pageText(&text))
         return;
-    QStringList keys = mKeyList->getChecked();
+    QStringList keys = Recipients::forEncryption(mKeyList->getChecked(), mCtx->keys(), settings);
     QByteArray encrypted;
     if (mCtx->encrypt(&keys, text.toUtf8(), &encrypted))
         edit->fillTextEditWithText(QString::fromLatin1(encrypted.constData()));
+}
+
+void MainWindow::signEncrypt()
+{
+    QString text;
+    if (!pageText(&text))
+        return;
+    const QStringList recipients = Recipients::forEncryption(mKeyList->getChecked(), mCtx->keys(), settings);
+    QByteArray encrypted;
+    if (mCtx->encryptSign(recipients, mKeyList->getPrivateChecked(), text.toUtf8(), &encrypted))
+        edit->fillTextEditWithText(QString::fromLatin1(encrypted.constData()));
+}
+
+void MainWindow::showSelfKey()
+{
+    mKeyList->setLockedChecked(Recipients::selfKey(mCtx->keys(), settings));
 }
 
 void MainWindow::decrypt()
@@ -616,8 +644,13 @@ void MainWindow::decrypt()
         return;
     }
     QByteArray decrypted;
-    if (!mCtx->decrypt(message, &decrypted))
+    GpgME::GpgContext::DecryptedSignatures found;
+    if (!mCtx->decrypt(message, &decrypted, &found))
         return;
+    // A signed message shows the bar of its signatures; a PGP/MIME signed one is shown as its
+    // signed part.
+    const DecryptVerification::Result verified = DecryptVerification::read(mCtx, decrypted, found);
+    decrypted = verified.content;
     // A PGP/MIME message decrypts to a MIME entity: a multipart one is split into its text and
     // its attachments and a single text/plain one shows its text; without splitting, a single
     // quoted-printable text is decoded; anything else stays as it is.
@@ -663,6 +696,8 @@ void MainWindow::decrypt()
     if (extracted)
         parseMime(&content);
     edit->fillTextEditWithText(shown);
+    if (verified.verification)
+        showVerification(verified.verification);
 }
 
 void MainWindow::parseMime(MimeContent::Content *content)
@@ -712,13 +747,13 @@ void MainWindow::verify()
     page->showNotificationWidget(note, "verifyNotification");
 }
 
-bool MainWindow::showVerification()
+bool MainWindow::showVerification(const VerificationSource &source)
 {
     if (edit->tabCount() == 0 || !edit->curPage())
         return false;
     EditorPage *page = edit->curPage();
     page->closeNoteByClass("verifyNotification");
-    auto *bar = new VerifyNotification(this, mCtx, mKeyList, page->getTextPage());
+    auto *bar = new VerifyNotification(this, mCtx, mKeyList, page->getTextPage(), source);
     if (!bar->refresh()) {
         bar->close();
         return false;

@@ -9,6 +9,7 @@
 #include "files/FileEncryptionDialog.h"
 #include "gpg/GpgContext.h"
 #include "mime/Mime.h"
+#include "verify/VerifyVerdict.h"
 
 class Attachments;
 class EditorPage;
@@ -62,6 +63,12 @@ public slots:
 
 private slots:
     void encrypt();
+    // Encrypts for the checked keys (and the own key of "Also encrypt for my own key") and
+    // signs with the checked keys that have a secret key, in one engine run.
+    void signEncrypt();
+    // Locks the own key of "Also encrypt for my own key" checked in the "Encrypt for:" dock,
+    // or none while the setting is off.
+    void showSelfKey();
     void decrypt();
     void sign();
     void verify();
@@ -142,8 +149,9 @@ private:
     // is no tab or the current tab is a help page.
     bool pageText(QString *text) const;
     // The verify command's work: replaces the current page's verification bar by a new one;
-    // false (and no bar) when the page's text gave no signature.
-    bool showVerification();
+    // false (and no bar) when the page's text gave no signature. With a SOURCE, the bar shows
+    // that verification (the signatures of the message just decrypted into the page).
+    bool showVerification(const VerificationSource &source = {});
 
     TextEdit *edit;
     QMenu *fileMenu = nullptr;
@@ -206,6 +214,7 @@ private:
     QAction *startWizardAct = nullptr;
     QAction *cutPgpHeaderAct = nullptr;
     QAction *addPgpHeaderAct = nullptr;
+    QAction *signEncryptAct = nullptr;
 
     QLabel *statusBarIcon = nullptr;
     QSettings settings;

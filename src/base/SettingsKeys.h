@@ -112,6 +112,10 @@ inline const Key<QString> defaultKeyServerInDialogs{"keyserver/defaultKeyServer"
 
 inline const Key<bool> rememberPassword{"general/rememberPassword", false};
 inline const Key<bool> confirmImportKeys{"general/confirmImportKeys", true};
+// "Also encrypt for my own key": every encryption adds the user's key (the one named by
+// ownKey, or the first own key; see Recipients::selfKey), so that the user can read what was sent.
+inline const Key<bool> encryptToSelf{"general/encryptToSelf", true};
+inline const Key<QString> ownKey{"general/ownKey", QString()};
 
 // The language of the user interface; start-up passes the system locale's name as default,
 // the settings dialog, the wizard and the main window's comparison pass an empty one.

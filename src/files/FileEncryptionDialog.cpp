@@ -27,6 +27,7 @@
 #include "gpg/GpgContext.h"
 #include "keys/KeyList.h"
 #include "keys/KeyServerImportDialog.h"
+#include "keys/Recipients.h"
 #include "verify/VerifyVerdict.h"
 
 namespace {
@@ -338,7 +339,7 @@ void FileEncryptionDialog::executeAction()
     switch (work()) {
     case Work::Encrypt:
         direction = FileCryptJob::Direction::Encrypt;
-        keyIds = keyTable->getChecked();
+        keyIds = Recipients::forEncryption(keyTable->getChecked(), context->keys(), QSettings());
         break;
     case Work::Decrypt:
         break;

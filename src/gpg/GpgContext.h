@@ -19,6 +19,7 @@
 #include "gpg/GpgImportInformation.h"
 #include "gpg/GpgKey.h"
 #include "gpg/SecretBytes.h"
+#include "gpg/SignatureCheck.h"
 
 namespace GpgME {
 
@@ -114,7 +115,11 @@ public:
     static constexpr int gpgRunTimeoutMs = 30000;
 
     bool encrypt(QStringList *uidList, const QByteArray &inBuffer, QByteArray *outBuffer);
-    bool decrypt(const QByteArray &inBuffer, QByteArray *outBuffer);
+    struct DecryptedSignatures;
+    // Decrypts and verifies in one engine run; `signatures`, when given, receives what the
+    // verification found (see DecryptedSignatures).
+    bool decrypt(const QByteArray &inBuffer, QByteArray *outBuffer,
+                 DecryptedSignatures *signatures = nullptr);
     bool sign(QStringList *uidList, const QByteArray &inBuffer, QByteArray *outBuffer);
     // The first signature of the result, valid until the next operation on this context; null
     // when the text holds no signature data. The signed data is checked as it streams by and
@@ -158,6 +163,29 @@ public:
     // gpgRunTimeoutMs.
     void executeGpgCommand(QStringList arguments, QByteArray *stdOut, QByteArray *stdErr,
                            const QByteArray &stdIn = QByteArray());
+
+    // Signed and encrypted messages (GpgSignedMessages.cpp).
+    //
+    // What a decryption found about signatures inside the encryption.
+    struct DecryptedSignatures {
+        // In GPGME's order; none when the message was not signed inside its encryption (a
+        // PGP/MIME message may carry its signature in the plaintext instead).
+        QList<SignatureCheck> signatures;
+        // While a signer's key is missing: the signed message inside the encryption, armoured,
+        // which verify() checks again once the key has arrived, without decrypting again (and
+        // asking for the passphrase again). Empty otherwise.
+        QByteArray signedMessage;
+    };
+    // Encrypts for the recipients and signs with the signers in one engine run, so that the
+    // passphrase is asked for once. Refuses with "Key Selection" / "No Private Key Selected"
+    // without a signer and with "No Key Selected" without a recipient; shows the engine's
+    // reasons (refused recipients, an unusable signer) when it fails, nothing when the
+    // passphrase question was cancelled.
+    bool encryptSign(const QStringList &recipientIds, const QStringList &signerIds,
+                     const QByteArray &inBuffer, QByteArray *outBuffer);
+    // The signatures of a detached `signature` over `signedData` (a PGP/MIME signed part in
+    // its canonical form); none when the signature data holds none.
+    QList<SignatureCheck> verifyDetached(const QByteArray &signature, const QByteArray &signedData);
 
 signals:
     void keyDBChanged();
@@ -205,6 +233,10 @@ private:
     // Input up to this size that an import found no key in is checked for keys once more, to
     // tell a keyring that cannot be written from data without keys.
     static constexpr qsizetype maxCheckedImportSize = qsizetype(4) * 1024 * 1024;
+    // The message inside the encryption of `message`, armoured, as gpg --unwrap writes it (at
+    // most maxDecryptedTextSize bytes); empty when the engine fails. Asks for no passphrase
+    // while the passphrase cache holds the one of the decryption it follows.
+    QByteArray unwrap(const QByteArray &message);
     // Shows a failed encryption with the refused keys and the engine's reasons.
     void showEncryptFailure(gpgme_error_t err, const std::vector<gpgme_key_t> &recipients);
 

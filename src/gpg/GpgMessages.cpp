@@ -17,67 +17,13 @@
 #include "gpg/ClearSigned.h"
 #include "gpg/GpgConstants.h"
 #include "gpg/GpgContext.h"
+#include "gpg/GpgDataFlow.h"
 
 namespace GpgME {
 
+using namespace DataFlow;
+
 namespace {
-
-// Reads the bytes in place, without a copy: `bytes` must stay alive and unchanged while the data
-// object lives (operations hold a shallow copy of their input for that).
-gpgme_error_t newDataFrom(Data *data, const QByteArray &bytes)
-{
-    return gpgme_data_new_from_mem(&data->handle, bytes.constData(), size_t(bytes.size()), 0);
-}
-
-// Output that the engine writes straight into `bytes`, as it comes: no buffer inside GPGME and
-// no copy after the operation. Past `limit` bytes the write fails and the operation ends.
-struct Sink {
-    QByteArray *bytes;
-    qsizetype limit;
-    bool overflow = false;
-};
-
-ssize_t appendTo(void *handle, const void *buffer, size_t size)
-{
-    auto *sink = static_cast<Sink *>(handle);
-    if (qsizetype(size) > sink->limit - sink->bytes->size()) {
-        sink->overflow = true;
-        errno = EFBIG;
-        return -1;
-    }
-    try {
-        sink->bytes->append(static_cast<const char *>(buffer), qsizetype(size));
-    } catch (const std::bad_alloc &) {
-        errno = ENOMEM;
-        return -1;
-    }
-    return ssize_t(size);
-}
-
-gpgme_data_cbs appendCallbacks = {nullptr, appendTo, nullptr, nullptr};
-
-gpgme_error_t newDataInto(Data *data, Sink *sink)
-{
-    return gpgme_data_new_from_cbs(&data->handle, &appendCallbacks, sink);
-}
-
-// Output that is not wanted (the signed data of a verification): dropped as it comes.
-ssize_t discard(void *, const void *, size_t size) { return ssize_t(size); }
-
-gpgme_data_cbs discardCallbacks = {nullptr, discard, nullptr, nullptr};
-
-constexpr qsizetype unlimited = std::numeric_limits<qsizetype>::max();
-
-// Runs `body` on every way out of the scope it is declared in.
-template <typename Body>
-struct AtExit {
-    Body body;
-    ~AtExit() { body(); }
-};
-template <typename Body>
-AtExit(Body) -> AtExit<Body>;
-
-bool isCancel(gpgme_error_t err) { return gpg_err_code(err) == GPG_ERR_CANCELED; }
 
 // "Decryption failed" for want of the secret key comes as one of these codes, depending on
 // the GnuPG and GPGME versions.
@@ -265,9 +211,11 @@ QString GpgContext::decryptErrorText(gpgme_error_t err, gpgme_decrypt_result_t r
     return lines.join("<br>");
 }
 
-bool GpgContext::decrypt(const QByteArray &inBuffer, QByteArray *outBuffer)
+bool GpgContext::decrypt(const QByteArray &inBuffer, QByteArray *outBuffer, DecryptedSignatures *signatures)
 {
     outBuffer->clear();
+    if (signatures)
+        *signatures = DecryptedSignatures();
     QString errorString;
     gpgme_error_t err = 0;
     bool tooLarge = false;
@@ -275,7 +223,8 @@ bool GpgContext::decrypt(const QByteArray &inBuffer, QByteArray *outBuffer)
 
     if (mCtx) {
         const QByteArray input = inBuffer;
-        err = runWithPassphrase([&]() -> gpgme_error_t {
+        bool withSignatures = true;
+        const auto attempt = [&]() -> gpgme_error_t {
             errorString.clear();
             outBuffer->clear();
             Data dataIn, dataOut;
@@ -285,10 +234,16 @@ bool GpgContext::decrypt(const QByteArray &inBuffer, QByteArray *outBuffer)
                 e = checkErr(newDataInto(&dataOut, &sink));
             if (e)
                 return e;
-            e = checkErr(gpgme_op_decrypt(mCtx, dataIn.handle, dataOut.handle));
+            // Most encrypted mail is signed too: the signatures are checked in the same run.
+            e = checkErr(withSignatures ? gpgme_op_decrypt_verify(mCtx, dataIn.handle, dataOut.handle)
+                                        : gpgme_op_decrypt(mCtx, dataIn.handle, dataOut.handle));
             tooLarge = sink.overflow;
             if (tooLarge)
                 return e ? e : gpgme_error(GPG_ERR_TOO_LARGE);
+            if (signatures && !e && withSignatures) {
+                gpgme_verify_result_t verified = gpgme_op_verify_result(mCtx);
+                signatures->signatures = signatureChecks(verified ? verified->signatures : nullptr);
+            }
             gpgme_decrypt_result_t result = gpgme_op_decrypt_result(mCtx);
             errorString = decryptErrorText(e, result, mCtx);
             if (!e && result && result->unsupported_algorithm) {
@@ -297,7 +252,15 @@ bool GpgContext::decrypt(const QByteArray &inBuffer, QByteArray *outBuffer)
                                       QString::fromUtf8(result->unsupported_algorithm));
             }
             return e;
-        });
+        };
+        err = runWithPassphrase(attempt);
+        // Another message after the encrypted one (a signed one pasted below it, say) makes
+        // GPGME's reading of the signatures fail with "Bad data": the encrypted message is
+        // then decrypted alone, without its signatures, the passphrase still in the cache.
+        if (gpg_err_code(err) == GPG_ERR_BAD_DATA && !tooLarge) {
+            withSignatures = false;
+            err = runWithPassphrase(attempt);
+        }
     }
     mLastError = err;
 
@@ -319,8 +282,19 @@ bool GpgContext::decrypt(const QByteArray &inBuffer, QByteArray *outBuffer)
         outBuffer->clear();
         return false;
     }
-    if (err)
+    if (err) {
         outBuffer->clear();
+        if (signatures)
+            *signatures = DecryptedSignatures();
+    } else if (signatures) {
+        // Still within this decryption, while the passphrase cache holds its passphrase: the
+        // signed message is kept for a later check only when a signer's key is missing.
+        for (const SignatureCheck &signature : std::as_const(signatures->signatures))
+            if (signature.code() == SignatureNoPublicKey) {
+                signatures->signedMessage = unwrap(inBuffer);
+                break;
+            }
+    }
     return mCtx && err == GPG_ERR_NO_ERROR;
 }
 

@@ -267,7 +267,9 @@ void KeyList::showKeys(const GpgKeyList &keys)
 {
     mLoadingLabel->setVisible(mCtx->loadingKeys());
     mKeyList->setVisible(!mCtx->loadingKeys());
-    const QStringList checked = getChecked();
+    QStringList checked = getChecked();
+    if (!mLockedWasChecked)
+        checked.removeAll(mLockedId);
 
     // Filling thousands of rows item by item: no sorting, painting or per-item signals until
     // the table is complete, then one sort.
@@ -298,8 +300,48 @@ void KeyList::showKeys(const GpgKeyList &keys)
     // Sorts by the header's current section and order: by name until the user picks another.
     mKeyList->setSortingEnabled(true);
     setChecked(checked);
+    applyLock();
     applyFilter();
     mKeyList->setUpdatesEnabled(true);
+}
+
+QTableWidgetItem *KeyList::checkItemOf(const QString &keyId) const
+{
+    if (keyId.isEmpty())
+        return nullptr;
+    const int rows = mKeyList->rowCount();
+    for (int i = 0; i < rows; ++i) {
+        QTableWidgetItem *id = mKeyList->item(i, IdColumn);
+        if (id && id->text() == keyId)
+            return mKeyList->item(i, CheckColumn);
+    }
+    return nullptr;
+}
+
+void KeyList::setLockedChecked(const QString &keyId)
+{
+    if (keyId != mLockedId) {
+        if (QTableWidgetItem *old = checkItemOf(mLockedId)) {
+            old->setFlags(Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
+            old->setCheckState(mLockedWasChecked ? Qt::Checked : Qt::Unchecked);
+            old->setToolTip(QString());
+        }
+        mLockedId = keyId;
+        QTableWidgetItem *item = checkItemOf(mLockedId);
+        mLockedWasChecked = item && item->checkState() == Qt::Checked;
+    }
+    applyLock();
+}
+
+void KeyList::applyLock()
+{
+    QTableWidgetItem *item = checkItemOf(mLockedId);
+    if (!item)
+        return;
+    item->setCheckState(Qt::Checked);
+    item->setFlags(Qt::ItemIsSelectable);  // neither enabled nor checkable: greyed
+    item->setToolTip(tr("Every message is also encrypted for this key of yours (settings: "
+                        "\"Also encrypt for my own key\")."));
 }
 
 QStringList KeyList::idsOfRows(const std::function<bool(int row)> &wanted) const

@@ -17,6 +17,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QTableWidget;
+class QTableWidgetItem;
 
 namespace GpgME {
 class GpgContext;
@@ -74,6 +75,12 @@ public:
     // Checks the rows whose id is in the list (exact comparison); never unchecks a row.
     void setChecked(const QStringList &keyIds);
     void setChecked(const QStringList *keyIds);
+    // Shows the row of this key checked, with a greyed check box the user cannot change (the
+    // own key every encryption adds); the queries count it as checked. Empty: no row is locked.
+    // The row locked before gets back the check the user had given it, and the lock stays on
+    // the key across refreshes.
+    void setLockedChecked(const QString &keyId);
+    QString lockedChecked() const { return mLockedId; }
     bool containsPrivateKeys() const;
     void setColumnWidth(int column, int width);
     void addMenuAction(QAction *action);
@@ -120,6 +127,8 @@ private:
     // The ids of the rows, in display order, for which wanted(row) holds.
     QStringList idsOfRows(const std::function<bool(int row)> &wanted) const;
     bool isChecked(int row) const;
+    QTableWidgetItem *checkItemOf(const QString &keyId) const;
+    void applyLock();
     // The drop's question "Import Keys"; false when the user cancels.
     bool confirmImport();
     // Hides the rows the filter line's text does not keep.
@@ -139,4 +148,6 @@ private:
     QAction *mFindAction;
     const Settings::Key<QStringList> *mColumnsSetting = nullptr;
     std::function<QWidget *()> mFocusNeighbour;
+    QString mLockedId;
+    bool mLockedWasChecked = false;  // the user's own check of the locked row
 };

@@ -261,13 +261,19 @@ QList<MimePart> Mime::splitBody(const QByteArray &m, const QString &boundary, Bu
         }
         // The line break (LF or CRLF) before a delimiter line belongs to the delimiter, not to
         // the part.
+        part.entityBegin = headerStart;
         if (next < 0) {
             part.partBody = m.mid(bodyStart);
+            part.entityEnd = m.size();
         } else {
             qsizetype bodyEnd = next - 1;
             if (bodyEnd > bodyStart && m.at(bodyEnd - 1) == '\r')
                 --bodyEnd;
             part.partBody = m.mid(bodyStart, std::max<qsizetype>(0, bodyEnd - bodyStart));
+            qsizetype entityEnd = next - 1;
+            if (entityEnd > headerStart && m.at(entityEnd - 1) == '\r')
+                --entityEnd;
+            part.entityEnd = std::max(headerStart, entityEnd);
         }
         found.append(part);
         delimiter = next;

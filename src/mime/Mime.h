@@ -46,6 +46,11 @@ struct Header {
 struct MimePart {
     Header partHeader;
     QByteArray partBody;
+    // Where the whole part (header lines and body, without the line break before the next
+    // delimiter) lies in the bytes splitBody() read; -1 for a part made otherwise. A signed
+    // part is verified over exactly these bytes.
+    qsizetype entityBegin = -1;
+    qsizetype entityEnd = -1;
 };
 
 class Mime

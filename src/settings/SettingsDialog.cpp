@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "base/AppPaths.h"
+#include "base/DisplayText.h"
 #include "base/SettingsKeys.h"
 
 namespace LanguageChooser {
@@ -69,8 +70,23 @@ void stackGroups(QWidget *tab, const QList<QGroupBox *> &groups)
 
 }  // namespace
 
-GeneralTab::GeneralTab(QWidget *parent) : QWidget(parent)
+GeneralTab::GeneralTab(QWidget *parent, const GpgKeyList &ownKeys) : QWidget(parent)
 {
+    encryptToSelfCheckBox = new QCheckBox(tr("Also encrypt for my own key"), this);
+    encryptToSelfCheckBox->setToolTip(tr("So that you can read what you have sent."));
+    // A single own key needs no choice.
+    QList<QWidget *> ownKeyWidgets{encryptToSelfCheckBox};
+    if (ownKeys.size() > 1) {
+        ownKeyBox = new QComboBox(this);
+        ownKeyBox->setObjectName("ownKeyBox");
+        for (const GpgKey &key : ownKeys) {
+            const QString email = key.email.isEmpty() ? QString() : " <" + displayText(key.email) + ">";
+            ownKeyBox->addItem(displayText(key.name) + email + " (0x" + key.id + ")", key.id);
+        }
+        connect(encryptToSelfCheckBox, &QCheckBox::toggled, ownKeyBox, &QWidget::setEnabled);
+        ownKeyWidgets << ownKeyBox;
+    }
+
     rememberPasswordCheckBox = new QCheckBox(tr("Remember password until closing sealpad"), this);
     saveCheckedKeysCheckBox =
         new QCheckBox(tr("Save checked private keys on exit and restore them on next start."), this);
@@ -83,6 +99,7 @@ GeneralTab::GeneralTab(QWidget *parent) : QWidget(parent)
     stackGroups(this, {groupOf(tr("Remember Password"), {rememberPasswordCheckBox}),
                        groupOf(tr("Save Checked Keys"), {saveCheckedKeysCheckBox}),
                        groupOf(tr("Confirm drag'n'drop key import"), {importConfirmationCheckBox}),
+                       groupOf(tr("Own Key"), ownKeyWidgets),
                        groupOf(tr("Language"), {langSelectBox})});
     setSettings();
 }
@@ -97,6 +114,13 @@ void GeneralTab::setSettings()
     if (!Settings::confirmImportKeys.read(settings))
         importConfirmationCheckBox->setCheckState(Qt::Checked);
     LanguageChooser::fill(langSelectBox, languages, Settings::lang.read(settings));
+    if (Settings::encryptToSelf.read(settings))
+        encryptToSelfCheckBox->setCheckState(Qt::Checked);
+    if (ownKeyBox) {
+        ownKeyBox->setEnabled(encryptToSelfCheckBox->isChecked());
+        const int stored = ownKeyBox->findData(Settings::ownKey.read(settings));
+        ownKeyBox->setCurrentIndex(stored >= 0 ? stored : 0);
+    }
 }
 
 void GeneralTab::applySettings()
@@ -106,6 +130,9 @@ void GeneralTab::applySettings()
     Settings::keySave.write(settings, saveCheckedKeysCheckBox->isChecked());
     Settings::confirmImportKeys.write(settings, !importConfirmationCheckBox->isChecked());
     Settings::lang.write(settings, LanguageChooser::codeOf(languages, langSelectBox->currentText()));
+    Settings::encryptToSelf.write(settings, encryptToSelfCheckBox->isChecked());
+    if (ownKeyBox)
+        Settings::ownKey.write(settings, ownKeyBox->currentData().toString());
 }
 
 AppearanceTab::AppearanceTab(QWidget *parent) : QWidget(parent)
@@ -283,10 +310,10 @@ void AdvancedTab::applySettings()
     Settings::steganography.write(settings, steganoCheckBox->isChecked());
 }
 
-SettingsDialog::SettingsDialog(QWidget *parent) : QDialog(parent)
+SettingsDialog::SettingsDialog(QWidget *parent, const GpgKeyList &ownKeys) : QDialog(parent)
 {
     tabWidget = new QTabWidget(this);
-    generalTab = new GeneralTab(this);
+    generalTab = new GeneralTab(this, ownKeys);
     appearanceTab = new AppearanceTab(this);
     mimeTab = new MimeTab(this);
     keyserverTab = new KeyserverTab(this);

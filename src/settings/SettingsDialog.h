@@ -5,6 +5,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "gpg/GpgKey.h"
+
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -24,17 +26,22 @@ QString codeOf(const QHash<QString, QString> &languages, const QString &text);
 
 }  // namespace LanguageChooser
 
-// "General": passphrase cache, checked keys, drop confirmation and language.
+// "General": passphrase cache, checked keys, drop confirmation, language, and whether every
+// encryption is also for the user's own key. OWNKEYS are the user's usable own keys: with
+// more than one, a chooser says which of them (the one stored, else the first); with none,
+// the choice is not offered and "general/ownKey" is left as it is.
 class GeneralTab : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit GeneralTab(QWidget *parent = nullptr);
+    explicit GeneralTab(QWidget *parent = nullptr, const GpgKeyList &ownKeys = {});
     void setSettings();
     void applySettings();
 
 private:
+    QCheckBox *encryptToSelfCheckBox;
+    QComboBox *ownKeyBox = nullptr;  // only with more than one own key
     QCheckBox *rememberPasswordCheckBox;
     QCheckBox *saveCheckedKeysCheckBox;
     QCheckBox *importConfirmationCheckBox;
@@ -110,7 +117,8 @@ class SettingsDialog : public QDialog
     Q_OBJECT
 
 public:
-    explicit SettingsDialog(QWidget *parent = nullptr);
+    // OWNKEYS: see GeneralTab.
+    explicit SettingsDialog(QWidget *parent = nullptr, const GpgKeyList &ownKeys = {});
 
     // Code -> display name of every APPDIR/ts/sealpad_CODE.qm ("Deutsch (de)",
     // "português (pt_BR)"), and the empty code -> "System Default".

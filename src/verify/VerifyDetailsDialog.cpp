@@ -12,8 +12,8 @@
 #include "verify/VerifyVerdict.h"
 
 VerifyDetailsDialog::VerifyDetailsDialog(QWidget *parent, GpgME::GpgContext *ctx, KeyList *keyList,
-                                         QTextEdit *edit)
-    : QDialog(parent), context(ctx), keyList(keyList), textEditor(edit),
+                                         QTextEdit *edit, VerificationSource source)
+    : QDialog(parent), context(ctx), keyList(keyList), textEditor(edit), mSource(std::move(source)),
       dialogLayout(new QHBoxLayout(this)), contentWidget(new QWidget(this))
 {
     setWindowTitle(tr("Signature Details"));
@@ -34,7 +34,8 @@ void VerifyDetailsDialog::refresh()
     auto *content = new QVBoxLayout(contentWidget);
     dialogLayout->addWidget(contentWidget);
 
-    const Verification verification = verifyText(context, TextEdit::documentText(textEditor));
+    const Verification verification =
+        mSource ? mSource() : verifyText(context, TextEdit::documentText(textEditor));
     const QString header = detailsHeader(verification);
     if (!header.isEmpty()) {
         auto *headerLabel = new QLabel(header, contentWidget);

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include "verify/VerifyVerdict.h"
+
 class KeyList;
 class QHBoxLayout;
 class QTextEdit;
@@ -21,7 +23,9 @@ class VerifyDetailsDialog : public QDialog
     Q_OBJECT
 
 public:
-    VerifyDetailsDialog(QWidget *parent, GpgME::GpgContext *ctx, KeyList *keyList, QTextEdit *edit);
+    // SOURCE, when given, is the verification shown in place of verifying the text of EDIT.
+    VerifyDetailsDialog(QWidget *parent, GpgME::GpgContext *ctx, KeyList *keyList, QTextEdit *edit,
+                        VerificationSource source = {});
 
 private slots:
     // Verifies the text again and replaces the content; the old content is destroyed.
@@ -31,6 +35,7 @@ private:
     GpgME::GpgContext *context;
     KeyList *keyList;
     QTextEdit *textEditor;
+    VerificationSource mSource;
     QHBoxLayout *dialogLayout;
     QWidget *contentWidget;
 };

@@ -14,12 +14,12 @@
 #include "verify/VerifyDetailsDialog.h"
 
 VerifyNotification::VerifyNotification(QWidget *parent, GpgME::GpgContext *ctx, KeyList *keyList,
-                                       QTextEdit *edit)
+                                       QTextEdit *edit, VerificationSource source)
     : QWidget(parent), detailsMenu(new QMenu(this)),
       importAction(new QAction(tr("Import missing key from Keyserver"), this)),
       detailsAction(new QAction(tr("Show detailed verify information"), this)),
       detailsButton(new QPushButton(tr("Details"), this)), verifyLabel(new QLabel(this)),
-      context(ctx), keyList(keyList), textEditor(edit)
+      context(ctx), keyList(keyList), textEditor(edit), mSource(std::move(source))
 {
     // A closed bar describes a text that is gone: it is not kept.
     setAttribute(Qt::WA_DeleteOnClose);
@@ -48,7 +48,8 @@ VerifyNotification::VerifyNotification(QWidget *parent, GpgME::GpgContext *ctx, 
 
 bool VerifyNotification::refresh()
 {
-    const Verification verification = verifyText(context, TextEdit::documentText(textEditor));
+    const Verification verification =
+        mSource ? mSource() : verifyText(context, TextEdit::documentText(textEditor));
     if (verification.signatures().isEmpty())
         return false;
     const VerifyVerdict verdict = verifyVerdict(verification, signerLookup(context));
@@ -91,5 +92,5 @@ void VerifyNotification::importFromKeyserver()
 
 void VerifyNotification::showVerifyDetails()
 {
-    VerifyDetailsDialog dialog(this, context, keyList, textEditor);
+    VerifyDetailsDialog dialog(this, context, keyList, textEditor, mSource);
 }

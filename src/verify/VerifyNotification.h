@@ -36,7 +36,11 @@ class VerifyNotification : public QWidget
     Q_OBJECT
 
 public:
-    VerifyNotification(QWidget *parent, GpgME::GpgContext *ctx, KeyList *keyList, QTextEdit *edit);
+    // SOURCE, when given, is the verification the bar shows in place of verifying the text of
+    // EDIT (the signatures a decryption found in the message the page now shows); the bar
+    // still closes when that text is edited.
+    VerifyNotification(QWidget *parent, GpgME::GpgContext *ctx, KeyList *keyList, QTextEdit *edit,
+                       VerificationSource source = {});
 
     void setVerifyLabel(QString text, verify_label_status status);
     void showImportAction(bool visible);
@@ -67,4 +71,5 @@ private:
     GpgME::GpgContext *context;
     KeyList *keyList;
     QTextEdit *textEditor;
+    VerificationSource mSource;
 };

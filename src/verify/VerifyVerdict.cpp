@@ -58,19 +58,16 @@ int Verification::signedExtent() const
     return wholeText && blockCount == 1 && blocks.size() == 1 ? 2 : 1;
 }
 
-QList<SignatureCheck> signatureChecks(gpgme_signature_t first)
+Verification wholeMessageVerification(gpgme_signature_t first)
 {
-    QList<SignatureCheck> checks;
-    for (gpgme_signature_t sig = first; sig; sig = sig->next)
-        checks.append(SignatureCheck{QString::fromLatin1(sig->fpr), sig->status, qint64(sig->timestamp)});
-    return checks;
+    return wholeMessageVerification(signatureChecks(first));
 }
 
-Verification wholeMessageVerification(gpgme_signature_t first)
+Verification wholeMessageVerification(const QList<SignatureCheck> &signatures)
 {
     Verification verification;
     BlockCheck block;
-    block.signatures = signatureChecks(first);
+    block.signatures = signatures;
     verification.blocks.append(block);
     verification.blockCount = 1;
     verification.wholeText = true;
@@ -242,6 +239,8 @@ VerifyVerdict verifyVerdict(const Verification &verification, const SignerLookup
         verdict.level = qMax(verdict.level, LABEL_WARNING);
     if (bad)
         verdict.prefix = BarTexts::tr("Error validating signature by: ");
+    else if (verification.decrypted && extent != 0)
+        verdict.prefix = BarTexts::tr("Decrypted text was signed by: ");
     else if (extent == 2)
         verdict.prefix = BarTexts::tr("Text was completely signed by: ");
     else if (extent == 1)

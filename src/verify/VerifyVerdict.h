@@ -12,6 +12,7 @@
 
 #include "gpg/ClearSigned.h"
 #include "gpg/GpgKey.h"
+#include "gpg/SignatureCheck.h"
 
 namespace GpgME {
 class GpgContext;
@@ -23,23 +24,6 @@ enum verify_label_status {
     LABEL_WARNING = 1,  // a signer's key is missing, or a signature gave another error
     LABEL_BAD = 2,      // a signature is bad
     LABEL_NONE = 3,     // the text holds no signature: a note, no verdict
-};
-
-// One signature of a verification, copied out of GPGME's result: that list lives only until
-// the next operation on the context, and looking a signer up may be such an operation.
-struct SignatureCheck {
-    QString fpr;              // the fingerprint or key id text, as GPGME reports it
-    unsigned int status = 0;  // the GPGME status value (error source and code)
-    qint64 timestamp = 0;     // signing time, seconds since 1970
-
-    // The error code of the status: 0 good, 8 bad signature, 9 no public key, others.
-    int code() const { return int(status & 0xFFFF); }
-};
-
-enum : int {
-    SignatureGood = 0,
-    SignatureBad = 8,          // GPG_ERR_BAD_SIGNATURE
-    SignatureNoPublicKey = 9,  // GPG_ERR_NO_PUBKEY
 };
 
 // One signed block of a verified text (a clear-signed block or a signed message in armour) and
@@ -57,6 +41,9 @@ struct Verification {
     QList<BlockCheck> blocks;  // the verified blocks, in the order of the text
     int blockCount = 0;        // the blocks the text holds; more than blocks.size() past the cap
     bool wholeText = false;    // the text, white space around it aside, is exactly one block
+    // The signatures came with a decryption and cover the decrypted text: the bar's prefix
+    // says "Decrypted text was signed by: " (a bad signature keeps its error prefix).
+    bool decrypted = false;
 
     // Every block's signatures, one block after the other.
     QList<SignatureCheck> signatures() const;
@@ -65,12 +52,14 @@ struct Verification {
     int signedExtent() const;
 };
 
-// GPGME's signature list copied out, in its order.
-QList<SignatureCheck> signatureChecks(gpgme_signature_t first);
-
 // The verification of a message that is wholly one signed message (a signed file, say): one
 // block covering it, with the signatures gpg found.
 Verification wholeMessageVerification(gpgme_signature_t first);
+Verification wholeMessageVerification(const QList<SignatureCheck> &signatures);
+
+// Where a bar or the details dialog gets its verification, each time it verifies (once and
+// again whenever the keyring changes).
+using VerificationSource = std::function<Verification()>;
 
 // A text with more clear-signed blocks than this has only the first ones verified, one gpg
 // run each; the verdict says how many were left out.

@@ -47,6 +47,8 @@ struct Fixture {
             dir.importFixture(name);
         QSettings settings;
         Settings::showWizard.write(settings, false);
+        // Messages go to the checked keys alone; tst_signedmail tests the own key added.
+        Settings::encryptToSelf.write(settings, false);
     }
     TestAppDir dir;
 };
@@ -84,7 +86,8 @@ const QStringList kTabActions{"printAct", "saveAct", "saveAsAct", "quoteAct", "c
                               "pasteAct", "closeTabAct", "selectallAct", "verifyAct", "signAct",
                               "encryptAct", "decryptAct", "redoAct", "undoAct", "zoomOutAct",
                               "zoomInAct", "cleanDoubleLinebreaksAct", "appendSelectedKeysAct",
-                              "importKeyFromEditAct", "cutPgpHeaderAct", "addPgpHeaderAct"};
+                              "importKeyFromEditAct", "cutPgpHeaderAct", "addPgpHeaderAct",
+                              "signEncryptAct"};
 
 }  // namespace
 
@@ -113,6 +116,8 @@ private slots:
         QTest::newRow("encrypt") << "encryptAct" << "&Encrypt" << true << "Ctrl+E" << "Encrypt Message";
         QTest::newRow("decrypt") << "decryptAct" << "&Decrypt" << true << "Ctrl+D" << "Decrypt Message";
         QTest::newRow("sign") << "signAct" << "&Sign" << true << "Ctrl+Shift+I" << "Sign Message";
+        QTest::newRow("sign and encrypt") << "signEncryptAct" << "Sign && &Encrypt" << true << "Ctrl+Shift+E"
+                                          << "Sign and encrypt the message in one step";
         QTest::newRow("verify") << "verifyAct" << "&Verify" << true << "Ctrl+Shift+V" << "Verify Message";
         QTest::newRow("spacing") << "cleanDoubleLinebreaksAct" << "Remove &spacing" << true << ""
                                  << "Remove double line breaks, e.g. in text pasted from a webmailer";
@@ -134,7 +139,7 @@ private slots:
         QFETCH(QString, name);
         Fixture f;
         MainWindow w;
-        QCOMPARE(w.findChildren<QAction *>(QRegularExpression("Act$"), Qt::FindDirectChildrenOnly).size(), 41);
+        QCOMPARE(w.findChildren<QAction *>(QRegularExpression("Act$"), Qt::FindDirectChildrenOnly).size(), 42);
         QAction *a = action(w, name.toLatin1().constData());
         QVERIFY(a);
         QTEST(a->text(), "text");
@@ -163,8 +168,8 @@ private slots:
                  QStringList({"&Undo", "&Redo", "--", "Zoom In", "Zoom Out", "--", "&Copy", "Cu&t",
                               "&Paste", "Select &All", "&Quote", "Remove &spacing", "--", "Se&ttings..."}));
         QCOMPARE(entries(menu(w, "&Crypt")->actions()),
-                 QStringList({"&Encrypt", "&Decrypt", "--", "&Sign", "&Verify", "--", "&Encrypt File...",
-                              "&Decrypt File...", "&Sign File...", "&Verify File..."}));
+                 QStringList({"&Encrypt", "Sign && &Encrypt", "&Decrypt", "--", "&Sign", "&Verify", "--",
+                              "&Encrypt File...", "&Decrypt File...", "&Sign File...", "&Verify File..."}));
         QCOMPARE(entries(menu(w, "&Keys")->actions()), QStringList({"&Import Key From", "Manage &keys"}));
         QMenu *import = menu(w, "&Keys")->actions().first()->menu();
         QCOMPARE(entries(import->actions()), QStringList({"&File...", "&Editor", "&Clipboard", "&Keyserver..."}));
@@ -188,7 +193,8 @@ private slots:
         QCOMPARE(bars, QStringList({"fileToolBar:hidden", "cryptToolBar", "keyToolBar", "editToolBar",
                                     "specialEditToolBar"}));
         auto *crypt = w.findChild<QToolBar *>("cryptToolBar");
-        QCOMPARE(entries(crypt->actions()).mid(0, 4), QStringList({"&Encrypt", "&Decrypt", "&Sign", "&Verify"}));
+        QCOMPARE(entries(crypt->actions()).mid(0, 5),
+                 QStringList({"&Encrypt", "Sign && &Encrypt", "&Decrypt", "&Sign", "&Verify"}));
         QList<QToolButton *> buttons;
         for (QToolBar *bar : w.findChildren<QToolBar *>(QString(), Qt::FindDirectChildrenOnly))
             for (QToolButton *b : bar->findChildren<QToolButton *>())

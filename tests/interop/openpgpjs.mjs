@@ -10,6 +10,9 @@
 //       (RFC 4880bis, what GnuPG 2.2 speaks); "rfc9580": Ed25519 and X25519 of RFC 9580.
 //       Prints the primary key's fingerprint and key id, upper-case, on one line.
 //   encrypt PUBLIC_KEY IN OUT             the bytes of IN as a binary message, armoured
+//   encrypt-signed PUBLIC_KEY SIGNATURE IN OUT
+//                                         the bytes of IN with the detached signature SIGNATURE
+//                                         (armoured, made over any text) inside the encryption
 //   decrypt PRIVATE_KEY PASSPHRASE IN OUT the decrypted bytes
 //   sign PRIVATE_KEY PASSPHRASE IN OUT    a clear-signed message of the UTF-8 text of IN
 //   verify PUBLIC_KEY IN OUT              checks a clear-signed message, writes its text
@@ -51,6 +54,13 @@ const commands = {
     async encrypt(keyFile, input, output) {
         const message = await openpgp.createMessage({ binary: new Uint8Array(readFileSync(input)) });
         const armored = await openpgp.encrypt({ message, encryptionKeys: await publicKey(keyFile) });
+        writeFileSync(output, armored);
+    },
+
+    async 'encrypt-signed'(keyFile, signatureFile, input, output) {
+        const message = await openpgp.createMessage({ binary: new Uint8Array(readFileSync(input)) });
+        const signature = await openpgp.readSignature({ armoredSignature: readFileSync(signatureFile, 'utf8') });
+        const armored = await openpgp.encrypt({ message, signature, encryptionKeys: await publicKey(keyFile) });
         writeFileSync(output, armored);
     },
 

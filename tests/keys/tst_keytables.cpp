@@ -80,10 +80,12 @@ void importFixtures(const TestAppDir &dir, std::initializer_list<const char *> n
 }
 
 // A main window built in this test starts without the wizard.
+// No wizard, and no own key checked for every message: the tables' rows are the test's alone.
 void skipWizard()
 {
     QSettings settings;
     Settings::showWizard.write(settings, false);
+    Settings::encryptToSelf.write(settings, false);
 }
 
 bool activate(QWidget *window)

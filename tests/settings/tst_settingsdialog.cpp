@@ -142,13 +142,14 @@ private slots:
         QStringList keys = file.allKeys();
         keys.sort();
         QCOMPARE(keys, (QStringList{"advanced/steganography", "general/confirmImportKeys",
-                                    "general/rememberPassword", "int/lang", "keys/keySave",
+                                    "general/encryptToSelf", "general/rememberPassword", "int/lang", "keys/keySave",
                                     "keyserver/defaultKeyServer", "keyserver/keyServerList",
                                     "mime/openAttachment", "mime/parseMime", "mime/parseQP",
                                     "toolbar/iconsize", "toolbar/iconstyle", "window/windowSave"}));
         QCOMPARE(file.value("general/rememberPassword").toBool(), false);
         QCOMPARE(file.value("keys/keySave").toBool(), false);
         QCOMPARE(file.value("general/confirmImportKeys").toBool(), true);
+        QCOMPARE(file.value("general/encryptToSelf").toBool(), true);
         QCOMPARE(file.value("int/lang").toString(), QString());
         QCOMPARE(file.value("toolbar/iconsize").toSize(), QSize(24, 24));
         QCOMPARE(file.value("toolbar/iconstyle").toUInt(), 3u);

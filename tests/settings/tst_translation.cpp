@@ -240,6 +240,7 @@ private slots:
             {"openTranslateAct", false},   {"openTutorialAct", false},
             {"openHelpAct", false},        {"showKeyDetailsAct", false},
             {"startWizardAct", true},      {"cutPgpHeaderAct", false},
+            {"signEncryptAct", false},
             {"addPgpHeaderAct", false}};
         for (const auto &[name, asks] : mainWindow)
             QTest::addRow("main window %s", name) << "main" << name << asks;
