@@ -475,6 +475,62 @@ Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
             <numerusform>Verschlüsselt für %n weitere Schlüssel, deren geheime Schlüssel nicht in Ihrem Schlüsselbund sind.</numerusform>
         </translation>
     </message>
+    <message>
+        <source>The key %1 is not in the keyring.</source>
+        <translation>Der Schlüssel %1 ist nicht im Schlüsselbund.</translation>
+    </message>
+    <message>
+        <source>The new expiration date must lie in the future.</source>
+        <translation>Das neue Ablaufdatum muss in der Zukunft liegen.</translation>
+    </message>
+    <message>
+        <source>gpg did not change the expiration date of %1.</source>
+        <translation>gpg hat das Ablaufdatum %1 nicht geändert.</translation>
+    </message>
+    <message>
+        <source>The secret key of %1 is not in the keyring.</source>
+        <translation>Der geheime Schlüssel von %1 ist nicht im Schlüsselbund.</translation>
+    </message>
+    <message>
+        <source>The old passphrase does not unlock %1. Nothing was changed.</source>
+        <translation>Die alte Passphrase entsperrt %1 nicht. Nichts wurde geändert.</translation>
+    </message>
+    <message>
+        <source>gpg did not change the passphrase. Nothing was changed.</source>
+        <translation>gpg hat die Passphrase nicht geändert. Nichts wurde geändert.</translation>
+    </message>
+    <message>
+        <source>Only your own keys can be trusted ultimately.</source>
+        <translation>Nur Ihren eigenen Schlüsseln kann uneingeschränkt vertraut werden.</translation>
+    </message>
+    <message>
+        <source>gpg did not change the owner trust.</source>
+        <translation>gpg hat das Besitzervertrauen nicht geändert.</translation>
+    </message>
+    <message>
+        <source>the primary key</source>
+        <comment>expiry of</comment>
+        <translation>des Hauptschlüssels</translation>
+    </message>
+    <message>
+        <source>the subkey %1</source>
+        <comment>expiry of</comment>
+        <translation>des Unterschlüssels %1</translation>
+    </message>
+    <message>
+        <source>the primary key</source>
+        <comment>unlocks</comment>
+        <translation>den Hauptschlüssel</translation>
+    </message>
+    <message>
+        <source>the subkey %1</source>
+        <comment>unlocks</comment>
+        <translation>den Unterschlüssel %1</translation>
+    </message>
+    <message>
+        <source>The passphrase was changed only in part: the new passphrase unlocks %1, but not %2, which still needs the previous passphrase. The key can still be used, and the passphrase of each part is asked for when it is needed. To give all its parts one passphrase, restore a backup of the key made before this change, or change it with gpg --edit-key and its passwd command.</source>
+        <translation>Die Passphrase wurde nur teilweise geändert: Die neue Passphrase entsperrt %1, aber nicht %2, wofür weiterhin die bisherige Passphrase nötig ist. Der Schlüssel bleibt benutzbar; die Passphrase jedes Teils wird abgefragt, wenn er gebraucht wird. Um allen Teilen eine Passphrase zu geben, stellen Sie eine vor dieser Änderung angelegte Sicherung des Schlüssels wieder her oder ändern Sie sie mit gpg --edit-key und dessen Befehl passwd.</translation>
+    </message>
 </context>
 <context>
     <name>ImportFromGnupgPage</name>

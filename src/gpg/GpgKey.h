@@ -13,6 +13,11 @@ public:
     bool privkey = false;
     bool expired = false;
     bool revoked = false;
+    // When the primary key expires (seconds since 1970-01-01 UTC), 0 for never; and the owner
+    // trust as GPGME names it (gpgme_validity_t: 0 unknown, 1 undefined, 2 never, 3 marginal,
+    // 4 full, 5 ultimate).
+    qint64 expires = 0;
+    int ownerTrust = 0;
 };
 
 using GpgKeyList = QList<GpgKey>;
