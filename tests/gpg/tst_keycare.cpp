@@ -127,8 +127,10 @@ private slots:
         else
             QCOMPARE(primary, 0);
         const qint64 sub = expiryOf(dir, Fixtures::aliceId, 1);
-        if (subkeyFollows)
-            QCOMPARE(sub, primary);
+        if (subkeyFollows && days)  // two gpg runs, each counting from its own start
+            QVERIFY(qAbs(sub - primary) <= GpgContext::expiryTolerance);
+        else if (subkeyFollows)
+            QCOMPARE(sub, 0);
         else
             QCOMPARE(sub, subBefore);
         // The key cache has the new date at once.
