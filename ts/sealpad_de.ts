@@ -168,6 +168,25 @@ Entfernen Sie den Link; der Ordner wird dann neu angelegt.</translation>
     </message>
 </context>
 <context>
+    <name>ExpiryDialog</name>
+    <message>
+        <source>Change Expiration Date</source>
+        <translation>Ablaufdatum ändern</translation>
+    </message>
+    <message>
+        <source>Never expires</source>
+        <translation>Läuft nie ab</translation>
+    </message>
+    <message>
+        <source>Expires on:</source>
+        <translation>Läuft ab am:</translation>
+    </message>
+    <message>
+        <source>Also extend the subkeys that would expire earlier</source>
+        <translation>Auch die Unterschlüssel verlängern, die früher ablaufen würden</translation>
+    </message>
+</context>
+<context>
     <name>FileCryptJob</name>
     <message>
         <source>No file name given</source>
@@ -747,6 +766,17 @@ Bewahren Sie ihn sicher auf. Wollen Sie Ihren privaten Schlüssel wirklich expor
         <translation>Die Datei %1 kann nicht geschrieben werden:
 %2.</translation>
     </message>
+    <message>
+        <source>Extend it with &quot;Change Expiration Date...&quot; in the key manager.</source>
+        <translation>Verlängern Sie ihn mit „Ablaufdatum ändern...“ in der Schlüsselverwaltung.</translation>
+    </message>
+</context>
+<context>
+    <name>KeyExpiryHint</name>
+    <message>
+        <source>Your key %1 expires on %2.</source>
+        <translation>Ihr Schlüssel %1 läuft am %2 ab.</translation>
+    </message>
 </context>
 <context>
     <name>KeyFileWriter</name>
@@ -1007,6 +1037,10 @@ Schwach -&gt; Stark</translation>
         <source>Always import without bothering.</source>
         <translation>Immer ohne Rückfrage importieren.</translation>
     </message>
+    <message>
+        <source>Owner Trust</source>
+        <translation>Besitzervertrauen</translation>
+    </message>
 </context>
 <context>
     <name>KeyMgmt</name>
@@ -1165,6 +1199,66 @@ Schwach -&gt; Stark</translation>
     <message>
         <source>Ctrl+W</source>
         <translation>Ctrl+W</translation>
+    </message>
+    <message>
+        <source>Change Expiration Date...</source>
+        <translation>Ablaufdatum ändern...</translation>
+    </message>
+    <message>
+        <source>Change when the selected own key expires</source>
+        <translation>Ändern, wann der ausgewählte eigene Schlüssel abläuft</translation>
+    </message>
+    <message>
+        <source>Change Passphrase...</source>
+        <translation>Passphrase ändern...</translation>
+    </message>
+    <message>
+        <source>Change the passphrase of the selected own key</source>
+        <translation>Die Passphrase des ausgewählten eigenen Schlüssels ändern</translation>
+    </message>
+    <message>
+        <source>Set Owner Trust...</source>
+        <translation>Besitzervertrauen festlegen...</translation>
+    </message>
+    <message>
+        <source>Set how far you trust the owner of the selected key to certify keys</source>
+        <translation>Festlegen, wie weit Sie dem Besitzer des ausgewählten Schlüssels beim Beglaubigen von Schlüsseln vertrauen</translation>
+    </message>
+    <message>
+        <source>The expiration date of %1 was changed.</source>
+        <translation>Das Ablaufdatum von %1 wurde geändert.</translation>
+    </message>
+    <message>
+        <source>Change Expiration Date</source>
+        <translation>Ablaufdatum ändern</translation>
+    </message>
+    <message>
+        <source>The expiration date of %1 was not changed.</source>
+        <translation>Das Ablaufdatum von %1 wurde nicht geändert.</translation>
+    </message>
+    <message>
+        <source>The passphrase of %1 was changed.</source>
+        <translation>Die Passphrase von %1 wurde geändert.</translation>
+    </message>
+    <message>
+        <source>Change Passphrase</source>
+        <translation>Passphrase ändern</translation>
+    </message>
+    <message>
+        <source>The passphrase of %1 was not changed.</source>
+        <translation>Die Passphrase von %1 wurde nicht geändert.</translation>
+    </message>
+    <message>
+        <source>The owner trust of %1 was set.</source>
+        <translation>Das Besitzervertrauen von %1 wurde festgelegt.</translation>
+    </message>
+    <message>
+        <source>Set Owner Trust</source>
+        <translation>Besitzervertrauen festlegen</translation>
+    </message>
+    <message>
+        <source>The owner trust of %1 was not changed.</source>
+        <translation>Das Besitzervertrauen von %1 wurde nicht geändert.</translation>
     </message>
 </context>
 <context>
@@ -1811,6 +1905,126 @@ Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
     <message>
         <source>Unknown network error %1.</source>
         <translation>Unbekannter Netzwerkfehler %1.</translation>
+    </message>
+</context>
+<context>
+    <name>OwnKeyQuestion</name>
+    <message>
+        <source>Is this your own key?</source>
+        <translation>Ist das Ihr eigener Schlüssel?</translation>
+    </message>
+    <message>
+        <source>Is this your own key?
+
+%1
+%2
+
+Answer Yes only for a key that you made yourself. It is then trusted ultimately, so that the keys you certify with it count as valid.</source>
+        <translation>Ist das Ihr eigener Schlüssel?
+
+%1
+%2
+
+Antworten Sie nur bei einem Schlüssel mit Ja, den Sie selbst erzeugt haben. Ihm wird dann uneingeschränkt vertraut, sodass die Schlüssel, die Sie damit beglaubigen, als gültig gelten.</translation>
+    </message>
+    <message>
+        <source>Set Owner Trust</source>
+        <translation>Besitzervertrauen festlegen</translation>
+    </message>
+    <message>
+        <source>The owner trust of %1 was not changed.
+
+%2</source>
+        <translation>Das Besitzervertrauen von %1 wurde nicht geändert.
+
+%2</translation>
+    </message>
+</context>
+<context>
+    <name>OwnerTrustDialog</name>
+    <message>
+        <source>Set Owner Trust</source>
+        <translation>Besitzervertrauen festlegen</translation>
+    </message>
+    <message>
+        <source>How far do you trust this key&apos;s owner to check other people&apos;s keys before certifying them?</source>
+        <translation>Wie weit vertrauen Sie dem Besitzer dieses Schlüssels, die Schlüssel anderer zu prüfen, bevor er sie beglaubigt?</translation>
+    </message>
+    <message>
+        <source>I do NOT trust</source>
+        <translation>Ich vertraue NICHT</translation>
+    </message>
+    <message>
+        <source>I trust marginally</source>
+        <translation>Ich vertraue ein wenig</translation>
+    </message>
+    <message>
+        <source>I trust fully</source>
+        <translation>Ich vertraue vollständig</translation>
+    </message>
+    <message>
+        <source>I trust ultimately</source>
+        <translation>Ich vertraue uneingeschränkt</translation>
+    </message>
+    <message>
+        <source>I don&apos;t know</source>
+        <translation>Ich weiß es nicht</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <comment>owner trust</comment>
+        <translation>Kein</translation>
+    </message>
+    <message>
+        <source>Marginal</source>
+        <comment>owner trust</comment>
+        <translation>Gering</translation>
+    </message>
+    <message>
+        <source>Full</source>
+        <comment>owner trust</comment>
+        <translation>Vollständig</translation>
+    </message>
+    <message>
+        <source>Ultimate</source>
+        <comment>owner trust</comment>
+        <translation>Uneingeschränkt</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <comment>owner trust</comment>
+        <translation>Unbekannt</translation>
+    </message>
+</context>
+<context>
+    <name>PassphraseChangeDialog</name>
+    <message>
+        <source>Change Passphrase</source>
+        <translation>Passphrase ändern</translation>
+    </message>
+    <message>
+        <source>Old passphrase:</source>
+        <translation>Alte Passphrase:</translation>
+    </message>
+    <message>
+        <source>New passphrase:</source>
+        <translation>Neue Passphrase:</translation>
+    </message>
+    <message>
+        <source>Repeat new passphrase:</source>
+        <translation>Neue Passphrase wiederholen:</translation>
+    </message>
+    <message>
+        <source>Leave the old passphrase empty if the key has none.</source>
+        <translation>Lassen Sie die alte Passphrase leer, wenn der Schlüssel keine hat.</translation>
+    </message>
+    <message>
+        <source>  The new passphrase must not be empty.  </source>
+        <translation>  Die neue Passphrase darf nicht leer sein.  </translation>
+    </message>
+    <message>
+        <source>  The old passphrase cannot contain a line break.  </source>
+        <translation>  Die alte Passphrase kann keinen Zeilenumbruch enthalten.  </translation>
     </message>
 </context>
 <context>

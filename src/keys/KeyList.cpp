@@ -23,8 +23,10 @@
 #include "base/DisplayText.h"
 #include "base/SettingsKeys.h"
 #include "gpg/GpgContext.h"
+#include "keys/KeyCareDialogs.h"
 #include "keys/KeyFileWriter.h"
 #include "keys/KeyImportDetailDialog.h"
+#include "keys/OwnKeyQuestion.h"
 
 namespace {
 
@@ -36,13 +38,14 @@ QString plainToolTip(const QString &text)
     return text;
 }
 
-enum Column { CheckColumn = 0, SecretColumn = 1, NameColumn = 2, EmailColumn = 3, IdColumn = 4, FprColumn = 5 };
+enum Column { CheckColumn = 0, SecretColumn = 1, NameColumn = 2, EmailColumn = 3, IdColumn = 4, FprColumn = 5,
+              OwnerTrustColumn = 6, ColumnCount = 7 };
 }
 
 KeyList::KeyList(GpgME::GpgContext *ctx, QWidget *parent) : QWidget(parent), mCtx(ctx)
 {
     mKeyList = new QTableWidget(this);
-    mKeyList->setColumnCount(6);
+    mKeyList->setColumnCount(ColumnCount);
     mKeyList->verticalHeader()->hide();
     mKeyList->setShowGrid(false);
     // The check box and secret-key columns are narrower than the style's default minimum.
@@ -56,9 +59,13 @@ KeyList::KeyList(GpgME::GpgContext *ctx, QWidget *parent) : QWidget(parent), mCt
     mKeyList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     mKeyList->setFocusPolicy(Qt::NoFocus);
     mKeyList->setAlternatingRowColors(true);
-    mKeyList->setHorizontalHeaderLabels(
-        {QString(), QString(), tr("Name"), tr("EMail"), QStringLiteral("id"), QStringLiteral("fpr")});
+    mKeyList->setHorizontalHeaderLabels({QString(), QString(), tr("Name"), tr("EMail"), QStringLiteral("id"),
+                                         QStringLiteral("fpr"), tr("Owner Trust")});
     mKeyList->horizontalHeader()->setStretchLastSection(true);
+    mKeyList->setColumnHidden(OwnerTrustColumn, Settings::keyListOwnerTrustHidden.read(QSettings()));
+    mKeyList->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(mKeyList->horizontalHeader(), &QWidget::customContextMenuRequested, this, &KeyList::showHeaderMenu);
+    connect(mKeyList->selectionModel(), &QItemSelectionModel::selectionChanged, this, &KeyList::selectionChanged);
 
     auto *layout = new QVBoxLayout;
     layout->addWidget(mKeyList);
@@ -115,6 +122,7 @@ void KeyList::refresh()
         mKeyList->setItem(row, EmailColumn, email);
         mKeyList->setItem(row, IdColumn, new QTableWidgetItem(key.id));
         mKeyList->setItem(row, FprColumn, new QTableWidgetItem(key.fpr));
+        mKeyList->setItem(row, OwnerTrustColumn, new QTableWidgetItem(OwnerTrustDialog::columnText(key.ownerTrust)));
         ++row;
     }
 
@@ -122,6 +130,20 @@ void KeyList::refresh()
     mKeyList->setSortingEnabled(true);
     setChecked(checked);
     mKeyList->setUpdatesEnabled(true);
+    emit selectionChanged();
+}
+
+void KeyList::showHeaderMenu(const QPoint &pos)
+{
+    QMenu menu(this);
+    QAction *trust = menu.addAction(tr("Owner Trust"));
+    trust->setCheckable(true);
+    trust->setChecked(!mKeyList->isColumnHidden(OwnerTrustColumn));
+    if (menu.exec(mKeyList->horizontalHeader()->mapToGlobal(pos)) != trust)
+        return;
+    mKeyList->setColumnHidden(OwnerTrustColumn, !trust->isChecked());
+    QSettings settings;
+    Settings::keyListOwnerTrustHidden.write(settings, !trust->isChecked());
 }
 
 QStringList KeyList::idsOfRows(const std::function<bool(int row)> &wanted) const
@@ -242,4 +264,5 @@ void KeyList::importKeys(QByteArray inBuffer)
 {
     GpgImportInformation result = mCtx->importKey(std::move(inBuffer));
     KeyImportDetailDialog report(mCtx, result, this);
+    OwnKeyQuestion::ask(mCtx, result, this);
 }

@@ -19,8 +19,9 @@ class GpgContext;
 
 // The key table used everywhere keys are shown and picked: one row per key of the keyring with
 // a check box, a mark for keys with a secret part, name and e-mail. Hidden columns 4 (id) and 5
-// (fingerprint) name each row; every query reads them in display order. Keys or key files
-// dropped on the table are imported.
+// (fingerprint) name each row; every query reads them in display order. Column 6 shows the
+// key's owner trust; the header's context menu hides it, for every key table, from then on.
+// Keys or key files dropped on the table are imported.
 class KeyList : public QWidget
 {
     Q_OBJECT
@@ -44,6 +45,10 @@ public:
 public slots:
     void refresh();
 
+signals:
+    // The selected rows changed (also when a refresh drops the selection).
+    void selectionChanged();
+
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -55,6 +60,8 @@ private:
     bool isChecked(int row) const;
     // The drop's question "Import Keys"; false when the user cancels.
     bool confirmImport();
+    // The header's menu: columns the user can hide, remembered in the settings.
+    void showHeaderMenu(const QPoint &pos);
 
     GpgME::GpgContext *mCtx;
     QTableWidget *mKeyList;

@@ -17,6 +17,7 @@
 #include "base/DisplayText.h"
 #include "base/SettingsKeys.h"
 #include "gpg/GpgContext.h"
+#include "keys/KeyCareDialogs.h"
 #include "keys/KeyDetailsDialog.h"
 #include "keys/KeyFileName.h"
 #include "keys/KeyFileWriter.h"
@@ -24,6 +25,7 @@
 #include "keys/KeyImportDetailDialog.h"
 #include "keys/KeyList.h"
 #include "keys/KeyServerImportDialog.h"
+#include "keys/OwnKeyQuestion.h"
 
 KeyMgmt::KeyMgmt(GpgME::GpgContext *ctx, QWidget *parent) : QMainWindow(parent), mCtx(ctx)
 {
@@ -55,6 +57,10 @@ KeyMgmt::KeyMgmt(GpgME::GpgContext *ctx, QWidget *parent) : QMainWindow(parent),
     setWindowTitle(tr("Keymanagement"));
     mKeyList->addMenuAction(deleteSelectedKeysAct);
     mKeyList->addMenuAction(showKeyDetailsAct);
+    for (QAction *care : {changeExpiryAct, changePassphraseAct, setOwnerTrustAct})
+        mKeyList->addMenuAction(care);
+    connect(mKeyList, &KeyList::selectionChanged, this, &KeyMgmt::updateKeyCareActions);
+    updateKeyCareActions();
 }
 
 void KeyMgmt::createActions()
@@ -114,6 +120,20 @@ void KeyMgmt::createActions()
     showKeyDetailsAct = new QAction(tr("Show Keydetails"), this);
     showKeyDetailsAct->setToolTip(tr("Show Details for this Key"));
     connect(showKeyDetailsAct, &QAction::triggered, this, &KeyMgmt::showKeyDetails);
+
+    // Care of the selected key.
+    changeExpiryAct = new QAction(tr("Change Expiration Date..."), this);
+    changeExpiryAct->setObjectName("changeExpiryAct");
+    changeExpiryAct->setToolTip(tr("Change when the selected own key expires"));
+    connect(changeExpiryAct, &QAction::triggered, this, &KeyMgmt::changeExpiry);
+    changePassphraseAct = new QAction(tr("Change Passphrase..."), this);
+    changePassphraseAct->setObjectName("changePassphraseAct");
+    changePassphraseAct->setToolTip(tr("Change the passphrase of the selected own key"));
+    connect(changePassphraseAct, &QAction::triggered, this, &KeyMgmt::changePassphrase);
+    setOwnerTrustAct = new QAction(tr("Set Owner Trust..."), this);
+    setOwnerTrustAct->setObjectName("setOwnerTrustAct");
+    setOwnerTrustAct->setToolTip(tr("Set how far you trust the owner of the selected key to certify keys"));
+    connect(setOwnerTrustAct, &QAction::triggered, this, &KeyMgmt::setOwnerTrust);
 }
 
 void KeyMgmt::createMenus()
@@ -132,6 +152,8 @@ void KeyMgmt::createMenus()
     keyMenu->addSeparator();
     keyMenu->addAction(deleteCheckedKeysAct);
     keyMenu->addAction(generateKeyDialogAct);
+    keyMenu->addSeparator();
+    keyMenu->addActions({changeExpiryAct, changePassphraseAct, setOwnerTrustAct});
 }
 
 void KeyMgmt::createToolBars()
@@ -185,6 +207,7 @@ void KeyMgmt::importKeys(QByteArray inBuffer)
 {
     GpgImportInformation result = mCtx->importKey(std::move(inBuffer));
     KeyImportDetailDialog report(mCtx, result, this);
+    OwnKeyQuestion::ask(mCtx, result, this);
 }
 
 void KeyMgmt::exportKeyToClipboard()
@@ -279,6 +302,87 @@ void KeyMgmt::showKeyDetails()
         return;
     // Runs modally inside its constructor.
     KeyDetailsDialog details(mCtx, key.get(), nullptr);
+}
+
+bool KeyMgmt::selectedKey(GpgKey *key) const
+{
+    const QStringList selected = mKeyList->getSelected();
+    if (selected.size() != 1)
+        return false;
+    *key = mCtx->getKeyById(selected.first());
+    return !key->id.isEmpty();
+}
+
+void KeyMgmt::updateKeyCareActions()
+{
+    GpgKey key;
+    const bool one = selectedKey(&key);
+    changeExpiryAct->setEnabled(one && key.privkey);
+    changePassphraseAct->setEnabled(one && key.privkey);
+    setOwnerTrustAct->setEnabled(one);
+}
+
+namespace {
+QString userIdOf(const GpgKey &key)
+{
+    return key.email.isEmpty() ? key.name : key.name + " <" + key.email + ">";
+}
+}  // namespace
+
+void KeyMgmt::showKeyCareFailure(const QString &title, const QString &what, const QString &reason)
+{
+    QMessageBox box(QMessageBox::Critical, title, what + "\n\n" + reason, QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+void KeyMgmt::changeExpiry()
+{
+    GpgKey key;
+    if (!selectedKey(&key) || !key.privkey)
+        return;
+    ExpiryDialog dialog(userIdOf(key), key.fpr, key.expires, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    QString reason;
+    if (mCtx->setKeyExpiry(key.fpr, dialog.expiry(), dialog.subkeysToo(), &reason))
+        emit statusBarChanged(tr("The expiration date of %1 was changed.").arg(displayText(userIdOf(key))));
+    else if (!reason.isEmpty())
+        showKeyCareFailure(tr("Change Expiration Date"),
+                           tr("The expiration date of %1 was not changed.").arg(displayText(userIdOf(key))), reason);
+}
+
+void KeyMgmt::changePassphrase()
+{
+    GpgKey key;
+    if (!selectedKey(&key) || !key.privkey)
+        return;
+    PassphraseChangeDialog dialog(userIdOf(key), key.fpr, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    QString reason;
+    if (mCtx->changePassphrase(key.fpr, dialog.oldPassphrase(), dialog.newPassphrase(), &reason))
+        emit statusBarChanged(tr("The passphrase of %1 was changed.").arg(displayText(userIdOf(key))));
+    else
+        showKeyCareFailure(tr("Change Passphrase"),
+                           tr("The passphrase of %1 was not changed.").arg(displayText(userIdOf(key))), reason);
+}
+
+void KeyMgmt::setOwnerTrust()
+{
+    GpgKey key;
+    if (!selectedKey(&key))
+        return;
+    OwnerTrustDialog dialog(userIdOf(key), key.fpr, GpgME::GpgContext::ownerTrustLevel(key.ownerTrust),
+                            key.privkey, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    QString reason;
+    if (mCtx->setOwnerTrust(key.fpr, GpgME::GpgContext::OwnerTrustLevel(dialog.level()), &reason))
+        emit statusBarChanged(tr("The owner trust of %1 was set.").arg(displayText(userIdOf(key))));
+    else
+        showKeyCareFailure(tr("Set Owner Trust"),
+                           tr("The owner trust of %1 was not changed.").arg(displayText(userIdOf(key))), reason);
 }
 
 void KeyMgmt::closeEvent(QCloseEvent *event)

@@ -10,6 +10,7 @@ class QCloseEvent;
 class QMenu;
 class QToolBar;
 class KeyList;
+class GpgKey;
 
 namespace GpgME {
 class GpgContext;
@@ -43,6 +44,10 @@ public slots:
     void deleteCheckedKeys();
     void generateKeyDialog();
     void showKeyDetails();
+    // Care of the one selected key: its expiry and passphrase (own keys), its owner trust.
+    void changeExpiry();
+    void changePassphrase();
+    void setOwnerTrust();
 
 signals:
     void statusBarChanged(QString text);
@@ -55,6 +60,12 @@ private:
     void createMenus();
     void createToolBars();
     void deleteKeysWithWarning(QStringList *uidList);
+    // The care actions are enabled for one selected key (an own one for expiry and passphrase).
+    void updateKeyCareActions();
+    // The one selected key; false (and nothing shown) when not exactly one row is selected.
+    bool selectedKey(GpgKey *key) const;
+    // A failed care action: WHAT was not done, with the engine's REASON.
+    void showKeyCareFailure(const QString &title, const QString &what, const QString &reason);
 
     GpgME::GpgContext *mCtx;
     KeyList *mKeyList;
@@ -73,6 +84,9 @@ private:
     QAction *quitAct = nullptr;
     QAction *closeAct = nullptr;
     QAction *showKeyDetailsAct = nullptr;
+    QAction *changeExpiryAct = nullptr;
+    QAction *changePassphraseAct = nullptr;
+    QAction *setOwnerTrustAct = nullptr;
     // The most recently opened keyserver dialog (a child window).
     QPointer<QWidget> importDialog;
 };

@@ -150,7 +150,8 @@ private slots:
         QCOMPARE(fileMenu->actions()[0]->shortcut(), QKeySequence("Ctrl+W"));
         QCOMPARE(texts(keyMenu->actions()),
                  (QStringList{"&Import Key From...", "Export To &File", "Export To &Clipboard", "--",
-                              "Delete Checked Key(s)", "Generate Key"}));
+                              "Delete Checked Key(s)", "Generate Key", "--", "Change Expiration Date...",
+                              "Change Passphrase...", "Set Owner Trust..."}));
         QMenu *importMenu = keyMenu->actions()[0]->menu();
         QCOMPARE(texts(importMenu->actions()), (QStringList{"&File", "&Clipboard", "&Keyserver"}));
         QCOMPARE(importMenu->actions()[0]->toolTip(), QString("Import New Key From File"));
@@ -170,7 +171,8 @@ private slots:
                                                    "Export To &File", "Export To &Clipboard"}));
 
         auto *popup = km.keyList()->findChild<QMenu *>();
-        QCOMPARE(texts(popup->actions()), (QStringList{"Delete Selected Key(s)", "Show Keydetails"}));
+        QCOMPARE(texts(popup->actions()), (QStringList{"Delete Selected Key(s)", "Show Keydetails", "Change Expiration Date...",
+                                                 "Change Passphrase...", "Set Owner Trust..."}));
         QCOMPARE(popup->actions()[1]->toolTip(), QString("Show Details for this Key"));
 
         // Toolbar appearance from the settings store, as read at construction.
