@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <QVariantMap>
 
 #include <functional>
 
@@ -42,6 +43,12 @@ public:
     DialogAnswerer &cancelInput();
     DialogAnswerer &chooseFiles(const QStringList &paths);            // file dialogs
     DialogAnswerer &cancelFile();
+    // Dialogs with fields of their own: each entry names a child widget by its object name and
+    // gives its value (a line edit's text, a check box's or radio button's state, a date edit's
+    // date, a combo box's item data), then the button is pressed.
+    DialogAnswerer &fill(const QVariantMap &fields,
+                         QDialogButtonBox::StandardButton button = QDialogButtonBox::Ok);
+    static void fillFields(QWidget *dialog, const QVariantMap &fields);
 
     const QList<Seen> &seen() const { return mSeen; }
     QStringList titles() const;
