@@ -9,6 +9,7 @@
 #include "CryptoHelpers.h"
 #include "DialogAnswerer.h"
 #include "Fixtures.h"
+#include "FullDisk.h"
 #include "PasswordDialogs.h"
 #include "TestAppDir.h"
 #include "gpg/GpgContext.h"
@@ -204,6 +205,33 @@ private slots:
                                   wanted, true, &reason));
         QCOMPARE(reason.isEmpty(), what == "cancel");
         QCOMPARE(expiryOf(dir, Fixtures::aliceId, 0), 0);
+    }
+
+    // gpg cannot write the keyring or the trust database: nothing is reported done, and the
+    // reason is gpg's own.
+    void fullDisk_data()
+    {
+        QTest::addColumn<bool>("trust");
+        QTest::newRow("expiry") << false;
+        QTest::newRow("owner trust") << true;
+    }
+
+    void fullDisk()
+    {
+        QFETCH(bool, trust);
+        TestAppDir dir;
+        dir.importFixture("bob.sec.asc");
+        GpgContext ctx;
+        const QByteArray trustBefore = ownerTrustOf(dir, Fixtures::bobId);
+        QString reason;
+        {
+            FullDisk full(1);
+            QVERIFY(trust ? !ctx.setOwnerTrust(Fixtures::bobFpr, GpgContext::TrustMarginal, &reason)
+                          : !ctx.setKeyExpiry(Fixtures::bobFpr, daysAhead(50), true, &reason));
+        }
+        QVERIFY2(reason.contains("gpg: "), qPrintable(reason));  // gpg's own words
+        QCOMPARE(expiryOf(dir, Fixtures::bobId, 0), 0);
+        QCOMPARE(ownerTrustOf(dir, Fixtures::bobId), trustBefore);
     }
 
     // Afterwards only the new passphrase opens the key, on gpg's own command line.
