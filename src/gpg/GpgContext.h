@@ -202,6 +202,8 @@ private:
     // Whether PASSPHRASE unlocks the secret part with fingerprint FPR (the primary key when
     // PRIMARY): gpg exports that part alone with it. An unprotected part is unlocked by any.
     bool unlocks(const QString &fpr, bool primary, const SecretBytes &passphrase);
+    // The key an edit starts from, listed afresh; null with WHY said when there is none.
+    KeyRef keyToEdit(const QString &fpr, QString *why);
 
 public:
 

@@ -81,6 +81,17 @@ KeyRef GpgContext::relistKey(const QString &fpr, bool secret)
     return KeyRef(key);
 }
 
+KeyRef GpgContext::keyToEdit(const QString &fpr, QString *why)
+{
+    why->clear();
+    KeyRef key = relistKey(fpr);
+    if (!mCtx || !key || !key->subkeys) {
+        *why = tr("The key %1 is not in the keyring.").arg(fpr);
+        return KeyRef();
+    }
+    return key;
+}
+
 QString GpgContext::engineWords() { return QString::fromLocal8Bit(engineDiagnostics()).trimmed(); }
 
 QStringList GpgContext::subkeysExpiringFirst(gpgme_key_t key, qint64 expires)
@@ -101,13 +112,10 @@ bool GpgContext::setKeyExpiry(const QString &fpr, qint64 expires, bool subkeysTo
 {
     QString ignored;
     QString &why = reason ? *reason : ignored;
-    why.clear();
     const EngineScope engine(this);
-    KeyRef key = relistKey(fpr);
-    if (!mCtx || !key || !key->subkeys) {
-        why = tr("The key %1 is not in the keyring.").arg(fpr);
+    KeyRef key = keyToEdit(fpr, &why);
+    if (!key)
         return false;
-    }
     if (expires != 0 && expires <= QDateTime::currentSecsSinceEpoch()) {
         why = tr("The new expiration date must lie in the future.");
         return false;
@@ -289,13 +297,10 @@ bool GpgContext::setOwnerTrust(const QString &fpr, OwnerTrustLevel level, QStrin
 {
     QString ignored;
     QString &why = reason ? *reason : ignored;
-    why.clear();
     const EngineScope engine(this);
-    KeyRef key = relistKey(fpr);
-    if (!mCtx || !key || !key->subkeys) {
-        why = tr("The key %1 is not in the keyring.").arg(fpr);
+    KeyRef key = keyToEdit(fpr, &why);
+    if (!key)
         return false;
-    }
     if (level == TrustUltimate) {
         KeyRef secret = relistKey(fpr, true);
         if (!secret || !secret->secret) {

@@ -171,13 +171,11 @@ private slots:
             DialogAnswerer::fillFields(w, {{"oldPassphrase", Fixtures::alicePassphrase},
                                            {"newPassphrase", "zwei Wörter"},
                                            {"repeatPassphrase", "zwei Worter"}});
-            for (QDialogButtonBox *box : w->findChildren<QDialogButtonBox *>())
-                box->button(QDialogButtonBox::Ok)->click();
+            DialogAnswerer::clickBox(w, QDialogButtonBox::Ok);
             firstError = w->findChild<QLabel *>("passphraseError")->text();
             QVERIFY(w->isVisible());
             DialogAnswerer::fillFields(w, {{"repeatPassphrase", "zwei Wörter"}});
-            for (QDialogButtonBox *box : w->findChildren<QDialogButtonBox *>())
-                box->button(QDialogButtonBox::Ok)->click();
+            DialogAnswerer::clickBox(w, QDialogButtonBox::Ok);
         });
         action(km, "changePassphraseAct")->trigger();
         QCOMPARE(answerer.unexpected(), 0);
@@ -232,8 +230,7 @@ private slots:
         answerer.then([&levels](QWidget *w) {
             levels = w->findChild<QComboBox *>("ownerTrustLevel")->count();
             DialogAnswerer::fillFields(w, {{"ownerTrustLevel", int(GpgContext::TrustFull)}});
-            for (QDialogButtonBox *box : w->findChildren<QDialogButtonBox *>())
-                box->button(QDialogButtonBox::Ok)->click();
+            DialogAnswerer::clickBox(w, QDialogButtonBox::Ok);
         });
         action(km, "setOwnerTrustAct")->trigger();
         QCOMPARE(answerer.unexpected(), 0);

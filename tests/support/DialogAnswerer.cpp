@@ -52,18 +52,21 @@ DialogAnswerer &DialogAnswerer::press(QMessageBox::StandardButton button)
     });
 }
 
+void DialogAnswerer::clickBox(QWidget *w, QDialogButtonBox::StandardButton button)
+{
+    for (QDialogButtonBox *box : w->findChildren<QDialogButtonBox *>()) {
+        if (QAbstractButton *b = box->button(button)) {
+            b->click();
+            return;
+        }
+    }
+    if (auto *dialog = qobject_cast<QDialog *>(w))
+        dialog->reject();
+}
+
 DialogAnswerer &DialogAnswerer::pressBox(QDialogButtonBox::StandardButton button)
 {
-    return then([button](QWidget *w) {
-        for (QDialogButtonBox *box : w->findChildren<QDialogButtonBox *>()) {
-            if (QAbstractButton *b = box->button(button)) {
-                b->click();
-                return;
-            }
-        }
-        if (auto *dialog = qobject_cast<QDialog *>(w))
-            dialog->reject();
-    });
+    return then([button](QWidget *w) { clickBox(w, button); });
 }
 
 DialogAnswerer &DialogAnswerer::accept()
@@ -153,14 +156,7 @@ DialogAnswerer &DialogAnswerer::fill(const QVariantMap &fields, QDialogButtonBox
 {
     return then([fields, button](QWidget *w) {
         fillFields(w, fields);
-        for (QDialogButtonBox *box : w->findChildren<QDialogButtonBox *>()) {
-            if (QAbstractButton *b = box->button(button)) {
-                b->click();
-                return;
-            }
-        }
-        if (auto *dialog = qobject_cast<QDialog *>(w))
-            dialog->reject();
+        clickBox(w, button);
     });
 }
 

@@ -49,6 +49,8 @@ public:
     DialogAnswerer &fill(const QVariantMap &fields,
                          QDialogButtonBox::StandardButton button = QDialogButtonBox::Ok);
     static void fillFields(QWidget *dialog, const QVariantMap &fields);
+    // Clicks the button of the dialog's button box; rejects the dialog when it has none.
+    static void clickBox(QWidget *dialog, QDialogButtonBox::StandardButton button);
 
     const QList<Seen> &seen() const { return mSeen; }
     QStringList titles() const;
