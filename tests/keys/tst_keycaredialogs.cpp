@@ -69,6 +69,26 @@ QStringList labelTexts(QWidget *w)
     return texts;
 }
 
+bool importAll(const TestAppDir &dir, std::initializer_list<const char *> fixtures)
+{
+    for (const char *name : fixtures)
+        dir.importFixture(name);
+    return true;
+}
+
+// A key manager on a fresh keyring of fixture keys, with one key selected.
+struct Manager {
+    Manager(std::initializer_list<const char *> fixtures, const char *selected)
+        : imported(importAll(dir, fixtures))
+    {
+        selectOnly(km.keyList(), selected);
+    }
+    TestAppDir dir;
+    bool imported;
+    GpgContext ctx;
+    KeyMgmt km{&ctx};
+};
+
 }  // namespace
 
 class TestKeyCareDialogs : public QObject
@@ -159,12 +179,10 @@ private slots:
     // decrypts on gpg's command line.
     void passphraseThroughTheDialog()
     {
-        TestAppDir dir;
-        dir.importFixture("alice.sec.asc");
+        Manager m({"alice.sec.asc"}, Fixtures::aliceId);
+        const TestAppDir &dir = m.dir;
+        KeyMgmt &km = m.km;
         const QByteArray cipher = encryptedByGpg(dir, Fixtures::aliceId);
-        GpgContext ctx;
-        KeyMgmt km(&ctx);
-        selectOnly(km.keyList(), Fixtures::aliceId);
         QString firstError;
         DialogAnswerer answerer;
         answerer.then([&firstError](QWidget *w) {
@@ -195,12 +213,10 @@ private slots:
     void passphraseRefusedOrCancelled()
     {
         QFETCH(bool, cancel);
-        TestAppDir dir;
-        dir.importFixture("alice.sec.asc");
+        Manager m({"alice.sec.asc"}, Fixtures::aliceId);
+        const TestAppDir &dir = m.dir;
+        KeyMgmt &km = m.km;
         const QByteArray cipher = encryptedByGpg(dir, Fixtures::aliceId);
-        GpgContext ctx;
-        KeyMgmt km(&ctx);
-        selectOnly(km.keyList(), Fixtures::aliceId);
         DialogAnswerer answerer;
         if (cancel)
             answerer.pressBox(QDialogButtonBox::Cancel);
