@@ -164,6 +164,21 @@ private slots:
         QCOMPARE(plain, QByteArray("Hello again\n"));
     }
 
+    // A wrong passphrase is asked for again, saying so; the second try sets the date.
+    void expiryAfterAWrongPassphrase()
+    {
+        TestAppDir dir;
+        dir.importFixture("alice.sec.asc");
+        GpgContext ctx;
+        DialogAnswerer answerer;
+        answerer.enterText("not hers").enterText(Fixtures::alicePassphrase);
+        QString reason;
+        QVERIFY2(ctx.setKeyExpiry(Fixtures::aliceFpr, daysAhead(90), false, &reason), qPrintable(reason));
+        QCOMPARE(countPasswordDialogs(answerer), 2);
+        QVERIFY(answerer.seen().value(1).text.contains("Wrong password"));
+        QVERIFY(qAbs(expiryOf(dir, Fixtures::aliceId, 0) - daysAhead(90)) <= GpgContext::expiryTolerance);
+    }
+
     // Only the subkeys that would expire before the new date follow it.
     void subkeysExpiringFirst()
     {
