@@ -317,7 +317,8 @@ void KeyMgmt::updateKeyCareActions()
 {
     GpgKey key;
     const bool one = selectedKey(&key);
-    changeExpiryAct->setEnabled(one && key.privkey);
+    // An expired key can be extended; a revoked one stays revoked whatever its date.
+    changeExpiryAct->setEnabled(one && key.privkey && !key.revoked);
     changePassphraseAct->setEnabled(one && key.privkey);
     setOwnerTrustAct->setEnabled(one);
 }

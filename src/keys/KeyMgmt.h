@@ -60,7 +60,8 @@ private:
     void createMenus();
     void createToolBars();
     void deleteKeysWithWarning(QStringList *uidList);
-    // The care actions are enabled for one selected key (an own one for expiry and passphrase).
+    // The care actions are enabled for one selected key (an own one for expiry and passphrase,
+    // not revoked for expiry).
     void updateKeyCareActions();
     // The one selected key; false (and nothing shown) when not exactly one row is selected.
     bool selectedKey(GpgKey *key) const;
