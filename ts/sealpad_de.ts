@@ -208,6 +208,25 @@ Entfernen Sie den Link; der Ordner wird dann neu angelegt.</translation>
     </message>
 </context>
 <context>
+    <name>ExpiryDialog</name>
+    <message>
+        <source>Change Expiration Date</source>
+        <translation>Ablaufdatum ändern</translation>
+    </message>
+    <message>
+        <source>Never expires</source>
+        <translation>Läuft nie ab</translation>
+    </message>
+    <message>
+        <source>Expires on:</source>
+        <translation>Läuft ab am:</translation>
+    </message>
+    <message>
+        <source>Also extend the subkeys that would expire earlier</source>
+        <translation>Auch die Unterschlüssel verlängern, die früher ablaufen würden</translation>
+    </message>
+</context>
+<context>
     <name>FileCryptJob</name>
     <message>
         <source>No file name given</source>
@@ -605,6 +624,62 @@ Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
             <numerusform>Verschlüsselt für %n weitere Schlüssel, deren geheime Schlüssel nicht in Ihrem Schlüsselbund sind.</numerusform>
         </translation>
     </message>
+    <message>
+        <source>The key %1 is not in the keyring.</source>
+        <translation>Der Schlüssel %1 ist nicht im Schlüsselbund.</translation>
+    </message>
+    <message>
+        <source>The new expiration date must lie in the future.</source>
+        <translation>Das neue Ablaufdatum muss in der Zukunft liegen.</translation>
+    </message>
+    <message>
+        <source>the primary key</source>
+        <comment>expiry of</comment>
+        <translation>des Hauptschlüssels</translation>
+    </message>
+    <message>
+        <source>the subkey %1</source>
+        <comment>expiry of</comment>
+        <translation>des Unterschlüssels %1</translation>
+    </message>
+    <message>
+        <source>gpg did not change the expiration date of %1.</source>
+        <translation>gpg hat das Ablaufdatum %1 nicht geändert.</translation>
+    </message>
+    <message>
+        <source>The secret key of %1 is not in the keyring.</source>
+        <translation>Der geheime Schlüssel von %1 ist nicht im Schlüsselbund.</translation>
+    </message>
+    <message>
+        <source>the primary key</source>
+        <comment>unlocks</comment>
+        <translation>den Hauptschlüssel</translation>
+    </message>
+    <message>
+        <source>the subkey %1</source>
+        <comment>unlocks</comment>
+        <translation>den Unterschlüssel %1</translation>
+    </message>
+    <message>
+        <source>The old passphrase does not unlock %1. Nothing was changed.</source>
+        <translation>Die alte Passphrase entsperrt %1 nicht. Nichts wurde geändert.</translation>
+    </message>
+    <message>
+        <source>gpg did not change the passphrase. Nothing was changed.</source>
+        <translation>gpg hat die Passphrase nicht geändert. Nichts wurde geändert.</translation>
+    </message>
+    <message>
+        <source>The passphrase was changed only in part: the new passphrase unlocks %1, but not %2, which still needs the previous passphrase. The key can still be used, and the passphrase of each part is asked for when it is needed. To give all its parts one passphrase, restore a backup of the key made before this change, or change it with gpg --edit-key and its passwd command.</source>
+        <translation>Die Passphrase wurde nur teilweise geändert: Die neue Passphrase entsperrt %1, aber nicht %2, wofür weiterhin die bisherige Passphrase nötig ist. Der Schlüssel bleibt benutzbar; die Passphrase jedes Teils wird abgefragt, wenn er gebraucht wird. Um allen Teilen eine Passphrase zu geben, stellen Sie eine vor dieser Änderung angelegte Sicherung des Schlüssels wieder her oder ändern Sie sie mit gpg --edit-key und dessen Befehl passwd.</translation>
+    </message>
+    <message>
+        <source>Only your own keys can be trusted ultimately.</source>
+        <translation>Nur Ihren eigenen Schlüsseln kann uneingeschränkt vertraut werden.</translation>
+    </message>
+    <message>
+        <source>gpg did not change the owner trust.</source>
+        <translation>gpg hat das Besitzervertrauen nicht geändert.</translation>
+    </message>
 </context>
 <context>
     <name>ImportFromGnupgPage</name>
@@ -822,6 +897,17 @@ Do you really want to export your private key?</source>
 Das ist NICHT Ihr öffentlicher Schlüssel, geben Sie ihn also nicht weiter.
 Bewahren Sie ihn sicher auf.
 Wollen Sie Ihren privaten Schlüssel wirklich exportieren?</translation>
+    </message>
+    <message>
+        <source>Extend it with &quot;Change Expiration Date...&quot; in the key manager.</source>
+        <translation>Verlängern Sie ihn mit „Ablaufdatum ändern...“ in der Schlüsselverwaltung.</translation>
+    </message>
+</context>
+<context>
+    <name>KeyExpiryHint</name>
+    <message>
+        <source>Your key %1 expires on %2.</source>
+        <translation>Ihr Schlüssel %1 läuft am %2 ab.</translation>
     </message>
 </context>
 <context>
@@ -1175,6 +1261,10 @@ sealpad versucht jetzt, Schlüssel daraus zu importieren.</translation>
         <source>Every message is also encrypted for this key of yours (settings: &quot;Also encrypt for my own key&quot;).</source>
         <translation>Jede Nachricht wird auch für diesen Ihrer Schlüssel verschlüsselt (Einstellungen: &quot;Auch für meinen eigenen Schlüssel verschlüsseln&quot;).</translation>
     </message>
+    <message>
+        <source>Owner Trust</source>
+        <translation>Besitzervertrauen</translation>
+    </message>
 </context>
 <context>
     <name>KeyMgmt</name>
@@ -1333,6 +1423,66 @@ sealpad versucht jetzt, Schlüssel daraus zu importieren.</translation>
     <message>
         <source>Show the details of the selected key</source>
         <translation>Die Details des ausgewählten Schlüssels anzeigen</translation>
+    </message>
+    <message>
+        <source>Change Expiration Date...</source>
+        <translation>Ablaufdatum ändern...</translation>
+    </message>
+    <message>
+        <source>Change when the selected own key expires</source>
+        <translation>Ändern, wann der ausgewählte eigene Schlüssel abläuft</translation>
+    </message>
+    <message>
+        <source>Change Passphrase...</source>
+        <translation>Passphrase ändern...</translation>
+    </message>
+    <message>
+        <source>Change the passphrase of the selected own key</source>
+        <translation>Die Passphrase des ausgewählten eigenen Schlüssels ändern</translation>
+    </message>
+    <message>
+        <source>Set Owner Trust...</source>
+        <translation>Besitzervertrauen festlegen...</translation>
+    </message>
+    <message>
+        <source>Set how far you trust the owner of the selected key to certify keys</source>
+        <translation>Festlegen, wie weit Sie dem Besitzer des ausgewählten Schlüssels beim Beglaubigen von Schlüsseln vertrauen</translation>
+    </message>
+    <message>
+        <source>The expiration date of %1 was changed.</source>
+        <translation>Das Ablaufdatum von %1 wurde geändert.</translation>
+    </message>
+    <message>
+        <source>Change Expiration Date</source>
+        <translation>Ablaufdatum ändern</translation>
+    </message>
+    <message>
+        <source>The expiration date of %1 was not changed.</source>
+        <translation>Das Ablaufdatum von %1 wurde nicht geändert.</translation>
+    </message>
+    <message>
+        <source>The passphrase of %1 was changed.</source>
+        <translation>Die Passphrase von %1 wurde geändert.</translation>
+    </message>
+    <message>
+        <source>Change Passphrase</source>
+        <translation>Passphrase ändern</translation>
+    </message>
+    <message>
+        <source>The passphrase of %1 was not changed.</source>
+        <translation>Die Passphrase von %1 wurde nicht geändert.</translation>
+    </message>
+    <message>
+        <source>The owner trust of %1 was set.</source>
+        <translation>Das Besitzervertrauen von %1 wurde festgelegt.</translation>
+    </message>
+    <message>
+        <source>Set Owner Trust</source>
+        <translation>Besitzervertrauen festlegen</translation>
+    </message>
+    <message>
+        <source>The owner trust of %1 was not changed.</source>
+        <translation>Das Besitzervertrauen von %1 wurde nicht geändert.</translation>
     </message>
 </context>
 <context>
@@ -2069,6 +2219,126 @@ Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
     <message>
         <source>Unknown network error %1.</source>
         <translation>Unbekannter Netzwerkfehler %1.</translation>
+    </message>
+</context>
+<context>
+    <name>OwnKeyQuestion</name>
+    <message>
+        <source>Is this your own key?</source>
+        <translation>Ist das Ihr eigener Schlüssel?</translation>
+    </message>
+    <message>
+        <source>Is this your own key?
+
+%1
+%2
+
+Answer Yes only for a key that you made yourself. It is then trusted ultimately, so that the keys you certify with it count as valid.</source>
+        <translation>Ist das Ihr eigener Schlüssel?
+
+%1
+%2
+
+Antworten Sie nur bei einem Schlüssel mit Ja, den Sie selbst erzeugt haben. Ihm wird dann uneingeschränkt vertraut, sodass die Schlüssel, die Sie damit beglaubigen, als gültig gelten.</translation>
+    </message>
+    <message>
+        <source>Set Owner Trust</source>
+        <translation>Besitzervertrauen festlegen</translation>
+    </message>
+    <message>
+        <source>The owner trust of %1 was not changed.
+
+%2</source>
+        <translation>Das Besitzervertrauen von %1 wurde nicht geändert.
+
+%2</translation>
+    </message>
+</context>
+<context>
+    <name>OwnerTrustDialog</name>
+    <message>
+        <source>Set Owner Trust</source>
+        <translation>Besitzervertrauen festlegen</translation>
+    </message>
+    <message>
+        <source>How far do you trust this key&apos;s owner to check other people&apos;s keys before certifying them?</source>
+        <translation>Wie weit vertrauen Sie dem Besitzer dieses Schlüssels, die Schlüssel anderer zu prüfen, bevor er sie beglaubigt?</translation>
+    </message>
+    <message>
+        <source>I do NOT trust</source>
+        <translation>Ich vertraue NICHT</translation>
+    </message>
+    <message>
+        <source>I trust marginally</source>
+        <translation>Ich vertraue ein wenig</translation>
+    </message>
+    <message>
+        <source>I trust fully</source>
+        <translation>Ich vertraue vollständig</translation>
+    </message>
+    <message>
+        <source>I trust ultimately</source>
+        <translation>Ich vertraue uneingeschränkt</translation>
+    </message>
+    <message>
+        <source>I don&apos;t know</source>
+        <translation>Ich weiß es nicht</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <comment>owner trust</comment>
+        <translation>Kein</translation>
+    </message>
+    <message>
+        <source>Marginal</source>
+        <comment>owner trust</comment>
+        <translation>Gering</translation>
+    </message>
+    <message>
+        <source>Full</source>
+        <comment>owner trust</comment>
+        <translation>Vollständig</translation>
+    </message>
+    <message>
+        <source>Ultimate</source>
+        <comment>owner trust</comment>
+        <translation>Uneingeschränkt</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <comment>owner trust</comment>
+        <translation>Unbekannt</translation>
+    </message>
+</context>
+<context>
+    <name>PassphraseChangeDialog</name>
+    <message>
+        <source>Change Passphrase</source>
+        <translation>Passphrase ändern</translation>
+    </message>
+    <message>
+        <source>Old passphrase:</source>
+        <translation>Alte Passphrase:</translation>
+    </message>
+    <message>
+        <source>New passphrase:</source>
+        <translation>Neue Passphrase:</translation>
+    </message>
+    <message>
+        <source>Repeat new passphrase:</source>
+        <translation>Neue Passphrase wiederholen:</translation>
+    </message>
+    <message>
+        <source>Leave the old passphrase empty if the key has none.</source>
+        <translation>Lassen Sie die alte Passphrase leer, wenn der Schlüssel keine hat.</translation>
+    </message>
+    <message>
+        <source>  The new passphrase must not be empty.  </source>
+        <translation>  Die neue Passphrase darf nicht leer sein.  </translation>
+    </message>
+    <message>
+        <source>  The old passphrase cannot contain a line break.  </source>
+        <translation>  Die alte Passphrase kann keinen Zeilenumbruch enthalten.  </translation>
     </message>
 </context>
 <context>

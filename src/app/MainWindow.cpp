@@ -8,6 +8,7 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
+#include <QDateTime>
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -43,6 +44,7 @@
 #include "gpg/GpgContext.h"
 #include "keys/KeyDetailsDialog.h"
 #include "keys/KeyList.h"
+#include "keys/KeyExpiryHint.h"
 #include "keys/KeyMgmt.h"
 #include "keys/KeyReports.h"
 #include "keys/Recipients.h"
@@ -399,7 +401,14 @@ void MainWindow::createStatusBar()
     statusBarIcon->setPixmap(QPixmap(":statusbar_icon.png"));
     statusBar()->insertPermanentWidget(0, statusBarIcon, 0);
     statusBarIcon->hide();
-    statusBar()->showMessage(tr("Ready"), 2000);
+    // An own key that expires soon is told at start, and stays told until another message.
+    const QString expiring =
+        KeyExpiryHint::textFor(KeyExpiryHint::firstDue(mCtx->keys(), QDateTime::currentSecsSinceEpoch()),
+                               QDateTime::currentSecsSinceEpoch());
+    if (!expiring.isEmpty())
+        statusBar()->showMessage(expiring);
+    else
+        statusBar()->showMessage(tr("Ready"), 2000);
 }
 
 void MainWindow::createDockWindows()

@@ -131,6 +131,8 @@ inline const Key<bool> steganography{"advanced/steganography", false};
 inline const Key<bool> showWizard{"wizard/showWizard", true};
 inline const Key<int> wizardNextPage{"wizard/nextPage", -1};
 
+// The key tables' "Owner Trust" column, hidden through the tables' header menu.
+
 inline const Key<QByteArray> keymgmtWindowState{"keymgmt/windowState", QByteArray()};
 inline const Key<QPoint> keymgmtPos{"keymgmt/pos", QPoint(100, 100), boundedWindowPos};
 inline const Key<QSize> keymgmtSize{"keymgmt/size", QSize(800, 450), boundedWindowSize};

@@ -143,11 +143,16 @@ GpgContext::~GpgContext()
 }
 
 // gpg-agent keeps passphrases in a cache of its own, which would bypass ours and the
-// "remember password" setting. The agent of our keyring caches nothing and accepts loopback.
+// "remember password" setting. The agent of our keyring caches no passphrase for a key
+// (default-cache-ttl 0) and accepts loopback. Within one gpg run the agent hands a passphrase
+// from one key of a key pair to the next by a nonce that only that run knows, kept at most
+// 120 seconds; max-cache-ttl lets it live that long. With 0 it vanished at the next full
+// second, and a passphrase change then asked again for some subkeys, at random, with nothing
+// to tell which passphrase gpg wanted.
 void GpgContext::prepareAgentConfig()
 {
     static const QList<QPair<QString, QString>> required{
-        {"default-cache-ttl", "0"}, {"max-cache-ttl", "0"}, {"allow-loopback-pinentry", ""}};
+        {"default-cache-ttl", "0"}, {"max-cache-ttl", "120"}, {"allow-loopback-pinentry", ""}};
 
     const QString path = AppPaths::keydbDir() + "/gpg-agent.conf";
     QStringList lines;
@@ -229,7 +234,8 @@ GpgKeyList GpgContext::listKeysOn(gpgme_ctx_t ctx)
         gpgkey.fpr = QString::fromLatin1(key->subkeys->fpr);
         gpgkey.expired = key->expired;
         gpgkey.revoked = key->revoked;
-        gpgkey.expires = key->subkeys->expires;
+        gpgkey.expires = qint64(key->subkeys->expires);
+        gpgkey.ownerTrust = int(key->owner_trust);
         if (key->uids) {
             gpgkey.name = QString::fromUtf8(key->uids->name);
             gpgkey.email = QString::fromUtf8(key->uids->email);

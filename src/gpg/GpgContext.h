@@ -187,6 +187,65 @@ public:
     // its canonical form); none when the signature data holds none.
     QList<SignatureCheck> verifyDetached(const QByteArray &signature, const QByteArray &signedData);
 
+    // ---- Care of an own key: expiry, passphrase, owner trust (GpgKeyCare.cpp) ----
+    // GPGME 1.18 reports success for several edits that gpg did not make, so every one of these
+    // operations lists the key again afterwards and checks the change itself. Each returns
+    // false when the change did not happen, with `reason` saying why in gpg's own words where
+    // it gave any (empty when the user cancelled a passphrase question), and emits
+    // keyDBChanged() whenever it may have changed the keyring.
+
+    // The key with this fingerprint (or key id) as the engine lists it now, from the keyring
+    // and never from a cache: the public listing, or the secret one when `secret` is set (then
+    // only subkeys whose secret part is present have `secret` set). Null when there is none.
+    KeyRef relistKey(const QString &fpr, bool secret = false);
+    // What gpg wrote on its standard error during the last engine operation, as people read
+    // it; empty when it wrote nothing. Read it before the next operation on the context.
+    QString engineWords();
+
+    // Sets the expiry of the primary key to `expires` (seconds since 1970-01-01 UTC, in the
+    // future; 0 for never) and, with `subkeysToo`, of every subkey that would expire before
+    // it (subkeysExpiringFirst). The key's passphrase is asked for once, naming the key. An
+    // expired key can be extended so, and is usable again afterwards.
+    bool setKeyExpiry(const QString &fpr, qint64 expires, bool subkeysToo, QString *reason);
+    // The fingerprints of the subkeys of `key` that are not revoked and expire (or expired)
+    // before `expires` (0: never, so every subkey that expires at all).
+    static QStringList subkeysExpiringFirst(gpgme_key_t key, qint64 expires);
+    // Expiry dates that differ from the one asked for by less than this still count as set:
+    // gpg counts "seconds from now" from its own start.
+    static constexpr qint64 expiryTolerance = 3600;
+
+    // Replaces the passphrase of the key and all its secret subkeys with `newPassphrase`
+    // (UTF-8). Before anything changes, `oldPassphrase` must unlock every secret part (a key
+    // without passphrase needs none); afterwards the new one must unlock each part and nothing
+    // else may, or the change is reported as failed and half done, with what to do. The
+    // engine's questions are answered by their order (old, then new, as gpg asks them), a
+    // further question is cancelled. Clears the passphrase cache.
+    bool changePassphrase(const QString &fpr, const QString &oldPassphrase,
+                          const QString &newPassphrase, QString *reason);
+
+    // GnuPG's owner trust levels, as the key editor's "trust" command numbers them.
+    enum OwnerTrustLevel { TrustUnknown = 1, TrustNever = 2, TrustMarginal = 3, TrustFull = 4,
+                           TrustUltimate = 5 };
+    // The level that a key's listed owner_trust (gpgme_validity_t) stands for.
+    static OwnerTrustLevel ownerTrustLevel(int validity);
+    // Sets the owner trust of the key through the key editor. Ultimate trust only for a key
+    // whose secret key is in the keyring.
+    bool setOwnerTrust(const QString &fpr, OwnerTrustLevel level, QString *reason);
+
+private:
+    // While a passphrase is changed: the answers to the engine's questions, in their order;
+    // a question beyond them is cancelled.
+    std::vector<const SecretBytes *> mScriptedAnswers;
+    std::size_t mScriptedAnswered = 0;
+    bool mScripted = false;
+    // Whether PASSPHRASE unlocks the secret part with fingerprint FPR (the primary key when
+    // PRIMARY): gpg exports that part alone with it. An unprotected part is unlocked by any.
+    bool unlocks(const QString &fpr, bool primary, const SecretBytes &passphrase);
+    // The key an edit starts from, listed afresh; null with WHY said when there is none.
+    KeyRef keyToEdit(const QString &fpr, QString *why);
+
+public:
+
 signals:
     void keyDBChanged();
     // The first listing in the background has filled the key cache (it is not emitted for a

@@ -18,6 +18,8 @@ public:
     int validity = 0;
     // When the primary key expires, in seconds since 1970-01-01 UTC; 0: never.
     qint64 expires = 0;
+    // How far the user trusts the owner to certify other keys, counted as validity is.
+    int ownerTrust = 0;
 };
 
 using GpgKeyList = QList<GpgKey>;

@@ -482,6 +482,13 @@ gpgme_error_t GpgContext::passphrase(const char *uid_hint, const char * /*passph
     const SecretBytes *answer = &mPasswordCache;
     if (mGenerating) {
         answer = &mGenerationPassphrase;
+    } else if (mScripted) {
+        // A passphrase change: the questions come in the order the answers were laid out.
+        if (mScriptedAnswered >= mScriptedAnswers.size()) {
+            gpgme_io_writen(fd, "\n", 1);
+            return gpgme_error(GPG_ERR_CANCELED);
+        }
+        answer = mScriptedAnswers[mScriptedAnswered++];
     } else if (!ensurePassphrase(mSubjectUserId.isEmpty() ? QString::fromUtf8(uid_hint)
                                                           : QStringLiteral("- ") + mSubjectUserId,
                                  prev_was_bad || mLastPassphraseBad, mSubjectFingerprint)) {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDateTime>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -17,6 +18,7 @@
 #include "base/DisplayDate.h"
 #include "base/DisplayText.h"
 #include "gpg/GpgContext.h"
+#include "keys/KeyExpiryHint.h"
 #include "keys/KeyFileName.h"
 #include "keys/KeyFileWriter.h"
 
@@ -137,6 +139,18 @@ KeyDetailsDialog::KeyDetailsDialog(GpgME::GpgContext *ctx, gpgme_key_t key, QWid
         connect(exportButton, &QPushButton::clicked, this, &KeyDetailsDialog::exportPrivateKey);
         privKeyBox->setLayout(vboxPK);
         mvbox->addWidget(privKeyBox);
+    }
+
+    // An own key that expires soon says so, with what to do.
+    if (key && key->secret && primary && !key->expired && !key->revoked
+        && KeyExpiryHint::due(qint64(primary->expires), QDateTime::currentSecsSinceEpoch())) {
+        auto *hint = plainLabel(KeyExpiryHint::text(firstUid ? QString::fromUtf8(firstUid->uid) : QString(),
+                                                    qint64(primary->expires))
+                                    + "\n" + tr("Extend it with \"Change Expiration Date...\" in the key manager."),
+                                false);
+        hint->setObjectName("expiryHint");
+        hint->setWordWrap(true);
+        mvbox->addWidget(hint);
     }
 
     if (key && (key->expired || key->revoked)) {

@@ -7,6 +7,13 @@ QString KeyGenParameters::errorText() const
     QString error;
     if (name.size() < 5)
         error.append(tr("  Name must contain at least five characters.  \n"));
+    error.append(passwordErrorText(password, repeat));
+    return error;
+}
+
+QString KeyGenParameters::passwordErrorText(const QString &password, const QString &repeat)
+{
+    QString error;
     if (password != repeat)
         error.append(tr("  Password and Repeat don't match.  "));
     // gpg reads a passphrase up to the end of its line: the rest would be lost.

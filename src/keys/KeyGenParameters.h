@@ -28,6 +28,9 @@ public:
 
     // Empty when the input can be used; else the messages shown in the dialog's error label.
     QString errorText() const;
+    // The checks of a new password, shared with the passphrase change: the repeat must match,
+    // and no line break (gpg would read the password only up to it). Empty when it passes.
+    static QString passwordErrorText(const QString &password, const QString &repeat);
     // The block handed to GpgContext::generateKey: an RSA primary key for signing and an RSA
     // subkey for encryption, both of keySize bits. The "Passphrase:" line holds the password
     // exactly as typed, blanks included; the context takes it out of the block.

@@ -32,9 +32,11 @@
 #include "base/SettingsKeys.h"
 #include "gpg/GpgContext.h"
 #include "keys/KeyDetailsDialog.h"
+#include "keys/KeyCareDialogs.h"
 #include "keys/KeyFileWriter.h"
 #include "keys/KeyFilter.h"
 #include "keys/KeyImportDetailDialog.h"
+#include "keys/OwnKeyQuestion.h"
 
 namespace {
 
@@ -144,6 +146,12 @@ QTableWidgetItem *expiresCell(const GpgKey &key, Fill &fill)
     return new SortKeyItem(*date, key.expires);
 }
 
+// How far the user trusts the key's owner to certify others (set in the key manager).
+QTableWidgetItem *ownerTrustCell(const GpgKey &key, Fill &)
+{
+    return new SortKeyItem(OwnerTrustDialog::columnText(key.ownerTrust), key.ownerTrust);
+}
+
 // A column's width at start that shows 16 hexadecimal digits.
 constexpr int kFitsKeyId = -1;
 
@@ -170,6 +178,8 @@ const ColumnSpec kColumns[] = {
      validityCell},
     {KeyList::ExpiresColumn, QT_TRANSLATE_NOOP("KeyList", "Expires"), "expires", false, true, 0,
      expiresCell},
+    {KeyList::OwnerTrustColumn, QT_TRANSLATE_NOOP("KeyList", "Owner Trust"), "ownertrust", false, false, 0,
+     ownerTrustCell},
 };
 static_assert(sizeof(kColumns) / sizeof(kColumns[0]) == KeyList::ColumnCount, "one entry for each column");
 
@@ -226,6 +236,7 @@ KeyList::KeyList(GpgME::GpgContext *ctx, QWidget *parent) : QWidget(parent), mCt
     connect(mKeyList->horizontalHeader(), &QWidget::customContextMenuRequested, this, &KeyList::showHeaderMenu);
     // Rows that sorting moves keep what the filter decided; decided anew all the same.
     connect(mKeyList->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, &KeyList::applyFilter);
+    connect(mKeyList->selectionModel(), &QItemSelectionModel::selectionChanged, this, &KeyList::selectionChanged);
     mKeyList->installEventFilter(this);
     connect(mKeyList, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) {
         // A quick second click on a check box only toggles it.
@@ -303,6 +314,7 @@ void KeyList::showKeys(const GpgKeyList &keys)
     applyLock();
     applyFilter();
     mKeyList->setUpdatesEnabled(true);
+    emit selectionChanged();
 }
 
 QTableWidgetItem *KeyList::checkItemOf(const QString &keyId) const
@@ -639,4 +651,5 @@ void KeyList::importKeys(QByteArray inBuffer)
 {
     GpgImportInformation result = mCtx->importKey(std::move(inBuffer));
     KeyImportDetailDialog report(mCtx, result, this);
+    OwnKeyQuestion::ask(mCtx, result, this);
 }

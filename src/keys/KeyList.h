@@ -41,7 +41,7 @@ class GpgContext;
 // editor: the arrows move the current row, Space toggles its check box, Enter and a double click
 // open the key's details, Delete emits deleteKeyPressed(). Tab goes from the filter line to the
 // table and on to the focus neighbour, Shift+Tab back. Clicking a header sorts by that column
-// (the check column by check mark). The key id, validity and expiry columns can be hidden
+// (the check column by check mark). The key id, validity, expiry and owner trust columns can be hidden
 // through the header's context menu; setColumnsSetting() names where the choice is remembered.
 //
 // The rows are cells of a QTableWidget: about 200 bytes a cell, so each column costs some 4 MB
@@ -62,6 +62,7 @@ public:
         FprColumn,
         ValidityColumn,
         ExpiresColumn,
+        OwnerTrustColumn,
         ColumnCount
     };
 
@@ -116,6 +117,10 @@ public slots:
     // Shows these keys in place of the context's key cache, keeping the check marks of the ids
     // that stay (refresh() shows the cache through it).
     void showKeys(const GpgKeyList &keys);
+
+signals:
+    // The selected rows changed (also when a refresh drops the selection).
+    void selectionChanged();
 
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;

@@ -22,6 +22,7 @@
 #include "base/SettingsKeys.h"
 #include "base/WindowPlacement.h"
 #include "gpg/GpgContext.h"
+#include "keys/KeyCareDialogs.h"
 #include "keys/KeyDetailsDialog.h"
 #include "keys/KeyFileName.h"
 #include "keys/KeyFileWriter.h"
@@ -30,6 +31,7 @@
 #include "keys/KeyList.h"
 #include "keys/KeyReports.h"
 #include "keys/KeyServerImportDialog.h"
+#include "keys/OwnKeyQuestion.h"
 
 KeyMgmt::KeyMgmt(GpgME::GpgContext *ctx, QWidget *parent) : QMainWindow(parent), mCtx(ctx)
 {
@@ -71,6 +73,10 @@ KeyMgmt::KeyMgmt(GpgME::GpgContext *ctx, QWidget *parent) : QMainWindow(parent),
     setWindowTitle(tr("Key Management"));
     mKeyList->addMenuAction(deleteSelectedKeysAct);
     mKeyList->addMenuAction(showKeyDetailsAct);
+    for (QAction *care : {changeExpiryAct, changePassphraseAct, setOwnerTrustAct})
+        mKeyList->addMenuAction(care);
+    connect(mKeyList, &KeyList::selectionChanged, this, &KeyMgmt::updateKeyCareActions);
+    updateKeyCareActions();
 }
 
 void KeyMgmt::createActions()
@@ -140,6 +146,20 @@ void KeyMgmt::createActions()
     showKeyDetailsAct->setToolTip(tr("Show the details of the selected key"));
     showKeyDetailsAct->setObjectName("showKeyDetailsAct");
     connect(showKeyDetailsAct, &QAction::triggered, this, &KeyMgmt::showKeyDetails);
+
+    // Care of the selected key.
+    changeExpiryAct = new QAction(tr("Change Expiration Date..."), this);
+    changeExpiryAct->setObjectName("changeExpiryAct");
+    changeExpiryAct->setToolTip(tr("Change when the selected own key expires"));
+    connect(changeExpiryAct, &QAction::triggered, this, &KeyMgmt::changeExpiry);
+    changePassphraseAct = new QAction(tr("Change Passphrase..."), this);
+    changePassphraseAct->setObjectName("changePassphraseAct");
+    changePassphraseAct->setToolTip(tr("Change the passphrase of the selected own key"));
+    connect(changePassphraseAct, &QAction::triggered, this, &KeyMgmt::changePassphrase);
+    setOwnerTrustAct = new QAction(tr("Set Owner Trust..."), this);
+    setOwnerTrustAct->setObjectName("setOwnerTrustAct");
+    setOwnerTrustAct->setToolTip(tr("Set how far you trust the owner of the selected key to certify keys"));
+    connect(setOwnerTrustAct, &QAction::triggered, this, &KeyMgmt::setOwnerTrust);
 }
 
 void KeyMgmt::createMenus()
@@ -158,6 +178,8 @@ void KeyMgmt::createMenus()
     keyMenu->addSeparator();
     keyMenu->addAction(deleteCheckedKeysAct);
     keyMenu->addAction(generateKeyDialogAct);
+    keyMenu->addSeparator();
+    keyMenu->addActions({changeExpiryAct, changePassphraseAct, setOwnerTrustAct});
 }
 
 void KeyMgmt::createToolBars()
@@ -212,6 +234,7 @@ void KeyMgmt::importKeys(QByteArray inBuffer)
     GpgImportInformation result = mCtx->importKey(std::move(inBuffer));
     KeyImportDetailDialog details(mCtx, result, this);
     report(KeyReports::importDone(result));
+    OwnKeyQuestion::ask(mCtx, result, this);
 }
 
 void KeyMgmt::exportKeyToClipboard()
@@ -355,6 +378,88 @@ void KeyMgmt::showBeside(const QWidget *window)
     show();
     raise();
     activateWindow();
+}
+
+bool KeyMgmt::selectedKey(GpgKey *key) const
+{
+    const QStringList selected = mKeyList->getSelected();
+    if (selected.size() != 1)
+        return false;
+    *key = mCtx->getKeyById(selected.first());
+    return !key->id.isEmpty();
+}
+
+void KeyMgmt::updateKeyCareActions()
+{
+    GpgKey key;
+    const bool one = selectedKey(&key);
+    // An expired key can be extended; a revoked one stays revoked whatever its date.
+    changeExpiryAct->setEnabled(one && key.privkey && !key.revoked);
+    changePassphraseAct->setEnabled(one && key.privkey);
+    setOwnerTrustAct->setEnabled(one);
+}
+
+namespace {
+QString userIdOf(const GpgKey &key)
+{
+    return key.email.isEmpty() ? key.name : key.name + " <" + key.email + ">";
+}
+}  // namespace
+
+void KeyMgmt::showKeyCareFailure(const QString &title, const QString &what, const QString &reason)
+{
+    QMessageBox box(QMessageBox::Critical, title, what + "\n\n" + reason, QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+void KeyMgmt::changeExpiry()
+{
+    GpgKey key;
+    if (!selectedKey(&key) || !key.privkey)
+        return;
+    ExpiryDialog dialog(userIdOf(key), key.fpr, key.expires, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    QString reason;
+    if (mCtx->setKeyExpiry(key.fpr, dialog.expiry(), dialog.subkeysToo(), &reason))
+        emit statusBarChanged(tr("The expiration date of %1 was changed.").arg(displayText(userIdOf(key))));
+    else if (!reason.isEmpty())
+        showKeyCareFailure(tr("Change Expiration Date"),
+                           tr("The expiration date of %1 was not changed.").arg(displayText(userIdOf(key))), reason);
+}
+
+void KeyMgmt::changePassphrase()
+{
+    GpgKey key;
+    if (!selectedKey(&key) || !key.privkey)
+        return;
+    PassphraseChangeDialog dialog(userIdOf(key), key.fpr, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    QString reason;
+    if (mCtx->changePassphrase(key.fpr, dialog.oldPassphrase(), dialog.newPassphrase(), &reason))
+        emit statusBarChanged(tr("The passphrase of %1 was changed.").arg(displayText(userIdOf(key))));
+    else
+        showKeyCareFailure(tr("Change Passphrase"),
+                           tr("The passphrase of %1 was not changed.").arg(displayText(userIdOf(key))), reason);
+}
+
+void KeyMgmt::setOwnerTrust()
+{
+    GpgKey key;
+    if (!selectedKey(&key))
+        return;
+    OwnerTrustDialog dialog(userIdOf(key), key.fpr, GpgME::GpgContext::ownerTrustLevel(key.ownerTrust),
+                            key.privkey, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    QString reason;
+    if (mCtx->setOwnerTrust(key.fpr, GpgME::GpgContext::OwnerTrustLevel(dialog.level()), &reason))
+        emit statusBarChanged(tr("The owner trust of %1 was set.").arg(displayText(userIdOf(key))));
+    else
+        showKeyCareFailure(tr("Set Owner Trust"),
+                           tr("The owner trust of %1 was not changed.").arg(displayText(userIdOf(key))), reason);
 }
 
 void KeyMgmt::closeEvent(QCloseEvent *event)

@@ -10,6 +10,7 @@ class QCloseEvent;
 class QMenu;
 class QToolBar;
 class KeyList;
+class GpgKey;
 
 namespace GpgME {
 class GpgContext;
@@ -58,6 +59,10 @@ public slots:
     void deleteCheckedKeys();
     void generateKeyDialog();
     void showKeyDetails();
+    // Care of the one selected key: its expiry and passphrase (own keys), its owner trust.
+    void changeExpiry();
+    void changePassphrase();
+    void setOwnerTrust();
 
 signals:
     void statusBarChanged(QString text);
@@ -72,6 +77,13 @@ private:
     void deleteKeysWithWarning(QStringList *uidList);
     // The status text after a private key export from a details dialog, when one was written.
     void reportPrivateKeyExport(const QString &keyId, const QString &path);
+    // The care actions are enabled for one selected key (an own one for expiry and passphrase,
+    // not revoked for expiry).
+    void updateKeyCareActions();
+    // The one selected key; false (and nothing shown) when not exactly one row is selected.
+    bool selectedKey(GpgKey *key) const;
+    // A failed care action: WHAT was not done, with the engine's REASON.
+    void showKeyCareFailure(const QString &title, const QString &what, const QString &reason);
 
     GpgME::GpgContext *mCtx;
     KeyList *mKeyList;
@@ -90,6 +102,9 @@ private:
     QAction *quitAct = nullptr;
     QAction *closeAct = nullptr;
     QAction *showKeyDetailsAct = nullptr;
+    QAction *changeExpiryAct = nullptr;
+    QAction *changePassphraseAct = nullptr;
+    QAction *setOwnerTrustAct = nullptr;
     // The most recently opened keyserver dialog (a child window).
     QPointer<QWidget> importDialog;
     // Whether the window's position is its own (remembered or chosen by the user), rather than

@@ -161,7 +161,7 @@ private slots:
         QVERIFY(lines.contains("verbose"));
         QVERIFY(lines.contains("default-cache-ttl 0"));
         QVERIFY(!lines.contains("default-cache-ttl 600"));
-        QVERIFY(lines.contains("max-cache-ttl 0"));
+        QVERIFY(lines.contains("max-cache-ttl 120"));
         QVERIFY(lines.contains("allow-loopback-pinentry"));
 
         // A missing file is created; a second start changes nothing.

@@ -315,9 +315,9 @@ private slots:
         KeyMgmt keyManager(&ctx, nullptr);
         {
             DialogAnswerer report;
-            report.accept();
+            report.accept().press(QMessageBox::Yes);  // the peer's key pair is the user's own
             keyManager.importKeys(mProtectedPeer.secret);
-            QCOMPARE(report.titles(), QStringList{"Key import details"});
+            QCOMPARE(report.titles(), (QStringList{"Key import details", "Is this your own key?"}));
             QCOMPARE(report.unexpected(), 0);
         }
         const GpgKey key = ctx.getKeyById(mProtectedPeer.id);

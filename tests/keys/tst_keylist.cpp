@@ -100,7 +100,8 @@ private slots:
         GpgME::GpgContext ctx;
         KeyList list(&ctx, nullptr);
         QTableWidget *table = tableOf(&list);
-        QCOMPARE(table->columnCount(), 8);
+        QCOMPARE(table->columnCount(), 9);
+        QCOMPARE(table->horizontalHeaderItem(KeyList::OwnerTrustColumn)->text(), QString("Owner Trust"));
         QCOMPARE(table->rowCount(), 1);
         QCOMPARE(table->horizontalHeaderItem(2)->text(), QString("Name"));
         QCOMPARE(table->horizontalHeaderItem(3)->text(), QString("Email"));

@@ -152,7 +152,8 @@ private slots:
         QCOMPARE(texts(keyMenu->actions()),
                  (QStringList{"&Import Key From", "Export Checked Keys To &File...",
                               "Export Checked Keys To &Clipboard", "--", "Delete Checked Keys",
-                              "Generate Key..."}));
+                              "Generate Key...", "--", "Change Expiration Date...",
+                              "Change Passphrase...", "Set Owner Trust..."}));
         QMenu *importMenu = keyMenu->actions()[0]->menu();
         QCOMPARE(texts(importMenu->actions()), (QStringList{"&File...", "&Clipboard", "&Keyserver..."}));
         QCOMPARE(importMenu->actions()[0]->toolTip(), QString("Import New Key From File"));
@@ -173,7 +174,9 @@ private slots:
                                                    "Export Checked Keys To &Clipboard"}));
 
         auto *popup = km.keyList()->findChild<QMenu *>();
-        QCOMPARE(texts(popup->actions()), (QStringList{"Delete Selected Keys", "Show Details of Selected Key"}));
+        QCOMPARE(texts(popup->actions()), (QStringList{"Delete Selected Keys", "Show Details of Selected Key",
+                                                       "Change Expiration Date...", "Change Passphrase...",
+                                                       "Set Owner Trust..."}));
         QCOMPARE(popup->actions()[1]->toolTip(), QString("Show the details of the selected key"));
 
         // Toolbar appearance from the settings store, as read at construction.

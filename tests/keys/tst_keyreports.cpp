@@ -167,6 +167,8 @@ private slots:
         KeyMgmt km(&ctx);
         DialogAnswerer answers;
         answers.accept();
+        if (data.contains("PRIVATE KEY BLOCK"))
+            answers.press(QMessageBox::No);  // "Is this your own key?"
         km.importKeys(data);
         QCOMPARE(answers.unexpected(), 0);
         QCOMPARE(status(&km), report);

@@ -1,6 +1,8 @@
 #include "DialogAnswerer.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QPushButton>
 #include <QApplication>
 #include <QDialog>
@@ -50,18 +52,21 @@ DialogAnswerer &DialogAnswerer::press(QMessageBox::StandardButton button)
     });
 }
 
+void DialogAnswerer::clickBox(QWidget *w, QDialogButtonBox::StandardButton button)
+{
+    for (QDialogButtonBox *box : w->findChildren<QDialogButtonBox *>()) {
+        if (QAbstractButton *b = box->button(button)) {
+            b->click();
+            return;
+        }
+    }
+    if (auto *dialog = qobject_cast<QDialog *>(w))
+        dialog->reject();
+}
+
 DialogAnswerer &DialogAnswerer::pressBox(QDialogButtonBox::StandardButton button)
 {
-    return then([button](QWidget *w) {
-        for (QDialogButtonBox *box : w->findChildren<QDialogButtonBox *>()) {
-            if (QAbstractButton *b = box->button(button)) {
-                b->click();
-                return;
-            }
-        }
-        if (auto *dialog = qobject_cast<QDialog *>(w))
-            dialog->reject();
-    });
+    return then([button](QWidget *w) { clickBox(w, button); });
 }
 
 DialogAnswerer &DialogAnswerer::accept()
@@ -143,6 +148,36 @@ bool DialogAnswerer::clickButton(QWidget *dialog, const QString &text)
             return true;
         }
     return false;
+}
+
+void DialogAnswerer::fillFields(QWidget *dialog, const QVariantMap &fields)
+{
+    for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
+        QWidget *field = dialog->findChild<QWidget *>(it.key());
+        if (!field) {
+            qWarning("The dialog has no field %s", qPrintable(it.key()));
+        } else if (auto *edit = qobject_cast<QLineEdit *>(field)) {
+            edit->setText(it.value().toString());
+        } else if (auto *button = qobject_cast<QAbstractButton *>(field)) {
+            button->setChecked(it.value().toBool());
+        } else if (auto *date = qobject_cast<QDateEdit *>(field)) {
+            date->setDate(it.value().toDate());
+        } else if (auto *combo = qobject_cast<QComboBox *>(field)) {
+            const int index = combo->findData(it.value());
+            if (index < 0)
+                qWarning("The box %s offers no %s", qPrintable(it.key()), qPrintable(it.value().toString()));
+            else
+                combo->setCurrentIndex(index);
+        }
+    }
+}
+
+DialogAnswerer &DialogAnswerer::fill(const QVariantMap &fields, QDialogButtonBox::StandardButton button)
+{
+    return then([fields, button](QWidget *w) {
+        fillFields(w, fields);
+        clickBox(w, button);
+    });
 }
 
 QStringList DialogAnswerer::titles() const

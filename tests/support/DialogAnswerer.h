@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <QVariantMap>
 
 #include <functional>
 
@@ -45,6 +46,14 @@ public:
     // Buttons of their own ("Delete", "Export Backup..."): clicks the one with this text, or
     // rejects the dialog when there is none.
     DialogAnswerer &pressText(const QString &text);
+    // Dialogs with fields of their own: each entry names a child widget by its object name and
+    // gives its value (a line edit's text, a check box's or radio button's state, a date edit's
+    // date, a combo box's item data), then the button is pressed.
+    DialogAnswerer &fill(const QVariantMap &fields,
+                         QDialogButtonBox::StandardButton button = QDialogButtonBox::Ok);
+    static void fillFields(QWidget *dialog, const QVariantMap &fields);
+    // Clicks the button of the dialog's button box; rejects the dialog when it has none.
+    static void clickBox(QWidget *dialog, QDialogButtonBox::StandardButton button);
 
     const QList<Seen> &seen() const { return mSeen; }
     QStringList titles() const;

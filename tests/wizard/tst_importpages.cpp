@@ -266,10 +266,15 @@ private slots:
         else
             answers.cancelInput();
         answers.accept();  // the import report
+        // Whether each imported secret key is the user's own.
+        const int secretKeys = givePassphrase ? 2 : 1;
+        for (int n = 0; n < secretKeys; ++n)
+            answers.press(QMessageBox::No);
         buttonWithText(s.page(), "Import keys from GnuPG")->click();
 
         QCOMPARE(answers.unexpected(), 0);
-        QCOMPARE(answers.seen().size(), 2);
+        QCOMPARE(answers.seen().size(), 2 + secretKeys);
+        QCOMPARE(answers.seen().last().title, QString("Is this your own key?"));
         QCOMPARE(answers.seen().at(0).title, QString("Enter Password"));
         QVERIFY(answers.seen().at(0).text.contains(QString(Fixtures::aliceUid).toHtmlEscaped()));
         QCOMPARE(answers.seen().at(1).className, QString("KeyImportDetailDialog"));
@@ -315,6 +320,7 @@ private slots:
             input->accept();
         });
         answers.accept();  // the import report
+        answers.press(QMessageBox::No);  // not asked to be trusted as the user's own
         buttonWithText(s.page(), "Import keys from GnuPG")->click();
         QCOMPARE(answers.unexpected(), 0);
         QCOMPARE(answers.pending(), 0);
@@ -430,7 +436,7 @@ private slots:
         home.stopAgent();
         AppPaths::setStartGnupgHome(home.path());
         DialogAnswerer answers;
-        answers.enterText(Fixtures::alicePassphrase).accept();
+        answers.enterText(Fixtures::alicePassphrase).accept().press(QMessageBox::No);
         buttonWithText(s.page(), "Import keys from GnuPG")->click();
         QCOMPARE(answers.unexpected(), 0);
 
@@ -463,9 +469,11 @@ private slots:
 
         DialogAnswerer answers;
         answers.chooseFiles({other}).accept();
+        if (withSecring)
+            answers.press(QMessageBox::No);  // carol's secret key: not the user's own
         QCOMPARE(exitCodeOf([&] { buttonWithText(s.page(), "Import from sealpad...")->click(); }), 0);
         QCOMPARE(answers.unexpected(), 0);
-        QCOMPARE(answers.titles().size(), 2);
+        QCOMPARE(answers.titles().size(), withSecring ? 3 : 2);
         QCOMPARE(answers.seen().at(1).className, QString("KeyImportDetailDialog"));
         QCOMPARE(s.wizard->currentId(), int(Wizard::Page_Conclusion));
         QCOMPARE(keyIds(s.dir, false), withSecring ? sorted({Fixtures::bobId, Fixtures::carolId})
@@ -498,13 +506,16 @@ private slots:
         const QMap<QString, QByteArray> before = filesBelow(other);
 
         DialogAnswerer answers;
-        answers.chooseFiles({other}).accept().press(QMessageBox::Ok);
+        answers.chooseFiles({other}).accept().press(QMessageBox::Yes).press(QMessageBox::Ok);
         QCOMPARE(exitCodeOf([&] { buttonWithText(s.page(), "Import from sealpad...")->click(); }), 1000);
         QCOMPARE(answers.unexpected(), 0);
-        QCOMPARE(answers.seen().size(), 3);
+        QCOMPARE(answers.seen().size(), 4);
         QCOMPARE(answers.seen().at(1).className, QString("KeyImportDetailDialog"));
-        QCOMPARE(answers.seen().at(2).title, QString("Configuration Imported"));
-        QCOMPARE(answers.seen().at(2).text,
+        // Bob's key pair, confirmed as the user's own, is trusted ultimately.
+        QCOMPARE(answers.seen().at(2).title, QString("Is this your own key?"));
+        QVERIFY(s.dir.gpg({"--export-ownertrust"}).contains(QByteArray(Fixtures::bobFpr) + ":6:"));
+        QCOMPARE(answers.seen().at(3).title, QString("Configuration Imported"));
+        QCOMPARE(answers.seen().at(3).text,
                  QString("Imported the configuration from the old sealpad.<br>sealpad will now restart to "
                          "activate the configuration."));
 

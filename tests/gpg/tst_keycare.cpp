@@ -1,0 +1,391 @@
+// Care of an own key through the crypto context on the real engine: expiry, passphrase and
+// owner trust, each checked from outside with gpg's own listing or command line.
+#include <QtTest>
+
+#include <QDateTime>
+#include <QFile>
+#include <QSignalSpy>
+
+#include "CryptoHelpers.h"
+#include "DialogAnswerer.h"
+#include "Fixtures.h"
+#include "FullDisk.h"
+#include "PasswordDialogs.h"
+#include "TestAppDir.h"
+#include "gpg/GpgContext.h"
+
+using GpgME::GpgContext;
+
+namespace {
+
+// The colon lines of one key's public listing, split into fields.
+QList<QList<QByteArray>> listing(const TestAppDir &dir, const QString &id)
+{
+    QList<QList<QByteArray>> lines;
+    for (const QByteArray &line : dir.gpg({"--with-colons", "--fixed-list-mode", "--list-keys", id}).split('\n'))
+        if (line.startsWith("pub:") || line.startsWith("sub:"))
+            lines << line.split(':');
+    return lines;
+}
+
+// Expiry field of the primary key (index 0) or of the first subkey (index 1); 0 for never.
+qint64 expiryOf(const TestAppDir &dir, const QString &id, int index)
+{
+    return listing(dir, id).value(index).value(6).toLongLong();
+}
+
+// The owner trust field of the primary key ("u", "f", "m", "n", "q", "-" ...).
+QByteArray ownerTrustOf(const TestAppDir &dir, const QString &id)
+{
+    return listing(dir, id).value(0).value(8);
+}
+
+// gpg's own decryption of `message` with `passphrase`; the exit code tells whether it worked.
+int decryptsWith(const TestAppDir &dir, const QByteArray &message, const QString &passphrase,
+                 QByteArray *plain = nullptr)
+{
+    int code = -1;
+    const QByteArray out = dir.gpg({"--pinentry-mode", "loopback", "--passphrase-fd", "0", "--decrypt"},
+                                   passphrase.toUtf8() + "\n" + message, &code);
+    if (plain)
+        *plain = out;
+    return code;
+}
+
+QByteArray encryptedByGpg(const TestAppDir &dir, const QString &id, const QByteArray &plain)
+{
+    return dir.gpg({"--trust-model", "always", "--armor", "--recipient", id, "--encrypt"}, plain);
+}
+
+// A date at noon UTC some days from now, as the expiry dialog hands it over.
+qint64 daysAhead(int days)
+{
+    return QDateTime(QDate::currentDate().addDays(days), QTime(12, 0), Qt::UTC).toSecsSinceEpoch();
+}
+
+// Alice's pair with her encryption subkey protected by "other" instead of her passphrase.
+void importAliceWithOtherSubkey(const TestAppDir &dir)
+{
+    int code = -1;
+    dir.gpg({"--pinentry-mode", "loopback", "--passphrase-fd", "0", "--import",
+             TestAppDir::fixturePath("alice-subkey-other.sec.asc")},
+            "other\n", &code);
+    QCOMPARE(code, 0);
+    dir.gpg({"--pinentry-mode", "loopback", "--passphrase-fd", "0", "--import",
+             TestAppDir::fixturePath("alice.sec.asc")},
+            QByteArray(Fixtures::alicePassphrase) + "\n", &code);
+}
+
+}  // namespace
+
+class TestKeyCare : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void expiry_data()
+    {
+        QTest::addColumn<int>("days");  // 0: never
+        QTest::addColumn<bool>("subkeysToo");
+        QTest::addColumn<bool>("subkeyFollows");
+        QTest::newRow("date, subkeys too") << 400 << true << true;
+        QTest::newRow("date, primary only") << 400 << false << false;
+        QTest::newRow("never, subkeys too") << 0 << true << true;
+        QTest::newRow("never, primary only") << 0 << false << false;
+    }
+
+    // The primary key and, with the box checked, the subkeys that would expire first get the
+    // new date; the protected key asks for its passphrase once, naming the key.
+    void expiry()
+    {
+        QFETCH(int, days);
+        QFETCH(bool, subkeysToo);
+        QFETCH(bool, subkeyFollows);
+        TestAppDir dir;
+        dir.importFixture("alice.sec.asc");
+        // Both parts expire in ten days to begin with.
+        dir.gpg({"--pinentry-mode", "loopback", "--passphrase", Fixtures::alicePassphrase,
+                 "--quick-set-expire", Fixtures::aliceFpr, "10d"});
+        dir.gpg({"--pinentry-mode", "loopback", "--passphrase", Fixtures::alicePassphrase,
+                 "--quick-set-expire", Fixtures::aliceFpr, "10d", "*"});
+        const qint64 subBefore = expiryOf(dir, Fixtures::aliceId, 1);
+        QVERIFY(subBefore > 0);
+
+        GpgContext ctx;
+        QSignalSpy changed(&ctx, &GpgContext::keyDBChanged);
+        DialogAnswerer answerer;
+        answerer.enterText(Fixtures::alicePassphrase);
+        const qint64 wanted = days ? daysAhead(days) : 0;
+        QString reason;
+        QVERIFY2(ctx.setKeyExpiry(Fixtures::aliceFpr, wanted, subkeysToo, &reason), qPrintable(reason));
+        QCOMPARE(countPasswordDialogs(answerer), 1);
+        QVERIFY(answerer.seen().value(0).text.contains("Alice Example"));
+        QVERIFY(changed.count() >= 1);
+
+        const qint64 primary = expiryOf(dir, Fixtures::aliceId, 0);
+        if (days)
+            QVERIFY(qAbs(primary - wanted) <= GpgContext::expiryTolerance);
+        else
+            QCOMPARE(primary, 0);
+        const qint64 sub = expiryOf(dir, Fixtures::aliceId, 1);
+        if (subkeyFollows && days)  // two gpg runs, each counting from its own start
+            QVERIFY(qAbs(sub - primary) <= GpgContext::expiryTolerance);
+        else if (subkeyFollows)
+            QCOMPARE(sub, 0);
+        else
+            QCOMPARE(sub, subBefore);
+        // The key cache has the new date at once.
+        QCOMPARE(ctx.getKeyById(Fixtures::aliceId).expires, primary);
+    }
+
+    // An expired own key with its expired subkey is extended and can be encrypted to again.
+    void expiredKeyExtendedIsUsable()
+    {
+        TestAppDir dir;
+        dir.importFixture("expired.sec.asc");
+        GpgContext ctx;
+        QVERIFY(ctx.getKeyById(Fixtures::expiredId).expired);
+        {
+            DialogAnswerer answerer;
+            answerer.press(QMessageBox::Ok);
+            QVERIFY(encryptedFor(ctx, Fixtures::expiredId, "x").isEmpty());
+        }
+        QString reason;
+        QVERIFY2(ctx.setKeyExpiry(Fixtures::expiredFpr, daysAhead(365), true, &reason), qPrintable(reason));
+        QVERIFY(!ctx.getKeyById(Fixtures::expiredId).expired);
+        QVERIFY(listing(dir, Fixtures::expiredId).value(0).value(1) != "e");
+        QVERIFY(listing(dir, Fixtures::expiredId).value(1).value(1) != "e");
+        DialogAnswerer none;
+        const QByteArray cipher = encryptedFor(ctx, Fixtures::expiredId, "Hello again\n");
+        QVERIFY(!cipher.isEmpty());
+        QCOMPARE(none.seen().size(), 0);
+        QByteArray plain;
+        QCOMPARE(decryptsWith(dir, cipher, QString(), &plain), 0);
+        QCOMPARE(plain, QByteArray("Hello again\n"));
+    }
+
+    // A wrong passphrase is asked for again, saying so; the second try sets the date.
+    void expiryAfterAWrongPassphrase()
+    {
+        TestAppDir dir;
+        dir.importFixture("alice.sec.asc");
+        GpgContext ctx;
+        DialogAnswerer answerer;
+        answerer.enterText("not hers").enterText(Fixtures::alicePassphrase);
+        QString reason;
+        QVERIFY2(ctx.setKeyExpiry(Fixtures::aliceFpr, daysAhead(90), false, &reason), qPrintable(reason));
+        QCOMPARE(countPasswordDialogs(answerer), 2);
+        QVERIFY(answerer.seen().value(1).text.contains("Wrong password"));
+        QVERIFY(qAbs(expiryOf(dir, Fixtures::aliceId, 0) - daysAhead(90)) <= GpgContext::expiryTolerance);
+    }
+
+    // Only the subkeys that would expire before the new date follow it.
+    void subkeysExpiringFirst()
+    {
+        TestAppDir dir;
+        dir.importFixture("subexp.pub.asc");
+        GpgContext ctx;
+        GpgME::KeyRef key = ctx.relistKey(Fixtures::subexpFpr);
+        QVERIFY(key);
+        QCOMPARE(GpgContext::subkeysExpiringFirst(key.get(), Fixtures::subexpSubExpires - 100).size(), 0);
+        QCOMPARE(GpgContext::subkeysExpiringFirst(key.get(), Fixtures::subexpSubExpires + 100).size(), 1);
+        QCOMPARE(GpgContext::subkeysExpiringFirst(key.get(), 0).size(), 1);
+        dir.importFixture("primexp.pub.asc");
+        GpgME::KeyRef other = ctx.relistKey(Fixtures::primexpFpr);
+        QCOMPARE(GpgContext::subkeysExpiringFirst(other.get(), 0).size(), 0);
+    }
+
+    void expiryFailures_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("cancelled passphrase") << "cancel";
+        QTest::newRow("date in the past") << "past";
+        QTest::newRow("public key only") << "public";
+        QTest::newRow("unknown key") << "unknown";
+    }
+
+    // Nothing changes, and the caller hears why (nothing for a cancelled question).
+    void expiryFailures()
+    {
+        QFETCH(QString, what);
+        TestAppDir dir;
+        dir.importFixture(what == "public" ? "alice.pub.asc" : "alice.sec.asc");
+        GpgContext ctx;
+        DialogAnswerer answerer;
+        answerer.cancelInput();
+        const qint64 wanted = what == "past" ? QDateTime::currentSecsSinceEpoch() - 86400 : daysAhead(100);
+        QString reason;
+        QVERIFY(!ctx.setKeyExpiry(what == "unknown" ? QString("0123456789ABCDEF0123456789ABCDEF01234567")
+                                                    : QString(Fixtures::aliceFpr),
+                                  wanted, true, &reason));
+        QCOMPARE(reason.isEmpty(), what == "cancel");
+        QCOMPARE(expiryOf(dir, Fixtures::aliceId, 0), 0);
+    }
+
+    // gpg cannot write the keyring or the trust database: nothing is reported done, and the
+    // reason is gpg's own.
+    void fullDisk_data()
+    {
+        QTest::addColumn<bool>("trust");
+        QTest::newRow("expiry") << false;
+        QTest::newRow("owner trust") << true;
+    }
+
+    void fullDisk()
+    {
+        QFETCH(bool, trust);
+        TestAppDir dir;
+        dir.importFixture("bob.sec.asc");
+        GpgContext ctx;
+        const QByteArray trustBefore = ownerTrustOf(dir, Fixtures::bobId);
+        QString reason;
+        {
+            FullDisk full(1);
+            QVERIFY(trust ? !ctx.setOwnerTrust(Fixtures::bobFpr, GpgContext::TrustMarginal, &reason)
+                          : !ctx.setKeyExpiry(Fixtures::bobFpr, daysAhead(50), true, &reason));
+        }
+        QVERIFY2(reason.contains("gpg: "), qPrintable(reason));  // gpg's own words
+        QCOMPARE(expiryOf(dir, Fixtures::bobId, 0), 0);
+        QCOMPARE(ownerTrustOf(dir, Fixtures::bobId), trustBefore);
+    }
+
+    // Afterwards only the new passphrase opens the key, on gpg's own command line.
+    void passphraseChange()
+    {
+        TestAppDir dir;
+        dir.importFixture("alice.sec.asc");
+        const QByteArray cipher = encryptedByGpg(dir, Fixtures::aliceId, "For Alice\n");
+        GpgContext ctx;
+        DialogAnswerer answerer;
+        QString reason;
+        QVERIFY2(ctx.changePassphrase(Fixtures::aliceFpr, Fixtures::alicePassphrase, "neue Lösung 7", &reason),
+                 qPrintable(reason));
+        QCOMPARE(answerer.seen().size(), 0);
+        QByteArray plain;
+        QCOMPARE(decryptsWith(dir, cipher, "neue Lösung 7", &plain), 0);
+        QCOMPARE(plain, QByteArray("For Alice\n"));
+        QVERIFY(decryptsWith(dir, cipher, Fixtures::alicePassphrase) != 0);
+        // Signing with the primary key needs the new one as well.
+        int code = -1;
+        dir.gpg({"--pinentry-mode", "loopback", "--passphrase", Fixtures::alicePassphrase, "--clearsign"}, "x", &code);
+        QVERIFY(code != 0);
+        dir.gpg({"--pinentry-mode", "loopback", "--passphrase", "neue Lösung 7", "--clearsign"}, "x", &code);
+        QCOMPARE(code, 0);
+    }
+
+    // A key without passphrase gets one for all its parts.
+    void passphraseForUnprotectedKey()
+    {
+        TestAppDir dir;
+        dir.importFixture("bob.sec.asc");
+        const QByteArray cipher = encryptedByGpg(dir, Fixtures::bobId, "For Bob\n");
+        QCOMPARE(decryptsWith(dir, cipher, "anything"), 0);
+        GpgContext ctx;
+        QString reason;
+        QVERIFY2(ctx.changePassphrase(Fixtures::bobFpr, QString(), "bob-new", &reason), qPrintable(reason));
+        QCOMPARE(decryptsWith(dir, cipher, "bob-new"), 0);
+        QVERIFY(decryptsWith(dir, cipher, "anything") != 0);
+    }
+
+    void passphraseFailures_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("wrong old passphrase") << "wrong";
+        QTest::newRow("subkey with a passphrase of its own") << "subkey";
+        QTest::newRow("public key only") << "public";
+    }
+
+    // Nothing changes: the old passphrases still open every part, the new one none.
+    void passphraseFailures()
+    {
+        QFETCH(QString, what);
+        TestAppDir dir;
+        if (what == "subkey")
+            importAliceWithOtherSubkey(dir);
+        else
+            dir.importFixture(what == "public" ? "alice.pub.asc" : "alice.sec.asc");
+        GpgContext ctx;
+        DialogAnswerer answerer;
+        QString reason;
+        QVERIFY(!ctx.changePassphrase(Fixtures::aliceFpr, what == "wrong" ? "not-alice" : Fixtures::alicePassphrase,
+                                      "brand-new", &reason));
+        QVERIFY(!reason.isEmpty());
+        QCOMPARE(answerer.seen().size(), 0);
+        if (what == "public")
+            return;
+        QVERIFY2(reason.contains(what == "subkey" ? Fixtures::aliceSubId : "primary"), qPrintable(reason));
+        int code = -1;
+        dir.gpg({"--pinentry-mode", "loopback", "--passphrase", Fixtures::alicePassphrase, "--clearsign"}, "x", &code);
+        QCOMPARE(code, 0);
+        const QByteArray cipher = encryptedByGpg(dir, Fixtures::aliceId, "x\n");
+        QCOMPARE(decryptsWith(dir, cipher, what == "subkey" ? "other" : Fixtures::alicePassphrase), 0);
+        QVERIFY(decryptsWith(dir, cipher, "brand-new") != 0);
+    }
+
+    // The passphrase cache is empty after a change, even when passwords are remembered.
+    void passphraseCacheCleared()
+    {
+        TestAppDir dir;
+        dir.importFixture("alice.sec.asc");
+        setRememberPassword(true);
+        GpgContext ctx;
+        const QByteArray cipher = encryptedByGpg(dir, Fixtures::aliceId, "x\n");
+        QByteArray plain;
+        {
+            DialogAnswerer answerer;
+            answerer.enterText(Fixtures::alicePassphrase);
+            QVERIFY(ctx.decrypt(cipher, &plain));
+        }
+        QString reason;
+        QVERIFY2(ctx.changePassphrase(Fixtures::aliceFpr, Fixtures::alicePassphrase, "fresh", &reason),
+                 qPrintable(reason));
+        DialogAnswerer answerer;
+        answerer.enterText("fresh");
+        QVERIFY(ctx.decrypt(cipher, &plain));
+        QCOMPARE(countPasswordDialogs(answerer), 1);
+    }
+
+    void ownerTrust_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QByteArray>("field");
+        QTest::addColumn<QByteArray>("exported");  // gpg --export-ownertrust value
+        QTest::newRow("I don't know") << int(GpgContext::TrustUnknown) << QByteArray("q") << QByteArray("2");
+        QTest::newRow("I do NOT trust") << int(GpgContext::TrustNever) << QByteArray("n") << QByteArray("3");
+        QTest::newRow("marginally") << int(GpgContext::TrustMarginal) << QByteArray("m") << QByteArray("4");
+        QTest::newRow("fully") << int(GpgContext::TrustFull) << QByteArray("f") << QByteArray("5");
+        QTest::newRow("ultimately") << int(GpgContext::TrustUltimate) << QByteArray("u") << QByteArray("6");
+    }
+
+    void ownerTrust()
+    {
+        QFETCH(int, level);
+        QFETCH(QByteArray, field);
+        QFETCH(QByteArray, exported);
+        TestAppDir dir;
+        dir.importFixture("bob.sec.asc");
+        GpgContext ctx;
+        QString reason;
+        QVERIFY2(ctx.setOwnerTrust(Fixtures::bobFpr, GpgContext::OwnerTrustLevel(level), &reason), qPrintable(reason));
+        QCOMPARE(ownerTrustOf(dir, Fixtures::bobId), field);
+        QVERIFY(dir.gpg({"--export-ownertrust"}).contains(QByteArray(Fixtures::bobFpr) + ":" + exported + ":"));
+        QCOMPARE(GpgContext::ownerTrustLevel(ctx.getKeyById(Fixtures::bobId).ownerTrust), GpgContext::OwnerTrustLevel(level));
+    }
+
+    // Ultimate trust is for own keys only: a public key is refused and keeps its trust.
+    void ultimateTrustOnlyForOwnKeys()
+    {
+        TestAppDir dir;
+        dir.importFixture("carol.pub.asc");
+        GpgContext ctx;
+        QString reason;
+        QVERIFY(!ctx.setOwnerTrust(Fixtures::carolFpr, GpgContext::TrustUltimate, &reason));
+        QVERIFY(!reason.isEmpty());
+        QVERIFY(ownerTrustOf(dir, Fixtures::carolId) != "u");
+        QVERIFY2(ctx.setOwnerTrust(Fixtures::carolFpr, GpgContext::TrustMarginal, &reason), qPrintable(reason));
+        QCOMPARE(ownerTrustOf(dir, Fixtures::carolId), QByteArray("m"));
+    }
+};
+
+QTEST_MAIN(TestKeyCare)
+#include "tst_keycare.moc"
