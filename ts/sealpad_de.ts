@@ -475,6 +475,46 @@ Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
             <numerusform>Verschlüsselt für %n weitere Schlüssel, deren geheime Schlüssel nicht in Ihrem Schlüsselbund sind.</numerusform>
         </translation>
     </message>
+    <message>
+        <source>The key %1 is not in the keyring.</source>
+        <translation>Der Schlüssel %1 ist nicht im Schlüsselbund.</translation>
+    </message>
+    <message>
+        <source>The key already has the user ID %1.</source>
+        <translation>Der Schlüssel hat die Benutzer-ID %1 schon.</translation>
+    </message>
+    <message>
+        <source>gpg did not add the user ID.</source>
+        <translation>gpg hat die Benutzer-ID nicht hinzugefügt.</translation>
+    </message>
+    <message>
+        <source>gpg did not change the primary user ID.</source>
+        <translation>gpg hat die primäre Benutzer-ID nicht geändert.</translation>
+    </message>
+    <message>
+        <source>The user ID was added and is now the primary one: %1 could not be made primary again.</source>
+        <translation>Die Benutzer-ID wurde hinzugefügt und ist jetzt die primäre: %1 konnte nicht wieder zur primären gemacht werden.</translation>
+    </message>
+    <message>
+        <source>The key has no valid user ID %1.</source>
+        <translation>Der Schlüssel hat keine gültige Benutzer-ID %1.</translation>
+    </message>
+    <message>
+        <source>%1 is the last valid user ID of the key: a key needs one to be used.</source>
+        <translation>%1 ist die letzte gültige Benutzer-ID des Schlüssels: Ohne eine ist der Schlüssel nicht zu gebrauchen.</translation>
+    </message>
+    <message>
+        <source>gpg did not revoke the user ID.</source>
+        <translation>gpg hat die Benutzer-ID nicht widerrufen.</translation>
+    </message>
+    <message>
+        <source>The expiry date lies in the past.</source>
+        <translation>Das Ablaufdatum liegt in der Vergangenheit.</translation>
+    </message>
+    <message>
+        <source>gpg did not add the subkey.</source>
+        <translation>gpg hat den Unterschlüssel nicht hinzugefügt.</translation>
+    </message>
 </context>
 <context>
     <name>ImportFromGnupgPage</name>
