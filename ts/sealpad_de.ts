@@ -833,6 +833,22 @@ Schwach -&gt; Stark</translation>
         <translation>Es wurde kein Schlüssel erzeugt.
 %1</translation>
     </message>
+    <message>
+        <source>RSA</source>
+        <translation>RSA</translation>
+    </message>
+    <message>
+        <source>Curve25519 (ed25519 and cv25519)</source>
+        <translation>Curve25519 (ed25519 und cv25519)</translation>
+    </message>
+    <message>
+        <source>RSA is read by every OpenPGP program; Curve25519 keys are small and fast, and read by every current one</source>
+        <translation>RSA liest jedes OpenPGP-Programm; Curve25519-Schlüssel sind klein und schnell und werden von jedem aktuellen gelesen</translation>
+    </message>
+    <message>
+        <source>Algorithm:</source>
+        <translation>Algorithmus:</translation>
+    </message>
 </context>
 <context>
     <name>KeyGenPage</name>

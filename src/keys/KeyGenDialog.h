@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class QCheckBox;
+class QComboBox;
 class QDateEdit;
 class QDialogButtonBox;
 class QLabel;
@@ -29,6 +30,7 @@ public:
 
 private slots:
     void expireBoxChanged();
+    void algorithmChanged();
     void passwordEditChanged();
     void keyGenAccept();
 
@@ -44,6 +46,8 @@ private:
     QLineEdit *commentEdit = nullptr;
     QDateEdit *dateEdit = nullptr;
     QCheckBox *expireCheckBox = nullptr;
+    // RSA (the default) or Curve25519; the key size applies to RSA only.
+    QComboBox *algorithmBox = nullptr;
     QSpinBox *keySizeSpinBox = nullptr;
     QLineEdit *passwordEdit = nullptr;
     QLineEdit *repeatpwEdit = nullptr;
