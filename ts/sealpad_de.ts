@@ -2,6 +2,60 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de">
 <context>
+    <name>AddSubkeyDialog</name>
+    <message>
+        <source>Add Subkey</source>
+        <translation>Unterschlüssel hinzufügen</translation>
+    </message>
+    <message>
+        <source>Never Expire</source>
+        <translation>Läuft nie ab</translation>
+    </message>
+    <message>
+        <source>Usage:</source>
+        <translation>Verwendung:</translation>
+    </message>
+    <message>
+        <source>Algorithm:</source>
+        <translation>Algorithmus:</translation>
+    </message>
+    <message>
+        <source>Expiration Date:</source>
+        <translation>Ablaufdatum:</translation>
+    </message>
+    <message>
+        <source>New subkey for %1</source>
+        <translation>Neuer Unterschlüssel für %1</translation>
+    </message>
+</context>
+<context>
+    <name>AddUserIdDialog</name>
+    <message>
+        <source>Add User ID</source>
+        <translation>Benutzer-ID hinzufügen</translation>
+    </message>
+    <message>
+        <source>Make it the primary user ID</source>
+        <translation>Zur primären Benutzer-ID machen</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>Name:</translation>
+    </message>
+    <message>
+        <source>E-Mailaddress:</source>
+        <translation>E-Mail-Adresse:</translation>
+    </message>
+    <message>
+        <source>Comment:</source>
+        <translation>Kommentar:</translation>
+    </message>
+    <message>
+        <source>New user ID for %1</source>
+        <translation>Neue Benutzer-ID für %1</translation>
+    </message>
+</context>
+<context>
     <name>AdvancedTab</name>
     <message>
         <source>Show Steganographic Options.</source>
@@ -1194,6 +1248,94 @@ Schwach -&gt; Stark</translation>
         <source>Ctrl+W</source>
         <translation>Ctrl+W</translation>
     </message>
+    <message>
+        <source>Add User ID...</source>
+        <translation>Benutzer-ID hinzufügen...</translation>
+    </message>
+    <message>
+        <source>Add a name or e-mail address to your selected key</source>
+        <translation>Ihrem ausgewählten Schlüssel einen Namen oder eine E-Mail-Adresse hinzufügen</translation>
+    </message>
+    <message>
+        <source>Revoke User ID...</source>
+        <translation>Benutzer-ID widerrufen...</translation>
+    </message>
+    <message>
+        <source>Mark a user ID of your selected key as no longer used</source>
+        <translation>Eine Benutzer-ID Ihres ausgewählten Schlüssels als nicht mehr benutzt kennzeichnen</translation>
+    </message>
+    <message>
+        <source>Set as Primary User ID</source>
+        <translation>Als primäre Benutzer-ID festlegen</translation>
+    </message>
+    <message>
+        <source>Choose the user ID your selected key is shown with</source>
+        <translation>Die Benutzer-ID wählen, mit der Ihr ausgewählter Schlüssel angezeigt wird</translation>
+    </message>
+    <message>
+        <source>Add Subkey...</source>
+        <translation>Unterschlüssel hinzufügen...</translation>
+    </message>
+    <message>
+        <source>Add a key for signing, encryption or authentication to your selected key</source>
+        <translation>Ihrem ausgewählten Schlüssel einen Schlüssel zum Signieren, Verschlüsseln oder Authentisieren hinzufügen</translation>
+    </message>
+    <message>
+        <source>Select one of your own keys (a key whose secret part is in your keyring) first.</source>
+        <translation>Wählen Sie zuerst einen Ihrer eigenen Schlüssel aus (einen Schlüssel, dessen geheimer Teil in Ihrem Schlüsselbund ist).</translation>
+    </message>
+    <message>
+        <source>The key was not changed.
+
+%1</source>
+        <translation>Der Schlüssel wurde nicht geändert.
+
+%1</translation>
+    </message>
+    <message>
+        <source>Add User ID</source>
+        <translation>Benutzer-ID hinzufügen</translation>
+    </message>
+    <message>
+        <source>User ID added</source>
+        <translation>Benutzer-ID hinzugefügt</translation>
+    </message>
+    <message>
+        <source>Revoke User ID</source>
+        <translation>Benutzer-ID widerrufen</translation>
+    </message>
+    <message>
+        <source>%1 has only one valid user ID, which cannot be revoked: a key needs one to be used.</source>
+        <translation>%1 hat nur eine gültige Benutzer-ID, und die kann nicht widerrufen werden: Ohne eine ist ein Schlüssel nicht zu gebrauchen.</translation>
+    </message>
+    <message>
+        <source>Which user ID of %1 do you no longer use? Others will see it as revoked once you publish the key again.</source>
+        <translation>Welche Benutzer-ID von %1 benutzen Sie nicht mehr? Andere sehen sie als widerrufen, sobald Sie den Schlüssel erneut veröffentlichen.</translation>
+    </message>
+    <message>
+        <source>User ID revoked</source>
+        <translation>Benutzer-ID widerrufen</translation>
+    </message>
+    <message>
+        <source>%1 has no other valid user ID.</source>
+        <translation>%1 hat keine andere gültige Benutzer-ID.</translation>
+    </message>
+    <message>
+        <source>Which user ID is %1 to be shown with?</source>
+        <translation>Mit welcher Benutzer-ID soll %1 angezeigt werden?</translation>
+    </message>
+    <message>
+        <source>Primary user ID changed</source>
+        <translation>Primäre Benutzer-ID geändert</translation>
+    </message>
+    <message>
+        <source>Add Subkey</source>
+        <translation>Unterschlüssel hinzufügen</translation>
+    </message>
+    <message>
+        <source>Subkey added</source>
+        <translation>Unterschlüssel hinzugefügt</translation>
+    </message>
 </context>
 <context>
     <name>KeyPartTexts</name>
@@ -1969,6 +2111,41 @@ sealpad kann weder verschlüsseln, entschlüsseln, signieren, prüfen noch Schl�
     <message>
         <source>System Default</source>
         <translation>Systemvorgabe</translation>
+    </message>
+</context>
+<context>
+    <name>SubkeyChoices</name>
+    <message>
+        <source>Sign</source>
+        <translation>Signieren</translation>
+    </message>
+    <message>
+        <source>Encrypt</source>
+        <translation>Verschlüsseln</translation>
+    </message>
+    <message>
+        <source>Authenticate</source>
+        <translation>Authentisieren</translation>
+    </message>
+    <message>
+        <source>RSA 2048 bits</source>
+        <translation>RSA 2048 Bit</translation>
+    </message>
+    <message>
+        <source>RSA 3072 bits</source>
+        <translation>RSA 3072 Bit</translation>
+    </message>
+    <message>
+        <source>RSA 4096 bits</source>
+        <translation>RSA 4096 Bit</translation>
+    </message>
+    <message>
+        <source>Curve25519 (cv25519)</source>
+        <translation>Curve25519 (cv25519)</translation>
+    </message>
+    <message>
+        <source>Curve25519 (ed25519)</source>
+        <translation>Curve25519 (ed25519)</translation>
     </message>
 </context>
 <context>

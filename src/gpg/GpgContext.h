@@ -160,7 +160,8 @@ public:
     // question. Every call that ran gpg announces keyDBChanged().
     //
     // gpg makes an added user id the primary one: unless makePrimary, the user id that was
-    // primary before is made primary again, and a failure of that is reported with the id added.
+    // primary before is made primary again. When that fails, the user id is still added: true,
+    // with REASON saying which user id is primary now.
     bool addUserId(const QString &fpr, const QByteArray &userId, bool makePrimary, QString *reason);
     // Refused, without running gpg, for the key's last user id that is neither revoked nor
     // invalid: a key without one cannot be used.

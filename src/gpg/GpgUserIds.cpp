@@ -109,7 +109,6 @@ bool GpgContext::addUserId(const QString &fpr, const QByteArray &userId, bool ma
         return false;
     }
 
-    bool done = true;
     if (!makePrimary && !previousPrimary.isEmpty() && primaryUserId(after.get()) != previousPrimary) {
         const gpgme_error_t back = editOwnKey(after.get(), [&] {
             return checkErr(gpgme_op_set_uid_flag(mCtx, after.get(), previousPrimary.constData(),
@@ -122,11 +121,10 @@ bool GpgContext::addUserId(const QString &fpr, const QByteArray &userId, bool ma
                          "primary again.")
                           .arg(QString::fromUtf8(previousPrimary))
                       + (why.isEmpty() ? QString() : "\n" + why);
-            done = false;
         }
     }
     emit keyDBChanged();
-    return done;
+    return true;
 }
 
 bool GpgContext::revokeUserId(const QString &fpr, const QByteArray &userId, QString *reason)

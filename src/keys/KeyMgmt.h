@@ -44,6 +44,15 @@ public slots:
     void generateKeyDialog();
     void showKeyDetails();
 
+    // User ids and subkeys of the first selected key, which must be one of the user's own (its
+    // secret part in the keyring; another is refused with a message). Each asks with its
+    // dialog, runs the context's operation and shows gpg's words when the change did not
+    // happen; done, it says so in the status bar.
+    void addUserId();
+    void revokeUserId();
+    void setPrimaryUserId();
+    void addSubkey();
+
 signals:
     void statusBarChanged(QString text);
 
@@ -55,6 +64,10 @@ private:
     void createMenus();
     void createToolBars();
     void deleteKeysWithWarning(QStringList *uidList);
+    // The end of a user id or subkey operation: the status text when DONE; otherwise REASON in
+    // a message box titled TITLE, unless it is empty (the user cancelled). A reason that comes
+    // with DONE is shown as a warning.
+    void reportKeyChange(bool done, const QString &title, const QString &reason, const QString &doneText);
 
     GpgME::GpgContext *mCtx;
     KeyList *mKeyList;
@@ -73,6 +86,10 @@ private:
     QAction *quitAct = nullptr;
     QAction *closeAct = nullptr;
     QAction *showKeyDetailsAct = nullptr;
+    QAction *addUserIdAct = nullptr;
+    QAction *revokeUserIdAct = nullptr;
+    QAction *setPrimaryUserIdAct = nullptr;
+    QAction *addSubkeyAct = nullptr;
     // The most recently opened keyserver dialog (a child window).
     QPointer<QWidget> importDialog;
 };
