@@ -8,6 +8,7 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 
@@ -132,9 +133,15 @@ private slots:
         for (QAction *action : m.km->menuBar()->actions())
             if (action->menu() && action->text() == "&Key")
                 for (QAction *entry : action->menu()->actions())
-                    texts << entry->text();
-        for (const char *text : {"Add User ID...", "Revoke User ID...", "Set as Primary User ID", "Add Subkey..."})
-            QVERIFY2(texts.contains(text), qPrintable(texts.join('|')));
+                    texts << (entry->isSeparator() ? QString("--") : entry->text());
+        const QStringList ours{"Add User ID...", "Revoke User ID...", "Set as Primary User ID", "Add Subkey..."};
+        const int at = texts.indexOf(ours.first());
+        QVERIFY2(at > 0 && texts.value(at - 1) == "--", qPrintable(texts.join('|')));
+        QCOMPARE(texts.mid(at, 4), ours);
+        QStringList popup;
+        for (QAction *entry : m.km->keyList()->findChild<QMenu *>()->actions())
+            popup << entry->text();
+        QCOMPARE(popup.mid(popup.indexOf(ours.first()), 4), ours);
     }
 
     void addUserId_data()
