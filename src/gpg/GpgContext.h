@@ -219,8 +219,9 @@ private:
     // wrong in its words counts as a wrong passphrase, so that the question comes again.
     gpgme_error_t editOwnKey(gpgme_key_t key, const std::function<gpgme_error_t()> &edit,
                              QString *diagnostics);
-    // The key with this fingerprint as the keyring holds it now (public part), or null.
-    KeyRef listedKey(const QString &fpr);
+    // The key with this fingerprint as the keyring holds it now (public part), or null; MISSING,
+    // when given, is left empty, or says that the keyring has no such key.
+    KeyRef listedKey(const QString &fpr, QString *missing = nullptr);
     // Passphrases handed to the engine by the callback so far: tells editOwnKey whether the
     // engine asked for one.
     int mPassphrasesAnswered = 0;

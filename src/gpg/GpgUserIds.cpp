@@ -33,11 +33,13 @@ QString fingerprintOf(gpgme_key_t key)
 
 }  // namespace
 
-KeyRef GpgContext::listedKey(const QString &fpr)
+KeyRef GpgContext::listedKey(const QString &fpr, QString *missing)
 {
     gpgme_key_t key = nullptr;
     if (mCtx && !fpr.isEmpty())
         gpgme_get_key(mCtx, fpr.toLatin1().constData(), &key, 0);
+    if (missing)
+        *missing = key ? QString() : tr("The key %1 is not in the keyring.").arg(fpr);
     return KeyRef(key);
 }
 
@@ -86,12 +88,9 @@ bool GpgContext::addUserId(const QString &fpr, const QByteArray &userId, bool ma
     const EngineScope engine(this);
     // One passphrase question serves all steps of the operation.
     const auto forget = qScopeGuard([this] { clearPasswordCacheUnlessRemembered(); });
-    reason->clear();
-    const KeyRef before = listedKey(fpr);
-    if (!before) {
-        *reason = tr("The key %1 is not in the keyring.").arg(fpr);
+    const KeyRef before = listedKey(fpr, reason);
+    if (!before)
         return false;
-    }
     if (findUserId(before.get(), userId)) {
         *reason = tr("The key already has the user ID %1.").arg(QString::fromUtf8(userId));
         return false;
@@ -132,8 +131,9 @@ bool GpgContext::revokeUserId(const QString &fpr, const QByteArray &userId, QStr
     const EngineScope engine(this);
     // One passphrase question serves all steps of the operation.
     const auto forget = qScopeGuard([this] { clearPasswordCacheUnlessRemembered(); });
-    reason->clear();
-    const KeyRef before = listedKey(fpr);
+    const KeyRef before = listedKey(fpr, reason);
+    if (!before)
+        return false;
     gpgme_user_id_t target = findUserId(before.get(), userId);
     if (!target || target->revoked) {
         *reason = tr("The key has no valid user ID %1.").arg(QString::fromUtf8(userId));
@@ -165,12 +165,9 @@ bool GpgContext::setPrimaryUserId(const QString &fpr, const QByteArray &userId, 
     const EngineScope engine(this);
     // One passphrase question serves all steps of the operation.
     const auto forget = qScopeGuard([this] { clearPasswordCacheUnlessRemembered(); });
-    reason->clear();
-    const KeyRef before = listedKey(fpr);
-    if (!before) {
-        *reason = tr("The key %1 is not in the keyring.").arg(fpr);
+    const KeyRef before = listedKey(fpr, reason);
+    if (!before)
         return false;
-    }
     // gpg would sign the same flags again; nothing to do.
     if (primaryUserId(before.get()) == userId)
         return true;
@@ -192,12 +189,9 @@ bool GpgContext::addSubkey(const QString &fpr, const QByteArray &algorithm, unsi
     const EngineScope engine(this);
     // One passphrase question serves all steps of the operation.
     const auto forget = qScopeGuard([this] { clearPasswordCacheUnlessRemembered(); });
-    reason->clear();
-    const KeyRef before = listedKey(fpr);
-    if (!before) {
-        *reason = tr("The key %1 is not in the keyring.").arg(fpr);
+    const KeyRef before = listedKey(fpr, reason);
+    if (!before)
         return false;
-    }
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     if (expires != 0 && expires <= now) {
         *reason = tr("The expiry date lies in the past.");

@@ -151,11 +151,7 @@ void KeyGenDialog::keyGenAccept()
     const KeyGenParameters params = parameters();
     const QString errorString = params.errorText();
     if (!errorString.isEmpty()) {
-        QPalette error = errorLabel->palette();
-        error.setColor(QPalette::All, QPalette::Window, QColor(QStringLiteral("#ff8080")));
-        errorLabel->setAutoFillBackground(true);
-        errorLabel->setPalette(error);
-        errorLabel->setText(errorString);
+        showInputError(errorLabel, errorString);
         return;
     }
 
@@ -208,6 +204,15 @@ void KeyGenDialog::keyGenAccept()
         box.setTextFormat(Qt::PlainText);
         box.exec();
     }
+}
+
+void KeyGenDialog::showInputError(QLabel *label, const QString &text)
+{
+    QPalette error = label->palette();
+    error.setColor(QPalette::All, QPalette::Window, QColor(QStringLiteral("#ff8080")));
+    label->setAutoFillBackground(true);
+    label->setPalette(error);
+    label->setText(text);
 }
 
 void KeyGenDialog::expireBoxChanged()

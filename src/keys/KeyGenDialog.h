@@ -27,6 +27,9 @@ public:
 
     // The dialog's current input.
     KeyGenParameters parameters() const;
+    // Shows the messages of input that cannot be used in LABEL, on a red ground; every dialog
+    // that checks a user id as this one does shows them so.
+    static void showInputError(QLabel *label, const QString &text);
 
 private slots:
     void expireBoxChanged();

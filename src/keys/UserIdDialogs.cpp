@@ -7,10 +7,10 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPalette>
 #include <QVBoxLayout>
 
 #include "base/DisplayDate.h"
+#include "keys/KeyGenDialog.h"
 #include "keys/KeyGenParameters.h"
 #include "keys/SubkeyChoices.h"
 
@@ -73,11 +73,7 @@ void AddUserIdDialog::check()
         accept();
         return;
     }
-    QPalette palette = mError->palette();
-    palette.setColor(QPalette::All, QPalette::Window, QColor(QStringLiteral("#ff8080")));
-    mError->setAutoFillBackground(true);
-    mError->setPalette(palette);
-    mError->setText(error);
+    KeyGenDialog::showInputError(mError, error);
 }
 
 UserIdChoiceDialog::UserIdChoiceDialog(const QString &title, const QString &question,

@@ -3,6 +3,7 @@
 // Sequoia, and every refusal leaving the key as it was.
 #include <QtTest>
 
+#include "ColonListing.h"
 #include "DialogAnswerer.h"
 #include "Fixtures.h"
 #include "PasswordDialogs.h"
@@ -24,11 +25,8 @@ struct ListedUid {
 QList<ListedUid> listedUids(const TestAppDir &dir, const QString &fpr)
 {
     QList<ListedUid> uids;
-    for (const QByteArray &line : dir.gpg({"--with-colons", "--list-keys", fpr}).split('\n')) {
-        const QList<QByteArray> fields = line.split(':');
-        if (fields.value(0) == "uid")
-            uids.append({QString::fromUtf8(fields.value(9)), QString::fromLatin1(fields.value(1))});
-    }
+    for (const QList<QByteArray> &fields : ColonListing::records(dir, fpr, "uid"))
+        uids.append({QString::fromUtf8(fields.value(9)), QString::fromLatin1(fields.value(1))});
     return uids;
 }
 
@@ -44,11 +42,8 @@ QStringList uidTexts(const QList<ListedUid> &uids)
 QStringList listedSubkeys(const TestAppDir &dir, const QString &fpr)
 {
     QStringList subs;
-    for (const QByteArray &line : dir.gpg({"--with-colons", "--list-keys", fpr}).split('\n')) {
-        const QList<QByteArray> fields = line.split(':');
-        if (fields.value(0) == "sub")
-            subs << QString::fromLatin1(fields.value(3) + ":" + fields.value(11) + ":" + fields.value(16));
-    }
+    for (const QList<QByteArray> &fields : ColonListing::records(dir, fpr, "sub"))
+        subs << QString::fromLatin1(fields.value(3) + ":" + fields.value(11) + ":" + fields.value(16));
     return subs;
 }
 

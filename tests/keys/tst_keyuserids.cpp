@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 
+#include "ColonListing.h"
 #include "DialogAnswerer.h"
 #include "Fixtures.h"
 #include "KeyTableAccess.h"
@@ -27,25 +28,20 @@ using GpgME::GpgContext;
 
 namespace {
 
+// Each user id as "validity user id", and each subkey as "algorithm:usage", gpg's listing.
 QStringList listedUids(const TestAppDir &dir, const QString &fpr)
 {
     QStringList uids;
-    for (const QByteArray &line : dir.gpg({"--with-colons", "--list-keys", fpr}).split('\n')) {
-        const QList<QByteArray> fields = line.split(':');
-        if (fields.value(0) == "uid")
-            uids << QString::fromLatin1(fields.value(1)) + " " + QString::fromUtf8(fields.value(9));
-    }
+    for (const QList<QByteArray> &fields : ColonListing::records(dir, fpr, "uid"))
+        uids << QString::fromLatin1(fields.value(1)) + " " + QString::fromUtf8(fields.value(9));
     return uids;
 }
 
 QStringList listedSubkeys(const TestAppDir &dir, const QString &fpr)
 {
     QStringList subs;
-    for (const QByteArray &line : dir.gpg({"--with-colons", "--list-keys", fpr}).split('\n')) {
-        const QList<QByteArray> fields = line.split(':');
-        if (fields.value(0) == "sub")
-            subs << QString::fromLatin1(fields.value(3) + ":" + fields.value(11));
-    }
+    for (const QList<QByteArray> &fields : ColonListing::records(dir, fpr, "sub"))
+        subs << QString::fromLatin1(fields.value(3) + ":" + fields.value(11));
     return subs;
 }
 
