@@ -26,7 +26,7 @@ QList<ListedUid> listedUids(const TestAppDir &dir, const QString &fpr)
 {
     QList<ListedUid> uids;
     for (const QList<QByteArray> &fields : ColonListing::records(dir, fpr, "uid"))
-        uids.append({QString::fromUtf8(fields.value(9)), QString::fromLatin1(fields.value(1))});
+        uids.append({QString::fromUtf8(ColonListing::unescaped(fields.value(9))), QString::fromLatin1(fields.value(1))});
     return uids;
 }
 

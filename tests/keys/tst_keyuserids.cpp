@@ -19,6 +19,7 @@
 #include "PasswordDialogs.h"
 #include "StatusWindow.h"
 #include "TestAppDir.h"
+#include "TrickyUserId.h"
 #include "gpg/GpgContext.h"
 #include "keys/KeyList.h"
 #include "keys/KeyMgmt.h"
@@ -33,7 +34,7 @@ QStringList listedUids(const TestAppDir &dir, const QString &fpr)
 {
     QStringList uids;
     for (const QList<QByteArray> &fields : ColonListing::records(dir, fpr, "uid"))
-        uids << QString::fromLatin1(fields.value(1)) + " " + QString::fromUtf8(fields.value(9));
+        uids << QString::fromLatin1(fields.value(1)) + " " + QString::fromUtf8(ColonListing::unescaped(fields.value(9)));
     return uids;
 }
 
@@ -212,6 +213,41 @@ private slots:
         QCOMPARE(offered, (QStringList{Fixtures::threeUid2, Fixtures::threeUid3}));
         QCOMPARE(listedUids(m.dir, Fixtures::threeFpr).value(0), "- " + QString(Fixtures::threeUid3));
         QCOMPARE(m.window.texts, QStringList{"Primary user ID changed"});
+    }
+
+    // The dialog shows user ids cleaned for display, and gpg gets them exactly as listed: a user
+    // id with controls and bidirectional marks is set primary, then revoked.
+    void userIdsHandedToGpgAsListed()
+    {
+        TestAppDir dir;
+        const QString id = TrickyUserId::generate(dir, true);
+        QVERIFY(!id.isEmpty());
+        GpgContext ctx;
+        StatusWindow window;
+        KeyMgmt *km = window.keyManager(&ctx);
+        KeyTableAccess::select(km->keyList(), {id});
+        const QString fpr = ctx.getKeyById(id).fpr;
+        const QStringList before = listedUids(dir, fpr);
+        QCOMPARE(before.size(), 2);
+        // The one that is not primary now.
+        const bool firstIsPrimary = before.first().endsWith(TrickyUserId::userId());
+        const QString other = firstIsPrimary ? TrickyUserId::secondUserId() : TrickyUserId::userId();
+        const QString otherShown = firstIsPrimary ? TrickyUserId::shownSecondUserId() : TrickyUserId::shownUserId();
+
+        QStringList offered;
+        DialogAnswerer answers;
+        answers.then(choose(otherShown, &offered));
+        km->setPrimaryUserId();
+        QCOMPARE(answers.unexpected(), 0);
+        QCOMPARE(offered, QStringList{otherShown});
+        QCOMPARE(listedUids(dir, fpr).value(0).mid(2), other);  // after the validity
+
+        DialogAnswerer revoke;
+        revoke.then(choose(otherShown));
+        km->revokeUserId();
+        QCOMPARE(revoke.unexpected(), 0);
+        QVERIFY(listedUids(dir, fpr).contains("r " + other));
+        QCOMPARE(window.texts, (QStringList{"Primary user ID changed", "User ID revoked"}));
     }
 
     void publicKeyRefused()

@@ -22,4 +22,27 @@ inline QList<QList<QByteArray>> records(const TestAppDir &dir, const QString &fp
     return found;
 }
 
+// A field as it was before gpg escaped it for the listing: "\\xNN" for a control character or a
+// colon, "\\n" and the like, "\\\\" for a backslash.
+inline QByteArray unescaped(const QByteArray &field)
+{
+    QByteArray out;
+    for (int i = 0; i < field.size(); ++i) {
+        if (field[i] != '\\' || i + 1 >= field.size()) {
+            out += field[i];
+            continue;
+        }
+        const char c = field[++i];
+        if (c == 'x' && i + 2 < field.size()) {
+            out += char(field.mid(i + 1, 2).toInt(nullptr, 16));
+            i += 2;
+        } else {
+            static const QByteArray from = "nrtvbf0", to = QByteArray("\n\r\t\v\b\f", 6) + '\0';
+            const int at = from.indexOf(c);
+            out += at >= 0 ? to[at] : c;
+        }
+    }
+    return out;
+}
+
 }  // namespace ColonListing
