@@ -70,6 +70,10 @@ DialogAnswerer::Answer choose(const QString &text, QStringList *offered = nullpt
 {
     return [text, offered](QWidget *w) {
         auto *box = w->findChild<QComboBox *>();
+        if (!box) {
+            static_cast<QDialog *>(w)->reject();
+            return;
+        }
         if (offered)
             for (int i = 0; i < box->count(); ++i)
                 *offered << box->itemText(i);
@@ -242,6 +246,8 @@ private slots:
         QCOMPARE(offered, QStringList{otherShown});
         QCOMPARE(listedUids(dir, fpr).value(0).mid(2), other);  // after the validity
 
+        // The table was filled again after the change.
+        KeyTableAccess::select(km->keyList(), {id});
         DialogAnswerer revoke;
         revoke.then(choose(otherShown));
         km->revokeUserId();
