@@ -31,6 +31,15 @@ QString fingerprintOf(gpgme_key_t key)
     return key && key->subkeys ? QString::fromLatin1(key->subkeys->fpr) : QString();
 }
 
+// gpg says a wrong passphrase only in words when it makes a key; GPGME then reports "General
+// error". The words come from the same error catalogue as ours.
+bool saysBadPassphrase(gpgme_error_t err, const QString &diagnostics)
+{
+    return gpg_err_code(err) == GPG_ERR_BAD_PASSPHRASE
+           || (gpg_err_code(err) == GPG_ERR_GENERAL
+               && diagnostics.contains(GpgContext::gpgErrString(gpgme_error(GPG_ERR_BAD_PASSPHRASE))));
+}
+
 }  // namespace
 
 KeyRef GpgContext::listedKey(const QString &fpr, QString *missing)
@@ -48,18 +57,15 @@ gpgme_error_t GpgContext::editOwnKey(gpgme_key_t key, const std::function<gpgme_
 {
     const PassphraseSubject subject(this, key->uids ? QString::fromUtf8(key->uids->uid) : QString(),
                                     fingerprintOf(key));
-    const QString badPassphrase = gpgErrString(gpgme_error(GPG_ERR_BAD_PASSPHRASE));
     const gpgme_error_t err = runWithPassphrase([&]() -> gpgme_error_t {
         const int answered = mPassphrasesAnswered;
         gpgme_error_t e = edit();
         // Read before anything else runs on the context: the diagnostics are the last operation's.
         *diagnostics = QString::fromLocal8Bit(engineDiagnostics()).trimmed();
-        // gpg says a wrong passphrase only in words when it makes a key; GPGME then reports
-        // "General error". The words come from the same error catalogue as ours. GPGME now and
-        // then misses the words: a general error right after a passphrase counts as well.
-        if (gpg_err_code(e) == GPG_ERR_GENERAL
-            && (diagnostics->contains(badPassphrase)
-                || (diagnostics->isEmpty() && mPassphrasesAnswered > answered)))
+        // GPGME now and then misses gpg's words: a general error right after a passphrase
+        // counts as a wrong passphrase as well.
+        if (saysBadPassphrase(e, *diagnostics)
+            || (gpg_err_code(e) == GPG_ERR_GENERAL && diagnostics->isEmpty() && mPassphrasesAnswered > answered))
             e = gpgme_error(GPG_ERR_BAD_PASSPHRASE);
         return e;
     });
@@ -204,22 +210,45 @@ bool GpgContext::addSubkey(const QString &fpr, const QByteArray &algorithm, unsi
     // GPGME hands gpg the time from now until the subkey expires.
     const unsigned flags = usage | (expires == 0 ? GPGME_CREATE_NOEXPIRE : 0u);
     const unsigned long seconds = expires == 0 ? 0ul : (unsigned long)(expires - now);
-    QString diagnostics;
-    const gpgme_error_t err = editOwnKey(before.get(), [&] {
+    const auto create = [&] {
         return checkErr(gpgme_op_createsubkey(mCtx, before.get(), algorithm.constData(), 0, seconds, flags));
-    }, &diagnostics);
+    };
+    const auto added = [&] {
+        const KeyRef after = listedKey(fpr);
+        for (gpgme_subkey_t sub = after ? after->subkeys : nullptr; sub; sub = sub->next) {
+            if (known.contains(QString::fromLatin1(sub->fpr)))
+                continue;
+            const bool rightUse = ((usage & GPGME_CREATE_SIGN) == 0 || sub->can_sign)
+                                  && ((usage & GPGME_CREATE_ENCR) == 0 || sub->can_encrypt)
+                                  && ((usage & GPGME_CREATE_AUTH) == 0 || sub->can_authenticate);
+            if (rightUse && !sub->revoked && !sub->expired)
+                return true;
+        }
+        return false;
+    };
 
-    const KeyRef after = listedKey(fpr);
+    // gpg asks for the primary key's passphrase even when the key has none, and protects the
+    // new subkey with what it gets. So the key is first tried without a passphrase and without
+    // a question, as during a key generation without one: an unprotected key gets an
+    // unprotected subkey, a protected key refuses and its passphrase is asked for.
+    const int answered = mPassphrasesAnswered;
+    mGenerating = true;
+    mGenerationPassphrase.wipe();
+    gpgme_error_t err = create();
+    mGenerating = false;
+    QString diagnostics = QString::fromLocal8Bit(engineDiagnostics()).trimmed();
+    // A protected key refuses the empty passphrase in words ("No passphrase given"), or, when
+    // GPGME misses them, with a general error after the question.
+    const bool refused =
+        saysBadPassphrase(err, diagnostics)
+        || (gpg_err_code(err) == GPG_ERR_GENERAL
+            && (diagnostics.contains(gpgErrString(gpgme_error(GPG_ERR_NO_PASSPHRASE)))
+                || (diagnostics.isEmpty() && mPassphrasesAnswered > answered)));
+    if (!added() && refused)
+        err = editOwnKey(before.get(), create, &diagnostics);
     emit keyDBChanged();
-    for (gpgme_subkey_t sub = after ? after->subkeys : nullptr; sub; sub = sub->next) {
-        if (known.contains(QString::fromLatin1(sub->fpr)))
-            continue;
-        const bool rightUse = ((usage & GPGME_CREATE_SIGN) == 0 || sub->can_sign)
-                              && ((usage & GPGME_CREATE_ENCR) == 0 || sub->can_encrypt)
-                              && ((usage & GPGME_CREATE_AUTH) == 0 || sub->can_authenticate);
-        if (rightUse && !sub->revoked && !sub->expired)
-            return true;
-    }
+    if (added())
+        return true;
     *reason = failureText(err, diagnostics, tr("gpg did not add the subkey."));
     return false;
 }

@@ -6,6 +6,7 @@
 #include "ColonListing.h"
 #include "DialogAnswerer.h"
 #include "Fixtures.h"
+#include "FullDisk.h"
 #include "PasswordDialogs.h"
 #include "SqInspect.h"
 #include "TestAppDir.h"
@@ -312,6 +313,69 @@ private slots:
             found |= part.algorithm == sqAlgorithm && part.flags == sqFlags
                      && (part.expires.startsWith("2031-03-15") == expires);
         QVERIFY2(found, qPrintable(sqAlgorithm + " / " + sqFlags));
+    }
+
+    // gpg cannot write the keyring: the user reads its words, and the key stays as it was.
+    void changesOnAFullDisk_data()
+    {
+        QTest::addColumn<int>("operation");  // 0 add user id, 1 set primary, 2 add subkey
+        QTest::newRow("add user id") << 0;
+        QTest::newRow("set primary") << 1;
+        QTest::newRow("add subkey") << 2;
+    }
+
+    void changesOnAFullDisk()
+    {
+        QFETCH(int, operation);
+        TestAppDir dir;
+        dir.importFixture("three.sec.asc");
+        const QByteArray listing = keyListing(dir, Fixtures::threeFpr);
+        GpgContext ctx;
+        // The agent runs already, as it does after any use of a secret key.
+        runProgram(dir.file("bin/gpgconf"), {"--homedir", dir.keydb(), "--launch", "gpg-agent"});
+        QString reason;
+        bool done = true;
+        DialogAnswerer none;
+        {
+            FullDisk full(100);
+            if (operation == 0)
+                done = ctx.addUserId(Fixtures::threeFpr, "New Uid <new@example.org>", false, &reason);
+            else if (operation == 1)
+                done = ctx.setPrimaryUserId(Fixtures::threeFpr, Fixtures::threeUid2, &reason);
+            else
+                done = ctx.addSubkey(Fixtures::threeFpr, "ed25519", GPGME_CREATE_SIGN, 0, &reason);
+        }
+        QVERIFY(!done);
+        QVERIFY2(!reason.isEmpty(), "no reason");
+        qInfo() << reason << none.titles();
+        QCOMPARE(keyListing(dir, Fixtures::threeFpr), listing);
+        QCOMPARE(none.seen().size(), 0);
+    }
+
+    // gpg asks for a passphrase even for a key without one: no question reaches the user, and
+    // the new subkey is unprotected like the key.
+    void addSubkeyToUnprotectedKey()
+    {
+        TestAppDir dir;
+        dir.importFixture("bob.sec.asc");
+        GpgContext ctx;
+        DialogAnswerer none;
+        QString reason;
+        QVERIFY2(ctx.addSubkey(Fixtures::bobFpr, "cv25519", GPGME_CREATE_ENCR, 0, &reason), qPrintable(reason));
+        QCOMPARE(none.seen().size(), 0);
+        const QStringList subs = listedSubkeys(dir, Fixtures::bobFpr);
+        QCOMPARE(subs.size(), 2);
+        QVERIFY(subs.last().startsWith("18:e"));
+        // The new subkey decrypts without a passphrase.
+        TestAppDir::writeFile(dir.file("plain"), "for the new subkey\n");
+        const QString subkey = QString::fromLatin1(ColonListing::records(dir, Fixtures::bobFpr, "sub").last().value(4));
+        const QByteArray cipher = dir.gpg({"--armor", "--trust-model", "always", "--output", "-", "--encrypt",
+                                           "--recipient", subkey + "!", dir.file("plain")});
+        QVERIFY(cipher.startsWith("-----BEGIN PGP MESSAGE-----"));
+        QByteArray plain;
+        QVERIFY(ctx.decrypt(cipher, &plain));
+        QCOMPARE(plain, QByteArray("for the new subkey\n"));
+        QCOMPARE(none.seen().size(), 0);
     }
 
     void addSubkeyWithPastExpiryRefused()
