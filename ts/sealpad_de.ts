@@ -1,6 +1,59 @@
-<?xml version="1.0" encoding="utf-8"?>
-<!DOCTYPE TS>
+<?xml version='1.0' encoding='utf-8'?>
 <TS version="2.1" language="de">
+<context>
+    <name>AddSubkeyDialog</name>
+    <message>
+        <source>Add Subkey</source>
+        <translation>Unterschlüssel hinzufügen</translation>
+    </message>
+    <message>
+        <source>Never Expire</source>
+        <translation>Läuft nie ab</translation>
+    </message>
+    <message>
+        <source>Usage:</source>
+        <translation>Verwendung:</translation>
+    </message>
+    <message>
+        <source>Algorithm:</source>
+        <translation>Algorithmus:</translation>
+    </message>
+    <message>
+        <source>Expiration Date:</source>
+        <translation>Ablaufdatum:</translation>
+    </message>
+    <message>
+        <source>New subkey for %1</source>
+        <translation>Neuer Unterschlüssel für %1</translation>
+    </message>
+</context>
+<context>
+    <name>AddUserIdDialog</name>
+    <message>
+        <source>Add User ID</source>
+        <translation>Benutzer-ID hinzufügen</translation>
+    </message>
+    <message>
+        <source>Make it the primary user ID</source>
+        <translation>Zur primären Benutzer-ID machen</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>Name:</translation>
+    </message>
+    <message>
+        <source>Comment:</source>
+        <translation>Kommentar:</translation>
+    </message>
+    <message>
+        <source>New user ID for %1</source>
+        <translation>Neue Benutzer-ID für %1</translation>
+    </message>
+    <message>
+        <source>Email address:</source>
+        <translation>E-Mail-Adresse:</translation>
+    </message>
+</context>
 <context>
     <name>AdvancedTab</name>
     <message>
@@ -125,7 +178,7 @@
         <translation>Datei</translation>
     </message>
     <message>
-        <source>This attachment has no file name, so it cannot be opened. Use &quot;Save File&quot; to save it under a name of your choice.</source>
+        <source>This attachment has no file name, so it cannot be opened. Use "Save File" to save it under a name of your choice.</source>
         <translation>Dieser Anhang hat keinen Dateinamen und kann daher nicht geöffnet werden. Speichern Sie ihn mit „Datei speichern“ unter einem Namen Ihrer Wahl.</translation>
     </message>
     <message>
@@ -168,7 +221,7 @@ Entfernen Sie den Link; der Ordner wird dann neu angelegt.</translation>
         <translation>...durch Klick auf den passenden Link.</translation>
     </message>
     <message>
-        <source>If you have never used sealpad before and also don&apos;t own a gpg key yet, you may possibly want to </source>
+        <source>If you have never used sealpad before and also don't own a gpg key yet, you may possibly want to </source>
         <translation>Wenn Sie sealpad noch nie benutzt haben und noch keinen GPG-Schlüssel besitzen, möchten Sie vielleicht </translation>
     </message>
     <message>
@@ -203,7 +256,7 @@ Entfernen Sie den Link; der Ordner wird dann neu angelegt.</translation>
         <translation>Offline-Hilfe öffnen.</translation>
     </message>
     <message>
-        <source>Don&apos;t show the wizard again.</source>
+        <source>Don't show the wizard again.</source>
         <translation>Den Assistenten nicht mehr anzeigen.</translation>
     </message>
 </context>
@@ -287,7 +340,7 @@ Entfernen Sie den Link; der Ordner wird dann neu angelegt.</translation>
         <translation>Die Datei %1 ist leer; es gibt nichts zu entschlüsseln.</translation>
     </message>
     <message>
-        <source>Couldn&apos;t open file: </source>
+        <source>Couldn't open file: </source>
         <translation>Die Datei konnte nicht geöffnet werden: </translation>
     </message>
     <message>
@@ -459,7 +512,7 @@ Signatur: %2</translation>
         <translation>Markierte Schlüssel speichern</translation>
     </message>
     <message>
-        <source>Confirm drag&apos;n&apos;drop key import</source>
+        <source>Confirm drag'n'drop key import</source>
         <translation>Schlüsselimport per Drag-and-drop bestätigen</translation>
     </message>
     <message>
@@ -680,6 +733,42 @@ Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
         <source>gpg did not change the owner trust.</source>
         <translation>gpg hat das Besitzervertrauen nicht geändert.</translation>
     </message>
+    <message>
+        <source>The key already has the user ID %1.</source>
+        <translation>Der Schlüssel hat die Benutzer-ID %1 schon.</translation>
+    </message>
+    <message>
+        <source>gpg did not add the user ID.</source>
+        <translation>gpg hat die Benutzer-ID nicht hinzugefügt.</translation>
+    </message>
+    <message>
+        <source>gpg did not change the primary user ID.</source>
+        <translation>gpg hat die primäre Benutzer-ID nicht geändert.</translation>
+    </message>
+    <message>
+        <source>The user ID was added and is now the primary one: %1 could not be made primary again.</source>
+        <translation>Die Benutzer-ID wurde hinzugefügt und ist jetzt die primäre: %1 konnte nicht wieder zur primären gemacht werden.</translation>
+    </message>
+    <message>
+        <source>The key has no valid user ID %1.</source>
+        <translation>Der Schlüssel hat keine gültige Benutzer-ID %1.</translation>
+    </message>
+    <message>
+        <source>%1 is the last valid user ID of the key: a key needs one to be used.</source>
+        <translation>%1 ist die letzte gültige Benutzer-ID des Schlüssels: Ohne eine ist der Schlüssel nicht zu gebrauchen.</translation>
+    </message>
+    <message>
+        <source>gpg did not revoke the user ID.</source>
+        <translation>gpg hat die Benutzer-ID nicht widerrufen.</translation>
+    </message>
+    <message>
+        <source>The expiry date lies in the past.</source>
+        <translation>Das Ablaufdatum liegt in der Vergangenheit.</translation>
+    </message>
+    <message>
+        <source>gpg did not add the subkey.</source>
+        <translation>gpg hat den Unterschlüssel nicht hinzugefügt.</translation>
+    </message>
 </context>
 <context>
     <name>ImportFromGnupgPage</name>
@@ -700,7 +789,7 @@ Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
         <translation>Importfehler</translation>
     </message>
     <message>
-        <source>Couldn&apos;t locate GnuPG home directory</source>
+        <source>Couldn't locate GnuPG home directory</source>
         <translation>Das GnuPG-Verzeichnis wurde nicht gefunden</translation>
     </message>
     <message>
@@ -739,7 +828,7 @@ Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
         <translation>Importfehler</translation>
     </message>
     <message>
-        <source>Couldn&apos;t read any configuration from %1.
+        <source>Couldn't read any configuration from %1.
 No setting was changed.</source>
         <translation>Aus %1 konnte keine Konfiguration gelesen werden.
 Keine Einstellung wurde geändert.</translation>
@@ -768,8 +857,8 @@ Keine Einstellung wurde geändert.</translation>
         <translation>... mit sealpad</translation>
     </message>
     <message>
-        <source>To use sealpad for decrypting and signing messages, you need a private key. The next page will help you with key generation or import.&lt;br&gt;&lt;br&gt;For more information have a look at the &lt;a href=&apos;docu_concepts.html&apos;&gt;concepts&lt;/a&gt; (by clicking the link, the page will open in the main window). &lt;br&gt;</source>
-        <translation>Um mit sealpad Nachrichten zu entschlüsseln und zu signieren, brauchen Sie einen privaten Schlüssel. Die nächste Seite hilft Ihnen, einen Schlüssel zu erzeugen oder zu importieren.&lt;br&gt;&lt;br&gt;Mehr dazu finden Sie in den &lt;a href=&apos;docu_concepts.html&apos;&gt;Grundbegriffen&lt;/a&gt; (ein Klick auf den Link öffnet die Seite im Hauptfenster). &lt;br&gt;</translation>
+        <source>To use sealpad for decrypting and signing messages, you need a private key. The next page will help you with key generation or import.&lt;br&gt;&lt;br&gt;For more information have a look at the &lt;a href='docu_concepts.html'&gt;concepts&lt;/a&gt; (by clicking the link, the page will open in the main window). &lt;br&gt;</source>
+        <translation>Um mit sealpad Nachrichten zu entschlüsseln und zu signieren, brauchen Sie einen privaten Schlüssel. Die nächste Seite hilft Ihnen, einen Schlüssel zu erzeugen oder zu importieren.&lt;br&gt;&lt;br&gt;Mehr dazu finden Sie in den &lt;a href='docu_concepts.html'&gt;Grundbegriffen&lt;/a&gt; (ein Klick auf den Link öffnet die Seite im Hauptfenster). &lt;br&gt;</translation>
     </message>
     <message>
         <source>Choose a Language</source>
@@ -855,7 +944,7 @@ Keine Einstellung wurde geändert.</translation>
         <translation>Schlüsseldateien</translation>
     </message>
     <message>
-        <source>Couldn&apos;t open %1 for writing</source>
+        <source>Couldn't open %1 for writing</source>
         <translation>%1 konnte nicht zum Schreiben geöffnet werden</translation>
     </message>
     <message>
@@ -873,10 +962,6 @@ Keine Einstellung wurde geändert.</translation>
         <translation>Fingerabdruck in die Zwischenablage kopieren</translation>
     </message>
     <message>
-        <source>Additional User IDs</source>
-        <translation>Weitere Benutzer-IDs</translation>
-    </message>
-    <message>
         <source>Export Private Key...</source>
         <translation>Privaten Schlüssel exportieren...</translation>
     </message>
@@ -890,7 +975,7 @@ Keine Einstellung wurde geändert.</translation>
     </message>
     <message>
         <source>You are about to export your private key.
-This is NOT your public key, so don&apos;t give it away.
+This is NOT your public key, so don't give it away.
 Make sure you keep it safe.
 Do you really want to export your private key?</source>
         <translation>Sie sind dabei, Ihren privaten Schlüssel zu exportieren.
@@ -899,8 +984,40 @@ Bewahren Sie ihn sicher auf.
 Wollen Sie Ihren privaten Schlüssel wirklich exportieren?</translation>
     </message>
     <message>
-        <source>Extend it with &quot;Change Expiration Date...&quot; in the key manager.</source>
+        <source>Extend it with "Change Expiration Date..." in the key manager.</source>
         <translation>Verlängern Sie ihn mit „Ablaufdatum ändern...“ in der Schlüsselverwaltung.</translation>
+    </message>
+    <message>
+        <source>User IDs</source>
+        <translation>Benutzer-IDs</translation>
+    </message>
+    <message>
+        <source>Subkeys</source>
+        <translation>Unterschlüssel</translation>
+    </message>
+    <message>
+        <source>Key ID</source>
+        <translation>Schlüssel-ID</translation>
+    </message>
+    <message>
+        <source>Algorithm</source>
+        <translation>Algorithmus</translation>
+    </message>
+    <message>
+        <source>Usage</source>
+        <translation>Verwendung</translation>
+    </message>
+    <message>
+        <source>Created</source>
+        <translation>Erzeugt</translation>
+    </message>
+    <message>
+        <source>Expires</source>
+        <translation>Läuft ab</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>Zustand</translation>
     </message>
 </context>
 <context>
@@ -1037,6 +1154,22 @@ Dies ist Ihr erster Schlüssel. Exportieren Sie jetzt eine Sicherung davon und b
         <source>Later</source>
         <translation>Später</translation>
     </message>
+    <message>
+        <source>RSA</source>
+        <translation>RSA</translation>
+    </message>
+    <message>
+        <source>Curve25519 (ed25519 and cv25519)</source>
+        <translation>Curve25519 (ed25519 und cv25519)</translation>
+    </message>
+    <message>
+        <source>RSA is read by every OpenPGP program; Curve25519 keys are small and fast, and read by every current one</source>
+        <translation>RSA liest jedes OpenPGP-Programm; Curve25519-Schlüssel sind klein und schnell und werden von jedem aktuellen gelesen</translation>
+    </message>
+    <message>
+        <source>Algorithm:</source>
+        <translation>Algorithmus:</translation>
+    </message>
 </context>
 <context>
     <name>KeyGenPage</name>
@@ -1070,7 +1203,7 @@ Dies ist Ihr erster Schlüssel. Exportieren Sie jetzt eine Sicherung davon und b
 </translation>
     </message>
     <message>
-        <source>  Password and Repeat don&apos;t match.  </source>
+        <source>  Password and Repeat don't match.  </source>
         <translation>  Passwort und Wiederholung stimmen nicht überein.  </translation>
     </message>
     <message>
@@ -1190,7 +1323,7 @@ Dies ist Ihr erster Schlüssel. Exportieren Sie jetzt eine Sicherung davon und b
         <translation>E-Mail</translation>
     </message>
     <message>
-        <source>You&apos;ve dropped something on the key list.
+        <source>You've dropped something on the key list.
 sealpad will now try to import key(s).</source>
         <translation>Sie haben etwas auf die Schlüsselliste gezogen.
 sealpad versucht jetzt, Schlüssel daraus zu importieren.</translation>
@@ -1258,8 +1391,8 @@ sealpad versucht jetzt, Schlüssel daraus zu importieren.</translation>
         <translation>Schlüssel &amp;suchen</translation>
     </message>
     <message>
-        <source>Every message is also encrypted for this key of yours (settings: &quot;Also encrypt for my own key&quot;).</source>
-        <translation>Jede Nachricht wird auch für diesen Ihrer Schlüssel verschlüsselt (Einstellungen: &quot;Auch für meinen eigenen Schlüssel verschlüsseln&quot;).</translation>
+        <source>Every message is also encrypted for this key of yours (settings: "Also encrypt for my own key").</source>
+        <translation>Jede Nachricht wird auch für diesen Ihrer Schlüssel verschlüsselt (Einstellungen: "Auch für meinen eigenen Schlüssel verschlüsseln").</translation>
     </message>
     <message>
         <source>Owner Trust</source>
@@ -1484,6 +1617,137 @@ sealpad versucht jetzt, Schlüssel daraus zu importieren.</translation>
         <source>The owner trust of %1 was not changed.</source>
         <translation>Das Besitzervertrauen von %1 wurde nicht geändert.</translation>
     </message>
+    <message>
+        <source>Add User ID...</source>
+        <translation>Benutzer-ID hinzufügen...</translation>
+    </message>
+    <message>
+        <source>Add a name or e-mail address to your selected key</source>
+        <translation>Ihrem ausgewählten Schlüssel einen Namen oder eine E-Mail-Adresse hinzufügen</translation>
+    </message>
+    <message>
+        <source>Revoke User ID...</source>
+        <translation>Benutzer-ID widerrufen...</translation>
+    </message>
+    <message>
+        <source>Mark a user ID of your selected key as no longer used</source>
+        <translation>Eine Benutzer-ID Ihres ausgewählten Schlüssels als nicht mehr benutzt kennzeichnen</translation>
+    </message>
+    <message>
+        <source>Set as Primary User ID</source>
+        <translation>Als primäre Benutzer-ID festlegen</translation>
+    </message>
+    <message>
+        <source>Choose the user ID your selected key is shown with</source>
+        <translation>Die Benutzer-ID wählen, mit der Ihr ausgewählter Schlüssel angezeigt wird</translation>
+    </message>
+    <message>
+        <source>Add Subkey...</source>
+        <translation>Unterschlüssel hinzufügen...</translation>
+    </message>
+    <message>
+        <source>Add a key for signing, encryption or authentication to your selected key</source>
+        <translation>Ihrem ausgewählten Schlüssel einen Schlüssel zum Signieren, Verschlüsseln oder Authentisieren hinzufügen</translation>
+    </message>
+    <message>
+        <source>Select one of your own keys (a key whose secret part is in your keyring) first.</source>
+        <translation>Wählen Sie zuerst einen Ihrer eigenen Schlüssel aus (einen Schlüssel, dessen geheimer Teil in Ihrem Schlüsselbund ist).</translation>
+    </message>
+    <message>
+        <source>The key was not changed.
+
+%1</source>
+        <translation>Der Schlüssel wurde nicht geändert.
+
+%1</translation>
+    </message>
+    <message>
+        <source>Add User ID</source>
+        <translation>Benutzer-ID hinzufügen</translation>
+    </message>
+    <message>
+        <source>User ID added</source>
+        <translation>Benutzer-ID hinzugefügt</translation>
+    </message>
+    <message>
+        <source>Revoke User ID</source>
+        <translation>Benutzer-ID widerrufen</translation>
+    </message>
+    <message>
+        <source>%1 has only one valid user ID, which cannot be revoked: a key needs one to be used.</source>
+        <translation>%1 hat nur eine gültige Benutzer-ID, und die kann nicht widerrufen werden: Ohne eine ist ein Schlüssel nicht zu gebrauchen.</translation>
+    </message>
+    <message>
+        <source>Which user ID of %1 do you no longer use? Others will see it as revoked once you publish the key again.</source>
+        <translation>Welche Benutzer-ID von %1 benutzen Sie nicht mehr? Andere sehen sie als widerrufen, sobald Sie den Schlüssel erneut veröffentlichen.</translation>
+    </message>
+    <message>
+        <source>User ID revoked</source>
+        <translation>Benutzer-ID widerrufen</translation>
+    </message>
+    <message>
+        <source>%1 has no other valid user ID.</source>
+        <translation>%1 hat keine andere gültige Benutzer-ID.</translation>
+    </message>
+    <message>
+        <source>Which user ID is %1 to be shown with?</source>
+        <translation>Mit welcher Benutzer-ID soll %1 angezeigt werden?</translation>
+    </message>
+    <message>
+        <source>Primary user ID changed</source>
+        <translation>Primäre Benutzer-ID geändert</translation>
+    </message>
+    <message>
+        <source>Add Subkey</source>
+        <translation>Unterschlüssel hinzufügen</translation>
+    </message>
+    <message>
+        <source>Subkey added</source>
+        <translation>Unterschlüssel hinzugefügt</translation>
+    </message>
+</context>
+<context>
+    <name>KeyPartTexts</name>
+    <message>
+        <source>revoked</source>
+        <translation>widerrufen</translation>
+    </message>
+    <message>
+        <source>expired</source>
+        <translation>abgelaufen</translation>
+    </message>
+    <message>
+        <source>invalid</source>
+        <translation>ungültig</translation>
+    </message>
+    <message>
+        <source>valid</source>
+        <translation>gültig</translation>
+    </message>
+    <message>
+        <source>disabled</source>
+        <translation>deaktiviert</translation>
+    </message>
+    <message>
+        <source>Sign</source>
+        <translation>Signieren</translation>
+    </message>
+    <message>
+        <source>Encrypt</source>
+        <translation>Verschlüsseln</translation>
+    </message>
+    <message>
+        <source>Certify</source>
+        <translation>Beglaubigen</translation>
+    </message>
+    <message>
+        <source>Authenticate</source>
+        <translation>Authentisieren</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>keine</translation>
+    </message>
 </context>
 <context>
     <name>KeyReports</name>
@@ -1584,7 +1848,7 @@ sealpad versucht jetzt, Schlüssel daraus zu importieren.</translation>
         <translation>Markierung</translation>
     </message>
     <message>
-        <source>The keyserver&apos;s reply is larger than %1 MiB; it was stopped.</source>
+        <source>The keyserver's reply is larger than %1 MiB; it was stopped.</source>
         <translation>Die Antwort des Schlüsselservers ist größer als %1 MiB; sie wurde abgebrochen.</translation>
     </message>
     <message>
@@ -1592,7 +1856,7 @@ sealpad versucht jetzt, Schlüssel daraus zu importieren.</translation>
         <translation>Der Schlüsselserver hat nicht innerhalb von %1 Sekunden geantwortet; die Anfrage wurde abgebrochen.</translation>
     </message>
     <message>
-        <source>Couldn&apos;t contact keyserver!</source>
+        <source>Couldn't contact keyserver!</source>
         <translation>Der Schlüsselserver war nicht erreichbar!</translation>
     </message>
     <message>
@@ -1612,7 +1876,7 @@ sealpad versucht jetzt, Schlüssel daraus zu importieren.</translation>
         <translation>Fehler bei der Verbindung zum Schlüsselserver!</translation>
     </message>
     <message>
-        <source>The keyserver&apos;s reply could not be read: %1</source>
+        <source>The keyserver's reply could not be read: %1</source>
         <translation>Die Antwort des Schlüsselservers konnte nicht gelesen werden: %1</translation>
     </message>
     <message>
@@ -1646,11 +1910,11 @@ sealpad versucht jetzt, Schlüssel daraus zu importieren.</translation>
         <translation>Der Schlüsselserver hat für eine Schlüssel-ID komprimierte Daten gesendet, deren Schlüssel sich nicht zählen lassen; es wurde nichts importiert.</translation>
     </message>
     <message>
-        <source>The keyserver&apos;s reply holds more than %1 OpenPGP packets; nothing was imported.</source>
+        <source>The keyserver's reply holds more than %1 OpenPGP packets; nothing was imported.</source>
         <translation>Die Antwort des Schlüsselservers enthält mehr als %1 OpenPGP-Pakete; es wurde nichts importiert.</translation>
     </message>
     <message>
-        <source>The keyserver&apos;s reply could not be checked within %1 seconds; nothing was imported.</source>
+        <source>The keyserver's reply could not be checked within %1 seconds; nothing was imported.</source>
         <translation>Die Antwort des Schlüsselservers konnte nicht innerhalb von %1 Sekunden geprüft werden; es wurde nichts importiert.</translation>
     </message>
     <message>
@@ -1780,7 +2044,7 @@ sealpad versucht jetzt, Schlüssel daraus zu importieren.</translation>
         <translation>&amp;Kopieren</translation>
     </message>
     <message>
-        <source>Copy the current selection&apos;s contents to the clipboard</source>
+        <source>Copy the current selection's contents to the clipboard</source>
         <translation>Den Inhalt der aktuellen Auswahl in die Zwischenablage kopieren</translation>
     </message>
     <message>
@@ -1796,7 +2060,7 @@ sealpad versucht jetzt, Schlüssel daraus zu importieren.</translation>
         <translation>&amp;Ausschneiden</translation>
     </message>
     <message>
-        <source>Cut the current selection&apos;s contents to the clipboard</source>
+        <source>Cut the current selection's contents to the clipboard</source>
         <translation>Den Inhalt der aktuellen Auswahl ausschneiden und in die Zwischenablage legen</translation>
     </message>
     <message>
@@ -1844,7 +2108,7 @@ sealpad versucht jetzt, Schlüssel daraus zu importieren.</translation>
         <translation>Ü&amp;ber</translation>
     </message>
     <message>
-        <source>Show the application&apos;s About box</source>
+        <source>Show the application's About box</source>
         <translation>Informationen über das Programm anzeigen</translation>
     </message>
     <message>
@@ -1972,8 +2236,8 @@ sealpad versucht jetzt, Schlüssel daraus zu importieren.</translation>
         <translation>Über </translation>
     </message>
     <message>
-        <source>&lt;center&gt;sealpad lets you encrypt and decrypt text messages and files, sign texts and check signatures, and keep the keys of the people you write to, without being an expert in cryptography. All the cryptography is done by GnuPG.&lt;br&gt;&lt;br&gt;sealpad is free software, published under the GNU General Public License, version 3 or later.&lt;br&gt;&lt;br&gt;&lt;b&gt;Developer:&lt;/b&gt;&lt;br&gt;The sealpad developers&lt;br&gt;&lt;br&gt;&lt;b&gt;Translation:&lt;/b&gt;&lt;br&gt;German (de): the sealpad developers&lt;br&gt;&lt;br&gt;Questions and suggestions are welcome on our &lt;a href=&quot;%1&quot;&gt;contact page&lt;/a&gt; and on our &lt;a href=&quot;%2&quot;&gt;mailing list&lt;/a&gt;.</source>
-        <translation>&lt;center&gt;Mit sealpad verschlüsseln und entschlüsseln Sie Textnachrichten und Dateien, signieren Texte, prüfen Signaturen und verwalten die Schlüssel der Menschen, denen Sie schreiben, ohne Fachmann für Kryptografie sein zu müssen. Die gesamte Kryptografie erledigt GnuPG.&lt;br&gt;&lt;br&gt;sealpad ist freie Software, veröffentlicht unter der GNU General Public License, Version 3 oder später.&lt;br&gt;&lt;br&gt;&lt;b&gt;Entwickler:&lt;/b&gt;&lt;br&gt;Die sealpad-Entwickler&lt;br&gt;&lt;br&gt;&lt;b&gt;Übersetzung:&lt;/b&gt;&lt;br&gt;Deutsch (de): die sealpad-Entwickler&lt;br&gt;&lt;br&gt;Fragen und Anregungen sind willkommen auf unserer &lt;a href=&quot;%1&quot;&gt;Kontaktseite&lt;/a&gt; und auf unserer &lt;a href=&quot;%2&quot;&gt;Mailingliste&lt;/a&gt;.</translation>
+        <source>&lt;center&gt;sealpad lets you encrypt and decrypt text messages and files, sign texts and check signatures, and keep the keys of the people you write to, without being an expert in cryptography. All the cryptography is done by GnuPG.&lt;br&gt;&lt;br&gt;sealpad is free software, published under the GNU General Public License, version 3 or later.&lt;br&gt;&lt;br&gt;&lt;b&gt;Developer:&lt;/b&gt;&lt;br&gt;The sealpad developers&lt;br&gt;&lt;br&gt;&lt;b&gt;Translation:&lt;/b&gt;&lt;br&gt;German (de): the sealpad developers&lt;br&gt;&lt;br&gt;Questions and suggestions are welcome on our &lt;a href="%1"&gt;contact page&lt;/a&gt; and on our &lt;a href="%2"&gt;mailing list&lt;/a&gt;.</source>
+        <translation>&lt;center&gt;Mit sealpad verschlüsseln und entschlüsseln Sie Textnachrichten und Dateien, signieren Texte, prüfen Signaturen und verwalten die Schlüssel der Menschen, denen Sie schreiben, ohne Fachmann für Kryptografie sein zu müssen. Die gesamte Kryptografie erledigt GnuPG.&lt;br&gt;&lt;br&gt;sealpad ist freie Software, veröffentlicht unter der GNU General Public License, Version 3 oder später.&lt;br&gt;&lt;br&gt;&lt;b&gt;Entwickler:&lt;/b&gt;&lt;br&gt;Die sealpad-Entwickler&lt;br&gt;&lt;br&gt;&lt;b&gt;Übersetzung:&lt;/b&gt;&lt;br&gt;Deutsch (de): die sealpad-Entwickler&lt;br&gt;&lt;br&gt;Fragen und Anregungen sind willkommen auf unserer &lt;a href="%1"&gt;Kontaktseite&lt;/a&gt; und auf unserer &lt;a href="%2"&gt;Mailingliste&lt;/a&gt;.</translation>
     </message>
     <message>
         <source>&lt;br&gt;&lt;br&gt; Built with Qt </source>
@@ -2112,7 +2376,7 @@ Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
         <translation>E-Mail-Adresse des ausgewählten Schlüssels kopieren</translation>
     </message>
     <message>
-        <source>Copy the selected key&apos;s email address to the clipboard</source>
+        <source>Copy the selected key's email address to the clipboard</source>
         <translation>Die E-Mail-Adresse des ausgewählten Schlüssels in die Zwischenablage kopieren</translation>
     </message>
     <message>
@@ -2182,7 +2446,7 @@ Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
         <translation>Versuchen, Anhänge aus PGP/MIME-verschlüsselten Nachrichten abzutrennen.</translation>
     </message>
     <message>
-        <source>Open attachments with the default application for the file type.&lt;br&gt; There are at least two possible problems with this behaviour:&lt;ol&gt;&lt;li&gt;The file needs to be saved unencrypted to the attachments folder.&lt;br&gt; It&apos;s your job to clean this folder.&lt;/li&gt;&lt;li&gt;The external application may have its own temp files.&lt;/li&gt;&lt;/ol&gt;</source>
+        <source>Open attachments with the default application for the file type.&lt;br&gt; There are at least two possible problems with this behaviour:&lt;ol&gt;&lt;li&gt;The file needs to be saved unencrypted to the attachments folder.&lt;br&gt; It's your job to clean this folder.&lt;/li&gt;&lt;li&gt;The external application may have its own temp files.&lt;/li&gt;&lt;/ol&gt;</source>
         <translation>Anhänge mit der Standardanwendung für den Dateityp öffnen.&lt;br&gt; Dabei gibt es mindestens zwei mögliche Probleme:&lt;ol&gt;&lt;li&gt;Die Datei muss unverschlüsselt im Ordner attachments gespeichert werden.&lt;br&gt; Diesen Ordner aufzuräumen ist Ihre Aufgabe.&lt;/li&gt;&lt;li&gt;Die externe Anwendung kann eigene temporäre Dateien anlegen.&lt;/li&gt;&lt;/ol&gt;</translation>
     </message>
 </context>
@@ -2193,7 +2457,7 @@ Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
         <translation>Der Schlüsselserver antwortete %1.</translation>
     </message>
     <message>
-        <source>The keyserver&apos;s host was not found.</source>
+        <source>The keyserver's host was not found.</source>
         <translation>Der Rechner des Schlüsselservers wurde nicht gefunden.</translation>
     </message>
     <message>
@@ -2209,7 +2473,7 @@ Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
         <translation>Die Verbindung zum Schlüsselserver hat das Zeitlimit überschritten.</translation>
     </message>
     <message>
-        <source>The secure connection failed; the keyserver&apos;s TLS certificate may have been rejected: %1</source>
+        <source>The secure connection failed; the keyserver's TLS certificate may have been rejected: %1</source>
         <translation>Die sichere Verbindung ist fehlgeschlagen; das TLS-Zertifikat des Schlüsselservers wurde möglicherweise abgelehnt: %1</translation>
     </message>
     <message>
@@ -2261,7 +2525,7 @@ Antworten Sie nur bei einem Schlüssel mit Ja, den Sie selbst erzeugt haben. Ihm
         <translation>Besitzervertrauen festlegen</translation>
     </message>
     <message>
-        <source>How far do you trust this key&apos;s owner to check other people&apos;s keys before certifying them?</source>
+        <source>How far do you trust this key's owner to check other people's keys before certifying them?</source>
         <translation>Wie weit vertrauen Sie dem Besitzer dieses Schlüssels, die Schlüssel anderer zu prüfen, bevor er sie beglaubigt?</translation>
     </message>
     <message>
@@ -2281,7 +2545,7 @@ Antworten Sie nur bei einem Schlüssel mit Ja, den Sie selbst erzeugt haben. Ihm
         <translation>Ich vertraue uneingeschränkt</translation>
     </message>
     <message>
-        <source>I don&apos;t know</source>
+        <source>I don't know</source>
         <translation>Ich weiß es nicht</translation>
     </message>
     <message>
@@ -2349,7 +2613,7 @@ Antworten Sie nur bei einem Schlüssel mit Ja, den Sie selbst erzeugt haben. Ihm
     </message>
     <message>
         <source>The OpenPGP engine was not found at %1.
-sealpad cannot encrypt, decrypt, sign, verify or manage keys until GnuPG&apos;s gpg is placed there.</source>
+sealpad cannot encrypt, decrypt, sign, verify or manage keys until GnuPG's gpg is placed there.</source>
         <translation>Das OpenPGP-Programm wurde unter %1 nicht gefunden.
 sealpad kann weder verschlüsseln, entschlüsseln, signieren, prüfen noch Schlüssel verwalten, bis das gpg von GnuPG dort liegt.</translation>
     </message>
@@ -2366,7 +2630,7 @@ sealpad kann weder verschlüsseln, entschlüsseln, signieren, prüfen noch Schl�
 %2.</translation>
     </message>
     <message>
-        <source>GnuPG cannot read the keyring through the folder %1: the names of its agent&apos;s sockets there would be longer than %2 bytes. Move sealpad to a folder with a shorter path and try again.</source>
+        <source>GnuPG cannot read the keyring through the folder %1: the names of its agent's sockets there would be longer than %2 bytes. Move sealpad to a folder with a shorter path and try again.</source>
         <translation>GnuPG kann den Schlüsselbund nicht über den Ordner %1 lesen: Die Namen der Sockets seines Agenten wären dort länger als %2 Bytes. Verschieben Sie sealpad in einen Ordner mit einem kürzeren Pfad und versuchen Sie es erneut.</translation>
     </message>
     <message>
@@ -2393,7 +2657,7 @@ sealpad kann weder verschlüsseln, entschlüsseln, signieren, prüfen noch Schl�
         <translation>Markieren Sie die Dateien, die Sie speichern möchten:</translation>
     </message>
     <message>
-        <source>&lt;b&gt;Note:&lt;/b&gt; If you don&apos;t save these files, all changes are lost.&lt;br/&gt;</source>
+        <source>&lt;b&gt;Note:&lt;/b&gt; If you don't save these files, all changes are lost.&lt;br/&gt;</source>
         <translation>&lt;b&gt;Hinweis:&lt;/b&gt; Wenn Sie diese Dateien nicht speichern, gehen alle Änderungen verloren.&lt;br/&gt;</translation>
     </message>
 </context>
@@ -2426,6 +2690,41 @@ sealpad kann weder verschlüsseln, entschlüsseln, signieren, prüfen noch Schl�
     <message>
         <source>PGP/MIME</source>
         <translation>PGP/MIME</translation>
+    </message>
+</context>
+<context>
+    <name>SubkeyChoices</name>
+    <message>
+        <source>Sign</source>
+        <translation>Signieren</translation>
+    </message>
+    <message>
+        <source>Encrypt</source>
+        <translation>Verschlüsseln</translation>
+    </message>
+    <message>
+        <source>Authenticate</source>
+        <translation>Authentisieren</translation>
+    </message>
+    <message>
+        <source>RSA 2048 bits</source>
+        <translation>RSA 2048 Bit</translation>
+    </message>
+    <message>
+        <source>RSA 3072 bits</source>
+        <translation>RSA 3072 Bit</translation>
+    </message>
+    <message>
+        <source>RSA 4096 bits</source>
+        <translation>RSA 4096 Bit</translation>
+    </message>
+    <message>
+        <source>Curve25519 (cv25519)</source>
+        <translation>Curve25519 (cv25519)</translation>
+    </message>
+    <message>
+        <source>Curve25519 (ed25519)</source>
+        <translation>Curve25519 (ed25519)</translation>
     </message>
 </context>
 <context>
@@ -2467,11 +2766,11 @@ sealpad kann weder verschlüsseln, entschlüsseln, signieren, prüfen noch Schl�
         <translation>Ungespeichertes Dokument</translation>
     </message>
     <message>
-        <source>&lt;h3&gt;The document &quot;%1&quot; has been modified.&lt;br/&gt;Do you want to save your changes?&lt;/h3&gt;</source>
+        <source>&lt;h3&gt;The document "%1" has been modified.&lt;br/&gt;Do you want to save your changes?&lt;/h3&gt;</source>
         <translation>&lt;h3&gt;Das Dokument „%1“ wurde geändert.&lt;br/&gt;Wollen Sie Ihre Änderungen speichern?&lt;/h3&gt;</translation>
     </message>
     <message>
-        <source>&lt;b&gt;Note:&lt;/b&gt; If you don&apos;t save these files, all changes are lost.&lt;br/&gt;</source>
+        <source>&lt;b&gt;Note:&lt;/b&gt; If you don't save these files, all changes are lost.&lt;br/&gt;</source>
         <translation>&lt;b&gt;Hinweis:&lt;/b&gt; Wenn Sie diese Dateien nicht speichern, gehen alle Änderungen verloren.&lt;br/&gt;</translation>
     </message>
 </context>
@@ -2629,7 +2928,7 @@ sealpad kann weder verschlüsseln, entschlüsseln, signieren, prüfen noch Schl�
         <translation>Importfehler</translation>
     </message>
     <message>
-        <source>Couldn&apos;t locate any keyring file in %1</source>
+        <source>Couldn't locate any keyring file in %1</source>
         <translation>In %1 wurde keine Schlüsselbunddatei gefunden</translation>
     </message>
     <message>
@@ -2637,17 +2936,17 @@ sealpad kann weder verschlüsseln, entschlüsseln, signieren, prüfen noch Schl�
         <translation>Importfehler</translation>
     </message>
     <message>
-        <source>Couldn&apos;t read the keyring in %1:
+        <source>Couldn't read the keyring in %1:
 %2</source>
         <translation>Der Schlüsselbund in %1 konnte nicht gelesen werden:
 %2</translation>
     </message>
     <message>
-        <source>Couldn&apos;t open private keyring file: %1</source>
+        <source>Couldn't open private keyring file: %1</source>
         <translation>Die private Schlüsselbunddatei konnte nicht geöffnet werden: %1</translation>
     </message>
     <message>
-        <source>Couldn&apos;t open public keyring file: %1</source>
+        <source>Couldn't open public keyring file: %1</source>
         <translation>Die öffentliche Schlüsselbunddatei konnte nicht geöffnet werden: %1</translation>
     </message>
 </context>

@@ -246,6 +246,31 @@ private:
 
 public:
 
+    // User ids and subkeys of the user's own keys (GpgUserIds.cpp). The key is named by its
+    // fingerprint; a user id by its bytes exactly as GPGME lists them (never a text cleaned for
+    // display), a new one as the UTF-8 bytes gpg is to store. The passphrase question names the
+    // key's first user id and its fingerprint, and asks again after a wrong passphrase (three
+    // tries). GPGME 1.18 reports success for some changes gpg did not make (an unknown user id
+    // set primary; a subkey refused for a wrong passphrase comes as "General error"), so after
+    // every operation the key is listed again and the change looked for. Each returns true only
+    // when the change is there; otherwise false, with gpg's own words in REASON (or, when gpg
+    // said nothing, what was not done), and REASON empty when the user cancelled the passphrase
+    // question. Every call that ran gpg announces keyDBChanged().
+    //
+    // gpg makes an added user id the primary one: unless makePrimary, the user id that was
+    // primary before is made primary again. When that fails, the user id is still added: true,
+    // with REASON saying which user id is primary now.
+    bool addUserId(const QString &fpr, const QByteArray &userId, bool makePrimary, QString *reason);
+    // Refused, without running gpg, for the key's last user id that is neither revoked nor
+    // invalid: a key without one cannot be used.
+    bool revokeUserId(const QString &fpr, const QByteArray &userId, QString *reason);
+    bool setPrimaryUserId(const QString &fpr, const QByteArray &userId, QString *reason);
+    // ALGORITHM as gpg names it ("rsa2048", "rsa3072", "rsa4096", "ed25519", "cv25519"), USAGE
+    // one of GPGME_CREATE_SIGN, GPGME_CREATE_ENCR and GPGME_CREATE_AUTH, EXPIRES the moment
+    // (seconds since 1970) the subkey expires, 0 for never; a moment already past is refused.
+    bool addSubkey(const QString &fpr, const QByteArray &algorithm, unsigned usage, qint64 expires,
+                   QString *reason);
+
 signals:
     void keyDBChanged();
     // The first listing in the background has filled the key cache (it is not emitted for a
@@ -289,6 +314,18 @@ private:
                            GpgRun *run, QString *reason);
     // What gpg wrote on its standard error during the last GPGME operation.
     QByteArray engineDiagnostics();
+    // The edit of an own key shared by the user id and subkey operations: runs EDIT (which
+    // returns the GPGME result) with the passphrase question naming KEY, and leaves gpg's words
+    // of the last try in DIAGNOSTICS. A "General error" after the engine called the passphrase
+    // wrong in its words counts as a wrong passphrase, so that the question comes again.
+    gpgme_error_t editOwnKey(gpgme_key_t key, const std::function<gpgme_error_t()> &edit,
+                             QString *diagnostics);
+    // The key with this fingerprint as the keyring holds it now (public part), or null; MISSING,
+    // when given, is left empty, or says that the keyring has no such key.
+    KeyRef listedKey(const QString &fpr, QString *missing = nullptr);
+    // Passphrases handed to the engine by the callback so far: tells editOwnKey whether the
+    // engine asked for one.
+    int mPassphrasesAnswered = 0;
     // Input up to this size that an import found no key in is checked for keys once more, to
     // tell a keyring that cannot be written from data without keys.
     static constexpr qsizetype maxCheckedImportSize = qsizetype(4) * 1024 * 1024;

@@ -495,6 +495,7 @@ gpgme_error_t GpgContext::passphrase(const char *uid_hint, const char * /*passph
         gpgme_io_writen(fd, "\n", 1);
         return gpgme_error(GPG_ERR_CANCELED);
     }
+    ++mPassphrasesAnswered;
     if (gpgme_io_writen(fd, answer->data(), answer->size()) != 0 || gpgme_io_writen(fd, "\n", 1) != 0)
         qCDebug(lcGpg) << "something is terribly broken";
     return GPG_ERR_NO_ERROR;

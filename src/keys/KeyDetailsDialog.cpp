@@ -21,6 +21,7 @@
 #include "keys/KeyExpiryHint.h"
 #include "keys/KeyFileName.h"
 #include "keys/KeyFileWriter.h"
+#include "keys/KeyPartTexts.h"
 
 namespace {
 
@@ -33,6 +34,10 @@ QLabel *plainLabel(const QString &text, bool selectable)
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
 }
+
+// A key made to be shown in a dialog has a few user ids and subkeys; one with thousands (a
+// crafted key) shows the first ones only.
+constexpr int maxPartsShown = 100;
 
 QString keyDate(long int seconds)
 {
@@ -118,17 +123,43 @@ KeyDetailsDialog::KeyDetailsDialog(GpgME::GpgContext *ctx, gpgme_key_t key, QWid
     mvbox->addWidget(keyBox);
     mvbox->addWidget(fingerprintBox);
 
-    if (firstUid && firstUid->next) {
-        auto *additionalUidBox = new QGroupBox(tr("Additional User IDs"));
-        auto *vboxUID = new QVBoxLayout;
-        // User ids are UTF-8 in OpenPGP, like the owner details above.
-        for (gpgme_user_id_t uid = firstUid->next; uid; uid = uid->next)
-            vboxUID->addWidget(plainLabel(displayText(QString::fromUtf8(uid->name)) + QStringLiteral(" <")
-                                              + displayText(QString::fromUtf8(uid->email))
-                                              + QStringLiteral(">"),
-                                          true));
-        additionalUidBox->setLayout(vboxUID);
-        mvbox->addWidget(additionalUidBox);
+    // Every user id, exactly as written but cleaned for display, with its state; then every
+    // subkey after the primary key. Both lists come from the key's record, which holds at most
+    // what the keyring does.
+    if (firstUid) {
+        auto *userIdBox = new QGroupBox(tr("User IDs"));
+        auto *grid = new QGridLayout;
+        int row = 0;
+        for (gpgme_user_id_t uid = firstUid; uid && row < maxPartsShown; uid = uid->next, ++row) {
+            grid->addWidget(plainLabel(displayText(QString::fromUtf8(uid->uid)), true), row, 0);
+            grid->addWidget(plainLabel(KeyPartTexts::userIdState(key, uid), false), row, 1);
+        }
+        userIdBox->setLayout(grid);
+        mvbox->addWidget(userIdBox);
+    }
+    if (subkey) {
+        auto *subkeyBox = new QGroupBox(tr("Subkeys"));
+        auto *grid = new QGridLayout;
+        const QStringList headers{tr("Key ID"), tr("Algorithm"), tr("Usage"), tr("Created"), tr("Expires"),
+                                  tr("State")};
+        for (int column = 0; column < headers.size(); ++column) {
+            QLabel *header = plainLabel(headers.at(column), false);
+            QFont font = header->font();
+            font.setWeight(QFont::Bold);
+            header->setFont(font);
+            grid->addWidget(header, 0, column);
+        }
+        int row = 1;
+        for (gpgme_subkey_t sub = subkey; sub && row <= maxPartsShown; sub = sub->next, ++row) {
+            const QStringList values{
+                QString::fromLatin1(sub->keyid), KeyPartTexts::algorithm(sub), KeyPartTexts::usage(sub),
+                DisplayDate::tableDate(sub->timestamp),
+                sub->expires ? DisplayDate::tableDate(sub->expires) : tr("Never"), KeyPartTexts::subkeyState(sub)};
+            for (int column = 0; column < values.size(); ++column)
+                grid->addWidget(plainLabel(values.at(column), column == 0), row, column);
+        }
+        subkeyBox->setLayout(grid);
+        mvbox->addWidget(subkeyBox);
     }
 
     if (key && key->secret) {

@@ -11,9 +11,10 @@ namespace GpgME {
 class GpgContext;
 }
 
-// Everything about one key: owner, technical data, fingerprint with a copy button, further user
-// ids and, for a key with a secret part, the export of the private key. Runs modally inside
-// its constructor; callers only construct it.
+// Everything about one key: owner, technical data, fingerprint with a copy button, every user id
+// with its state (valid, revoked, expired), every subkey (id, algorithm and size, usage,
+// created, expires, state) and, for a key with a secret part, the export of the private key.
+// Runs modally inside its constructor; callers only construct it.
 class KeyDetailsDialog : public QDialog
 {
     Q_OBJECT

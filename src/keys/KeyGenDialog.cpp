@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QDialogButtonBox>
@@ -41,6 +42,12 @@ void KeyGenDialog::generateKeyDialog()
     emailEdit = new QLineEdit(this);
     commentEdit = new QLineEdit(this);
 
+    algorithmBox = new QComboBox(this);
+    algorithmBox->addItem(tr("RSA"), int(KeyGenParameters::Rsa));
+    algorithmBox->addItem(tr("Curve25519 (ed25519 and cv25519)"), int(KeyGenParameters::Curve25519));
+    algorithmBox->setToolTip(tr("RSA is read by every OpenPGP program; Curve25519 keys are small "
+                                "and fast, and read by every current one"));
+
     keySizeSpinBox = new QSpinBox(this);
     keySizeSpinBox->setRange(KeyGenParameters::minKeySize, KeyGenParameters::maxKeySize);
     keySizeSpinBox->setValue(KeyGenParameters::defaultKeySize);
@@ -73,20 +80,22 @@ void KeyGenDialog::generateKeyDialog()
     vbox1->addWidget(new QLabel(tr("Comment:")), 2, 0);
     vbox1->addWidget(new QLabel(tr("Expiration Date:")), 3, 0);
     vbox1->addWidget(new QLabel(tr("Never Expire")), 3, 3);
-    vbox1->addWidget(new QLabel(tr("Key size (in bits):")), 4, 0);
-    vbox1->addWidget(new QLabel(tr("Password:")), 5, 0);
-    vbox1->addWidget(new QLabel(tr("Password: Strength\nWeak -> Strong")), 5, 3);
-    vbox1->addWidget(new QLabel(tr("Repeat Password:")), 6, 0);
+    vbox1->addWidget(new QLabel(tr("Algorithm:")), 4, 0);
+    vbox1->addWidget(new QLabel(tr("Key size (in bits):")), 5, 0);
+    vbox1->addWidget(new QLabel(tr("Password:")), 6, 0);
+    vbox1->addWidget(new QLabel(tr("Password: Strength\nWeak -> Strong")), 6, 3);
+    vbox1->addWidget(new QLabel(tr("Repeat Password:")), 7, 0);
 
     vbox1->addWidget(nameEdit, 0, 1);
     vbox1->addWidget(emailEdit, 1, 1);
     vbox1->addWidget(commentEdit, 2, 1);
     vbox1->addWidget(dateEdit, 3, 1);
     vbox1->addWidget(expireCheckBox, 3, 2);
-    vbox1->addWidget(keySizeSpinBox, 4, 1);
-    vbox1->addWidget(passwordEdit, 5, 1);
-    vbox1->addWidget(repeatpwEdit, 6, 1);
-    vbox1->addWidget(pwStrengthSlider, 6, 3);
+    vbox1->addWidget(algorithmBox, 4, 1);
+    vbox1->addWidget(keySizeSpinBox, 5, 1);
+    vbox1->addWidget(passwordEdit, 6, 1);
+    vbox1->addWidget(repeatpwEdit, 7, 1);
+    vbox1->addWidget(pwStrengthSlider, 7, 3);
 
     auto *groupGrid = new QWidget(this);
     groupGrid->setLayout(vbox1);
@@ -99,6 +108,7 @@ void KeyGenDialog::generateKeyDialog()
     connect(buttonBox, &QDialogButtonBox::accepted, this, &KeyGenDialog::keyGenAccept);
     connect(buttonBox, &QDialogButtonBox::rejected, this, &KeyGenDialog::reject);
     connect(expireCheckBox, &QCheckBox::stateChanged, this, &KeyGenDialog::expireBoxChanged);
+    connect(algorithmBox, &QComboBox::currentIndexChanged, this, &KeyGenDialog::algorithmChanged);
     connect(passwordEdit, &QLineEdit::textChanged, this, &KeyGenDialog::passwordEditChanged);
     setLayout(vbox2);
 }
@@ -111,6 +121,7 @@ KeyGenParameters KeyGenDialog::parameters() const
     params.comment = commentEdit->text();
     params.neverExpire = expireCheckBox->checkState() != Qt::Unchecked;
     params.expireDate = dateEdit->date();
+    params.algorithm = KeyGenParameters::Algorithm(algorithmBox->currentData().toInt());
     params.keySize = keySizeSpinBox->value();
     params.password = passwordEdit->text();
     params.repeat = repeatpwEdit->text();
@@ -142,11 +153,7 @@ void KeyGenDialog::keyGenAccept()
     const KeyGenParameters params = parameters();
     const QString errorString = params.errorText();
     if (!errorString.isEmpty()) {
-        QPalette error = errorLabel->palette();
-        error.setColor(QPalette::All, QPalette::Window, QColor(QStringLiteral("#ff8080")));
-        errorLabel->setAutoFillBackground(true);
-        errorLabel->setPalette(error);
-        errorLabel->setText(errorString);
+        showInputError(errorLabel, errorString);
         return;
     }
 
@@ -242,9 +249,23 @@ void KeyGenDialog::reportNewKey(bool firstKey)
         emit privateKeyExported(created.id, path);
 }
 
+void KeyGenDialog::showInputError(QLabel *label, const QString &text)
+{
+    QPalette error = label->palette();
+    error.setColor(QPalette::All, QPalette::Window, QColor(QStringLiteral("#ff8080")));
+    label->setAutoFillBackground(true);
+    label->setPalette(error);
+    label->setText(text);
+}
+
 void KeyGenDialog::expireBoxChanged()
 {
     dateEdit->setEnabled(expireCheckBox->checkState() == Qt::Unchecked);
+}
+
+void KeyGenDialog::algorithmChanged()
+{
+    keySizeSpinBox->setEnabled(algorithmBox->currentData().toInt() == KeyGenParameters::Rsa);
 }
 
 void KeyGenDialog::passwordEditChanged()

@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class QCheckBox;
+class QComboBox;
 class QDateEdit;
 class QDialogButtonBox;
 class QLabel;
@@ -31,6 +32,9 @@ public:
 
     // The dialog's current input.
     KeyGenParameters parameters() const;
+    // Shows the messages of input that cannot be used in LABEL, on a red ground; every dialog
+    // that checks a user id as this one does shows them so.
+    static void showInputError(QLabel *label, const QString &text);
 
 signals:
     // The backup offered after a first key was written to PATH.
@@ -38,6 +42,7 @@ signals:
 
 private slots:
     void expireBoxChanged();
+    void algorithmChanged();
     void passwordEditChanged();
     void keyGenAccept();
 
@@ -56,6 +61,8 @@ private:
     QLineEdit *commentEdit = nullptr;
     QDateEdit *dateEdit = nullptr;
     QCheckBox *expireCheckBox = nullptr;
+    // RSA (the default) or Curve25519; the key size applies to RSA only.
+    QComboBox *algorithmBox = nullptr;
     QSpinBox *keySizeSpinBox = nullptr;
     QLineEdit *passwordEdit = nullptr;
     QLineEdit *repeatpwEdit = nullptr;

@@ -2,11 +2,24 @@
 
 #include <QRegularExpression>
 
+QString KeyGenParameters::userIdErrorText(const QString &name)
+{
+    return name.size() < 5 ? tr("  Name must contain at least five characters.  \n") : QString();
+}
+
+QString KeyGenParameters::userIdOf(const QString &name, const QString &email, const QString &comment)
+{
+    QString userId = name;
+    if (!comment.isEmpty())
+        userId += " (" + comment + ")";
+    if (!email.isEmpty())
+        userId += (userId.isEmpty() ? "<" : " <") + email + ">";
+    return userId;
+}
+
 QString KeyGenParameters::errorText() const
 {
-    QString error;
-    if (name.size() < 5)
-        error.append(tr("  Name must contain at least five characters.  \n"));
+    QString error = userIdErrorText(name);
     error.append(passwordErrorText(password, repeat));
     return error;
 }
@@ -34,12 +47,21 @@ QString KeyGenParameters::parameterBlock() const
     const QString size = QString::number(keySize);
     QString block;
     block += "<GnupgKeyParms format=\"internal\">\n";
-    block += "Key-Type: RSA\n";
-    block += "Key-Length: " + size + "\n";
-    block += "Key-Usage: sign\n";
-    block += "Subkey-Type: RSA\n";
-    block += "Subkey-Length: " + size + "\n";
-    block += "Subkey-Usage: encrypt\n";
+    if (algorithm == Curve25519) {
+        block += "Key-Type: EdDSA\n";
+        block += "Key-Curve: ed25519\n";
+        block += "Key-Usage: sign\n";
+        block += "Subkey-Type: ECDH\n";
+        block += "Subkey-Curve: cv25519\n";
+        block += "Subkey-Usage: encrypt\n";
+    } else {
+        block += "Key-Type: RSA\n";
+        block += "Key-Length: " + size + "\n";
+        block += "Key-Usage: sign\n";
+        block += "Subkey-Type: RSA\n";
+        block += "Subkey-Length: " + size + "\n";
+        block += "Subkey-Usage: encrypt\n";
+    }
     block += "Name-Real: " + utf8AsLatin1(name) + "\n";
     if (!comment.isEmpty())
         block += "Name-Comment: " + utf8AsLatin1(comment) + "\n";

@@ -11,11 +11,18 @@ class KeyGenParameters
     Q_DECLARE_TR_FUNCTIONS(KeyGenParameters)
 
 public:
+    // RSA: an RSA primary key for signing and an RSA subkey for encryption, both of keySize
+    // bits. Curve25519: an ed25519 (EdDSA) primary key for signing and a cv25519 (ECDH) subkey
+    // for encryption, the elliptic-curve keys of GnuPG 2.2 that every current OpenPGP program
+    // reads; keySize does not apply.
+    enum Algorithm { Rsa, Curve25519 };
+
     QString name;
     QString email;
     QString comment;
     bool neverExpire = true;
     QDate expireDate;
+    Algorithm algorithm = Rsa;
     int keySize = defaultKeySize;
     QString password;
     QString repeat;
@@ -31,9 +38,14 @@ public:
     // The checks of a new password, shared with the passphrase change: the repeat must match,
     // and no line break (gpg would read the password only up to it). Empty when it passes.
     static QString passwordErrorText(const QString &password, const QString &repeat);
-    // The block handed to GpgContext::generateKey: an RSA primary key for signing and an RSA
-    // subkey for encryption, both of keySize bits. The "Passphrase:" line holds the password
-    // exactly as typed, blanks included; the context takes it out of the block.
+    // The part of errorText() about the user id, which every dialog that makes one checks.
+    static QString userIdErrorText(const QString &name);
+    // The user id gpg makes of name, comment and e-mail: "Name (Comment) <e-mail>", each part
+    // left out when empty.
+    static QString userIdOf(const QString &name, const QString &email, const QString &comment);
+    // The block handed to GpgContext::generateKey, with the keys of `algorithm`. The
+    // "Passphrase:" line holds the password exactly as typed, blanks included; the context
+    // takes it out of the block.
     QString parameterBlock() const;
 
     // "Expire-Date: 0", or "Expire-Date: yyyy-MM-dd" of the given date.

@@ -32,6 +32,7 @@
 #include "keys/KeyReports.h"
 #include "keys/KeyServerImportDialog.h"
 #include "keys/OwnKeyQuestion.h"
+#include "keys/UserIdDialogs.h"
 
 KeyMgmt::KeyMgmt(GpgME::GpgContext *ctx, QWidget *parent) : QMainWindow(parent), mCtx(ctx)
 {
@@ -77,6 +78,8 @@ KeyMgmt::KeyMgmt(GpgME::GpgContext *ctx, QWidget *parent) : QMainWindow(parent),
         mKeyList->addMenuAction(care);
     connect(mKeyList, &KeyList::selectionChanged, this, &KeyMgmt::updateKeyCareActions);
     updateKeyCareActions();
+    for (QAction *action : {addUserIdAct, revokeUserIdAct, setPrimaryUserIdAct, addSubkeyAct})
+        mKeyList->addMenuAction(action);
 }
 
 void KeyMgmt::createActions()
@@ -160,6 +163,24 @@ void KeyMgmt::createActions()
     setOwnerTrustAct->setObjectName("setOwnerTrustAct");
     setOwnerTrustAct->setToolTip(tr("Set how far you trust the owner of the selected key to certify keys"));
     connect(setOwnerTrustAct, &QAction::triggered, this, &KeyMgmt::setOwnerTrust);
+
+    // User ids and subkeys of the selected own key.
+    addUserIdAct = new QAction(tr("Add User ID..."), this);
+    addUserIdAct->setObjectName("addUserIdAct");
+    addUserIdAct->setToolTip(tr("Add a name or e-mail address to your selected key"));
+    connect(addUserIdAct, &QAction::triggered, this, &KeyMgmt::addUserId);
+    revokeUserIdAct = new QAction(tr("Revoke User ID..."), this);
+    revokeUserIdAct->setObjectName("revokeUserIdAct");
+    revokeUserIdAct->setToolTip(tr("Mark a user ID of your selected key as no longer used"));
+    connect(revokeUserIdAct, &QAction::triggered, this, &KeyMgmt::revokeUserId);
+    setPrimaryUserIdAct = new QAction(tr("Set as Primary User ID"), this);
+    setPrimaryUserIdAct->setObjectName("setPrimaryUserIdAct");
+    setPrimaryUserIdAct->setToolTip(tr("Choose the user ID your selected key is shown with"));
+    connect(setPrimaryUserIdAct, &QAction::triggered, this, &KeyMgmt::setPrimaryUserId);
+    addSubkeyAct = new QAction(tr("Add Subkey..."), this);
+    addSubkeyAct->setObjectName("addSubkeyAct");
+    addSubkeyAct->setToolTip(tr("Add a key for signing, encryption or authentication to your selected key"));
+    connect(addSubkeyAct, &QAction::triggered, this, &KeyMgmt::addSubkey);
 }
 
 void KeyMgmt::createMenus()
@@ -180,6 +201,8 @@ void KeyMgmt::createMenus()
     keyMenu->addAction(generateKeyDialogAct);
     keyMenu->addSeparator();
     keyMenu->addActions({changeExpiryAct, changePassphraseAct, setOwnerTrustAct});
+    keyMenu->addSeparator();
+    keyMenu->addActions({addUserIdAct, revokeUserIdAct, setPrimaryUserIdAct, addSubkeyAct});
 }
 
 void KeyMgmt::createToolBars()
@@ -469,4 +492,129 @@ void KeyMgmt::closeEvent(QCloseEvent *event)
     Settings::keymgmtPos.write(settings, pos());
     Settings::keymgmtSize.write(settings, size());
     QMainWindow::closeEvent(event);
+}
+
+namespace {
+
+// The first selected key, listed afresh, when it is one of the user's own; else null, after a
+// message.
+GpgME::KeyRef selectedOwnKey(GpgME::GpgContext *ctx, KeyList *list, QWidget *parent, const QString &title)
+{
+    const QStringList selected = list->getSelected();
+    GpgME::KeyRef key(selected.isEmpty() ? nullptr : ctx->getKeyDetails(selected.first()));
+    if (!key || !key->secret || !key->subkeys || !key->uids) {
+        QMessageBox::information(parent, title,
+                                 KeyMgmt::tr("Select one of your own keys (a key whose secret part is in "
+                                             "your keyring) first."));
+        return GpgME::KeyRef();
+    }
+    return key;
+}
+
+// The key as a dialog names it: its first user id, cleaned for display, and its id.
+QString keyShown(gpgme_key_t key)
+{
+    return displayText(QString::fromUtf8(key->uids->uid)) + " (" + QString::fromLatin1(key->subkeys->keyid) + ")";
+}
+
+// The user ids that are neither revoked nor invalid, as listed and as shown; the primary one
+// (listed first) left out when withPrimary is false.
+QList<QPair<QByteArray, QString>> validUserIds(gpgme_key_t key, bool withPrimary)
+{
+    QList<QPair<QByteArray, QString>> list;
+    for (gpgme_user_id_t uid = key->uids; uid; uid = uid->next)
+        if (uid->uid && !uid->revoked && !uid->invalid && (withPrimary || uid != key->uids))
+            list.append({QByteArray(uid->uid), displayText(QString::fromUtf8(uid->uid))});
+    return list;
+}
+
+}  // namespace
+
+void KeyMgmt::reportKeyChange(bool done, const QString &title, const QString &reason, const QString &doneText)
+{
+    if (done)
+        emit statusBarChanged(doneText);
+    if (reason.isEmpty())
+        return;
+    QMessageBox box(done ? QMessageBox::Warning : QMessageBox::Critical, title,
+                    done ? reason : tr("The key was not changed.\n\n%1").arg(reason), QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+void KeyMgmt::addUserId()
+{
+    const QString title = tr("Add User ID");
+    const GpgME::KeyRef key = selectedOwnKey(mCtx, mKeyList, this, title);
+    if (!key)
+        return;
+    AddUserIdDialog dialog(keyShown(key.get()), this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    QString reason;
+    const bool done = mCtx->addUserId(QString::fromLatin1(key->subkeys->fpr), dialog.userId(),
+                                      dialog.makePrimary(), &reason);
+    reportKeyChange(done, title, reason, tr("User ID added"));
+}
+
+void KeyMgmt::revokeUserId()
+{
+    const QString title = tr("Revoke User ID");
+    const GpgME::KeyRef key = selectedOwnKey(mCtx, mKeyList, this, title);
+    if (!key)
+        return;
+    const QList<QPair<QByteArray, QString>> choices = validUserIds(key.get(), true);
+    if (choices.size() < 2) {
+        reportKeyChange(false, title,
+                        tr("%1 has only one valid user ID, which cannot be revoked: a key needs one to "
+                           "be used.")
+                            .arg(keyShown(key.get())),
+                        QString());
+        return;
+    }
+    UserIdChoiceDialog dialog(title,
+                              tr("Which user ID of %1 do you no longer use? Others will see it as "
+                                 "revoked once you publish the key again.")
+                                  .arg(keyShown(key.get())),
+                              choices, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    QString reason;
+    const bool done = mCtx->revokeUserId(QString::fromLatin1(key->subkeys->fpr), dialog.chosen(), &reason);
+    reportKeyChange(done, title, reason, tr("User ID revoked"));
+}
+
+void KeyMgmt::setPrimaryUserId()
+{
+    const QString title = tr("Set as Primary User ID");
+    const GpgME::KeyRef key = selectedOwnKey(mCtx, mKeyList, this, title);
+    if (!key)
+        return;
+    const QList<QPair<QByteArray, QString>> choices = validUserIds(key.get(), false);
+    if (choices.isEmpty()) {
+        reportKeyChange(false, title, tr("%1 has no other valid user ID.").arg(keyShown(key.get())), QString());
+        return;
+    }
+    UserIdChoiceDialog dialog(title, tr("Which user ID is %1 to be shown with?").arg(keyShown(key.get())),
+                              choices, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    QString reason;
+    const bool done = mCtx->setPrimaryUserId(QString::fromLatin1(key->subkeys->fpr), dialog.chosen(), &reason);
+    reportKeyChange(done, title, reason, tr("Primary user ID changed"));
+}
+
+void KeyMgmt::addSubkey()
+{
+    const QString title = tr("Add Subkey");
+    const GpgME::KeyRef key = selectedOwnKey(mCtx, mKeyList, this, title);
+    if (!key)
+        return;
+    AddSubkeyDialog dialog(keyShown(key.get()), this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    QString reason;
+    const bool done = mCtx->addSubkey(QString::fromLatin1(key->subkeys->fpr), dialog.algorithm(),
+                                      dialog.usage(), dialog.expires(), &reason);
+    reportKeyChange(done, title, reason, tr("Subkey added"));
 }

@@ -64,6 +64,15 @@ public slots:
     void changePassphrase();
     void setOwnerTrust();
 
+    // User ids and subkeys of the first selected key, which must be one of the user's own (its
+    // secret part in the keyring; another is refused with a message). Each asks with its
+    // dialog, runs the context's operation and shows gpg's words when the change did not
+    // happen; done, it says so in the status bar.
+    void addUserId();
+    void revokeUserId();
+    void setPrimaryUserId();
+    void addSubkey();
+
 signals:
     void statusBarChanged(QString text);
 
@@ -84,6 +93,10 @@ private:
     bool selectedKey(GpgKey *key) const;
     // A failed care action: WHAT was not done, with the engine's REASON.
     void showKeyCareFailure(const QString &title, const QString &what, const QString &reason);
+    // The end of a user id or subkey operation: the status text when DONE; otherwise REASON in
+    // a message box titled TITLE, unless it is empty (the user cancelled). A reason that comes
+    // with DONE is shown as a warning.
+    void reportKeyChange(bool done, const QString &title, const QString &reason, const QString &doneText);
 
     GpgME::GpgContext *mCtx;
     KeyList *mKeyList;
@@ -105,6 +118,10 @@ private:
     QAction *changeExpiryAct = nullptr;
     QAction *changePassphraseAct = nullptr;
     QAction *setOwnerTrustAct = nullptr;
+    QAction *addUserIdAct = nullptr;
+    QAction *revokeUserIdAct = nullptr;
+    QAction *setPrimaryUserIdAct = nullptr;
+    QAction *addSubkeyAct = nullptr;
     // The most recently opened keyserver dialog (a child window).
     QPointer<QWidget> importDialog;
     // Whether the window's position is its own (remembered or chosen by the user), rather than

@@ -125,11 +125,11 @@ private slots:
         const QString id = generate(dir, true);
         QVERIFY(!id.isEmpty());
         GpgME::GpgContext ctx;
-        QStringList owner, additional;
+        QStringList owner, userIds;
         DialogAnswerer answers;
         answers.then([&](QWidget *w) {
             owner = labelsOf(w, "Owner details");
-            additional = labelsOf(w, "Additional User IDs");
+            userIds = labelsOf(w, "User IDs");
             static_cast<QDialog *>(w)->reject();
         });
         GpgME::KeyRef key(ctx.getKeyDetails(id));
@@ -138,7 +138,9 @@ private slots:
         QVERIFY2(owner.contains(shownName()), qPrintable(owner.join('|')));
         QVERIFY2(owner.contains(shownEmail()), qPrintable(owner.join('|')));
         QVERIFY2(owner.contains(shownComment()), qPrintable(owner.join('|')));
-        QCOMPARE(additional, QStringList{shownSecondUserId()});
+        // Every user id, each cleaned as a whole.
+        QVERIFY2(userIds.contains(shownUserId()), qPrintable(userIds.join('|')));
+        QVERIFY2(userIds.contains(shownSecondUserId()), qPrintable(userIds.join('|')));
     }
 
     void importReport()

@@ -16,6 +16,7 @@
 #include "DialogAnswerer.h"
 #include "Fixtures.h"
 #include "TestAppDir.h"
+#include "base/DisplayDate.h"
 #include "gpg/GpgContext.h"
 #include "keys/KeyDetailsDialog.h"
 
@@ -89,13 +90,22 @@ QLabel *gridLabel(QGroupBox *box, int row, int column)
     return item ? qobject_cast<QLabel *>(item->widget()) : nullptr;
 }
 
-QStringList labelTexts(QGroupBox *box)
+// The rows of a group's grid, the cells of each joined by " | ".
+QStringList gridRows(QGroupBox *box)
 {
-    QStringList texts;
-    if (box)
-        for (QLabel *label : box->findChildren<QLabel *>())
-            texts << label->text();
-    return texts;
+    QStringList rows;
+    auto *grid = box ? qobject_cast<QGridLayout *>(box->layout()) : nullptr;
+    for (int row = 0; grid && row < grid->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < grid->columnCount(); ++column) {
+            QLayoutItem *item = grid->itemAtPosition(row, column);
+            if (auto *label = item ? qobject_cast<QLabel *>(item->widget()) : nullptr)
+                cells << label->text();
+        }
+        if (!cells.isEmpty())
+            rows << cells.join(" | ");
+    }
+    return rows;
 }
 
 // The bold warning label outside every group, or empty.
@@ -158,43 +168,45 @@ private slots:
         QTest::addColumn<QString>("expires");
         QTest::addColumn<QString>("algorithm");
         QTest::addColumn<QStringList>("groups");
-        QTest::addColumn<QStringList>("additional");
+        QTest::addColumn<QStringList>("userIds");  // each "user id | state"
         QTest::addColumn<QString>("warning");
 
-        const QStringList pub{"Owner details", "Key details", "Fingerprint"};
+        const QStringList pub{"Owner details", "Key details", "Fingerprint", "User IDs", "Subkeys"};
         const QStringList sec = pub + QStringList{"Private Key"};
         QTest::newRow("DSA and ElGamal pair")
             << "dsa.sec.asc" << Fixtures::dsaId << "Dsa Elgamal" << "dsa@example.org"
-            << "1024 / 2048" << "Never / Never" << "DSA / ELG-E" << sec << QStringList() << "";
+            << "1024 / 2048" << "Never / Never" << "DSA / ELG-E" << sec << QStringList{QString(Fixtures::dsaUid) + " | valid"} << "";
         QTest::newRow("primary without expiry, subkey expiring")
             << "subexp.pub.asc" << Fixtures::subexpId << "Sub Expiry" << "subexp@example.org"
-            << "2048 / 2048" << "Never / Saturday, June 30, 2035" << "RSA / RSA" << pub << QStringList()
+            << "2048 / 2048" << "Never / Saturday, June 30, 2035" << "RSA / RSA" << pub << QStringList{QString(Fixtures::subexpUid) + " | valid"}
             << "";
         QTest::newRow("primary expiring, subkey without expiry")
             << "primexp.pub.asc" << Fixtures::primexpId << "Prim Expiry" << "primexp@example.org"
-            << "2048 / 2048" << "Sunday, January 15, 2034 / Never" << "RSA / RSA" << pub << QStringList()
+            << "2048 / 2048" << "Sunday, January 15, 2034 / Never" << "RSA / RSA" << pub << QStringList{QString(Fixtures::primexpUid) + " | valid"}
             << "";
         QTest::newRow("expired pair")
             << "expired.sec.asc" << Fixtures::expiredId << "Expired Example"
             << "expired@example.org" << "2048 / 2048" << "Thursday, December 31, 2020 / Thursday, December 31, 2020"
-            << "RSA / RSA" << sec << QStringList() << "Warning: Key expired";
+            << "RSA / RSA" << sec << QStringList{QString(Fixtures::expiredUid) + " | expired"} << "Warning: Key expired";
         QTest::newRow("revoked key") << "revoked.pub.asc" << Fixtures::revokedId
                                      << "Revoked Example" << "revoked@example.org" << "2048 / 2048"
-                                     << "Never / Never" << "RSA / RSA" << pub << QStringList()
+                                     << "Never / Never" << "RSA / RSA" << pub << QStringList{QString(Fixtures::revokedUid) + " | revoked"}
                                      << "Warning: Key revoked";
         QTest::newRow("revoked and expired key")
             << "revexp.pub.asc" << Fixtures::revexpId << "Revexp Example" << "revexp@example.org"
             << "2048 / 2048" << "Thursday, December 31, 2020 / Thursday, December 31, 2020" << "RSA / RSA" << pub
-            << QStringList() << "Warning: Key revoked";
+            << QStringList{QString(Fixtures::revexpUid) + " | revoked"} << "Warning: Key revoked";
         QTest::newRow("three user ids")
             << "three.sec.asc" << Fixtures::threeId << "Three Uids" << "one@example.org"
             << "2048 / 2048" << "Never / Never" << "RSA / RSA"
-            << QStringList{"Owner details", "Key details", "Fingerprint", "Additional User IDs",
+            << QStringList{"Owner details", "Key details", "Fingerprint", "User IDs", "Subkeys",
                            "Private Key"}
-            << QStringList{Fixtures::threeUid2, Fixtures::threeUid3} << "";
+            << QStringList{QString(Fixtures::threeUid1) + " | valid", QString(Fixtures::threeUid2) + " | valid",
+                           QString(Fixtures::threeUid3) + " | valid"}
+            << "";
         QTest::newRow("public-only pair of a protected key")
             << "alice.pub.asc" << Fixtures::aliceId << "Alice Example" << "alice@example.org"
-            << "2048 / 2048" << "Never / Never" << "RSA / RSA" << pub << QStringList() << "";
+            << "2048 / 2048" << "Never / Never" << "RSA / RSA" << pub << QStringList{QString(Fixtures::aliceUid) + " | valid"} << "";
     }
 
     void details()
@@ -207,7 +219,7 @@ private slots:
         QFETCH(QString, expires);
         QFETCH(QString, algorithm);
         QFETCH(QStringList, groups);
-        QFETCH(QStringList, additional);
+        QFETCH(QStringList, userIds);
         QFETCH(QString, warning);
 
         TestAppDir dir;
@@ -251,9 +263,50 @@ private slots:
         }
         QVERIFY(!(gridLabel(details, 0, 1)->textInteractionFlags() & Qt::TextSelectableByMouse));
 
-        QStringList shownUids = labelTexts(group(dialog.get(), "Additional User IDs"));
-        QCOMPARE(shownUids, additional);
+        QCOMPARE(gridRows(group(dialog.get(), "User IDs")), userIds);
         QCOMPARE(warningText(dialog.get()), warning);
+    }
+
+    // Every user id with its state and every subkey with id, algorithm, usage, dates and state:
+    // a key made with gpg's command line with a revoked user id, an expired subkey and a valid one.
+    void userIdsAndSubkeysWithTheirState()
+    {
+        TestAppDir dir;
+        const QStringList batch{"--passphrase", "", "--pinentry-mode", "loopback"};
+        const QString first = "Parts Example <parts@example.org>";
+        const QString gone = "Gone Address <gone@example.org>";
+        dir.gpg(batch + QStringList{"--faked-system-time", "20200101T120000!", "--quick-gen-key", first,
+                                    "ed25519", "sign,cert", "never"});
+        const QList<QByteArray> fields = dir.gpg({"--with-colons", "--list-keys"}).split('\n').value(2).split(':');
+        const QString fpr = QString::fromLatin1(fields.value(9));
+        QCOMPARE(fpr.size(), 40);
+        dir.gpg(batch + QStringList{"--quick-add-uid", fpr, gone});
+        dir.gpg(batch + QStringList{"--quick-set-primary-uid", fpr, first});
+        dir.gpg(batch + QStringList{"--quick-revoke-uid", fpr, gone});
+        dir.gpg(batch + QStringList{"--faked-system-time", "20200102T120000!", "--quick-add-key", fpr, "cv25519",
+                                    "encr", "2020-06-01"});
+        dir.gpg(batch + QStringList{"--quick-add-key", fpr, "rsa2048", "auth", "2034-01-15"});
+
+        QStringList expectedSubkeys{"Key ID | Algorithm | Usage | Created | Expires | State"};
+        for (const QByteArray &line : dir.gpg({"--with-colons", "--list-keys", fpr}).split('\n')) {
+            const QList<QByteArray> sub = line.split(':');
+            if (sub.value(0) != "sub")
+                continue;
+            const bool rsa = sub.value(3) == "1";
+            expectedSubkeys << QString::fromLatin1(sub.value(4)) + " | "
+                                   + (rsa ? "RSA 2048 | Authenticate" : "ECDH cv25519 | Encrypt") + " | "
+                                   + DisplayDate::tableDate(sub.value(5).toLongLong()) + " | "
+                                   + DisplayDate::tableDate(sub.value(6).toLongLong()) + " | "
+                                   + (rsa ? "valid" : "expired");
+        }
+        QCOMPARE(expectedSubkeys.size(), 3);
+
+        GpgContext ctx;
+        auto dialog = openDetails(&ctx, fpr.right(16));
+        QVERIFY(dialog);
+        QCOMPARE(gridRows(group(dialog.get(), "User IDs")), (QStringList{first + " | valid", gone + " | revoked"}));
+        QCOMPARE(gridRows(group(dialog.get(), "Subkeys")), expectedSubkeys);
+        QVERIFY(gridRows(group(dialog.get(), "Subkeys")).join('\n').contains("| 1/2/20 | 6/1/20 | expired"));
     }
 
     void creationDatesOfExpiredKey()
@@ -371,13 +424,10 @@ private slots:
         QCOMPARE(gridLabel(owner, 0, 1)->text(), QString("Mallory &amp;"));
         QCOMPARE(gridLabel(owner, 2, 1)->text(), QString("<i>c</i>"));
 
-        const QList<QLabel *> extra = group(dialog.get(), "Additional User IDs")->findChildren<QLabel *>();
-        QCOMPARE(extra.size(), 1);
-        QCOMPARE(extra.first()->textFormat(), Qt::PlainText);
-        QCOMPARE(extra.first()->text(), QString::fromUtf8(key->uids->next->name) + " <"
-                                            + QString::fromUtf8(key->uids->next->email) + ">");
-        // GPGME ends the e-mail at the first ">".
-        QCOMPARE(extra.first()->text(), QString::fromUtf8("Jürgen <img src=x>"));
+        // Every user id as it was written, markup and all.
+        QCOMPARE(gridRows(group(dialog.get(), "User IDs")), (QStringList{primary + " | valid", second + " | valid"}));
+        for (QLabel *label : group(dialog.get(), "User IDs")->findChildren<QLabel *>())
+            QCOMPARE(label->textFormat(), Qt::PlainText);
         for (QLabel *label : dialog->findChildren<QLabel *>())
             if (label->text().contains('<'))
                 QCOMPARE(label->textFormat(), Qt::PlainText);

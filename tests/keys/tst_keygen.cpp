@@ -12,7 +12,10 @@
 #include <QSlider>
 #include <QSpinBox>
 
+#include <QComboBox>
+
 #include "DialogAnswerer.h"
+#include "SqInspect.h"
 #include "TestAppDir.h"
 #include "gpg/GpgContext.h"
 #include "keys/KeyGenDialog.h"
@@ -69,6 +72,40 @@ struct KeyGenWidgets {
     QDialogButtonBox *buttons;
     QLabel *error = nullptr;
 };
+
+// Sequoia encrypts to the key KEYID (unprotected) of the context, which decrypts without any
+// question; the context clear-signs with it and Sequoia verifies the signature. Sequoia's
+// reading of the key's parts goes to PARTS, when given.
+void checkWithSequoia(GpgContext *ctx, const TestAppDir &dir, const QString &keyId,
+                      QList<SqInspect::Part> *parts = nullptr)
+{
+    QByteArray publicKey;
+    QStringList ids{keyId};
+    QVERIFY(ctx->exportKeys(&ids, &publicKey));
+    const QString certFile = dir.file("key.asc");
+    TestAppDir::writeFile(certFile, publicKey);
+    if (parts)
+        *parts = SqInspect::parts(certFile);
+
+    const QByteArray plain = "For the new key.\n";
+    int exitCode = -1;
+    QByteArray errors;
+    const QByteArray encrypted = runProgram("sq", {"encrypt", "--recipient-cert", certFile},
+                                            plain, &exitCode, &errors);
+    QVERIFY2(exitCode == 0, errors.constData());
+    DialogAnswerer none;
+    QByteArray decrypted;
+    QVERIFY(ctx->decrypt(encrypted, &decrypted));
+    QCOMPARE(decrypted, plain);
+
+    QByteArray signedText;
+    QVERIFY(ctx->sign(&ids, "Signed by the new key.\n", &signedText));
+    QCOMPARE(none.seen().size(), 0);
+    TestAppDir::writeFile(dir.file("signed.asc"), signedText);
+    runProgram("sq", {"verify", "--signer-cert", certFile, dir.file("signed.asc")}, QByteArray(),
+               &exitCode, &errors);
+    QVERIFY2(exitCode == 0, errors.constData());
+}
 
 }  // namespace
 
@@ -386,32 +423,75 @@ private slots:
         QCOMPARE(details->subkeys->next->length, 2048u);
         QVERIFY(details->subkeys->next->can_encrypt && !details->subkeys->next->can_sign);
 
-        QByteArray publicKey;
-        QStringList ids{key.id};
-        QVERIFY(ctx.exportKeys(&ids, &publicKey));
-        const QString certFile = dir.file("key.asc");
-        TestAppDir::writeFile(certFile, publicKey);
+        checkWithSequoia(&ctx, dir, key.id);
+    }
 
-        // Sequoia encrypts to the key; the context decrypts without any question.
-        const QByteArray plain = "For the new key.\n";
-        int exitCode = -1;
-        QByteArray errors;
-        const QByteArray encrypted = runProgram("sq", {"encrypt", "--recipient-cert", certFile},
-                                                plain, &exitCode, &errors);
-        QVERIFY2(exitCode == 0, errors.constData());
-        DialogAnswerer none;
-        QByteArray decrypted;
-        QVERIFY(ctx.decrypt(encrypted, &decrypted));
-        QCOMPARE(decrypted, plain);
+    // Curve25519 beside RSA: the dialog offers both, RSA first, and the key size only for RSA.
+    void curve25519Parameters()
+    {
+        KeyGenParameters params;
+        QCOMPARE(params.algorithm, KeyGenParameters::Rsa);
+        params.name = "Abcde";
+        params.algorithm = KeyGenParameters::Curve25519;
+        params.keySize = 4096;
+        QCOMPARE(params.parameterBlock(),
+                 block({"Key-Type: EdDSA\nKey-Curve: ed25519\nKey-Usage: sign\nSubkey-Type: ECDH\n"
+                        "Subkey-Curve: cv25519\nSubkey-Usage: encrypt",
+                        "Name-Real: Abcde"},
+                       "Expire-Date: 0\n"));
 
-        // The context clear-signs without a passphrase; Sequoia verifies the signature.
-        QByteArray signedText;
-        QVERIFY(ctx.sign(&ids, "Signed by the new key.\n", &signedText));
-        QCOMPARE(none.seen().size(), 0);
-        TestAppDir::writeFile(dir.file("signed.asc"), signedText);
-        runProgram("sq", {"verify", "--signer-cert", certFile, dir.file("signed.asc")},
-                   QByteArray(), &exitCode, &errors);
-        QVERIFY2(exitCode == 0, errors.constData());
+        KeyGenDialog dialog(nullptr, nullptr);
+        KeyGenWidgets w(&dialog);
+        auto *algorithm = dialog.findChild<QComboBox *>();
+        QVERIFY(algorithm);
+        QCOMPARE(algorithm->count(), 2);
+        QCOMPARE(algorithm->itemText(0), QString("RSA"));
+        QCOMPARE(algorithm->currentIndex(), 0);
+        QVERIFY(w.size->isEnabled());
+        QVERIFY(dialog.parameters().parameterBlock().contains("Key-Type: RSA\nKey-Length: 3072\n"));
+        w.name->setText("Abcde");
+        algorithm->setCurrentIndex(1);
+        QVERIFY(!w.size->isEnabled());
+        QCOMPARE(dialog.parameters().parameterBlock(), params.parameterBlock());
+        algorithm->setCurrentIndex(0);
+        QVERIFY(w.size->isEnabled());
+    }
+
+    // A Curve25519 key pair made through the dialog: gpg and Sequoia read an EdDSA primary key
+    // for signing and certification and an ECDH subkey for encryption, and Sequoia encrypts to it
+    // and verifies its signatures.
+    void generateCurve25519KeyUsableBySequoia()
+    {
+        TestAppDir dir;
+        GpgContext ctx;
+        DialogAnswerer answers;
+        // Without a passphrase, the progress, then "Success".
+        answers.press(QMessageBox::Yes).then([](QWidget *) {}).press(QMessageBox::Ok);
+        KeyGenDialog dialog(&ctx, nullptr);
+        KeyGenWidgets w(&dialog);
+        w.name->setText("Curve Test");
+        w.email->setText("curve@example.org");
+        dialog.findChild<QComboBox *>()->setCurrentIndex(1);
+        dialog.show();
+        w.buttons->button(QDialogButtonBox::Ok)->click();
+        QCOMPARE(answers.unexpected(), 0);
+        QCOMPARE(answers.titles(), (QStringList{"No passphrase", "Generating Key...", "Success"}));
+
+        const GpgKeyList keys = ctx.listKeys();
+        QCOMPARE(keys.size(), 1);
+        QByteArray listing = dir.gpg({"--with-colons", "--list-keys", keys.first().fpr});
+        QVERIFY2(listing.contains(":22:" + keys.first().id.toLatin1()), listing.constData());
+        QVERIFY2(listing.contains("ed25519"), listing.constData());
+        QVERIFY2(listing.contains(":255:18:"), listing.constData());
+        QVERIFY2(listing.contains("cv25519"), listing.constData());
+
+        QList<SqInspect::Part> parts;
+        checkWithSequoia(&ctx, dir, keys.first().id, &parts);
+        QCOMPARE(parts.size(), 2);
+        QCOMPARE(parts.at(0).algorithm, QString("EdDSA"));
+        QCOMPARE(parts.at(0).flags, QString("certification, signing"));
+        QCOMPARE(parts.at(1).algorithm, QString("ECDH"));
+        QCOMPARE(parts.at(1).flags, QString("transport encryption, data-at-rest encryption"));
     }
 
     // A protected key with a UTF-8 user id, made by the worker thread alone: the user id

@@ -153,7 +153,8 @@ private slots:
                  (QStringList{"&Import Key From", "Export Checked Keys To &File...",
                               "Export Checked Keys To &Clipboard", "--", "Delete Checked Keys",
                               "Generate Key...", "--", "Change Expiration Date...",
-                              "Change Passphrase...", "Set Owner Trust..."}));
+                              "Change Passphrase...", "Set Owner Trust...", "--", "Add User ID...",
+                              "Revoke User ID...", "Set as Primary User ID", "Add Subkey..."}));
         QMenu *importMenu = keyMenu->actions()[0]->menu();
         QCOMPARE(texts(importMenu->actions()), (QStringList{"&File...", "&Clipboard", "&Keyserver..."}));
         QCOMPARE(importMenu->actions()[0]->toolTip(), QString("Import New Key From File"));
@@ -176,7 +177,8 @@ private slots:
         auto *popup = km.keyList()->findChild<QMenu *>();
         QCOMPARE(texts(popup->actions()), (QStringList{"Delete Selected Keys", "Show Details of Selected Key",
                                                        "Change Expiration Date...", "Change Passphrase...",
-                                                       "Set Owner Trust..."}));
+                                                       "Set Owner Trust...", "Add User ID...", "Revoke User ID...",
+                                                       "Set as Primary User ID", "Add Subkey..."}));
         QCOMPARE(popup->actions()[1]->toolTip(), QString("Show the details of the selected key"));
 
         // Toolbar appearance from the settings store, as read at construction.

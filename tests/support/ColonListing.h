@@ -1,0 +1,48 @@
+#pragma once
+
+// A key as gpg's --with-colons listing shows it from outside the program.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include "TestAppDir.h"
+
+namespace ColonListing {
+
+// The fields of every record of TYPE ("uid", "sub", ...) of the key FPR, in listing order.
+inline QList<QList<QByteArray>> records(const TestAppDir &dir, const QString &fpr, const QByteArray &type)
+{
+    QList<QList<QByteArray>> found;
+    for (const QByteArray &line : dir.gpg({"--with-colons", "--list-keys", fpr}).split('\n')) {
+        const QList<QByteArray> fields = line.split(':');
+        if (fields.value(0) == type)
+            found.append(fields);
+    }
+    return found;
+}
+
+// A field as it was before gpg escaped it for the listing: "\\xNN" for a control character or a
+// colon, "\\n" and the like, "\\\\" for a backslash.
+inline QByteArray unescaped(const QByteArray &field)
+{
+    QByteArray out;
+    for (int i = 0; i < field.size(); ++i) {
+        if (field[i] != '\\' || i + 1 >= field.size()) {
+            out += field[i];
+            continue;
+        }
+        const char c = field[++i];
+        if (c == 'x' && i + 2 < field.size()) {
+            out += char(field.mid(i + 1, 2).toInt(nullptr, 16));
+            i += 2;
+        } else {
+            static const QByteArray from = "nrtvbf0", to = QByteArray("\n\r\t\v\b\f", 6) + '\0';
+            const int at = from.indexOf(c);
+            out += at >= 0 ? to[at] : c;
+        }
+    }
+    return out;
+}
+
+}  // namespace ColonListing
