@@ -9,6 +9,8 @@
 
 #include <functional>
 
+#include "gpg/GpgKeyState.h"
+#include "keys/KeyServerRequest.h"
 #include "keys/RequestedKeys.h"
 
 class QComboBox;
@@ -51,7 +53,7 @@ class KeyServerImportDialog : public QDialog
     Q_OBJECT
 
 public:
-    static constexpr qint64 maxReplyBytes = 16 * 1024 * 1024;
+    static constexpr qint64 maxReplyBytes = KeyServerRequest::maxReplyBytes;
     static constexpr int defaultReplyTimeoutMs = 30000;
     static constexpr int defaultFilterTimeoutMs = EngineRunLimits::defaultTimeoutMs;
 
@@ -102,6 +104,9 @@ private:
     void reportFilterResult(RequestedKeysFilter *filter, const RequestedKeys &selected);
     // One import by id has been handled; a background dialog goes when none is left.
     void importDone();
+    // Imports and reports; the report also says what changed on the keys BEFORE describes
+    // (listed before the import).
+    void importKeys(QByteArray inBuffer, const QList<GpgKeyState> &before);
     void rememberKeyServer();
     void reportLeftOutKeys(const QString &requestedId, bool imported, const QStringList &leftOut);
     // Sets the message of an import by id. Used hidden (by the verification display), the

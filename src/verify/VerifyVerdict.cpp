@@ -62,7 +62,8 @@ QList<SignatureCheck> signatureChecks(gpgme_signature_t first)
 {
     QList<SignatureCheck> checks;
     for (gpgme_signature_t sig = first; sig; sig = sig->next)
-        checks.append(SignatureCheck{QString::fromLatin1(sig->fpr), sig->status, qint64(sig->timestamp)});
+        checks.append(SignatureCheck{QString::fromLatin1(sig->fpr), sig->status, qint64(sig->timestamp),
+                                     int(sig->validity)});
     return checks;
 }
 
@@ -210,7 +211,10 @@ VerifyVerdict verifyVerdict(const Verification &verification, const SignerLookup
         for (const SignatureCheck &signature : block.signatures) {
             switch (signature.code()) {
             case SignatureGood:
-                verdict.lines << numberedLine(signerText(lookup.byFpr(signature.fpr)), GoodLine);
+                verdict.lines << numberedLine(signerText(lookup.byFpr(signature.fpr))
+                                                  + (signature.fullyValid() ? BarTexts::tr(" (fully valid)")
+                                                                            : QString()),
+                                              GoodLine);
                 break;
             case SignatureBad:
                 verdict.lines << numberedLine(signerText(lookup.byId(signature.fpr)), BadLine);

@@ -31,6 +31,12 @@ struct SignatureCheck {
     QString fpr;              // the fingerprint or key id text, as GPGME reports it
     unsigned int status = 0;  // the GPGME status value (error source and code)
     qint64 timestamp = 0;     // signing time, seconds since 1970
+    // How valid the signer's key is under the trust model (GPGME's gpgme_validity_t: 4 full,
+    // 5 ultimate): a key certified by one of the user's own keys, or an own key, is fully
+    // valid, and the bar says so.
+    int validity = 0;
+
+    bool fullyValid() const { return validity >= 4; }
 
     // The error code of the status: 0 good, 8 bad signature, 9 no public key, others.
     int code() const { return int(status & 0xFFFF); }
@@ -131,7 +137,9 @@ struct VerifyVerdict {
 // signed. A bad signature anywhere makes the prefix "Error validating signature by: ".
 // A text of several blocks numbers each line with its block ("(block 1 of 2)", a bad
 // signature's "(block 1 of 2, bad signature)"), lists a block in which nothing verified, and
-// says when blocks past the cap were left out.
+// says when blocks past the cap were left out. A good signature's line names the signer and,
+// when the signer's key is fully valid (certified by one of the user's keys, or an own key),
+// adds " (fully valid)".
 VerifyVerdict verifyVerdict(const Verification &verification, const SignerLookup &lookup);
 
 // The background colour of the bar for a level: "#ccffcc", "#ececba" or "#ff8080".

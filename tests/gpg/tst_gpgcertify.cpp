@@ -1,0 +1,297 @@
+// Certifications, their revocation, key revocation and stored revocation certificates through
+// the crypto context on the real engine, each checked from outside with gpg's own listings.
+#include <QtTest>
+
+#include <QDir>
+#include <QFile>
+
+#include "DialogAnswerer.h"
+#include "Fixtures.h"
+#include "PasswordDialogs.h"
+#include "TestAppDir.h"
+#include "gpg/GpgContext.h"
+
+using GpgME::GpgContext;
+
+namespace {
+
+// The fields of the first colon record of this type in a listing of one key.
+QList<QByteArray> record(const QByteArray &listing, const QByteArray &type)
+{
+    for (const QByteArray &line : listing.split('\n'))
+        if (line.startsWith(type + ':'))
+            return line.split(':');
+    return {};
+}
+
+// The certification records (sig or rev) made by SIGNERID in a --check-sigs colon listing,
+// as "class" fields ("10l", "10x", "30x").
+QStringList certificationsBy(const TestAppDir &dir, const QString &keyFpr, const QString &signerId)
+{
+    QStringList classes;
+    const QByteArray listing = dir.gpg({"--with-colons", "--check-sigs", keyFpr});
+    for (const QByteArray &line : listing.split('\n')) {
+        const QList<QByteArray> f = line.split(':');
+        if ((f.first() == "sig" || f.first() == "rev") && f.value(4) == signerId.toLatin1())
+            classes << QString::fromLatin1(f.value(10)).section(',', 0, 0);  // a revocation adds ",reason"
+    }
+    return classes;
+}
+
+QByteArray validityOf(const TestAppDir &dir, const QString &fpr)
+{
+    return record(dir.gpg({"--with-colons", "--list-keys", fpr}), "pub").value(1);
+}
+
+// Bob, unprotected, as the user's own key with ultimate owner trust (as gpg gives it to keys
+// generated here); Alice's public key as the key of another person.
+void ownBobAndAlice(const TestAppDir &dir)
+{
+    dir.importFixture("bob.sec.asc");
+    dir.importFixture("alice.pub.asc");
+    dir.gpg({"--import-ownertrust"}, QByteArray(Fixtures::bobFpr) + ":6:\n");
+}
+
+}  // namespace
+
+class TestGpgCertify : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void certify_data()
+    {
+        QTest::addColumn<bool>("exportable");
+        QTest::addColumn<QString>("sigClass");
+        QTest::newRow("local") << false << "10l";
+        QTest::newRow("exportable") << true << "10x";
+    }
+
+    void certify()
+    {
+        QFETCH(bool, exportable);
+        QFETCH(QString, sigClass);
+        TestAppDir dir;
+        ownBobAndAlice(dir);
+        GpgContext ctx;
+        QVERIFY(validityOf(dir, Fixtures::aliceFpr) != "f");
+
+        QSignalSpy changed(&ctx, &GpgContext::keyDBChanged);
+        QString reason;
+        QVERIFY2(ctx.certifyUserIds(Fixtures::bobFpr, Fixtures::aliceFpr, {Fixtures::aliceUid}, exportable,
+                                    &reason),
+                 qPrintable(reason));
+        QVERIFY(changed.count() >= 1);
+        QCOMPARE(certificationsBy(dir, Fixtures::aliceFpr, Fixtures::bobId), QStringList{sigClass});
+        QCOMPARE(validityOf(dir, Fixtures::aliceFpr), QByteArray("f"));
+        const GpgKeyState state = ctx.keyState(Fixtures::aliceFpr);
+        QCOMPARE(state.validity, int(GPGME_VALIDITY_FULL));
+        QCOMPARE(state.uids.first().certifiers, QStringList{Fixtures::bobId});
+        QCOMPARE(state.uids.first().localCertifiers.size(), exportable ? 0 : 1);
+    }
+
+    // gpg would say nothing and GPGME report success: the second certification is refused
+    // with words, and the keyring keeps one certification.
+    void certifyAlreadyCertified()
+    {
+        TestAppDir dir;
+        ownBobAndAlice(dir);
+        GpgContext ctx;
+        QString reason;
+        QVERIFY(ctx.certifyUserIds(Fixtures::bobFpr, Fixtures::aliceFpr, {Fixtures::aliceUid}, false, &reason));
+        QVERIFY(!ctx.certifyUserIds(Fixtures::bobFpr, Fixtures::aliceFpr, {Fixtures::aliceUid}, true, &reason));
+        QVERIFY2(reason.contains("already certified"), qPrintable(reason));
+        QCOMPARE(certificationsBy(dir, Fixtures::aliceFpr, Fixtures::bobId), QStringList{"10l"});
+    }
+
+    void certifyRefused_data()
+    {
+        QTest::addColumn<bool>("ownKey");
+        QTest::addColumn<QString>("userId");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("no own key") << false << Fixtures::aliceUid << "no key of your own";
+        QTest::newRow("user id not on the key") << true << "Alice Example <alice@example.net>"
+                                                << "has no user ID";
+    }
+
+    void certifyRefused()
+    {
+        QFETCH(bool, ownKey);
+        QFETCH(QString, userId);
+        QFETCH(QString, words);
+        TestAppDir dir;
+        dir.importFixture(ownKey ? "bob.sec.asc" : "bob.pub.asc");
+        dir.importFixture("alice.pub.asc");
+        GpgContext ctx;
+        QString reason;
+        QVERIFY(!ctx.certifyUserIds(Fixtures::bobFpr, Fixtures::aliceFpr, {userId}, false, &reason));
+        QVERIFY2(reason.contains(words), qPrintable(reason));
+        QVERIFY(certificationsBy(dir, Fixtures::aliceFpr, Fixtures::bobId).isEmpty());
+    }
+
+    // A protected own key asks for its passphrase, naming that key and its fingerprint.
+    void certifyWithProtectedKey()
+    {
+        TestAppDir dir;
+        dir.importFixture("alice.sec.asc");
+        dir.importFixture("bob.pub.asc");
+        dir.gpg({"--import-ownertrust"}, QByteArray(Fixtures::aliceFpr) + ":6:\n");
+        GpgContext ctx;
+        DialogAnswerer answerer;
+        answerer.enterText("wrong").enterText(Fixtures::alicePassphrase);
+        QString reason;
+        QVERIFY2(ctx.certifyUserIds(Fixtures::aliceFpr, Fixtures::bobFpr, {Fixtures::bobUid}, false, &reason),
+                 qPrintable(reason));
+        QCOMPARE(countPasswordDialogs(answerer), 2);
+        QVERIFY(answerer.seen().first().text.contains(GpgContext::beautifyFingerprint(Fixtures::aliceFpr)));
+        QVERIFY(answerer.seen().last().text.contains("Wrong password"));
+        QCOMPARE(validityOf(dir, Fixtures::bobFpr), QByteArray("f"));
+    }
+
+    void revokeCertification()
+    {
+        TestAppDir dir;
+        ownBobAndAlice(dir);
+        GpgContext ctx;
+        QString reason;
+        QVERIFY(ctx.certifyUserIds(Fixtures::bobFpr, Fixtures::aliceFpr, {Fixtures::aliceUid}, true, &reason));
+        // gpg's trust model takes a revocation made within the same second as the certification
+        // for older than it; a person never revokes that fast.
+        QTest::qWait(1100);
+        QVERIFY2(ctx.revokeCertifications(Fixtures::bobFpr, Fixtures::aliceFpr, {Fixtures::aliceUid}, &reason),
+                 qPrintable(reason));
+        QStringList made = certificationsBy(dir, Fixtures::aliceFpr, Fixtures::bobId);
+        made.sort();
+        QCOMPARE(made, (QStringList{"10x", "30x"}));
+        QVERIFY(validityOf(dir, Fixtures::aliceFpr) != "f");
+        QVERIFY(ctx.keyState(Fixtures::aliceFpr).uids.first().certifiers.isEmpty());
+
+        // GnuPG 2.2 makes no new certification where that key's revoked one stands, while
+        // GPGME reports success: the failure comes with gpg's words and nothing is done.
+        QTest::qWait(1100);
+        QVERIFY(!ctx.certifyUserIds(Fixtures::bobFpr, Fixtures::aliceFpr, {Fixtures::aliceUid}, false, &reason));
+        QVERIFY2(reason.startsWith("gpg: "), qPrintable(reason));
+        QVERIFY(validityOf(dir, Fixtures::aliceFpr) != "f");
+    }
+
+    // GPGME reports success for the revocation of a certification that does not exist.
+    void revokeMissingCertification()
+    {
+        TestAppDir dir;
+        ownBobAndAlice(dir);
+        GpgContext ctx;
+        QString reason;
+        QVERIFY(!ctx.revokeCertifications(Fixtures::bobFpr, Fixtures::aliceFpr, {Fixtures::aliceUid}, &reason));
+        QVERIFY2(reason.contains("no certification"), qPrintable(reason));
+        QVERIFY(certificationsBy(dir, Fixtures::aliceFpr, Fixtures::bobId).isEmpty());
+    }
+
+    void revokeKey_data()
+    {
+        QTest::addColumn<int>("why");
+        QTest::addColumn<QString>("comment");
+        QTest::addColumn<QString>("shownReason");
+        QTest::newRow("compromised") << int(GpgContext::KeyCompromised) << "Laptop stolen"
+                                     << "Key has been compromised";
+        QTest::newRow("superseded, two lines") << int(GpgContext::KeySuperseded) << "New key\n\nsee web site"
+                                               << "Key is superseded";
+        QTest::newRow("no longer used") << int(GpgContext::KeyNoLongerUsed) << "" << "Key is no longer used";
+    }
+
+    void revokeKey()
+    {
+        QFETCH(int, why);
+        QFETCH(QString, comment);
+        QFETCH(QString, shownReason);
+        TestAppDir dir;
+        dir.importFixture("bob.sec.asc");
+        GpgContext ctx;
+        QString reason;
+        QVERIFY2(ctx.revokeKey(Fixtures::bobFpr, GpgContext::KeyRevocationReason(why), comment, &reason),
+                 qPrintable(reason));
+        QCOMPARE(validityOf(dir, Fixtures::bobFpr), QByteArray("r"));
+        QVERIFY(ctx.getKeyByFpr(Fixtures::bobFpr).revoked);
+        // gpg's own listing of the revocation names the reason and the comment.
+        const QString shown = QString::fromUtf8(
+            dir.gpg({"--list-options", "show-sig-subpackets", "--list-sigs", Fixtures::bobFpr}));
+        QVERIFY2(shown.contains(shownReason) || shown.contains(QString::number(why)), qPrintable(shown));
+        for (const QString &line : comment.split('\n', Qt::SkipEmptyParts))
+            QVERIFY2(shown.contains(line), qPrintable(shown));
+
+        QVERIFY(!ctx.revokeKey(Fixtures::bobFpr, GpgContext::KeyCompromised, QString(), &reason));
+        QVERIFY(reason.contains("already revoked"));
+    }
+
+    void revokeKeyProtected()
+    {
+        TestAppDir dir;
+        dir.importFixture("alice.sec.asc");
+        GpgContext ctx;
+        DialogAnswerer answerer;
+        answerer.enterText(Fixtures::alicePassphrase);
+        QString reason;
+        QVERIFY2(ctx.revokeKey(Fixtures::aliceFpr, GpgContext::KeyNoLongerUsed, "bye", &reason),
+                 qPrintable(reason));
+        QCOMPARE(countPasswordDialogs(answerer), 1);
+        QVERIFY(answerer.seen().first().text.contains("Alice Example"));
+        QCOMPARE(validityOf(dir, Fixtures::aliceFpr), QByteArray("r"));
+    }
+
+    void revokeKeyCancelled()
+    {
+        TestAppDir dir;
+        dir.importFixture("alice.sec.asc");
+        GpgContext ctx;
+        DialogAnswerer answerer;
+        answerer.cancelInput();
+        QString reason;
+        QVERIFY(!ctx.revokeKey(Fixtures::aliceFpr, GpgContext::KeyNoLongerUsed, "bye", &reason));
+        QVERIFY(!reason.isEmpty());
+        QVERIFY(validityOf(dir, Fixtures::aliceFpr) != "r");
+    }
+
+    void revokeKeyNotOwn()
+    {
+        TestAppDir dir;
+        dir.importFixture("alice.pub.asc");
+        GpgContext ctx;
+        QString reason;
+        QVERIFY(!ctx.revokeKey(Fixtures::aliceFpr, GpgContext::KeyCompromised, QString(), &reason));
+        QVERIFY(reason.contains("key of your own"));
+    }
+
+    // The certificate gpg writes when it generates a key: the way out when the passphrase is lost.
+    void importRevocationCertificate()
+    {
+        TestAppDir dir;
+        dir.gpg({"--passphrase", "lost", "--pinentry-mode", "loopback", "--quick-gen-key",
+                 "Lost Passphrase <lost@example.org>", "default", "default", "never"});
+        const QByteArray fpr = record(dir.gpg({"--with-colons", "--list-keys", "lost@example.org"}), "fpr").value(9);
+        QCOMPARE(fpr.size(), 40);
+        const QString revFile = dir.keydb() + "/openpgp-revocs.d/" + QString::fromLatin1(fpr) + ".rev";
+        QFile file(revFile);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray contents = file.readAll();
+        QVERIFY(contents.contains(":-----BEGIN PGP PUBLIC KEY BLOCK-----"));
+        QVERIFY(GpgContext::revocationCertificate(contents).startsWith("-----BEGIN PGP PUBLIC KEY BLOCK-----"));
+
+        GpgContext ctx;
+        QString revoked, reason;
+        QVERIFY2(ctx.importRevocation(contents, &revoked, &reason), qPrintable(reason));
+        QCOMPARE(revoked, QString::fromLatin1(fpr));
+        QCOMPARE(validityOf(dir, revoked), QByteArray("r"));
+        // The stored file is left as it was.
+        file.seek(0);
+        QCOMPARE(file.readAll(), contents);
+
+        // Without the key in the keyring the certificate revokes nothing, and says so.
+        dir.gpg({"--yes", "--delete-secret-and-public-key", QString::fromLatin1(fpr)});
+        QVERIFY(!ctx.importRevocation(contents, &revoked, &reason));
+        QVERIFY(!reason.isEmpty());
+        QVERIFY(!ctx.importRevocation("no certificate here", &revoked, &reason));
+        QVERIFY(reason.contains("no revocation certificate"));
+    }
+};
+
+QTEST_MAIN(TestGpgCertify)
+#include "tst_gpgcertify.moc"
