@@ -90,7 +90,12 @@ void KeyList::refresh()
     int row = 0;
     for (const GpgKey &key : keys) {
         auto *check = new QTableWidgetItem();
-        check->setFlags(Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
+        if (key.revoked && !mRevokedCheckable) {
+            check->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+            check->setToolTip(tr("This key is revoked and cannot be used for encryption."));
+        } else {
+            check->setFlags(Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
+        }
         check->setCheckState(Qt::Unchecked);
         mKeyList->setItem(row, CheckColumn, check);
 
@@ -163,7 +168,7 @@ void KeyList::setChecked(const QStringList &keyIds)
     for (int i = 0; i < rows; ++i) {
         QTableWidgetItem *id = mKeyList->item(i, IdColumn);
         QTableWidgetItem *check = mKeyList->item(i, CheckColumn);
-        if (id && check && wanted.contains(id->text()))
+        if (id && check && (check->flags() & Qt::ItemIsUserCheckable) && wanted.contains(id->text()))
             check->setCheckState(Qt::Checked);
     }
 }
@@ -181,6 +186,14 @@ bool KeyList::containsPrivateKeys() const
         if (mKeyList->item(i, SecretColumn))
             return true;
     return false;
+}
+
+void KeyList::setRevokedCheckable(bool checkable)
+{
+    if (mRevokedCheckable == checkable)
+        return;
+    mRevokedCheckable = checkable;
+    refresh();
 }
 
 void KeyList::setColumnWidth(int column, int width) { mKeyList->setColumnWidth(column, width); }

@@ -36,6 +36,10 @@ public:
     void setChecked(const QStringList &keyIds);
     void setChecked(const QStringList *keyIds);
     bool containsPrivateKeys() const;
+    // Whether a revoked key's row can be checked. Not by default: where keys are picked for
+    // encryption a revoked key is refused, and a check mark it had is dropped. The key manager
+    // allows it, for exports and deletion.
+    void setRevokedCheckable(bool checkable);
     void setColumnWidth(int column, int width);
     void addMenuAction(QAction *action);
     // Imports the bytes as key material and shows the import report.
@@ -59,4 +63,5 @@ private:
     GpgME::GpgContext *mCtx;
     QTableWidget *mKeyList;
     QMenu *popupMenu;
+    bool mRevokedCheckable = false;
 };

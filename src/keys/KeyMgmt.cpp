@@ -17,6 +17,7 @@
 #include "base/DisplayText.h"
 #include "base/SettingsKeys.h"
 #include "gpg/GpgContext.h"
+#include "keys/KeyCertifyActions.h"
 #include "keys/KeyDetailsDialog.h"
 #include "keys/KeyFileName.h"
 #include "keys/KeyFileWriter.h"
@@ -55,6 +56,14 @@ KeyMgmt::KeyMgmt(GpgME::GpgContext *ctx, QWidget *parent) : QMainWindow(parent),
     setWindowTitle(tr("Keymanagement"));
     mKeyList->addMenuAction(deleteSelectedKeysAct);
     mKeyList->addMenuAction(showKeyDetailsAct);
+
+    // Certification, revocation, publishing and refreshing. The key manager's checks serve
+    // exports and deletion, so a revoked key can be checked here, unlike where keys are picked
+    // for encryption.
+    mCertifyActions = new KeyCertifyActions(mCtx, mKeyList, this);
+    mCertifyActions->addTo(keyMenu, mKeyList);
+    connect(mCertifyActions, &KeyCertifyActions::statusBarChanged, this, &KeyMgmt::statusBarChanged);
+    mKeyList->setRevokedCheckable(true);
 }
 
 void KeyMgmt::createActions()

@@ -9,6 +9,7 @@ class QAction;
 class QCloseEvent;
 class QMenu;
 class QToolBar;
+class KeyCertifyActions;
 class KeyList;
 
 namespace GpgME {
@@ -31,6 +32,7 @@ public:
     QAction *importFromClipboardAction() const { return importKeyFromClipboardAct; }
     QAction *importFromKeyServerAction() const { return importKeyFromKeyServerAct; }
     GpgME::GpgContext *context() const { return mCtx; }
+    KeyCertifyActions *certifyActions() const { return mCertifyActions; }
 
 public slots:
     void importKeyFromFile();
@@ -73,6 +75,8 @@ private:
     QAction *quitAct = nullptr;
     QAction *closeAct = nullptr;
     QAction *showKeyDetailsAct = nullptr;
+    // Certify, revoke, publish, refresh.
+    KeyCertifyActions *mCertifyActions = nullptr;
     // The most recently opened keyserver dialog (a child window).
     QPointer<QWidget> importDialog;
 };
