@@ -110,6 +110,65 @@ Entfernen Sie den Link; der Ordner wird dann neu angelegt.</translation>
     </message>
 </context>
 <context>
+    <name>CertificationDialog</name>
+    <message>
+        <source>Certify Key</source>
+        <translation>Schlüssel beglaubigen</translation>
+    </message>
+    <message>
+        <source>Revoke Certification</source>
+        <translation>Beglaubigung widerrufen</translation>
+    </message>
+    <message>
+        <source>Certify that the key of %1 belongs to its owner. Compare this fingerprint with the one the owner tells you in person or on the phone:</source>
+        <translation>Beglaubigen, dass der Schlüssel von %1 seinem Inhaber gehört. Vergleichen Sie diesen Fingerabdruck mit dem, den Ihnen der Inhaber persönlich oder am Telefon nennt:</translation>
+    </message>
+    <message>
+        <source>Take back your certification of the key of %1:</source>
+        <translation>Ihre Beglaubigung des Schlüssels von %1 zurücknehmen:</translation>
+    </message>
+    <message>
+        <source>Certify with:</source>
+        <translation>Beglaubigen mit:</translation>
+    </message>
+    <message>
+        <source>Certified with:</source>
+        <translation>Beglaubigt mit:</translation>
+    </message>
+    <message>
+        <source>User IDs</source>
+        <translation>Benutzerkennungen</translation>
+    </message>
+    <message>
+        <source>Certification</source>
+        <translation>Beglaubigung</translation>
+    </message>
+    <message>
+        <source>Local only: the certification stays in this keyring</source>
+        <translation>Nur lokal: die Beglaubigung bleibt in diesem Schlüsselbund</translation>
+    </message>
+    <message>
+        <source>Exportable: others see the certification when the key is exported or published</source>
+        <translation>Exportierbar: andere sehen die Beglaubigung, wenn der Schlüssel exportiert oder veröffentlicht wird</translation>
+    </message>
+    <message>
+        <source>Certify</source>
+        <translation>Beglaubigen</translation>
+    </message>
+    <message>
+        <source>(already certified by this key)</source>
+        <translation>(von diesem Schlüssel bereits beglaubigt)</translation>
+    </message>
+    <message>
+        <source>The key has no user ID that could be certified.</source>
+        <translation>Der Schlüssel hat keine Benutzerkennung, die beglaubigt werden könnte.</translation>
+    </message>
+    <message>
+        <source>This key of yours holds no certification of the key.</source>
+        <translation>Dieser Ihrer Schlüssel hat den Schlüssel nicht beglaubigt.</translation>
+    </message>
+</context>
+<context>
     <name>ChoosePage</name>
     <message>
         <source>Choose your action...</source>
@@ -475,6 +534,78 @@ Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
             <numerusform>Verschlüsselt für %n weitere Schlüssel, deren geheime Schlüssel nicht in Ihrem Schlüsselbund sind.</numerusform>
         </translation>
     </message>
+    <message>
+        <source>You have no key of your own to certify with: generate or import a key pair first.</source>
+        <translation>Sie haben keinen eigenen Schlüssel zum Beglaubigen: erzeugen oder importieren Sie zuerst ein Schlüsselpaar.</translation>
+    </message>
+    <message>
+        <source>The key %1 is not in the keyring.</source>
+        <translation>Der Schlüssel %1 ist nicht im Schlüsselbund.</translation>
+    </message>
+    <message>
+        <source>A key cannot certify itself.</source>
+        <translation>Ein Schlüssel kann sich nicht selbst beglaubigen.</translation>
+    </message>
+    <message>
+        <source>No user ID was chosen.</source>
+        <translation>Es wurde keine Benutzerkennung gewählt.</translation>
+    </message>
+    <message>
+        <source>The key has no user ID &quot;%1&quot;.</source>
+        <translation>Der Schlüssel hat keine Benutzerkennung „%1“.</translation>
+    </message>
+    <message>
+        <source>The user ID &quot;%1&quot; is already certified by your key %2.</source>
+        <translation>Die Benutzerkennung „%1“ ist von Ihrem Schlüssel %2 bereits beglaubigt.</translation>
+    </message>
+    <message>
+        <source>The certification was cancelled.</source>
+        <translation>Die Beglaubigung wurde abgebrochen.</translation>
+    </message>
+    <message>
+        <source>gpg made no certification of: %1</source>
+        <translation>gpg hat nicht beglaubigt: %1</translation>
+    </message>
+    <message>
+        <source>You have no key of your own whose certifications could be revoked.</source>
+        <translation>Sie haben keinen eigenen Schlüssel, dessen Beglaubigungen widerrufen werden könnten.</translation>
+    </message>
+    <message>
+        <source>The user ID &quot;%1&quot; holds no certification by your key %2 that could be revoked.</source>
+        <translation>Die Benutzerkennung „%1“ trägt keine Beglaubigung Ihres Schlüssels %2, die widerrufen werden könnte.</translation>
+    </message>
+    <message>
+        <source>The revocation was cancelled.</source>
+        <translation>Der Widerruf wurde abgebrochen.</translation>
+    </message>
+    <message>
+        <source>gpg revoked no certification of: %1</source>
+        <translation>gpg hat keine Beglaubigung widerrufen von: %1</translation>
+    </message>
+    <message>
+        <source>Only a key of your own, with its secret key in the keyring, can be revoked here.</source>
+        <translation>Hier kann nur ein eigener Schlüssel widerrufen werden, dessen geheimer Schlüssel im Schlüsselbund ist.</translation>
+    </message>
+    <message>
+        <source>The key %1 is already revoked.</source>
+        <translation>Der Schlüssel %1 ist bereits widerrufen.</translation>
+    </message>
+    <message>
+        <source>gpg asked &quot;%1&quot;, which this program does not answer.</source>
+        <translation>gpg hat „%1“ gefragt; darauf antwortet dieses Programm nicht.</translation>
+    </message>
+    <message>
+        <source>gpg did not revoke the key.</source>
+        <translation>gpg hat den Schlüssel nicht widerrufen.</translation>
+    </message>
+    <message>
+        <source>The file holds no revocation certificate.</source>
+        <translation>Die Datei enthält kein Widerrufszertifikat.</translation>
+    </message>
+    <message>
+        <source>gpg revoked no key of the keyring with this certificate.</source>
+        <translation>gpg hat mit diesem Zertifikat keinen Schlüssel des Schlüsselbunds widerrufen.</translation>
+    </message>
 </context>
 <context>
     <name>ImportFromGnupgPage</name>
@@ -569,6 +700,219 @@ Keine Einstellung wurde geändert.</translation>
     <message>
         <source>Choose a Language</source>
         <translation>Wählen Sie eine Sprache</translation>
+    </message>
+</context>
+<context>
+    <name>KeyCertifyActions</name>
+    <message>
+        <source>Certify...</source>
+        <translation>Beglaubigen...</translation>
+    </message>
+    <message>
+        <source>Certify that the selected key belongs to its owner</source>
+        <translation>Beglaubigen, dass der gewählte Schlüssel seinem Inhaber gehört</translation>
+    </message>
+    <message>
+        <source>Revoke Certification...</source>
+        <translation>Beglaubigung widerrufen...</translation>
+    </message>
+    <message>
+        <source>Take back your certification of the selected key</source>
+        <translation>Ihre Beglaubigung des gewählten Schlüssels zurücknehmen</translation>
+    </message>
+    <message>
+        <source>Revoke Key...</source>
+        <translation>Schlüssel widerrufen...</translation>
+    </message>
+    <message>
+        <source>Revoke the selected key of your own</source>
+        <translation>Den gewählten eigenen Schlüssel widerrufen</translation>
+    </message>
+    <message>
+        <source>Import Revocation Certificate...</source>
+        <translation>Widerrufszertifikat importieren...</translation>
+    </message>
+    <message>
+        <source>Revoke a key with its stored revocation certificate</source>
+        <translation>Einen Schlüssel mit seinem gespeicherten Widerrufszertifikat widerrufen</translation>
+    </message>
+    <message>
+        <source>Publish on Keyserver</source>
+        <translation>Auf Schlüsselserver veröffentlichen</translation>
+    </message>
+    <message>
+        <source>Send the selected public keys to the default keyserver</source>
+        <translation>Die gewählten öffentlichen Schlüssel an den Standard-Schlüsselserver senden</translation>
+    </message>
+    <message>
+        <source>Refresh from Keyserver</source>
+        <translation>Vom Schlüsselserver aktualisieren</translation>
+    </message>
+    <message>
+        <source>Fetch the selected keys again from the default keyserver</source>
+        <translation>Die gewählten Schlüssel erneut vom Standard-Schlüsselserver holen</translation>
+    </message>
+    <message>
+        <source>Select a key in the table first.</source>
+        <translation>Wählen Sie zuerst einen Schlüssel in der Tabelle.</translation>
+    </message>
+    <message>
+        <source>Certify Key</source>
+        <translation>Schlüssel beglaubigen</translation>
+    </message>
+    <message>
+        <source>You have no key of your own to certify with: generate or import a key pair first. Nothing was certified.</source>
+        <translation>Sie haben keinen eigenen Schlüssel zum Beglaubigen: erzeugen oder importieren Sie zuerst ein Schlüsselpaar. Es wurde nichts beglaubigt.</translation>
+    </message>
+    <message>
+        <source>The key %1 is revoked or expired and cannot be certified.</source>
+        <translation>Der Schlüssel %1 ist widerrufen oder abgelaufen und kann nicht beglaubigt werden.</translation>
+    </message>
+    <message>
+        <source>Nothing was certified.
+%1</source>
+        <translation>Es wurde nichts beglaubigt.
+%1</translation>
+    </message>
+    <message>
+        <source>The key of %1 is certified.</source>
+        <translation>Der Schlüssel von %1 ist beglaubigt.</translation>
+    </message>
+    <message>
+        <source>It is now fully valid.</source>
+        <translation>Er ist jetzt voll gültig.</translation>
+    </message>
+    <message>
+        <source>It is not fully valid yet: the key you certified with does not have ultimate owner trust.</source>
+        <translation>Er ist noch nicht voll gültig: der Schlüssel, mit dem Sie beglaubigt haben, hat kein ultimatives Besitzervertrauen.</translation>
+    </message>
+    <message>
+        <source>Key certified</source>
+        <translation>Schlüssel beglaubigt</translation>
+    </message>
+    <message>
+        <source>Revoke Certification</source>
+        <translation>Beglaubigung widerrufen</translation>
+    </message>
+    <message>
+        <source>None of your keys holds a certification of %1 that could be revoked.</source>
+        <translation>Keiner Ihrer Schlüssel hat %1 so beglaubigt, dass es widerrufen werden könnte.</translation>
+    </message>
+    <message>
+        <source>No certification was revoked.
+%1</source>
+        <translation>Es wurde keine Beglaubigung widerrufen.
+%1</translation>
+    </message>
+    <message>
+        <source>Your certification of %1 is revoked.</source>
+        <translation>Ihre Beglaubigung von %1 ist widerrufen.</translation>
+    </message>
+    <message>
+        <source>Certification revoked</source>
+        <translation>Beglaubigung widerrufen</translation>
+    </message>
+    <message>
+        <source>Revoke Key</source>
+        <translation>Schlüssel widerrufen</translation>
+    </message>
+    <message>
+        <source>Only a key of your own can be revoked here; %1 has no secret key in the keyring. Its owner revokes it, or you apply its revocation certificate.</source>
+        <translation>Hier kann nur ein eigener Schlüssel widerrufen werden; zu %1 ist kein geheimer Schlüssel im Schlüsselbund. Sein Inhaber widerruft ihn, oder Sie wenden sein Widerrufszertifikat an.</translation>
+    </message>
+    <message>
+        <source>The key %1 is already revoked.</source>
+        <translation>Der Schlüssel %1 ist bereits widerrufen.</translation>
+    </message>
+    <message>
+        <source>The key was not revoked.
+%1</source>
+        <translation>Der Schlüssel wurde nicht widerrufen.
+%1</translation>
+    </message>
+    <message>
+        <source>Key revoked</source>
+        <translation>Schlüssel widerrufen</translation>
+    </message>
+    <message>
+        <source>Import Revocation Certificate</source>
+        <translation>Widerrufszertifikat importieren</translation>
+    </message>
+    <message>
+        <source>Revocation certificates</source>
+        <translation>Widerrufszertifikate</translation>
+    </message>
+    <message>
+        <source>All Files</source>
+        <translation>Alle Dateien</translation>
+    </message>
+    <message>
+        <source>Applying the revocation certificate %1 revokes its key for good. Apply it?</source>
+        <translation>Das Widerrufszertifikat %1 anzuwenden widerruft seinen Schlüssel endgültig. Anwenden?</translation>
+    </message>
+    <message>
+        <source>No key was revoked.
+%1</source>
+        <translation>Es wurde kein Schlüssel widerrufen.
+%1</translation>
+    </message>
+    <message>
+        <source>The key %1 (%2) is revoked. Publish it on the keyserver %3 now, so that others learn of the revocation?</source>
+        <translation>Der Schlüssel %1 (%2) ist widerrufen. Jetzt auf dem Schlüsselserver %3 veröffentlichen, damit andere vom Widerruf erfahren?</translation>
+    </message>
+    <message>
+        <source>The keys could not be exported; nothing was sent.</source>
+        <translation>Die Schlüssel konnten nicht exportiert werden; es wurde nichts gesendet.</translation>
+    </message>
+    <message>
+        <source>The keyserver %1 accepted the key(s).</source>
+        <translation>Der Schlüsselserver %1 hat den oder die Schlüssel angenommen.</translation>
+    </message>
+    <message>
+        <source>Key(s) published</source>
+        <translation>Schlüssel veröffentlicht</translation>
+    </message>
+    <message>
+        <source>The keyserver %1 did not accept the key(s): %2</source>
+        <translation>Der Schlüsselserver %1 hat den oder die Schlüssel nicht angenommen: %2</translation>
+    </message>
+    <message>
+        <source>The default keyserver &quot;%1&quot; is not a keyserver address; nothing was sent.</source>
+        <translation>Der Standard-Schlüsselserver „%1“ ist keine Schlüsselserver-Adresse; es wurde nichts gesendet.</translation>
+    </message>
+</context>
+<context>
+    <name>KeyChanges</name>
+    <message>
+        <source>never</source>
+        <translation>nie</translation>
+    </message>
+    <message>
+        <source>%1: the key has been revoked</source>
+        <translation>%1: der Schlüssel wurde widerrufen</translation>
+    </message>
+    <message>
+        <source>%1: new user ID %2</source>
+        <translation>%1: neue Benutzerkennung %2</translation>
+    </message>
+    <message>
+        <source>%1: user ID %2 revoked</source>
+        <translation>%1: Benutzerkennung %2 widerrufen</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1: %n new certification(s)</source>
+        <translation>
+            <numerusform>%1: %n neue Beglaubigung</numerusform>
+            <numerusform>%1: %n neue Beglaubigungen</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1: expires %2 instead of %3</source>
+        <translation>%1: läuft %2 ab statt %3</translation>
+    </message>
+    <message>
+        <source>%1: subkey %2 expires %3 instead of %4</source>
+        <translation>%1: Unterschlüssel %2 läuft %3 ab statt %4</translation>
     </message>
 </context>
 <context>
@@ -926,6 +1270,10 @@ Schwach -&gt; Stark</translation>
         <translation>Die Schlüssel konnten nicht importiert werden:
 %1</translation>
     </message>
+    <message>
+        <source>Changes</source>
+        <translation>Änderungen</translation>
+    </message>
 </context>
 <context>
     <name>KeyList</name>
@@ -950,6 +1298,10 @@ Schwach -&gt; Stark</translation>
     <message>
         <source>Always import without bothering.</source>
         <translation>Immer ohne Rückfrage importieren.</translation>
+    </message>
+    <message>
+        <source>This key is revoked and cannot be used for encryption.</source>
+        <translation>Dieser Schlüssel ist widerrufen und kann nicht zum Verschlüsseln verwendet werden.</translation>
     </message>
 </context>
 <context>
@@ -1814,6 +2166,41 @@ sealpad kann weder verschlüsseln, entschlüsseln, signieren, prüfen noch Schl�
     </message>
 </context>
 <context>
+    <name>RevokeKeyDialog</name>
+    <message>
+        <source>Revoke Key</source>
+        <translation>Schlüssel widerrufen</translation>
+    </message>
+    <message>
+        <source>Revoke your key %1? Others who import the revoked key can no longer encrypt for it, and your signatures made with it show that it is revoked. A revocation cannot be undone.</source>
+        <translation>Ihren Schlüssel %1 widerrufen? Wer den widerrufenen Schlüssel importiert, kann nicht mehr für ihn verschlüsseln, und Ihre damit gemachten Signaturen zeigen, dass er widerrufen ist. Ein Widerruf lässt sich nicht rückgängig machen.</translation>
+    </message>
+    <message>
+        <source>The key has been compromised</source>
+        <translation>Der Schlüssel ist kompromittiert</translation>
+    </message>
+    <message>
+        <source>The key is superseded by a new one</source>
+        <translation>Der Schlüssel ist durch einen neuen ersetzt</translation>
+    </message>
+    <message>
+        <source>The key is no longer used</source>
+        <translation>Der Schlüssel wird nicht mehr benutzt</translation>
+    </message>
+    <message>
+        <source>Reason:</source>
+        <translation>Grund:</translation>
+    </message>
+    <message>
+        <source>For example: the address of the new key</source>
+        <translation>Zum Beispiel: wo der neue Schlüssel zu finden ist</translation>
+    </message>
+    <message>
+        <source>Comment:</source>
+        <translation>Kommentar:</translation>
+    </message>
+</context>
+<context>
     <name>SettingsDialog</name>
     <message>
         <source>General</source>
@@ -2028,6 +2415,10 @@ sealpad kann weder verschlüsseln, entschlüsseln, signieren, prüfen noch Schl�
     <message>
         <source>This text holds no signature.</source>
         <translation>Dieser Text enthält keine Signatur.</translation>
+    </message>
+    <message>
+        <source> (fully valid)</source>
+        <translation> (voll gültig)</translation>
     </message>
 </context>
 <context>
