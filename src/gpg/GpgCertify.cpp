@@ -4,20 +4,12 @@
 #include <QHash>
 #include <QRegularExpression>
 
+#include "base/AtExit.h"
 #include "gpg/GpgContext.h"
 
 namespace GpgME {
 
 namespace {
-
-// Runs `body` on every way out of the scope it is declared in.
-template <typename Body>
-struct AtExit {
-    Body body;
-    ~AtExit() { body(); }
-};
-template <typename Body>
-AtExit(Body) -> AtExit<Body>;
 
 bool isSelfSignature(gpgme_key_sig_t sig, const char *primaryKeyId)
 {
@@ -182,10 +174,25 @@ QList<GpgKeyState> GpgContext::certifyingKeys()
 bool GpgContext::certifyUserIds(const QString &signerFpr, const QString &keyFpr,
                                 const QStringList &userIds, bool exportable, QString *reason)
 {
+    return editCertifications(signerFpr, keyFpr, userIds, exportable ? CertifyExportable : CertifyLocal,
+                              reason);
+}
+
+bool GpgContext::revokeCertifications(const QString &signerFpr, const QString &keyFpr,
+                                      const QStringList &userIds, QString *reason)
+{
+    return editCertifications(signerFpr, keyFpr, userIds, RevokeCertification, reason);
+}
+
+bool GpgContext::editCertifications(const QString &signerFpr, const QString &keyFpr,
+                                    const QStringList &userIds, CertificationEdit edit, QString *reason)
+{
+    const bool certify = edit != RevokeCertification;
     reason->clear();
     const GpgKeyState signer = keyState(signerFpr);
     if (!signer.found || !signer.secret) {
-        *reason = tr("You have no key of your own to certify with: generate or import a key pair first.");
+        *reason = certify ? tr("You have no key of your own to certify with: generate or import a key pair first.")
+                          : tr("You have no key of your own whose certifications could be revoked.");
         return false;
     }
     const GpgKeyState before = keyState(keyFpr);
@@ -193,7 +200,7 @@ bool GpgContext::certifyUserIds(const QString &signerFpr, const QString &keyFpr,
         *reason = tr("The key %1 is not in the keyring.").arg(beautifyFingerprint(keyFpr));
         return false;
     }
-    if (before.fpr == signer.fpr) {
+    if (certify && before.fpr == signer.fpr) {
         *reason = tr("A key cannot certify itself.");
         return false;
     }
@@ -203,15 +210,17 @@ bool GpgContext::certifyUserIds(const QString &signerFpr, const QString &keyFpr,
     }
     for (const QString &uid : userIds) {
         const GpgUserIdState *state = before.userId(uid);
-        if (!state) {
+        const bool certified = state && state->certifiers.contains(signer.keyId);
+        if (certify && !state)
             *reason = tr("The key has no user ID \"%1\".").arg(uid);
-            return false;
-        }
-        if (state->certifiers.contains(signer.keyId)) {
+        else if (certify && certified)
             *reason = tr("The user ID \"%1\" is already certified by your key %2.")
                           .arg(uid, beautifyFingerprint(signer.fpr));
+        else if (!certify && !certified)
+            *reason = tr("The user ID \"%1\" holds no certification by your key %2 that could be revoked.")
+                          .arg(uid, beautifyFingerprint(signer.fpr));
+        if (!reason->isEmpty())
             return false;
-        }
     }
 
     gpgme_error_t err = gpgme_error(GPG_ERR_NOT_INITIALIZED);
@@ -233,11 +242,13 @@ bool GpgContext::certifyUserIds(const QString &signerFpr, const QString &keyFpr,
             // Several user ids travel in one argument, one per line, exactly as listed.
             const QByteArray uids = userIds.join('\n').toUtf8();
             unsigned int flags = GPGME_KEYSIGN_LFSEP | GPGME_KEYSIGN_NOEXPIRE;
-            if (!exportable)
+            if (edit == CertifyLocal)
                 flags |= GPGME_KEYSIGN_LOCAL;
             if (!err)
                 err = runWithPassphrase([&]() -> gpgme_error_t {
-                    return checkErr(gpgme_op_keysign(mCtx, key.get(), uids.constData(), 0, flags));
+                    return checkErr(certify ? gpgme_op_keysign(mCtx, key.get(), uids.constData(), 0, flags)
+                                            : gpgme_op_revsig(mCtx, key.get(), signingKey.get(),
+                                                              uids.constData(), GPGME_REVSIG_LFSEP));
                 });
             diagnostics = lastEngineDiagnostics();
             gpgme_signers_clear(mCtx);
@@ -247,96 +258,24 @@ bool GpgContext::certifyUserIds(const QString &signerFpr, const QString &keyFpr,
     emit keyDBChanged();
 
     if (gpg_err_code(err) == GPG_ERR_CANCELED) {
-        *reason = tr("The certification was cancelled.");
+        *reason = certify ? tr("The certification was cancelled.") : tr("The revocation was cancelled.");
         return false;
     }
+    // The change counts only when the listing shows it, whatever GPGME reported.
     const GpgKeyState after = keyState(keyFpr);
-    QStringList missing;
+    QStringList notDone;
     for (const QString &uid : userIds) {
         const GpgUserIdState *state = after.userId(uid);
-        if (!state || !state->certifiers.contains(signer.keyId))
-            missing << uid;
+        const bool certified = state && state->certifiers.contains(signer.keyId);
+        if (certified != certify)
+            notDone << uid;
     }
-    if (!err && missing.isEmpty())
+    if (!err && notDone.isEmpty())
         return true;
     *reason = !diagnostics.isEmpty() ? diagnostics
               : err                  ? gpgErrString(err)
-                                     : tr("gpg made no certification of: %1").arg(missing.join(", "));
-    return false;
-}
-
-bool GpgContext::revokeCertifications(const QString &signerFpr, const QString &keyFpr,
-                                      const QStringList &userIds, QString *reason)
-{
-    reason->clear();
-    const GpgKeyState signer = keyState(signerFpr);
-    if (!signer.found || !signer.secret) {
-        *reason = tr("You have no key of your own whose certifications could be revoked.");
-        return false;
-    }
-    const GpgKeyState before = keyState(keyFpr);
-    if (!before.found) {
-        *reason = tr("The key %1 is not in the keyring.").arg(beautifyFingerprint(keyFpr));
-        return false;
-    }
-    if (userIds.isEmpty()) {
-        *reason = tr("No user ID was chosen.");
-        return false;
-    }
-    for (const QString &uid : userIds) {
-        const GpgUserIdState *state = before.userId(uid);
-        if (!state || !state->certifiers.contains(signer.keyId)) {
-            *reason = tr("The user ID \"%1\" holds no certification by your key %2 that could be revoked.")
-                          .arg(uid, beautifyFingerprint(signer.fpr));
-            return false;
-        }
-    }
-
-    gpgme_error_t err = gpgme_error(GPG_ERR_NOT_INITIALIZED);
-    QString diagnostics;
-    {
-        const EngineScope engine(this);
-        AtExit forget{[this] { clearPasswordCacheUnlessRemembered(); }};
-        const PassphraseSubject subject(this, firstUserId(signer), signer.fpr);
-        KeyRef key, signingKey;
-        gpgme_key_t found = nullptr;
-        if (mCtx && !gpgme_get_key(mCtx, before.fpr.toLatin1().constData(), &found, 0))
-            key.reset(found);
-        found = nullptr;
-        if (mCtx && !gpgme_get_key(mCtx, signer.fpr.toLatin1().constData(), &found, 1))
-            signingKey.reset(found);
-        if (key && signingKey) {
-            gpgme_signers_clear(mCtx);
-            err = checkErr(gpgme_signers_add(mCtx, signingKey.get()));
-            const QByteArray uids = userIds.join('\n').toUtf8();
-            if (!err)
-                err = runWithPassphrase([&]() -> gpgme_error_t {
-                    return checkErr(gpgme_op_revsig(mCtx, key.get(), signingKey.get(), uids.constData(),
-                                                    GPGME_REVSIG_LFSEP));
-                });
-            diagnostics = lastEngineDiagnostics();
-            gpgme_signers_clear(mCtx);
-        }
-        mLastError = err;
-    }
-    emit keyDBChanged();
-
-    if (gpg_err_code(err) == GPG_ERR_CANCELED) {
-        *reason = tr("The revocation was cancelled.");
-        return false;
-    }
-    const GpgKeyState after = keyState(keyFpr);
-    QStringList standing;
-    for (const QString &uid : userIds) {
-        const GpgUserIdState *state = after.userId(uid);
-        if (state && state->certifiers.contains(signer.keyId))
-            standing << uid;
-    }
-    if (!err && standing.isEmpty())
-        return true;
-    *reason = !diagnostics.isEmpty() ? diagnostics
-              : err                  ? gpgErrString(err)
-                                     : tr("gpg revoked no certification of: %1").arg(standing.join(", "));
+              : certify              ? tr("gpg made no certification of: %1").arg(notDone.join(", "))
+                                     : tr("gpg revoked no certification of: %1").arg(notDone.join(", "));
     return false;
 }
 

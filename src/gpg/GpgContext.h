@@ -186,6 +186,13 @@ public:
     // Imports a stored revocation certificate; true when a key of the keyring is revoked by it
     // (its fingerprint in REVOKEDFPR).
     bool importRevocation(const QByteArray &fileContents, QString *revokedFpr, QString *reason);
+private:
+    enum CertificationEdit { CertifyLocal, CertifyExportable, RevokeCertification };
+    // The certification and its revocation share their checks before and after.
+    bool editCertifications(const QString &signerFpr, const QString &keyFpr, const QStringList &userIds,
+                            CertificationEdit edit, QString *reason);
+
+public:
     // What gpg wrote on its standard error during the last operation, as text.
     QString lastEngineDiagnostics() { return QString::fromLocal8Bit(engineDiagnostics()).trimmed(); }
 

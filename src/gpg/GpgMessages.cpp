@@ -12,6 +12,7 @@
 #include <new>
 #include <unistd.h>
 
+#include "base/AtExit.h"
 #include "base/DisplayText.h"
 #include "base/Logging.h"
 #include "gpg/ClearSigned.h"
@@ -67,15 +68,6 @@ ssize_t discard(void *, const void *, size_t size) { return ssize_t(size); }
 gpgme_data_cbs discardCallbacks = {nullptr, discard, nullptr, nullptr};
 
 constexpr qsizetype unlimited = std::numeric_limits<qsizetype>::max();
-
-// Runs `body` on every way out of the scope it is declared in.
-template <typename Body>
-struct AtExit {
-    Body body;
-    ~AtExit() { body(); }
-};
-template <typename Body>
-AtExit(Body) -> AtExit<Body>;
 
 bool isCancel(gpgme_error_t err) { return gpg_err_code(err) == GPG_ERR_CANCELED; }
 

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "CertifyHelpers.h"
 #include "DialogAnswerer.h"
 #include "Fixtures.h"
 #include "PasswordDialogs.h"
@@ -22,34 +23,6 @@ QList<QByteArray> record(const QByteArray &listing, const QByteArray &type)
         if (line.startsWith(type + ':'))
             return line.split(':');
     return {};
-}
-
-// The certification records (sig or rev) made by SIGNERID in a --check-sigs colon listing,
-// as "class" fields ("10l", "10x", "30x").
-QStringList certificationsBy(const TestAppDir &dir, const QString &keyFpr, const QString &signerId)
-{
-    QStringList classes;
-    const QByteArray listing = dir.gpg({"--with-colons", "--check-sigs", keyFpr});
-    for (const QByteArray &line : listing.split('\n')) {
-        const QList<QByteArray> f = line.split(':');
-        if ((f.first() == "sig" || f.first() == "rev") && f.value(4) == signerId.toLatin1())
-            classes << QString::fromLatin1(f.value(10)).section(',', 0, 0);  // a revocation adds ",reason"
-    }
-    return classes;
-}
-
-QByteArray validityOf(const TestAppDir &dir, const QString &fpr)
-{
-    return record(dir.gpg({"--with-colons", "--list-keys", fpr}), "pub").value(1);
-}
-
-// Bob, unprotected, as the user's own key with ultimate owner trust (as gpg gives it to keys
-// generated here); Alice's public key as the key of another person.
-void ownBobAndAlice(const TestAppDir &dir)
-{
-    dir.importFixture("bob.sec.asc");
-    dir.importFixture("alice.pub.asc");
-    dir.gpg({"--import-ownertrust"}, QByteArray(Fixtures::bobFpr) + ":6:\n");
 }
 
 }  // namespace
@@ -82,7 +55,7 @@ private slots:
                                     &reason),
                  qPrintable(reason));
         QVERIFY(changed.count() >= 1);
-        QCOMPARE(certificationsBy(dir, Fixtures::aliceFpr, Fixtures::bobId), QStringList{sigClass});
+        QCOMPARE(certificationClasses(dir, Fixtures::aliceFpr, Fixtures::bobId), QStringList{sigClass});
         QCOMPARE(validityOf(dir, Fixtures::aliceFpr), QByteArray("f"));
         const GpgKeyState state = ctx.keyState(Fixtures::aliceFpr);
         QCOMPARE(state.validity, int(GPGME_VALIDITY_FULL));
@@ -101,7 +74,7 @@ private slots:
         QVERIFY(ctx.certifyUserIds(Fixtures::bobFpr, Fixtures::aliceFpr, {Fixtures::aliceUid}, false, &reason));
         QVERIFY(!ctx.certifyUserIds(Fixtures::bobFpr, Fixtures::aliceFpr, {Fixtures::aliceUid}, true, &reason));
         QVERIFY2(reason.contains("already certified"), qPrintable(reason));
-        QCOMPARE(certificationsBy(dir, Fixtures::aliceFpr, Fixtures::bobId), QStringList{"10l"});
+        QCOMPARE(certificationClasses(dir, Fixtures::aliceFpr, Fixtures::bobId), QStringList{"10l"});
     }
 
     void certifyRefused_data()
@@ -126,7 +99,7 @@ private slots:
         QString reason;
         QVERIFY(!ctx.certifyUserIds(Fixtures::bobFpr, Fixtures::aliceFpr, {userId}, false, &reason));
         QVERIFY2(reason.contains(words), qPrintable(reason));
-        QVERIFY(certificationsBy(dir, Fixtures::aliceFpr, Fixtures::bobId).isEmpty());
+        QVERIFY(certificationClasses(dir, Fixtures::aliceFpr, Fixtures::bobId).isEmpty());
     }
 
     // A protected own key asks for its passphrase, naming that key and its fingerprint.
@@ -160,7 +133,7 @@ private slots:
         QTest::qWait(1100);
         QVERIFY2(ctx.revokeCertifications(Fixtures::bobFpr, Fixtures::aliceFpr, {Fixtures::aliceUid}, &reason),
                  qPrintable(reason));
-        QStringList made = certificationsBy(dir, Fixtures::aliceFpr, Fixtures::bobId);
+        QStringList made = certificationClasses(dir, Fixtures::aliceFpr, Fixtures::bobId);
         made.sort();
         QCOMPARE(made, (QStringList{"10x", "30x"}));
         QVERIFY(validityOf(dir, Fixtures::aliceFpr) != "f");
@@ -183,7 +156,7 @@ private slots:
         QString reason;
         QVERIFY(!ctx.revokeCertifications(Fixtures::bobFpr, Fixtures::aliceFpr, {Fixtures::aliceUid}, &reason));
         QVERIFY2(reason.contains("no certification"), qPrintable(reason));
-        QVERIFY(certificationsBy(dir, Fixtures::aliceFpr, Fixtures::bobId).isEmpty());
+        QVERIFY(certificationClasses(dir, Fixtures::aliceFpr, Fixtures::bobId).isEmpty());
     }
 
     void revokeKey_data()

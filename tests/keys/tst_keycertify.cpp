@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTextEdit>
 
+#include "CertifyHelpers.h"
 #include "DialogAnswerer.h"
 #include "Fixtures.h"
 #include "HkpTestServer.h"
@@ -33,33 +34,6 @@
 using GpgME::GpgContext;
 
 namespace {
-
-QByteArray validityOf(const TestAppDir &dir, const QString &fpr)
-{
-    for (const QByteArray &line : dir.gpg({"--with-colons", "--list-keys", fpr}).split('\n'))
-        if (line.startsWith("pub:"))
-            return line.split(':').value(1);
-    return QByteArray();
-}
-
-QStringList certificationClasses(const TestAppDir &dir, const QString &keyFpr, const QString &signerId)
-{
-    QStringList classes;
-    for (const QByteArray &line : dir.gpg({"--with-colons", "--check-sigs", keyFpr}).split('\n')) {
-        const QList<QByteArray> f = line.split(':');
-        if ((f.first() == "sig" || f.first() == "rev") && f.value(4) == signerId.toLatin1())
-            classes << QString::fromLatin1(f.value(10)).section(',', 0, 0);
-    }
-    classes.sort();
-    return classes;
-}
-
-void ownBobAndAlice(const TestAppDir &dir)
-{
-    dir.importFixture("bob.sec.asc");
-    dir.importFixture("alice.pub.asc");
-    dir.gpg({"--import-ownertrust"}, QByteArray(Fixtures::bobFpr) + ":6:\n");
-}
 
 // Answers a CertificationDialog: checks the user ids (all others unchecked), chooses the scope
 // and presses its OK button; FINGERPRINT receives the fingerprint it showed.

@@ -133,6 +133,28 @@ private slots:
         QVERIFY(!main.isVisible());
     }
 
+    // Certification, revocation, publishing and refreshing: one block in the "Key" menu after a
+    // separator, and in the table's pop-up menu.
+    void certifyActionsInMenus()
+    {
+        TestAppDir dir;
+        GpgME::GpgContext ctx;
+        KeyMgmt km(&ctx, nullptr);
+        const QStringList menu = texts(km.menuBar()->actions()[1]->menu()->actions());
+        const QStringList block{"Certify...", "Revoke Certification...", "Revoke Key...",
+                                "Import Revocation Certificate...", "Publish on Keyserver",
+                                "Refresh from Keyserver"};
+        const int at = int(menu.indexOf("Certify..."));
+        QVERIFY(at > 0);
+        QCOMPARE(menu.value(at - 1), QString("--"));
+        QCOMPARE(menu.mid(at, block.size()), block);
+        const QStringList popup = texts(km.keyList()->findChild<QMenu *>()->actions());
+        const int popupAt = int(popup.indexOf("Certify..."));
+        QVERIFY(popupAt >= 0);
+        QCOMPARE(popup.mid(popupAt, 5), (QStringList{"Certify...", "Revoke Certification...", "Revoke Key...",
+                                                     "Publish on Keyserver", "Refresh from Keyserver"}));
+    }
+
     void actionsMenusToolbar()
     {
         TestAppDir dir;
@@ -148,7 +170,9 @@ private slots:
         QMenu *keyMenu = km.menuBar()->actions()[1]->menu();
         QCOMPARE(texts(fileMenu->actions()), QStringList{"&Close Key Management"});
         QCOMPARE(fileMenu->actions()[0]->shortcut(), QKeySequence("Ctrl+W"));
-        QCOMPARE(texts(keyMenu->actions()),
+        // The key manager's own entries come first; the blocks of certification and the other
+        // key care follow (certifyActionsInMenus).
+        QCOMPARE(texts(keyMenu->actions()).mid(0, 6),
                  (QStringList{"&Import Key From...", "Export To &File", "Export To &Clipboard", "--",
                               "Delete Checked Key(s)", "Generate Key"}));
         QMenu *importMenu = keyMenu->actions()[0]->menu();
@@ -170,7 +194,7 @@ private slots:
                                                    "Export To &File", "Export To &Clipboard"}));
 
         auto *popup = km.keyList()->findChild<QMenu *>();
-        QCOMPARE(texts(popup->actions()), (QStringList{"Delete Selected Key(s)", "Show Keydetails"}));
+        QCOMPARE(texts(popup->actions()).mid(0, 2), (QStringList{"Delete Selected Key(s)", "Show Keydetails"}));
         QCOMPARE(popup->actions()[1]->toolTip(), QString("Show Details for this Key"));
 
         // Toolbar appearance from the settings store, as read at construction.
