@@ -162,22 +162,6 @@ private slots:
         QCOMPARE(certificationClasses(dir, Fixtures::aliceFpr, Fixtures::bobId), QStringList{"10l"});
     }
 
-    void certifyWithoutOwnKey()
-    {
-        TestAppDir dir;
-        dir.importFixture("alice.pub.asc");
-        dir.importFixture("bob.pub.asc");
-        GpgContext ctx;
-        KeyMgmt km(&ctx);
-        KeyTableAccess::select(km.keyList(), {Fixtures::aliceId});
-        DialogAnswerer answerer;
-        answerer.press(QMessageBox::Ok);
-        km.certifyActions()->certifyAction()->trigger();
-        QCOMPARE(answerer.seen().size(), 1);
-        QVERIFY(answerer.seen().first().text.contains("no key of your own"));
-        QVERIFY(certificationClasses(dir, Fixtures::aliceFpr, Fixtures::bobId).isEmpty());
-    }
-
     void revokeCertification()
     {
         TestAppDir dir;
@@ -195,21 +179,6 @@ private slots:
         QVERIFY2(answerer.seen().last().text.contains("is revoked"), qPrintable(answerer.seen().last().text));
         QCOMPARE(certificationClasses(dir, Fixtures::aliceFpr, Fixtures::bobId), (QStringList{"10x", "30x"}));
         QVERIFY(validityOf(dir, Fixtures::aliceFpr) != "f");
-    }
-
-    void revokeMissingCertification()
-    {
-        TestAppDir dir;
-        ownBobAndAlice(dir);
-        GpgContext ctx;
-        KeyMgmt km(&ctx);
-        KeyTableAccess::select(km.keyList(), {Fixtures::aliceId});
-        DialogAnswerer answerer;
-        answerer.press(QMessageBox::Ok);
-        km.certifyActions()->revokeCertificationAction()->trigger();
-        QCOMPARE(answerer.seen().size(), 1);
-        QVERIFY(answerer.seen().first().text.contains("holds a certification"));
-        QVERIFY(certificationClasses(dir, Fixtures::aliceFpr, Fixtures::bobId).isEmpty());
     }
 
     // Revoked with a reason and a comment: struck out in every table, and where keys are picked
@@ -269,18 +238,41 @@ private slots:
         QVERIFY(answerer.seen().last().text.contains("already revoked"));
     }
 
-    void revokeKeyNotOwn()
+    // Refused before any change, with a message that says why: nothing is done.
+    void refusals_data()
     {
+        QTest::addColumn<bool>("ownKey");
+        QTest::addColumn<int>("action");  // 0 certify, 1 revoke certification, 2 revoke key
+        QTest::addColumn<QString>("words");
+        QTest::newRow("certify with no own key") << false << 0 << "no key of your own";
+        QTest::newRow("revoke a certification that does not exist") << true << 1 << "holds a certification";
+        QTest::newRow("revoke another person's key") << true << 2 << "Only a key of your own";
+    }
+
+    void refusals()
+    {
+        QFETCH(bool, ownKey);
+        QFETCH(int, action);
+        QFETCH(QString, words);
         TestAppDir dir;
-        dir.importFixture("alice.pub.asc");
+        if (ownKey) {
+            ownBobAndAlice(dir);
+        } else {
+            dir.importFixture("alice.pub.asc");
+            dir.importFixture("bob.pub.asc");
+        }
         GpgContext ctx;
         KeyMgmt km(&ctx);
         KeyTableAccess::select(km.keyList(), {Fixtures::aliceId});
         DialogAnswerer answerer;
         answerer.press(QMessageBox::Ok);
-        km.certifyActions()->revokeKeyAction()->trigger();
+        KeyCertifyActions *actions = km.certifyActions();
+        QAction *triggered[] = {actions->certifyAction(), actions->revokeCertificationAction(),
+                                actions->revokeKeyAction()};
+        triggered[action]->trigger();
         QCOMPARE(answerer.seen().size(), 1);
-        QVERIFY(answerer.seen().first().text.contains("Only a key of your own"));
+        QVERIFY2(answerer.seen().first().text.contains(words), qPrintable(answerer.seen().first().text));
+        QVERIFY(certificationClasses(dir, Fixtures::aliceFpr, Fixtures::bobId).isEmpty());
         QVERIFY(validityOf(dir, Fixtures::aliceFpr) != "r");
     }
 
