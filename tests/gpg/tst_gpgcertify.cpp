@@ -8,6 +8,7 @@
 #include "CertifyHelpers.h"
 #include "DialogAnswerer.h"
 #include "Fixtures.h"
+#include "FullDisk.h"
 #include "PasswordDialogs.h"
 #include "TestAppDir.h"
 #include "gpg/GpgContext.h"
@@ -100,6 +101,29 @@ private slots:
         QVERIFY(!ctx.certifyUserIds(Fixtures::bobFpr, Fixtures::aliceFpr, {userId}, false, &reason));
         QVERIFY2(reason.contains(words), qPrintable(reason));
         QVERIFY(certificationClasses(dir, Fixtures::aliceFpr, Fixtures::bobId).isEmpty());
+    }
+
+    // gpg cannot write the keyring: the certification and the revocation fail with gpg's
+    // words, and the keyring is as it was.
+    void failsOnAFullDisk()
+    {
+        TestAppDir dir;
+        ownBobAndAlice(dir);
+        GpgContext ctx;
+        QString certifyReason, revokeReason;
+        bool certified = true, revoked = true;
+        {
+            FullDisk full(100);
+            certified = ctx.certifyUserIds(Fixtures::bobFpr, Fixtures::aliceFpr, {Fixtures::aliceUid}, true,
+                                           &certifyReason);
+            revoked = ctx.revokeKey(Fixtures::bobFpr, GpgContext::KeyCompromised, "lost", &revokeReason);
+        }
+        QVERIFY(!certified);
+        QVERIFY2(certifyReason.contains("gpg"), qPrintable(certifyReason));
+        QVERIFY(!revoked);
+        QVERIFY2(revokeReason.contains("gpg"), qPrintable(revokeReason));
+        QVERIFY(certificationClasses(dir, Fixtures::aliceFpr, Fixtures::bobId).isEmpty());
+        QVERIFY(validityOf(dir, Fixtures::bobFpr) != "r");
     }
 
     // A protected own key asks for its passphrase, naming that key and its fingerprint.
