@@ -85,15 +85,24 @@ struct RevokeDialog {
     int editorPrompts = 0;
     int prompts = 0;
     QString unexpected;  // the prompt that was not answered
+    bool badPassphrase = false;  // gpg's status said so: GPGME reports the edit as done
     static constexpr int maxPrompts = GpgContext::maxRevocationCommentLines + 12;
 
     static gpgme_error_t answer(void *opaque, const char *keyword, const char *args, int fd)
     {
         auto *dialog = static_cast<RevokeDialog *>(opaque);
-        if (fd < 0 || !keyword)
-            return 0;  // a status line, no question
+        if (!keyword)
+            return 0;
         const QByteArray kind(keyword);
         const QByteArray prompt(args ? args : "");
+        if (fd < 0) {  // a status line, no question
+            const QList<QByteArray> fields = prompt.split(' ');
+            if (kind == "BAD_PASSPHRASE"
+                || ((kind == "ERROR" || kind == "FAILURE")
+                    && gpg_err_code(gpgme_error_t(fields.value(1).toULong())) == GPG_ERR_BAD_PASSPHRASE))
+                dialog->badPassphrase = true;
+            return 0;
+        }
         if (kind != "GET_LINE" && kind != "GET_BOOL")
             return 0;
         if (++dialog->prompts > maxPrompts) {
@@ -321,8 +330,11 @@ bool GpgContext::revokeKey(const QString &fpr, KeyRevocationReason why, const QS
                     dialog.editorPrompts = 0;
                     dialog.prompts = 0;
                     dialog.unexpected.clear();
-                    return checkErr(gpgme_op_interact(mCtx, key.get(), 0, &RevokeDialog::answer, &dialog,
-                                                      out.handle));
+                    dialog.badPassphrase = false;
+                    const gpgme_error_t e = checkErr(
+                        gpgme_op_interact(mCtx, key.get(), 0, &RevokeDialog::answer, &dialog, out.handle));
+                    // A wrong passphrase asks again, as for every other operation.
+                    return !e && dialog.badPassphrase ? gpgme_error(GPG_ERR_BAD_PASSPHRASE) : e;
                 });
             diagnostics = lastEngineDiagnostics();
         }

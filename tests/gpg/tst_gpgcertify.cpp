@@ -143,6 +143,16 @@ private slots:
         QVERIFY(answerer.seen().first().text.contains(GpgContext::beautifyFingerprint(Fixtures::aliceFpr)));
         QVERIFY(answerer.seen().last().text.contains("Wrong password"));
         QCOMPARE(validityOf(dir, Fixtures::bobFpr), QByteArray("f"));
+
+        // Taking it back asks again, and again after a wrong passphrase.
+        QTest::qWait(1100);
+        DialogAnswerer again;
+        again.enterText("wrong").enterText(Fixtures::alicePassphrase);
+        QVERIFY2(ctx.revokeCertifications(Fixtures::aliceFpr, Fixtures::bobFpr, {Fixtures::bobUid}, &reason),
+                 qPrintable(reason));
+        QCOMPARE(countPasswordDialogs(again), 2);
+        QVERIFY(again.seen().last().text.contains("Wrong password"));
+        QVERIFY(validityOf(dir, Fixtures::bobFpr) != "f");
     }
 
     void revokeCertification()
@@ -225,12 +235,14 @@ private slots:
         dir.importFixture("alice.sec.asc");
         GpgContext ctx;
         DialogAnswerer answerer;
-        answerer.enterText(Fixtures::alicePassphrase);
+        answerer.enterText("wrong").enterText(Fixtures::alicePassphrase);
         QString reason;
         QVERIFY2(ctx.revokeKey(Fixtures::aliceFpr, GpgContext::KeyNoLongerUsed, "bye", &reason),
                  qPrintable(reason));
-        QCOMPARE(countPasswordDialogs(answerer), 1);
+        QCOMPARE(countPasswordDialogs(answerer), 2);
         QVERIFY(answerer.seen().first().text.contains("Alice Example"));
+        QVERIFY(answerer.seen().first().text.contains(GpgContext::beautifyFingerprint(Fixtures::aliceFpr)));
+        QVERIFY(answerer.seen().last().text.contains("Wrong password"));
         QCOMPARE(validityOf(dir, Fixtures::aliceFpr), QByteArray("r"));
     }
 
