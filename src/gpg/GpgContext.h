@@ -176,7 +176,8 @@ public:
     enum KeyRevocationReason { NoReasonSpecified = 0, KeyCompromised = 1, KeySuperseded = 2, KeyNoLongerUsed = 3 };
     // Revokes the own key FPR with its key editor's "revkey", giving the reason and COMMENT
     // (its lines, of at most maxRevocationCommentLines; empty lines are left out, as an
-    // empty line ends the comment for gpg).
+    // empty line ends the comment for gpg). A wrong passphrase is asked for again, as for a
+    // signature.
     bool revokeKey(const QString &fpr, KeyRevocationReason why, const QString &comment, QString *reason);
     static constexpr int maxRevocationCommentLines = 20;
     // The importable certificate in the contents of a stored revocation certificate (as key
@@ -186,6 +187,7 @@ public:
     // Imports a stored revocation certificate; true when a key of the keyring is revoked by it
     // (its fingerprint in REVOKEDFPR).
     bool importRevocation(const QByteArray &fileContents, QString *revokedFpr, QString *reason);
+
 private:
     enum CertificationEdit { CertifyLocal, CertifyExportable, RevokeCertification };
     // The certification and its revocation share their checks before and after.

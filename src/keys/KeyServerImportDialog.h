@@ -47,6 +47,8 @@ class GpgContext;
 // filterTimeout(); a reply of more than RequestedKeys::maxPrimaryKeys keys is refused before
 // any engine run. Destroying the dialog stops the checks still running, and nothing of them
 // is imported.
+// The report of a fetched key that the keyring already holds (a refresh) also lists what the
+// import changed on it: new user ids and certifications, revocations, expiry dates (keyChanges).
 // Texts from keyservers (user ids, error lines) are shown as plain text.
 class KeyServerImportDialog : public QDialog
 {
