@@ -77,7 +77,8 @@ void setDefaultKeyServer(const QString &url)
     Settings::keyServerList.write(settings, QStringList{url});
 }
 
-// Alice's key as her other keyring has it a while later: one more user id, then revoked.
+// Alice's key as her other keyring has it a while later: one more user id, an expiry date,
+// then revoked.
 QByteArray aliceChangedLater()
 {
     QTemporaryDir home(QDir::tempPath() + "/alice-XXXXXX");
@@ -85,6 +86,7 @@ QByteArray aliceChangedLater()
                            "--passphrase", Fixtures::alicePassphrase};
     runProgram("gpg", base + QStringList{"--import", TestAppDir::fixturePath("alice.sec.asc")});
     runProgram("gpg", base + QStringList{"--quick-add-uid", Fixtures::aliceFpr, "Alice Second <alice2@example.org>"});
+    runProgram("gpg", base + QStringList{"--quick-set-expire", Fixtures::aliceFpr, "2034-01-15"});
     runProgram("gpg", base + QStringList{"--command-fd", "0", "--edit-key", Fixtures::aliceFpr},
                "revkey\ny\n3\nmoved on\n\ny\nsave\n");
     const QByteArray key = runProgram("gpg", base + QStringList{"--armor", "--export", Fixtures::aliceFpr});
@@ -133,6 +135,37 @@ private slots:
         QCOMPARE(certificationClasses(dir, Fixtures::aliceFpr, Fixtures::bobId), QStringList{sigClass});
         QCOMPARE(barText(&ctx, km.keyList(), signedText),
                  QString("Text was completely signed by: Alice Example<alice@example.org> (fully valid)"));
+    }
+
+    // With several own keys the dialog asks which one certifies; a protected one asks for its
+    // passphrase, naming that key.
+    void certifyWithChosenKey()
+    {
+        TestAppDir dir;
+        ownBobAndAlice(dir);
+        dir.importFixture("carol.sec.asc");
+        dir.gpg({"--import-ownertrust"}, QByteArray(Fixtures::carolFpr) + ":6:\n");
+        GpgContext ctx;
+        KeyMgmt km(&ctx);
+        KeyTableAccess::select(km.keyList(), {Fixtures::aliceId});
+        DialogAnswerer answerer;
+        int offered = 0;
+        answerer
+            .then([&](QWidget *w) {
+                auto *signers = w->findChild<QComboBox *>();
+                offered = signers->count();
+                signers->setCurrentIndex(signers->findData(QString(Fixtures::carolFpr)));
+                answerCertification({Fixtures::aliceUid}, false, nullptr)(w);
+            })
+            .enterText(Fixtures::carolPassphrase)
+            .press(QMessageBox::Ok);
+        km.certifyActions()->certifyAction()->trigger();
+        QCOMPARE(answerer.unexpected(), 0);
+        QCOMPARE(offered, 2);
+        QVERIFY(answerer.seen().at(1).text.contains("Carol Example"));
+        QCOMPARE(certificationClasses(dir, Fixtures::aliceFpr, Fixtures::carolId), QStringList{"10l"});
+        QVERIFY(certificationClasses(dir, Fixtures::aliceFpr, Fixtures::bobId).isEmpty());
+        QCOMPARE(validityOf(dir, Fixtures::aliceFpr), QByteArray("f"));
     }
 
     // The dialog offers the user id already certified, marked; chosen, it is refused in words.
@@ -403,6 +436,7 @@ private slots:
                  QString("0x") + Fixtures::aliceFpr);
         QVERIFY2(changes.contains("new user ID Alice Second <alice2@example.org>"), qPrintable(changes));
         QVERIFY2(changes.contains("the key has been revoked"), qPrintable(changes));
+        QVERIFY2(changes.contains(": expires ") && changes.contains(" instead of never"), qPrintable(changes));
         QCOMPARE(validityOf(dir, Fixtures::aliceFpr), QByteArray("r"));
         QVERIFY(dir.gpg({"--with-colons", "--list-keys", Fixtures::aliceFpr}).contains("alice2@example.org"));
         QVERIFY(validityOf(dir, Fixtures::bobFpr) != "r");
