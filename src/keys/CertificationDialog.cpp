@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 #include "base/DisplayText.h"
-#include "gpg/GpgContext.h"
+#include "keys/FingerprintLabel.h"
 
 namespace {
 
@@ -39,16 +39,7 @@ CertificationDialog::CertificationDialog(Mode mode, const GpgKeyState &key, cons
     intro->setWordWrap(true);
     layout->addWidget(intro);
 
-    auto *fingerprint = new QLabel(GpgME::GpgContext::beautifyFingerprint(key.fpr), this);
-    fingerprint->setObjectName(QStringLiteral("fingerprint"));
-    fingerprint->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    QFont big = fingerprint->font();
-    big.setFamily(QStringLiteral("monospace"));
-    big.setStyleHint(QFont::Monospace);
-    big.setPointSizeF(big.pointSizeF() * 1.2);
-    big.setBold(true);
-    fingerprint->setFont(big);
-    fingerprint->setAlignment(Qt::AlignCenter);
+    auto *fingerprint = fingerprintLabel(key.fpr, this);
     layout->addWidget(fingerprint);
 
     auto *form = new QFormLayout;

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "base/DisplayText.h"
+#include "keys/FingerprintLabel.h"
 
 RevokeKeyDialog::RevokeKeyDialog(const QString &userId, const QString &fpr, QWidget *parent) : QDialog(parent)
 {
@@ -24,13 +25,7 @@ RevokeKeyDialog::RevokeKeyDialog(const QString &userId, const QString &fpr, QWid
     intro->setWordWrap(true);
     layout->addWidget(intro);
 
-    auto *fingerprint = new QLabel(GpgME::GpgContext::beautifyFingerprint(fpr), this);
-    fingerprint->setObjectName(QStringLiteral("fingerprint"));
-    fingerprint->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    QFont bold = fingerprint->font();
-    bold.setBold(true);
-    fingerprint->setFont(bold);
-    fingerprint->setAlignment(Qt::AlignCenter);
+    auto *fingerprint = fingerprintLabel(fpr, this);
     layout->addWidget(fingerprint);
 
     auto *form = new QFormLayout;
