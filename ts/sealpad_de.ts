@@ -1,4 +1,5 @@
-<?xml version='1.0' encoding='utf-8'?>
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
 <TS version="2.1" language="de">
 <context>
     <name>AddSubkeyDialog</name>
@@ -178,7 +179,7 @@
         <translation>Datei</translation>
     </message>
     <message>
-        <source>This attachment has no file name, so it cannot be opened. Use "Save File" to save it under a name of your choice.</source>
+        <source>This attachment has no file name, so it cannot be opened. Use &quot;Save File&quot; to save it under a name of your choice.</source>
         <translation>Dieser Anhang hat keinen Dateinamen und kann daher nicht geöffnet werden. Speichern Sie ihn mit „Datei speichern“ unter einem Namen Ihrer Wahl.</translation>
     </message>
     <message>
@@ -203,6 +204,65 @@ Entfernen Sie den Link; der Ordner wird dann neu angelegt.</translation>
     </message>
 </context>
 <context>
+    <name>CertificationDialog</name>
+    <message>
+        <source>Certify Key</source>
+        <translation>Schlüssel beglaubigen</translation>
+    </message>
+    <message>
+        <source>Revoke Certification</source>
+        <translation>Beglaubigung widerrufen</translation>
+    </message>
+    <message>
+        <source>Certify that the key of %1 belongs to its owner. Compare this fingerprint with the one the owner tells you in person or on the phone:</source>
+        <translation>Beglaubigen, dass der Schlüssel von %1 seinem Inhaber gehört. Vergleichen Sie diesen Fingerabdruck mit dem, den Ihnen der Inhaber persönlich oder am Telefon nennt:</translation>
+    </message>
+    <message>
+        <source>Take back your certification of the key of %1:</source>
+        <translation>Ihre Beglaubigung des Schlüssels von %1 zurücknehmen:</translation>
+    </message>
+    <message>
+        <source>Certify with:</source>
+        <translation>Beglaubigen mit:</translation>
+    </message>
+    <message>
+        <source>Certified with:</source>
+        <translation>Beglaubigt mit:</translation>
+    </message>
+    <message>
+        <source>User IDs</source>
+        <translation>Benutzerkennungen</translation>
+    </message>
+    <message>
+        <source>Certification</source>
+        <translation>Beglaubigung</translation>
+    </message>
+    <message>
+        <source>Local only: the certification stays in this keyring</source>
+        <translation>Nur lokal: die Beglaubigung bleibt in diesem Schlüsselbund</translation>
+    </message>
+    <message>
+        <source>Exportable: others see the certification when the key is exported or published</source>
+        <translation>Exportierbar: andere sehen die Beglaubigung, wenn der Schlüssel exportiert oder veröffentlicht wird</translation>
+    </message>
+    <message>
+        <source>Certify</source>
+        <translation>Beglaubigen</translation>
+    </message>
+    <message>
+        <source>(already certified by this key)</source>
+        <translation>(von diesem Schlüssel bereits beglaubigt)</translation>
+    </message>
+    <message>
+        <source>The key has no user ID that could be certified.</source>
+        <translation>Der Schlüssel hat keine Benutzerkennung, die beglaubigt werden könnte.</translation>
+    </message>
+    <message>
+        <source>This key of yours holds no certification of the key.</source>
+        <translation>Dieser Ihrer Schlüssel hat den Schlüssel nicht beglaubigt.</translation>
+    </message>
+</context>
+<context>
     <name>ChoosePage</name>
     <message>
         <source>Choose your action...</source>
@@ -221,7 +281,7 @@ Entfernen Sie den Link; der Ordner wird dann neu angelegt.</translation>
         <translation>...durch Klick auf den passenden Link.</translation>
     </message>
     <message>
-        <source>If you have never used sealpad before and also don't own a gpg key yet, you may possibly want to </source>
+        <source>If you have never used sealpad before and also don&apos;t own a gpg key yet, you may possibly want to </source>
         <translation>Wenn Sie sealpad noch nie benutzt haben und noch keinen GPG-Schlüssel besitzen, möchten Sie vielleicht </translation>
     </message>
     <message>
@@ -256,7 +316,7 @@ Entfernen Sie den Link; der Ordner wird dann neu angelegt.</translation>
         <translation>Offline-Hilfe öffnen.</translation>
     </message>
     <message>
-        <source>Don't show the wizard again.</source>
+        <source>Don&apos;t show the wizard again.</source>
         <translation>Den Assistenten nicht mehr anzeigen.</translation>
     </message>
 </context>
@@ -340,7 +400,7 @@ Entfernen Sie den Link; der Ordner wird dann neu angelegt.</translation>
         <translation>Die Datei %1 ist leer; es gibt nichts zu entschlüsseln.</translation>
     </message>
     <message>
-        <source>Couldn't open file: </source>
+        <source>Couldn&apos;t open file: </source>
         <translation>Die Datei konnte nicht geöffnet werden: </translation>
     </message>
     <message>
@@ -512,7 +572,7 @@ Signatur: %2</translation>
         <translation>Markierte Schlüssel speichern</translation>
     </message>
     <message>
-        <source>Confirm drag'n'drop key import</source>
+        <source>Confirm drag&apos;n&apos;drop key import</source>
         <translation>Schlüsselimport per Drag-and-drop bestätigen</translation>
     </message>
     <message>
@@ -769,6 +829,74 @@ Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
         <source>gpg did not add the subkey.</source>
         <translation>gpg hat den Unterschlüssel nicht hinzugefügt.</translation>
     </message>
+    <message>
+        <source>You have no key of your own to certify with: generate or import a key pair first.</source>
+        <translation>Sie haben keinen eigenen Schlüssel zum Beglaubigen: erzeugen oder importieren Sie zuerst ein Schlüsselpaar.</translation>
+    </message>
+    <message>
+        <source>You have no key of your own whose certifications could be revoked.</source>
+        <translation>Sie haben keinen eigenen Schlüssel, dessen Beglaubigungen widerrufen werden könnten.</translation>
+    </message>
+    <message>
+        <source>A key cannot certify itself.</source>
+        <translation>Ein Schlüssel kann sich nicht selbst beglaubigen.</translation>
+    </message>
+    <message>
+        <source>No user ID was chosen.</source>
+        <translation>Es wurde keine Benutzerkennung gewählt.</translation>
+    </message>
+    <message>
+        <source>The key has no user ID &quot;%1&quot;.</source>
+        <translation>Der Schlüssel hat keine Benutzerkennung „%1“.</translation>
+    </message>
+    <message>
+        <source>The user ID &quot;%1&quot; is already certified by your key %2.</source>
+        <translation>Die Benutzerkennung „%1“ ist von Ihrem Schlüssel %2 bereits beglaubigt.</translation>
+    </message>
+    <message>
+        <source>The user ID &quot;%1&quot; holds no certification by your key %2 that could be revoked.</source>
+        <translation>Die Benutzerkennung „%1“ trägt keine Beglaubigung Ihres Schlüssels %2, die widerrufen werden könnte.</translation>
+    </message>
+    <message>
+        <source>The certification was cancelled.</source>
+        <translation>Die Beglaubigung wurde abgebrochen.</translation>
+    </message>
+    <message>
+        <source>The revocation was cancelled.</source>
+        <translation>Der Widerruf wurde abgebrochen.</translation>
+    </message>
+    <message>
+        <source>gpg made no certification of: %1</source>
+        <translation>gpg hat nicht beglaubigt: %1</translation>
+    </message>
+    <message>
+        <source>gpg revoked no certification of: %1</source>
+        <translation>gpg hat keine Beglaubigung widerrufen von: %1</translation>
+    </message>
+    <message>
+        <source>Only a key of your own, with its secret key in the keyring, can be revoked here.</source>
+        <translation>Hier kann nur ein eigener Schlüssel widerrufen werden, dessen geheimer Schlüssel im Schlüsselbund ist.</translation>
+    </message>
+    <message>
+        <source>The key %1 is already revoked.</source>
+        <translation>Der Schlüssel %1 ist bereits widerrufen.</translation>
+    </message>
+    <message>
+        <source>gpg asked &quot;%1&quot;, which this program does not answer.</source>
+        <translation>gpg hat „%1“ gefragt; darauf antwortet dieses Programm nicht.</translation>
+    </message>
+    <message>
+        <source>gpg did not revoke the key.</source>
+        <translation>gpg hat den Schlüssel nicht widerrufen.</translation>
+    </message>
+    <message>
+        <source>The file holds no revocation certificate.</source>
+        <translation>Die Datei enthält kein Widerrufszertifikat.</translation>
+    </message>
+    <message>
+        <source>gpg revoked no key of the keyring with this certificate.</source>
+        <translation>gpg hat mit diesem Zertifikat keinen Schlüssel des Schlüsselbunds widerrufen.</translation>
+    </message>
 </context>
 <context>
     <name>ImportFromGnupgPage</name>
@@ -789,7 +917,7 @@ Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
         <translation>Importfehler</translation>
     </message>
     <message>
-        <source>Couldn't locate GnuPG home directory</source>
+        <source>Couldn&apos;t locate GnuPG home directory</source>
         <translation>Das GnuPG-Verzeichnis wurde nicht gefunden</translation>
     </message>
     <message>
@@ -828,7 +956,7 @@ Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
         <translation>Importfehler</translation>
     </message>
     <message>
-        <source>Couldn't read any configuration from %1.
+        <source>Couldn&apos;t read any configuration from %1.
 No setting was changed.</source>
         <translation>Aus %1 konnte keine Konfiguration gelesen werden.
 Keine Einstellung wurde geändert.</translation>
@@ -857,12 +985,225 @@ Keine Einstellung wurde geändert.</translation>
         <translation>... mit sealpad</translation>
     </message>
     <message>
-        <source>To use sealpad for decrypting and signing messages, you need a private key. The next page will help you with key generation or import.&lt;br&gt;&lt;br&gt;For more information have a look at the &lt;a href='docu_concepts.html'&gt;concepts&lt;/a&gt; (by clicking the link, the page will open in the main window). &lt;br&gt;</source>
-        <translation>Um mit sealpad Nachrichten zu entschlüsseln und zu signieren, brauchen Sie einen privaten Schlüssel. Die nächste Seite hilft Ihnen, einen Schlüssel zu erzeugen oder zu importieren.&lt;br&gt;&lt;br&gt;Mehr dazu finden Sie in den &lt;a href='docu_concepts.html'&gt;Grundbegriffen&lt;/a&gt; (ein Klick auf den Link öffnet die Seite im Hauptfenster). &lt;br&gt;</translation>
+        <source>To use sealpad for decrypting and signing messages, you need a private key. The next page will help you with key generation or import.&lt;br&gt;&lt;br&gt;For more information have a look at the &lt;a href=&apos;docu_concepts.html&apos;&gt;concepts&lt;/a&gt; (by clicking the link, the page will open in the main window). &lt;br&gt;</source>
+        <translation>Um mit sealpad Nachrichten zu entschlüsseln und zu signieren, brauchen Sie einen privaten Schlüssel. Die nächste Seite hilft Ihnen, einen Schlüssel zu erzeugen oder zu importieren.&lt;br&gt;&lt;br&gt;Mehr dazu finden Sie in den &lt;a href=&apos;docu_concepts.html&apos;&gt;Grundbegriffen&lt;/a&gt; (ein Klick auf den Link öffnet die Seite im Hauptfenster). &lt;br&gt;</translation>
     </message>
     <message>
         <source>Choose a Language</source>
         <translation>Wählen Sie eine Sprache</translation>
+    </message>
+</context>
+<context>
+    <name>KeyCertifyActions</name>
+    <message>
+        <source>Certify...</source>
+        <translation>Beglaubigen...</translation>
+    </message>
+    <message>
+        <source>Certify that the selected key belongs to its owner</source>
+        <translation>Beglaubigen, dass der gewählte Schlüssel seinem Inhaber gehört</translation>
+    </message>
+    <message>
+        <source>Revoke Certification...</source>
+        <translation>Beglaubigung widerrufen...</translation>
+    </message>
+    <message>
+        <source>Take back your certification of the selected key</source>
+        <translation>Ihre Beglaubigung des gewählten Schlüssels zurücknehmen</translation>
+    </message>
+    <message>
+        <source>Revoke Key...</source>
+        <translation>Schlüssel widerrufen...</translation>
+    </message>
+    <message>
+        <source>Revoke the selected key of your own</source>
+        <translation>Den gewählten eigenen Schlüssel widerrufen</translation>
+    </message>
+    <message>
+        <source>Import Revocation Certificate...</source>
+        <translation>Widerrufszertifikat importieren...</translation>
+    </message>
+    <message>
+        <source>Revoke a key with its stored revocation certificate</source>
+        <translation>Einen Schlüssel mit seinem gespeicherten Widerrufszertifikat widerrufen</translation>
+    </message>
+    <message>
+        <source>Publish on Keyserver</source>
+        <translation>Auf Schlüsselserver veröffentlichen</translation>
+    </message>
+    <message>
+        <source>Send the selected public keys to the default keyserver</source>
+        <translation>Die gewählten öffentlichen Schlüssel an den Standard-Schlüsselserver senden</translation>
+    </message>
+    <message>
+        <source>Refresh from Keyserver</source>
+        <translation>Vom Schlüsselserver aktualisieren</translation>
+    </message>
+    <message>
+        <source>Fetch the selected keys again from the default keyserver</source>
+        <translation>Die gewählten Schlüssel erneut vom Standard-Schlüsselserver holen</translation>
+    </message>
+    <message>
+        <source>Select a key in the table first.</source>
+        <translation>Wählen Sie zuerst einen Schlüssel in der Tabelle.</translation>
+    </message>
+    <message>
+        <source>Certify Key</source>
+        <translation>Schlüssel beglaubigen</translation>
+    </message>
+    <message>
+        <source>You have no key of your own to certify with: generate or import a key pair first. Nothing was certified.</source>
+        <translation>Sie haben keinen eigenen Schlüssel zum Beglaubigen: erzeugen oder importieren Sie zuerst ein Schlüsselpaar. Es wurde nichts beglaubigt.</translation>
+    </message>
+    <message>
+        <source>The key %1 is revoked or expired and cannot be certified.</source>
+        <translation>Der Schlüssel %1 ist widerrufen oder abgelaufen und kann nicht beglaubigt werden.</translation>
+    </message>
+    <message>
+        <source>Nothing was certified.
+%1</source>
+        <translation>Es wurde nichts beglaubigt.
+%1</translation>
+    </message>
+    <message>
+        <source>The key of %1 is certified.</source>
+        <translation>Der Schlüssel von %1 ist beglaubigt.</translation>
+    </message>
+    <message>
+        <source>It is now fully valid.</source>
+        <translation>Er ist jetzt voll gültig.</translation>
+    </message>
+    <message>
+        <source>It is not fully valid yet: the key you certified with does not have ultimate owner trust.</source>
+        <translation>Er ist noch nicht voll gültig: der Schlüssel, mit dem Sie beglaubigt haben, hat kein ultimatives Besitzervertrauen.</translation>
+    </message>
+    <message>
+        <source>Key certified</source>
+        <translation>Schlüssel beglaubigt</translation>
+    </message>
+    <message>
+        <source>Revoke Certification</source>
+        <translation>Beglaubigung widerrufen</translation>
+    </message>
+    <message>
+        <source>None of your keys holds a certification of %1 that could be revoked.</source>
+        <translation>Keiner Ihrer Schlüssel hat %1 so beglaubigt, dass es widerrufen werden könnte.</translation>
+    </message>
+    <message>
+        <source>No certification was revoked.
+%1</source>
+        <translation>Es wurde keine Beglaubigung widerrufen.
+%1</translation>
+    </message>
+    <message>
+        <source>Your certification of %1 is revoked.</source>
+        <translation>Ihre Beglaubigung von %1 ist widerrufen.</translation>
+    </message>
+    <message>
+        <source>Certification revoked</source>
+        <translation>Beglaubigung widerrufen</translation>
+    </message>
+    <message>
+        <source>Revoke Key</source>
+        <translation>Schlüssel widerrufen</translation>
+    </message>
+    <message>
+        <source>Only a key of your own can be revoked here; %1 has no secret key in the keyring. Its owner revokes it, or you apply its revocation certificate.</source>
+        <translation>Hier kann nur ein eigener Schlüssel widerrufen werden; zu %1 ist kein geheimer Schlüssel im Schlüsselbund. Sein Inhaber widerruft ihn, oder Sie wenden sein Widerrufszertifikat an.</translation>
+    </message>
+    <message>
+        <source>The key %1 is already revoked.</source>
+        <translation>Der Schlüssel %1 ist bereits widerrufen.</translation>
+    </message>
+    <message>
+        <source>The key was not revoked.
+%1</source>
+        <translation>Der Schlüssel wurde nicht widerrufen.
+%1</translation>
+    </message>
+    <message>
+        <source>Key revoked</source>
+        <translation>Schlüssel widerrufen</translation>
+    </message>
+    <message>
+        <source>Import Revocation Certificate</source>
+        <translation>Widerrufszertifikat importieren</translation>
+    </message>
+    <message>
+        <source>Revocation certificates</source>
+        <translation>Widerrufszertifikate</translation>
+    </message>
+    <message>
+        <source>All Files</source>
+        <translation>Alle Dateien</translation>
+    </message>
+    <message>
+        <source>Applying the revocation certificate %1 revokes its key for good. Apply it?</source>
+        <translation>Das Widerrufszertifikat %1 anzuwenden widerruft seinen Schlüssel endgültig. Anwenden?</translation>
+    </message>
+    <message>
+        <source>No key was revoked.
+%1</source>
+        <translation>Es wurde kein Schlüssel widerrufen.
+%1</translation>
+    </message>
+    <message>
+        <source>The key %1 (%2) is revoked. Publish it on the keyserver %3 now, so that others learn of the revocation?</source>
+        <translation>Der Schlüssel %1 (%2) ist widerrufen. Jetzt auf dem Schlüsselserver %3 veröffentlichen, damit andere vom Widerruf erfahren?</translation>
+    </message>
+    <message>
+        <source>The keys could not be exported; nothing was sent.</source>
+        <translation>Die Schlüssel konnten nicht exportiert werden; es wurde nichts gesendet.</translation>
+    </message>
+    <message>
+        <source>The keyserver %1 accepted the key(s).</source>
+        <translation>Der Schlüsselserver %1 hat den oder die Schlüssel angenommen.</translation>
+    </message>
+    <message>
+        <source>Key(s) published</source>
+        <translation>Schlüssel veröffentlicht</translation>
+    </message>
+    <message>
+        <source>The keyserver %1 did not accept the key(s): %2</source>
+        <translation>Der Schlüsselserver %1 hat den oder die Schlüssel nicht angenommen: %2</translation>
+    </message>
+    <message>
+        <source>The default keyserver &quot;%1&quot; is not a keyserver address; nothing was sent.</source>
+        <translation>Der Standard-Schlüsselserver „%1“ ist keine Schlüsselserver-Adresse; es wurde nichts gesendet.</translation>
+    </message>
+</context>
+<context>
+    <name>KeyChanges</name>
+    <message>
+        <source>never</source>
+        <translation>nie</translation>
+    </message>
+    <message>
+        <source>%1: the key has been revoked</source>
+        <translation>%1: der Schlüssel wurde widerrufen</translation>
+    </message>
+    <message>
+        <source>%1: new user ID %2</source>
+        <translation>%1: neue Benutzerkennung %2</translation>
+    </message>
+    <message>
+        <source>%1: user ID %2 revoked</source>
+        <translation>%1: Benutzerkennung %2 widerrufen</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1: %n new certification(s)</source>
+        <translation>
+            <numerusform>%1: %n neue Beglaubigung</numerusform>
+            <numerusform>%1: %n neue Beglaubigungen</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1: expires %2 instead of %3</source>
+        <translation>%1: läuft %2 ab statt %3</translation>
+    </message>
+    <message>
+        <source>%1: subkey %2 expires %3 instead of %4</source>
+        <translation>%1: Unterschlüssel %2 läuft %3 ab statt %4</translation>
     </message>
 </context>
 <context>
@@ -944,7 +1285,7 @@ Keine Einstellung wurde geändert.</translation>
         <translation>Schlüsseldateien</translation>
     </message>
     <message>
-        <source>Couldn't open %1 for writing</source>
+        <source>Couldn&apos;t open %1 for writing</source>
         <translation>%1 konnte nicht zum Schreiben geöffnet werden</translation>
     </message>
     <message>
@@ -975,7 +1316,7 @@ Keine Einstellung wurde geändert.</translation>
     </message>
     <message>
         <source>You are about to export your private key.
-This is NOT your public key, so don't give it away.
+This is NOT your public key, so don&apos;t give it away.
 Make sure you keep it safe.
 Do you really want to export your private key?</source>
         <translation>Sie sind dabei, Ihren privaten Schlüssel zu exportieren.
@@ -984,7 +1325,7 @@ Bewahren Sie ihn sicher auf.
 Wollen Sie Ihren privaten Schlüssel wirklich exportieren?</translation>
     </message>
     <message>
-        <source>Extend it with "Change Expiration Date..." in the key manager.</source>
+        <source>Extend it with &quot;Change Expiration Date...&quot; in the key manager.</source>
         <translation>Verlängern Sie ihn mit „Ablaufdatum ändern...“ in der Schlüsselverwaltung.</translation>
     </message>
     <message>
@@ -1203,7 +1544,7 @@ Dies ist Ihr erster Schlüssel. Exportieren Sie jetzt eine Sicherung davon und b
 </translation>
     </message>
     <message>
-        <source>  Password and Repeat don't match.  </source>
+        <source>  Password and Repeat don&apos;t match.  </source>
         <translation>  Passwort und Wiederholung stimmen nicht überein.  </translation>
     </message>
     <message>
@@ -1303,6 +1644,10 @@ Dies ist Ihr erster Schlüssel. Exportieren Sie jetzt eine Sicherung davon und b
         <source>new user ID</source>
         <translation>neue Benutzer-ID</translation>
     </message>
+    <message>
+        <source>Changes</source>
+        <translation>Änderungen</translation>
+    </message>
 </context>
 <context>
     <name>KeyList</name>
@@ -1323,7 +1668,7 @@ Dies ist Ihr erster Schlüssel. Exportieren Sie jetzt eine Sicherung davon und b
         <translation>E-Mail</translation>
     </message>
     <message>
-        <source>You've dropped something on the key list.
+        <source>You&apos;ve dropped something on the key list.
 sealpad will now try to import key(s).</source>
         <translation>Sie haben etwas auf die Schlüsselliste gezogen.
 sealpad versucht jetzt, Schlüssel daraus zu importieren.</translation>
@@ -1391,12 +1736,16 @@ sealpad versucht jetzt, Schlüssel daraus zu importieren.</translation>
         <translation>Schlüssel &amp;suchen</translation>
     </message>
     <message>
-        <source>Every message is also encrypted for this key of yours (settings: "Also encrypt for my own key").</source>
-        <translation>Jede Nachricht wird auch für diesen Ihrer Schlüssel verschlüsselt (Einstellungen: "Auch für meinen eigenen Schlüssel verschlüsseln").</translation>
+        <source>Every message is also encrypted for this key of yours (settings: &quot;Also encrypt for my own key&quot;).</source>
+        <translation>Jede Nachricht wird auch für diesen Ihrer Schlüssel verschlüsselt (Einstellungen: &quot;Auch für meinen eigenen Schlüssel verschlüsseln&quot;).</translation>
     </message>
     <message>
         <source>Owner Trust</source>
         <translation>Besitzervertrauen</translation>
+    </message>
+    <message>
+        <source>This key is revoked and cannot be used for encryption.</source>
+        <translation>Dieser Schlüssel ist widerrufen und kann nicht zum Verschlüsseln verwendet werden.</translation>
     </message>
 </context>
 <context>
@@ -1848,7 +2197,7 @@ sealpad versucht jetzt, Schlüssel daraus zu importieren.</translation>
         <translation>Markierung</translation>
     </message>
     <message>
-        <source>The keyserver's reply is larger than %1 MiB; it was stopped.</source>
+        <source>The keyserver&apos;s reply is larger than %1 MiB; it was stopped.</source>
         <translation>Die Antwort des Schlüsselservers ist größer als %1 MiB; sie wurde abgebrochen.</translation>
     </message>
     <message>
@@ -1856,7 +2205,7 @@ sealpad versucht jetzt, Schlüssel daraus zu importieren.</translation>
         <translation>Der Schlüsselserver hat nicht innerhalb von %1 Sekunden geantwortet; die Anfrage wurde abgebrochen.</translation>
     </message>
     <message>
-        <source>Couldn't contact keyserver!</source>
+        <source>Couldn&apos;t contact keyserver!</source>
         <translation>Der Schlüsselserver war nicht erreichbar!</translation>
     </message>
     <message>
@@ -1876,7 +2225,7 @@ sealpad versucht jetzt, Schlüssel daraus zu importieren.</translation>
         <translation>Fehler bei der Verbindung zum Schlüsselserver!</translation>
     </message>
     <message>
-        <source>The keyserver's reply could not be read: %1</source>
+        <source>The keyserver&apos;s reply could not be read: %1</source>
         <translation>Die Antwort des Schlüsselservers konnte nicht gelesen werden: %1</translation>
     </message>
     <message>
@@ -1910,11 +2259,11 @@ sealpad versucht jetzt, Schlüssel daraus zu importieren.</translation>
         <translation>Der Schlüsselserver hat für eine Schlüssel-ID komprimierte Daten gesendet, deren Schlüssel sich nicht zählen lassen; es wurde nichts importiert.</translation>
     </message>
     <message>
-        <source>The keyserver's reply holds more than %1 OpenPGP packets; nothing was imported.</source>
+        <source>The keyserver&apos;s reply holds more than %1 OpenPGP packets; nothing was imported.</source>
         <translation>Die Antwort des Schlüsselservers enthält mehr als %1 OpenPGP-Pakete; es wurde nichts importiert.</translation>
     </message>
     <message>
-        <source>The keyserver's reply could not be checked within %1 seconds; nothing was imported.</source>
+        <source>The keyserver&apos;s reply could not be checked within %1 seconds; nothing was imported.</source>
         <translation>Die Antwort des Schlüsselservers konnte nicht innerhalb von %1 Sekunden geprüft werden; es wurde nichts importiert.</translation>
     </message>
     <message>
@@ -2044,7 +2393,7 @@ sealpad versucht jetzt, Schlüssel daraus zu importieren.</translation>
         <translation>&amp;Kopieren</translation>
     </message>
     <message>
-        <source>Copy the current selection's contents to the clipboard</source>
+        <source>Copy the current selection&apos;s contents to the clipboard</source>
         <translation>Den Inhalt der aktuellen Auswahl in die Zwischenablage kopieren</translation>
     </message>
     <message>
@@ -2060,7 +2409,7 @@ sealpad versucht jetzt, Schlüssel daraus zu importieren.</translation>
         <translation>&amp;Ausschneiden</translation>
     </message>
     <message>
-        <source>Cut the current selection's contents to the clipboard</source>
+        <source>Cut the current selection&apos;s contents to the clipboard</source>
         <translation>Den Inhalt der aktuellen Auswahl ausschneiden und in die Zwischenablage legen</translation>
     </message>
     <message>
@@ -2108,7 +2457,7 @@ sealpad versucht jetzt, Schlüssel daraus zu importieren.</translation>
         <translation>Ü&amp;ber</translation>
     </message>
     <message>
-        <source>Show the application's About box</source>
+        <source>Show the application&apos;s About box</source>
         <translation>Informationen über das Programm anzeigen</translation>
     </message>
     <message>
@@ -2236,8 +2585,8 @@ sealpad versucht jetzt, Schlüssel daraus zu importieren.</translation>
         <translation>Über </translation>
     </message>
     <message>
-        <source>&lt;center&gt;sealpad lets you encrypt and decrypt text messages and files, sign texts and check signatures, and keep the keys of the people you write to, without being an expert in cryptography. All the cryptography is done by GnuPG.&lt;br&gt;&lt;br&gt;sealpad is free software, published under the GNU General Public License, version 3 or later.&lt;br&gt;&lt;br&gt;&lt;b&gt;Developer:&lt;/b&gt;&lt;br&gt;The sealpad developers&lt;br&gt;&lt;br&gt;&lt;b&gt;Translation:&lt;/b&gt;&lt;br&gt;German (de): the sealpad developers&lt;br&gt;&lt;br&gt;Questions and suggestions are welcome on our &lt;a href="%1"&gt;contact page&lt;/a&gt; and on our &lt;a href="%2"&gt;mailing list&lt;/a&gt;.</source>
-        <translation>&lt;center&gt;Mit sealpad verschlüsseln und entschlüsseln Sie Textnachrichten und Dateien, signieren Texte, prüfen Signaturen und verwalten die Schlüssel der Menschen, denen Sie schreiben, ohne Fachmann für Kryptografie sein zu müssen. Die gesamte Kryptografie erledigt GnuPG.&lt;br&gt;&lt;br&gt;sealpad ist freie Software, veröffentlicht unter der GNU General Public License, Version 3 oder später.&lt;br&gt;&lt;br&gt;&lt;b&gt;Entwickler:&lt;/b&gt;&lt;br&gt;Die sealpad-Entwickler&lt;br&gt;&lt;br&gt;&lt;b&gt;Übersetzung:&lt;/b&gt;&lt;br&gt;Deutsch (de): die sealpad-Entwickler&lt;br&gt;&lt;br&gt;Fragen und Anregungen sind willkommen auf unserer &lt;a href="%1"&gt;Kontaktseite&lt;/a&gt; und auf unserer &lt;a href="%2"&gt;Mailingliste&lt;/a&gt;.</translation>
+        <source>&lt;center&gt;sealpad lets you encrypt and decrypt text messages and files, sign texts and check signatures, and keep the keys of the people you write to, without being an expert in cryptography. All the cryptography is done by GnuPG.&lt;br&gt;&lt;br&gt;sealpad is free software, published under the GNU General Public License, version 3 or later.&lt;br&gt;&lt;br&gt;&lt;b&gt;Developer:&lt;/b&gt;&lt;br&gt;The sealpad developers&lt;br&gt;&lt;br&gt;&lt;b&gt;Translation:&lt;/b&gt;&lt;br&gt;German (de): the sealpad developers&lt;br&gt;&lt;br&gt;Questions and suggestions are welcome on our &lt;a href=&quot;%1&quot;&gt;contact page&lt;/a&gt; and on our &lt;a href=&quot;%2&quot;&gt;mailing list&lt;/a&gt;.</source>
+        <translation>&lt;center&gt;Mit sealpad verschlüsseln und entschlüsseln Sie Textnachrichten und Dateien, signieren Texte, prüfen Signaturen und verwalten die Schlüssel der Menschen, denen Sie schreiben, ohne Fachmann für Kryptografie sein zu müssen. Die gesamte Kryptografie erledigt GnuPG.&lt;br&gt;&lt;br&gt;sealpad ist freie Software, veröffentlicht unter der GNU General Public License, Version 3 oder später.&lt;br&gt;&lt;br&gt;&lt;b&gt;Entwickler:&lt;/b&gt;&lt;br&gt;Die sealpad-Entwickler&lt;br&gt;&lt;br&gt;&lt;b&gt;Übersetzung:&lt;/b&gt;&lt;br&gt;Deutsch (de): die sealpad-Entwickler&lt;br&gt;&lt;br&gt;Fragen und Anregungen sind willkommen auf unserer &lt;a href=&quot;%1&quot;&gt;Kontaktseite&lt;/a&gt; und auf unserer &lt;a href=&quot;%2&quot;&gt;Mailingliste&lt;/a&gt;.</translation>
     </message>
     <message>
         <source>&lt;br&gt;&lt;br&gt; Built with Qt </source>
@@ -2376,7 +2725,7 @@ Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
         <translation>E-Mail-Adresse des ausgewählten Schlüssels kopieren</translation>
     </message>
     <message>
-        <source>Copy the selected key's email address to the clipboard</source>
+        <source>Copy the selected key&apos;s email address to the clipboard</source>
         <translation>Die E-Mail-Adresse des ausgewählten Schlüssels in die Zwischenablage kopieren</translation>
     </message>
     <message>
@@ -2446,7 +2795,7 @@ Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
         <translation>Versuchen, Anhänge aus PGP/MIME-verschlüsselten Nachrichten abzutrennen.</translation>
     </message>
     <message>
-        <source>Open attachments with the default application for the file type.&lt;br&gt; There are at least two possible problems with this behaviour:&lt;ol&gt;&lt;li&gt;The file needs to be saved unencrypted to the attachments folder.&lt;br&gt; It's your job to clean this folder.&lt;/li&gt;&lt;li&gt;The external application may have its own temp files.&lt;/li&gt;&lt;/ol&gt;</source>
+        <source>Open attachments with the default application for the file type.&lt;br&gt; There are at least two possible problems with this behaviour:&lt;ol&gt;&lt;li&gt;The file needs to be saved unencrypted to the attachments folder.&lt;br&gt; It&apos;s your job to clean this folder.&lt;/li&gt;&lt;li&gt;The external application may have its own temp files.&lt;/li&gt;&lt;/ol&gt;</source>
         <translation>Anhänge mit der Standardanwendung für den Dateityp öffnen.&lt;br&gt; Dabei gibt es mindestens zwei mögliche Probleme:&lt;ol&gt;&lt;li&gt;Die Datei muss unverschlüsselt im Ordner attachments gespeichert werden.&lt;br&gt; Diesen Ordner aufzuräumen ist Ihre Aufgabe.&lt;/li&gt;&lt;li&gt;Die externe Anwendung kann eigene temporäre Dateien anlegen.&lt;/li&gt;&lt;/ol&gt;</translation>
     </message>
 </context>
@@ -2457,7 +2806,7 @@ Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
         <translation>Der Schlüsselserver antwortete %1.</translation>
     </message>
     <message>
-        <source>The keyserver's host was not found.</source>
+        <source>The keyserver&apos;s host was not found.</source>
         <translation>Der Rechner des Schlüsselservers wurde nicht gefunden.</translation>
     </message>
     <message>
@@ -2473,7 +2822,7 @@ Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
         <translation>Die Verbindung zum Schlüsselserver hat das Zeitlimit überschritten.</translation>
     </message>
     <message>
-        <source>The secure connection failed; the keyserver's TLS certificate may have been rejected: %1</source>
+        <source>The secure connection failed; the keyserver&apos;s TLS certificate may have been rejected: %1</source>
         <translation>Die sichere Verbindung ist fehlgeschlagen; das TLS-Zertifikat des Schlüsselservers wurde möglicherweise abgelehnt: %1</translation>
     </message>
     <message>
@@ -2525,7 +2874,7 @@ Antworten Sie nur bei einem Schlüssel mit Ja, den Sie selbst erzeugt haben. Ihm
         <translation>Besitzervertrauen festlegen</translation>
     </message>
     <message>
-        <source>How far do you trust this key's owner to check other people's keys before certifying them?</source>
+        <source>How far do you trust this key&apos;s owner to check other people&apos;s keys before certifying them?</source>
         <translation>Wie weit vertrauen Sie dem Besitzer dieses Schlüssels, die Schlüssel anderer zu prüfen, bevor er sie beglaubigt?</translation>
     </message>
     <message>
@@ -2545,7 +2894,7 @@ Antworten Sie nur bei einem Schlüssel mit Ja, den Sie selbst erzeugt haben. Ihm
         <translation>Ich vertraue uneingeschränkt</translation>
     </message>
     <message>
-        <source>I don't know</source>
+        <source>I don&apos;t know</source>
         <translation>Ich weiß es nicht</translation>
     </message>
     <message>
@@ -2613,7 +2962,7 @@ Antworten Sie nur bei einem Schlüssel mit Ja, den Sie selbst erzeugt haben. Ihm
     </message>
     <message>
         <source>The OpenPGP engine was not found at %1.
-sealpad cannot encrypt, decrypt, sign, verify or manage keys until GnuPG's gpg is placed there.</source>
+sealpad cannot encrypt, decrypt, sign, verify or manage keys until GnuPG&apos;s gpg is placed there.</source>
         <translation>Das OpenPGP-Programm wurde unter %1 nicht gefunden.
 sealpad kann weder verschlüsseln, entschlüsseln, signieren, prüfen noch Schlüssel verwalten, bis das gpg von GnuPG dort liegt.</translation>
     </message>
@@ -2630,7 +2979,7 @@ sealpad kann weder verschlüsseln, entschlüsseln, signieren, prüfen noch Schl�
 %2.</translation>
     </message>
     <message>
-        <source>GnuPG cannot read the keyring through the folder %1: the names of its agent's sockets there would be longer than %2 bytes. Move sealpad to a folder with a shorter path and try again.</source>
+        <source>GnuPG cannot read the keyring through the folder %1: the names of its agent&apos;s sockets there would be longer than %2 bytes. Move sealpad to a folder with a shorter path and try again.</source>
         <translation>GnuPG kann den Schlüsselbund nicht über den Ordner %1 lesen: Die Namen der Sockets seines Agenten wären dort länger als %2 Bytes. Verschieben Sie sealpad in einen Ordner mit einem kürzeren Pfad und versuchen Sie es erneut.</translation>
     </message>
     <message>
@@ -2657,8 +3006,43 @@ sealpad kann weder verschlüsseln, entschlüsseln, signieren, prüfen noch Schl�
         <translation>Markieren Sie die Dateien, die Sie speichern möchten:</translation>
     </message>
     <message>
-        <source>&lt;b&gt;Note:&lt;/b&gt; If you don't save these files, all changes are lost.&lt;br/&gt;</source>
+        <source>&lt;b&gt;Note:&lt;/b&gt; If you don&apos;t save these files, all changes are lost.&lt;br/&gt;</source>
         <translation>&lt;b&gt;Hinweis:&lt;/b&gt; Wenn Sie diese Dateien nicht speichern, gehen alle Änderungen verloren.&lt;br/&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>RevokeKeyDialog</name>
+    <message>
+        <source>Revoke Key</source>
+        <translation>Schlüssel widerrufen</translation>
+    </message>
+    <message>
+        <source>Revoke your key %1? Others who import the revoked key can no longer encrypt for it, and your signatures made with it show that it is revoked. A revocation cannot be undone.</source>
+        <translation>Ihren Schlüssel %1 widerrufen? Wer den widerrufenen Schlüssel importiert, kann nicht mehr für ihn verschlüsseln, und Ihre damit gemachten Signaturen zeigen, dass er widerrufen ist. Ein Widerruf lässt sich nicht rückgängig machen.</translation>
+    </message>
+    <message>
+        <source>The key has been compromised</source>
+        <translation>Der Schlüssel ist kompromittiert</translation>
+    </message>
+    <message>
+        <source>The key is superseded by a new one</source>
+        <translation>Der Schlüssel ist durch einen neuen ersetzt</translation>
+    </message>
+    <message>
+        <source>The key is no longer used</source>
+        <translation>Der Schlüssel wird nicht mehr benutzt</translation>
+    </message>
+    <message>
+        <source>Reason:</source>
+        <translation>Grund:</translation>
+    </message>
+    <message>
+        <source>For example: the address of the new key</source>
+        <translation>Zum Beispiel: wo der neue Schlüssel zu finden ist</translation>
+    </message>
+    <message>
+        <source>Comment:</source>
+        <translation>Kommentar:</translation>
     </message>
 </context>
 <context>
@@ -2766,11 +3150,11 @@ sealpad kann weder verschlüsseln, entschlüsseln, signieren, prüfen noch Schl�
         <translation>Ungespeichertes Dokument</translation>
     </message>
     <message>
-        <source>&lt;h3&gt;The document "%1" has been modified.&lt;br/&gt;Do you want to save your changes?&lt;/h3&gt;</source>
+        <source>&lt;h3&gt;The document &quot;%1&quot; has been modified.&lt;br/&gt;Do you want to save your changes?&lt;/h3&gt;</source>
         <translation>&lt;h3&gt;Das Dokument „%1“ wurde geändert.&lt;br/&gt;Wollen Sie Ihre Änderungen speichern?&lt;/h3&gt;</translation>
     </message>
     <message>
-        <source>&lt;b&gt;Note:&lt;/b&gt; If you don't save these files, all changes are lost.&lt;br/&gt;</source>
+        <source>&lt;b&gt;Note:&lt;/b&gt; If you don&apos;t save these files, all changes are lost.&lt;br/&gt;</source>
         <translation>&lt;b&gt;Hinweis:&lt;/b&gt; Wenn Sie diese Dateien nicht speichern, gehen alle Änderungen verloren.&lt;br/&gt;</translation>
     </message>
 </context>
@@ -2916,6 +3300,10 @@ sealpad kann weder verschlüsseln, entschlüsseln, signieren, prüfen noch Schl�
         <source>Decrypted text was signed by: </source>
         <translation>Der entschlüsselte Text wurde signiert von: </translation>
     </message>
+    <message>
+        <source> (fully valid)</source>
+        <translation> (voll gültig)</translation>
+    </message>
 </context>
 <context>
     <name>Wizard</name>
@@ -2928,7 +3316,7 @@ sealpad kann weder verschlüsseln, entschlüsseln, signieren, prüfen noch Schl�
         <translation>Importfehler</translation>
     </message>
     <message>
-        <source>Couldn't locate any keyring file in %1</source>
+        <source>Couldn&apos;t locate any keyring file in %1</source>
         <translation>In %1 wurde keine Schlüsselbunddatei gefunden</translation>
     </message>
     <message>
@@ -2936,17 +3324,17 @@ sealpad kann weder verschlüsseln, entschlüsseln, signieren, prüfen noch Schl�
         <translation>Importfehler</translation>
     </message>
     <message>
-        <source>Couldn't read the keyring in %1:
+        <source>Couldn&apos;t read the keyring in %1:
 %2</source>
         <translation>Der Schlüsselbund in %1 konnte nicht gelesen werden:
 %2</translation>
     </message>
     <message>
-        <source>Couldn't open private keyring file: %1</source>
+        <source>Couldn&apos;t open private keyring file: %1</source>
         <translation>Die private Schlüsselbunddatei konnte nicht geöffnet werden: %1</translation>
     </message>
     <message>
-        <source>Couldn't open public keyring file: %1</source>
+        <source>Couldn&apos;t open public keyring file: %1</source>
         <translation>Die öffentliche Schlüsselbunddatei konnte nicht geöffnet werden: %1</translation>
     </message>
 </context>

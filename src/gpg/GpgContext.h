@@ -18,6 +18,7 @@
 
 #include "gpg/GpgImportInformation.h"
 #include "gpg/GpgKey.h"
+#include "gpg/GpgKeyState.h"
 #include "gpg/SecretBytes.h"
 #include "gpg/SignatureCheck.h"
 
@@ -270,6 +271,55 @@ public:
     // (seconds since 1970) the subkey expires, 0 for never; a moment already past is refused.
     bool addSubkey(const QString &fpr, const QByteArray &algorithm, unsigned usage, qint64 expires,
                    QString *reason);
+
+    // Certification and revocation (GpgCertify.cpp). GPGME reports success for some changes
+    // gpg did not make (a certification of a user id that is already certified or that does
+    // not match, the revocation of a certification that does not exist): every operation here
+    // lists the key again afterwards and returns true only when the change is there. When it
+    // is not, `reason` receives gpg's own words (its diagnostics), or ours when gpg said
+    // nothing; then nothing is reported done. Passphrases go through the passphrase dialog,
+    // which names the key that signs (PassphraseSubject). Every operation that ran the engine
+    // ends with keyDBChanged().
+
+    // The key with this fingerprint (or id) listed afresh with its signatures; found is false
+    // when the keyring has no such key.
+    GpgKeyState keyState(const QString &fprOrId);
+    // The keys with a secret part that can certify (not revoked, not expired, able to sign).
+    QList<GpgKeyState> certifyingKeys();
+    // Certifies USERIDS (exactly as listed) of the key KEYFPR with the own key SIGNERFPR, local
+    // only (gpg's lsign) unless EXPORTABLE. Refused before any change: no such own key, a user
+    // id the key does not have, a user id already certified by that key.
+    bool certifyUserIds(const QString &signerFpr, const QString &keyFpr, const QStringList &userIds,
+                        bool exportable, QString *reason);
+    // Revokes the certifications of USERIDS of KEYFPR made by the own key SIGNERFPR. Refused
+    // when one of them holds no standing certification by that key.
+    bool revokeCertifications(const QString &signerFpr, const QString &keyFpr,
+                              const QStringList &userIds, QString *reason);
+    // The reasons of a key revocation, with OpenPGP's codes.
+    enum KeyRevocationReason { NoReasonSpecified = 0, KeyCompromised = 1, KeySuperseded = 2, KeyNoLongerUsed = 3 };
+    // Revokes the own key FPR with its key editor's "revkey", giving the reason and COMMENT
+    // (its lines, of at most maxRevocationCommentLines; empty lines are left out, as an
+    // empty line ends the comment for gpg). A wrong passphrase is asked for again, as for a
+    // signature.
+    bool revokeKey(const QString &fpr, KeyRevocationReason why, const QString &comment, QString *reason);
+    static constexpr int maxRevocationCommentLines = 20;
+    // The importable certificate in the contents of a stored revocation certificate (as key
+    // generation writes it to keydb/openpgp-revocs.d/FPR.rev): the colon that protects its
+    // armour from a careless import removed. Empty when the text holds no such armour.
+    static QByteArray revocationCertificate(const QByteArray &fileContents);
+    // Imports a stored revocation certificate; true when a key of the keyring is revoked by it
+    // (its fingerprint in REVOKEDFPR).
+    bool importRevocation(const QByteArray &fileContents, QString *revokedFpr, QString *reason);
+
+private:
+    enum CertificationEdit { CertifyLocal, CertifyExportable, RevokeCertification };
+    // The certification and its revocation share their checks before and after.
+    bool editCertifications(const QString &signerFpr, const QString &keyFpr, const QStringList &userIds,
+                            CertificationEdit edit, QString *reason);
+
+public:
+    // What gpg wrote on its standard error during the last operation, as text.
+    QString lastEngineDiagnostics() { return QString::fromLocal8Bit(engineDiagnostics()).trimmed(); }
 
 signals:
     void keyDBChanged();

@@ -11,6 +11,7 @@
 
 #include <gpgme.h>
 
+#include "base/AtExit.h"
 #include "gpg/GpgContext.h"
 
 namespace GpgME::DataFlow {
@@ -60,15 +61,6 @@ inline ssize_t discard(void *, const void *, size_t size) { return ssize_t(size)
 inline gpgme_data_cbs discardCallbacks = {nullptr, discard, nullptr, nullptr};
 
 inline constexpr qsizetype unlimited = std::numeric_limits<qsizetype>::max();
-
-// Runs `body` on every way out of the scope it is declared in.
-template <typename Body>
-struct AtExit {
-    Body body;
-    ~AtExit() { body(); }
-};
-template <typename Body>
-AtExit(Body) -> AtExit<Body>;
 
 inline bool isCancel(gpgme_error_t err) { return gpg_err_code(err) == GPG_ERR_CANCELED; }
 

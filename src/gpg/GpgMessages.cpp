@@ -12,6 +12,7 @@
 #include <new>
 #include <unistd.h>
 
+#include "base/AtExit.h"
 #include "base/DisplayText.h"
 #include "base/Logging.h"
 #include "gpg/ClearSigned.h"

@@ -11,6 +11,12 @@ struct SignatureCheck {
     QString fpr;              // the fingerprint or key id text, as GPGME reports it
     unsigned int status = 0;  // the GPGME status value (error source and code)
     qint64 timestamp = 0;     // signing time, seconds since 1970
+    // How valid the signer's key is under the trust model (GPGME's gpgme_validity_t: 4 full,
+    // 5 ultimate): a key certified by one of the user's own keys, or an own key, is fully
+    // valid, and the bar says so.
+    int validity = 0;
+
+    bool fullyValid() const { return validity >= 4; }
 
     // The error code of the status: 0 good, 8 bad signature, 9 no public key, others.
     int code() const { return int(status & 0xFFFF); }
@@ -27,6 +33,7 @@ inline QList<SignatureCheck> signatureChecks(gpgme_signature_t first)
 {
     QList<SignatureCheck> checks;
     for (gpgme_signature_t sig = first; sig; sig = sig->next)
-        checks.append(SignatureCheck{QString::fromLatin1(sig->fpr), sig->status, qint64(sig->timestamp)});
+        checks.append(SignatureCheck{QString::fromLatin1(sig->fpr), sig->status, qint64(sig->timestamp),
+                                     int(sig->validity)});
     return checks;
 }

@@ -15,7 +15,7 @@
 #include "gpg/GpgContext.h"
 
 KeyImportDetailDialog::KeyImportDetailDialog(GpgME::GpgContext *ctx, GpgImportInformation result,
-                                             QWidget *parent)
+                                             QWidget *parent, const QStringList &changes)
     : QDialog(parent), mCtx(ctx), mResult(std::move(result))
 {
     if (!mResult.error.isEmpty()) {
@@ -38,6 +38,15 @@ KeyImportDetailDialog::KeyImportDetailDialog(GpgME::GpgContext *ctx, GpgImportIn
     auto *mainLayout = new QVBoxLayout;
     mainLayout->addWidget(generalInfoBox);
     mainLayout->addWidget(keysTable);
+    if (!changes.isEmpty()) {
+        auto *changesBox = new QGroupBox(tr("Changes"), this);
+        auto *changesLayout = new QVBoxLayout(changesBox);
+        auto *changesLabel = new QLabel(changes.join('\n'), changesBox);
+        changesLabel->setObjectName(QStringLiteral("changes"));
+        changesLabel->setTextFormat(Qt::PlainText);
+        changesLayout->addWidget(changesLabel);
+        mainLayout->addWidget(changesBox);
+    }
     mainLayout->addWidget(buttonBox);
     setLayout(mainLayout);
 

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 #include "gpg/GpgImportInformation.h"
 
@@ -23,7 +24,10 @@ class KeyImportDetailDialog : public QDialog
     Q_OBJECT
 
 public:
-    KeyImportDetailDialog(GpgME::GpgContext *ctx, GpgImportInformation result, QWidget *parent = nullptr);
+    // CHANGES, when given, are lines that say what the import changed on keys already in the
+    // keyring (keyChanges of a refresh); they are shown in a group of their own.
+    KeyImportDetailDialog(GpgME::GpgContext *ctx, GpgImportInformation result, QWidget *parent = nullptr,
+                          const QStringList &changes = QStringList());
 
     // The Status column's text for GPGME's import status bits, e.g. "public, new key".
     static QString getStatusString(int importStatus);

@@ -86,6 +86,10 @@ struct Fill {
     const QString never = QCoreApplication::translate("KeyList", "Never", "expiry");
     const QString revoked = QCoreApplication::translate("KeyList", "Revoked");
     const QString expired = QCoreApplication::translate("KeyList", "Expired");
+    // Whether revoked keys can be checked (setRevokedCheckable), and why not.
+    bool revokedCheckable = false;
+    const QString revokedUnusable =
+        QCoreApplication::translate("KeyList", "This key is revoked and cannot be used for encryption.");
     // By GPGME's validity: unknown, undefined, never, marginal, full, ultimate.
     const QString validity[6] = {QCoreApplication::translate("KeyList", "Unknown"),
                                  QCoreApplication::translate("KeyList", "Undefined"),
@@ -102,10 +106,15 @@ QTableWidgetItem *textCell(const QString &text)
     return item;
 }
 
-QTableWidgetItem *checkCell(const GpgKey &, Fill &)
+QTableWidgetItem *checkCell(const GpgKey &key, Fill &fill)
 {
     auto *check = new KeyItem();
-    check->setFlags(Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
+    if (key.revoked && !fill.revokedCheckable) {
+        check->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+        check->setToolTip(fill.revokedUnusable);
+    } else {
+        check->setFlags(Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
+    }
     check->setCheckState(Qt::Unchecked);
     return check;
 }
@@ -290,6 +299,7 @@ void KeyList::showKeys(const GpgKeyList &keys)
     mKeyList->setRowCount(int(keys.size()));
 
     Fill fill;
+    fill.revokedCheckable = mRevokedCheckable;
     int row = 0;
     for (const GpgKey &key : keys) {
         const bool bold = key.privkey, struck = key.expired || key.revoked;
@@ -398,7 +408,7 @@ void KeyList::setChecked(const QStringList &keyIds)
     for (int i = 0; i < rows; ++i) {
         QTableWidgetItem *id = mKeyList->item(i, IdColumn);
         QTableWidgetItem *check = mKeyList->item(i, CheckColumn);
-        if (id && check && wanted.contains(id->text()))
+        if (id && check && (check->flags() & Qt::ItemIsUserCheckable) && wanted.contains(id->text()))
             check->setCheckState(Qt::Checked);
     }
 }
@@ -416,6 +426,14 @@ bool KeyList::containsPrivateKeys() const
         if (mKeyList->item(i, SecretColumn))
             return true;
     return false;
+}
+
+void KeyList::setRevokedCheckable(bool checkable)
+{
+    if (mRevokedCheckable == checkable)
+        return;
+    mRevokedCheckable = checkable;
+    refresh();
 }
 
 QString KeyList::filterText() const { return mFilter->text(); }

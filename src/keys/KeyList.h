@@ -83,6 +83,10 @@ public:
     void setLockedChecked(const QString &keyId);
     QString lockedChecked() const { return mLockedId; }
     bool containsPrivateKeys() const;
+    // Whether a revoked key's row can be checked. Not by default: where keys are picked for
+    // encryption a revoked key is refused, and a check mark it had is dropped. The key manager
+    // allows it, for exports and deletion.
+    void setRevokedCheckable(bool checkable);
     void setColumnWidth(int column, int width);
     void addMenuAction(QAction *action);
     // Imports the bytes as key material and shows the import report.
@@ -155,4 +159,5 @@ private:
     std::function<QWidget *()> mFocusNeighbour;
     QString mLockedId;
     bool mLockedWasChecked = false;  // the user's own check of the locked row
+    bool mRevokedCheckable = false;
 };

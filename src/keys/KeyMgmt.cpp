@@ -23,6 +23,7 @@
 #include "base/WindowPlacement.h"
 #include "gpg/GpgContext.h"
 #include "keys/KeyCareDialogs.h"
+#include "keys/KeyCertifyActions.h"
 #include "keys/KeyDetailsDialog.h"
 #include "keys/KeyFileName.h"
 #include "keys/KeyFileWriter.h"
@@ -80,6 +81,14 @@ KeyMgmt::KeyMgmt(GpgME::GpgContext *ctx, QWidget *parent) : QMainWindow(parent),
     updateKeyCareActions();
     for (QAction *action : {addUserIdAct, revokeUserIdAct, setPrimaryUserIdAct, addSubkeyAct})
         mKeyList->addMenuAction(action);
+
+    // Certification, revocation, publishing and refreshing. The key manager's checks serve
+    // exports and deletion, so a revoked key can be checked here, unlike where keys are picked
+    // for encryption.
+    mCertifyActions = new KeyCertifyActions(mCtx, mKeyList, this);
+    mCertifyActions->addTo(keyMenu, mKeyList);
+    connect(mCertifyActions, &KeyCertifyActions::statusBarChanged, this, &KeyMgmt::report);
+    mKeyList->setRevokedCheckable(true);
 }
 
 void KeyMgmt::createActions()
@@ -446,7 +455,7 @@ void KeyMgmt::changeExpiry()
         return;
     QString reason;
     if (mCtx->setKeyExpiry(key.fpr, dialog.expiry(), dialog.subkeysToo(), &reason))
-        emit statusBarChanged(tr("The expiration date of %1 was changed.").arg(displayText(userIdOf(key))));
+        report(tr("The expiration date of %1 was changed.").arg(displayText(userIdOf(key))));
     else if (!reason.isEmpty())
         showKeyCareFailure(tr("Change Expiration Date"),
                            tr("The expiration date of %1 was not changed.").arg(displayText(userIdOf(key))), reason);
@@ -462,7 +471,7 @@ void KeyMgmt::changePassphrase()
         return;
     QString reason;
     if (mCtx->changePassphrase(key.fpr, dialog.oldPassphrase(), dialog.newPassphrase(), &reason))
-        emit statusBarChanged(tr("The passphrase of %1 was changed.").arg(displayText(userIdOf(key))));
+        report(tr("The passphrase of %1 was changed.").arg(displayText(userIdOf(key))));
     else
         showKeyCareFailure(tr("Change Passphrase"),
                            tr("The passphrase of %1 was not changed.").arg(displayText(userIdOf(key))), reason);
@@ -479,7 +488,7 @@ void KeyMgmt::setOwnerTrust()
         return;
     QString reason;
     if (mCtx->setOwnerTrust(key.fpr, GpgME::GpgContext::OwnerTrustLevel(dialog.level()), &reason))
-        emit statusBarChanged(tr("The owner trust of %1 was set.").arg(displayText(userIdOf(key))));
+        report(tr("The owner trust of %1 was set.").arg(displayText(userIdOf(key))));
     else
         showKeyCareFailure(tr("Set Owner Trust"),
                            tr("The owner trust of %1 was not changed.").arg(displayText(userIdOf(key))), reason);
@@ -533,7 +542,7 @@ QList<QPair<QByteArray, QString>> validUserIds(gpgme_key_t key, bool withPrimary
 void KeyMgmt::reportKeyChange(bool done, const QString &title, const QString &reason, const QString &doneText)
 {
     if (done)
-        emit statusBarChanged(doneText);
+        report(doneText);
     if (reason.isEmpty())
         return;
     QMessageBox box(done ? QMessageBox::Warning : QMessageBox::Critical, title,

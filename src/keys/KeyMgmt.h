@@ -9,6 +9,7 @@ class QAction;
 class QCloseEvent;
 class QMenu;
 class QToolBar;
+class KeyCertifyActions;
 class KeyList;
 class GpgKey;
 
@@ -37,6 +38,7 @@ public:
     QAction *importFromClipboardAction() const { return importKeyFromClipboardAct; }
     QAction *importFromKeyServerAction() const { return importKeyFromKeyServerAct; }
     GpgME::GpgContext *context() const { return mCtx; }
+    KeyCertifyActions *certifyActions() const { return mCertifyActions; }
 
     // Shows the window beside WINDOW, or over it where the screen has no room beside it, when
     // it has no place of its own yet or its remembered one lies off WINDOW's screen (a monitor
@@ -122,6 +124,8 @@ private:
     QAction *revokeUserIdAct = nullptr;
     QAction *setPrimaryUserIdAct = nullptr;
     QAction *addSubkeyAct = nullptr;
+    // Certify, revoke, publish, refresh.
+    KeyCertifyActions *mCertifyActions = nullptr;
     // The most recently opened keyserver dialog (a child window).
     QPointer<QWidget> importDialog;
     // Whether the window's position is its own (remembered or chosen by the user), rather than

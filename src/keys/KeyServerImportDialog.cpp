@@ -16,15 +16,16 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTableWidget>
-#include <QTimer>
 
 #include "base/DisplayDate.h"
 #include "base/DisplayText.h"
 #include "base/Logging.h"
 #include "base/SettingsKeys.h"
 #include "gpg/GpgContext.h"
+#include "keys/KeyChanges.h"
 #include "keys/KeyImportDetailDialog.h"
 #include "keys/KeyServerIndex.h"
+#include "keys/KeyServerRequest.h"
 #include "keys/KeyServerUrl.h"
 #include "keys/NetworkFailure.h"
 #include "keys/OpenPgpPackets.h"
@@ -36,7 +37,6 @@ namespace {
 // Dynamic properties of a reply: what was asked, and why it was stopped.
 constexpr const char *searchTextProperty = "sealpadSearchText";
 constexpr const char *keyIdProperty = "sealpadKeyId";
-constexpr const char *stopProperty = "sealpadStopped";
 
 constexpr int uidLineHeight = 16;
 
@@ -182,44 +182,12 @@ void KeyServerImportDialog::setMessage(const QString &text, bool error)
 QNetworkReply *KeyServerImportDialog::get(const QUrl &url, void (KeyServerImportDialog::*slot)())
 {
     mNetworkManager = new QNetworkAccessManager(this);
-    QNetworkReply *reply = mNetworkManager->get(QNetworkRequest(url));
-
-    // Bounded replies: whatever a server sends, at most maxReplyBytes are kept, and a request
-    // ends after the timeout. Stopping a reply makes it finish, with the reason recorded.
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
-        if (received > maxReplyBytes || total > maxReplyBytes) {
-            reply->setProperty(stopProperty, QStringLiteral("size"));
-            if (reply->isRunning())
-                reply->abort();
-        }
-    });
-    auto *timer = new QTimer(reply);
-    timer->setSingleShot(true);
-    connect(timer, &QTimer::timeout, reply, [reply]() {
-        if (reply->isRunning()) {
-            reply->setProperty(stopProperty, QStringLiteral("time"));
-            reply->abort();
-        }
-    });
-    timer->start(mReplyTimeoutMs);
-    reply->setProperty("sealpadTimeoutMs", mReplyTimeoutMs);
-
+    QNetworkReply *reply = KeyServerRequest::get(mNetworkManager, url, mReplyTimeoutMs);
     connect(reply, &QNetworkReply::finished, this, slot);
     return reply;
 }
 
-QString KeyServerImportDialog::stopReason(QNetworkReply *reply)
-{
-    const QString stopped = reply->property(stopProperty).toString();
-    // A reply may also have arrived whole before its progress was reported.
-    if (stopped == QLatin1String("size") || reply->bytesAvailable() > maxReplyBytes)
-        return tr("The keyserver's reply is larger than %1 MiB; it was stopped.")
-            .arg(maxReplyBytes / (1024 * 1024));
-    if (stopped == QLatin1String("time"))
-        return tr("The keyserver did not answer within %1 seconds; the request was stopped.")
-            .arg(reply->property("sealpadTimeoutMs").toInt() / 1000.0);
-    return QString();
-}
+QString KeyServerImportDialog::stopReason(QNetworkReply *reply) { return KeyServerRequest::stopReason(reply); }
 
 void KeyServerImportDialog::search()
 {
@@ -434,7 +402,11 @@ void KeyServerImportDialog::reportFilterResult(RequestedKeysFilter *filter, cons
         reportImport(tr("The keyserver's reply could not be read: %1").arg(selected.engineError), true);
         return;
     }
-    importKeys(selected.keys);
+    // The report of a key already in the keyring (a refresh) says what the import changed.
+    QList<GpgKeyState> before;
+    for (const RequestedKeys::Key &key : selected.kept)
+        before << mCtx->keyState(key.fpr);
+    importKeys(selected.keys, before);
 
     if (!selected.leftOut.isEmpty()) {
         QStringList leftOut;
@@ -488,8 +460,14 @@ void KeyServerImportDialog::rememberKeyServer()
     Settings::keyServerList.write(settings, list);
 }
 
-void KeyServerImportDialog::importKeys(QByteArray inBuffer)
+void KeyServerImportDialog::importKeys(QByteArray inBuffer) { importKeys(std::move(inBuffer), {}); }
+
+void KeyServerImportDialog::importKeys(QByteArray inBuffer, const QList<GpgKeyState> &before)
 {
     GpgImportInformation result = mCtx->importKey(std::move(inBuffer));
-    KeyImportDetailDialog report(mCtx, result, this);
+    QStringList changes;
+    for (const GpgKeyState &state : before)
+        if (state.found)
+            changes << keyChanges(state, mCtx->keyState(state.fpr));
+    KeyImportDetailDialog report(mCtx, result, this, changes);
 }

@@ -9,6 +9,8 @@
 
 #include <functional>
 
+#include "gpg/GpgKeyState.h"
+#include "keys/KeyServerRequest.h"
 #include "keys/RequestedKeys.h"
 
 class QComboBox;
@@ -45,13 +47,15 @@ class GpgContext;
 // filterTimeout(); a reply of more than RequestedKeys::maxPrimaryKeys keys is refused before
 // any engine run. Destroying the dialog stops the checks still running, and nothing of them
 // is imported.
+// The report of a fetched key that the keyring already holds (a refresh) also lists what the
+// import changed on it: new user ids and certifications, revocations, expiry dates (keyChanges).
 // Texts from keyservers (user ids, error lines) are shown as plain text.
 class KeyServerImportDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    static constexpr qint64 maxReplyBytes = 16 * 1024 * 1024;
+    static constexpr qint64 maxReplyBytes = KeyServerRequest::maxReplyBytes;
     static constexpr int defaultReplyTimeoutMs = 30000;
     static constexpr int defaultFilterTimeoutMs = EngineRunLimits::defaultTimeoutMs;
 
@@ -102,6 +106,9 @@ private:
     void reportFilterResult(RequestedKeysFilter *filter, const RequestedKeys &selected);
     // One import by id has been handled; a background dialog goes when none is left.
     void importDone();
+    // Imports and reports; the report also says what changed on the keys BEFORE describes
+    // (listed before the import).
+    void importKeys(QByteArray inBuffer, const QList<GpgKeyState> &before);
     void rememberKeyServer();
     void reportLeftOutKeys(const QString &requestedId, bool imported, const QStringList &leftOut);
     // Sets the message of an import by id. Used hidden (by the verification display), the

@@ -57,3 +57,11 @@ QUrl keyServerGetUrl(const QString &keyServer, const QString &keyId)
     return lookupUrl(keyServer, QStringLiteral("op=get&search=0x") + queryValue(id)
                                     + QStringLiteral("&options=mr"));
 }
+
+QUrl keyServerAddUrl(const QString &keyServer)
+{
+    QUrl url = keyServerOrigin(keyServer);
+    if (url.isValid())
+        url.setPath(QStringLiteral("/pks/add"));
+    return url;
+}

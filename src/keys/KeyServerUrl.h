@@ -17,3 +17,6 @@ QUrl keyServerSearchUrl(const QString &keyServer, const QString &searchText);
 // The key retrieval "/pks/lookup?op=get&search=0xID&options=mr" for a key id or fingerprint
 // (given with or without "0x"), encoded the same way.
 QUrl keyServerGetUrl(const QString &keyServer, const QString &keyId);
+
+// The upload "/pks/add" (HKP's POST of a form with the field "keytext").
+QUrl keyServerAddUrl(const QString &keyServer);

@@ -207,7 +207,10 @@ VerifyVerdict verifyVerdict(const Verification &verification, const SignerLookup
         for (const SignatureCheck &signature : block.signatures) {
             switch (signature.code()) {
             case SignatureGood:
-                verdict.lines << numberedLine(signerText(lookup.byFpr(signature.fpr)), GoodLine);
+                verdict.lines << numberedLine(signerText(lookup.byFpr(signature.fpr))
+                                                  + (signature.fullyValid() ? BarTexts::tr(" (fully valid)")
+                                                                            : QString()),
+                                              GoodLine);
                 break;
             case SignatureBad:
                 verdict.lines << numberedLine(signerText(lookup.byId(signature.fpr)), BadLine);

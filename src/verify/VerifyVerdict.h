@@ -120,7 +120,9 @@ struct VerifyVerdict {
 // signed. A bad signature anywhere makes the prefix "Error validating signature by: ".
 // A text of several blocks numbers each line with its block ("(block 1 of 2)", a bad
 // signature's "(block 1 of 2, bad signature)"), lists a block in which nothing verified, and
-// says when blocks past the cap were left out.
+// says when blocks past the cap were left out. A good signature's line names the signer and,
+// when the signer's key is fully valid (certified by one of the user's keys, or an own key),
+// adds " (fully valid)".
 VerifyVerdict verifyVerdict(const Verification &verification, const SignerLookup &lookup);
 
 // The background colour of the bar for a level: "#ccffcc", "#ececba" or "#ff8080".

@@ -134,6 +134,28 @@ private slots:
         QVERIFY(!main.isVisible());
     }
 
+    // Certification, revocation, publishing and refreshing: one block in the "Key" menu after a
+    // separator, and in the table's pop-up menu.
+    void certifyActionsInMenus()
+    {
+        TestAppDir dir;
+        GpgME::GpgContext ctx;
+        KeyMgmt km(&ctx, nullptr);
+        const QStringList menu = texts(km.menuBar()->actions()[1]->menu()->actions());
+        const QStringList block{"Certify...", "Revoke Certification...", "Revoke Key...",
+                                "Import Revocation Certificate...", "Publish on Keyserver",
+                                "Refresh from Keyserver"};
+        const int at = int(menu.indexOf("Certify..."));
+        QVERIFY(at > 0);
+        QCOMPARE(menu.value(at - 1), QString("--"));
+        QCOMPARE(menu.mid(at, block.size()), block);
+        const QStringList popup = texts(km.keyList()->findChild<QMenu *>()->actions());
+        const int popupAt = int(popup.indexOf("Certify..."));
+        QVERIFY(popupAt >= 0);
+        QCOMPARE(popup.mid(popupAt, 5), (QStringList{"Certify...", "Revoke Certification...", "Revoke Key...",
+                                                     "Publish on Keyserver", "Refresh from Keyserver"}));
+    }
+
     void actionsMenusToolbar()
     {
         TestAppDir dir;
@@ -149,7 +171,9 @@ private slots:
         QMenu *keyMenu = km.menuBar()->actions()[1]->menu();
         QCOMPARE(texts(fileMenu->actions()), QStringList{"&Close Key Management"});
         QCOMPARE(fileMenu->actions()[0]->shortcut(), QKeySequence("Ctrl+W"));
-        QCOMPARE(texts(keyMenu->actions()),
+        // The key manager's own entries and the key care blocks; certification follows
+        // (certifyActionsInMenus).
+        QCOMPARE(texts(keyMenu->actions()).mid(0, 15),
                  (QStringList{"&Import Key From", "Export Checked Keys To &File...",
                               "Export Checked Keys To &Clipboard", "--", "Delete Checked Keys",
                               "Generate Key...", "--", "Change Expiration Date...",
@@ -175,10 +199,10 @@ private slots:
                                                    "Export Checked Keys To &Clipboard"}));
 
         auto *popup = km.keyList()->findChild<QMenu *>();
-        QCOMPARE(texts(popup->actions()), (QStringList{"Delete Selected Keys", "Show Details of Selected Key",
-                                                       "Change Expiration Date...", "Change Passphrase...",
-                                                       "Set Owner Trust...", "Add User ID...", "Revoke User ID...",
-                                                       "Set as Primary User ID", "Add Subkey..."}));
+        QCOMPARE(texts(popup->actions()).mid(0, 9),
+                 (QStringList{"Delete Selected Keys", "Show Details of Selected Key", "Change Expiration Date...",
+                              "Change Passphrase...", "Set Owner Trust...", "Add User ID...", "Revoke User ID...",
+                              "Set as Primary User ID", "Add Subkey..."}));
         QCOMPARE(popup->actions()[1]->toolTip(), QString("Show the details of the selected key"));
 
         // Toolbar appearance from the settings store, as read at construction.

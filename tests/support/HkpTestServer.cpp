@@ -52,6 +52,10 @@ QByteArray statusText(int status)
     switch (status) {
     case 200:
         return "OK";
+    case 400:
+        return "Bad Request";
+    case 403:
+        return "Forbidden";
     case 404:
         return "Not Found";
     case 500:
@@ -146,6 +150,18 @@ bool HkpTestServer::idMatches(const StoredKey &key, QString id)
     return false;
 }
 
+QByteArray HkpTestServer::formValue(const QByteArray &body, const QByteArray &name)
+{
+    for (const QByteArray &pair : body.split('&')) {
+        if (!pair.startsWith(name + '='))
+            continue;
+        QByteArray value = pair.mid(name.size() + 1);
+        value.replace('+', ' ');
+        return QByteArray::fromPercentEncoding(value);
+    }
+    return QByteArray();
+}
+
 void HkpTestServer::setCannedReply(int status, const QByteArray &body)
 {
     mCanned = true;
@@ -198,8 +214,34 @@ void HkpTestServer::onReadyRead(QTcpSocket *socket)
 
     const QList<QByteArray> requestLine = buffer.left(buffer.indexOf("\r\n")).split(' ');
     const QString target = QString::fromLatin1(requestLine.value(1));
-    mRequests << target;
-    const Reply reply = answer(target);
+    Reply reply;
+    if (requestLine.value(0) == "POST") {
+        // The body follows the header; wait until Content-Length bytes of it are there.
+        qint64 length = 0;
+        for (const QByteArray &line : buffer.left(end).split('\n'))
+            if (line.toLower().startsWith("content-length:"))
+                length = line.mid(15).trimmed().toLongLong();
+        if (buffer.size() < end + 4 + length) {
+            socket->setProperty("hkpAnswered", false);
+            return;
+        }
+        const QByteArray body = buffer.mid(end + 4, length);
+        if (target.left(target.indexOf('?')) != QLatin1String("/pks/add")) {
+            reply = Reply{404, "Not Found\n", 0, true};
+        } else if (mRefuseStatus != 0) {
+            mUploads << formValue(body, "keytext");
+            reply = Reply{mRefuseStatus, mRefuseText, 0, true};
+        } else {
+            const QByteArray keys = formValue(body, "keytext");
+            mUploads << keys;
+            addKey(keys);
+            reply = Reply{200, "Key(s) added\n", 0, true};
+        }
+        mRequests << target;
+    } else {
+        mRequests << target;
+        reply = answer(target);
+    }
     if (mHold) {
         mHeld.insert(int(mRequests.size()) - 1, qMakePair(QPointer<QTcpSocket>(socket), reply));
         return;

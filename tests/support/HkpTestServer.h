@@ -32,6 +32,9 @@
 //                         fingerprint follows "0x" in TEXT; flags "r" for revoked and
 //                         "e" for expired keys. None: 404, or the classic "Error" page with
 //                         "No keys found" after setNotFoundAsErrorPage(true).
+// POST /pks/add reads the form as servers do ('+' as a blank, then percent-decoding), keeps the
+// "keytext" it received (uploads()) and serves its keys from then on; 200 "Key(s) added", or
+// the refusal set by refuseUploads().
 // Any other path: 404. The canned replies below replace these answers for every request until
 // clearCannedReply().
 class HkpTestServer : public QObject
@@ -56,6 +59,17 @@ public:
     void clearRequests() { mRequests.clear(); }
     // The query of a recorded target, for queryItemValue(name, QUrl::FullyDecoded).
     static QUrlQuery queryOf(const QString &target);
+
+    // The "keytext" of every upload received, decoded, in order.
+    QList<QByteArray> uploads() const { return mUploads; }
+    // Uploads are answered with this status and text and their keys are not kept (0: accept).
+    void refuseUploads(int status, const QByteArray &text)
+    {
+        mRefuseStatus = status;
+        mRefuseText = text;
+    }
+    // A form value as servers decode it.
+    static QByteArray formValue(const QByteArray &body, const QByteArray &name);
 
     // Searches without match answer 200 with the classic error page instead of 404.
     void setNotFoundAsErrorPage(bool errorPage) { mNotFoundAsErrorPage = errorPage; }
@@ -120,6 +134,9 @@ private:
     int mDelayMs = 0;
     bool mHold = false;
     QMap<int, QPair<QPointer<QTcpSocket>, Reply>> mHeld;
+    QList<QByteArray> mUploads;
+    int mRefuseStatus = 0;
+    QByteArray mRefuseText;
     bool mInfoLine = true;
     bool mExpiredFlag = true;
 };

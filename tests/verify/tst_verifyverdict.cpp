@@ -89,7 +89,14 @@ QList<SignatureCheck> checks(const QStringList &signatures)
         const QString kind = text.section(':', 0, 0);
         SignatureCheck check;
         check.fpr = text.section(':', 1);
-        const int code = kind == "good"  ? GPG_ERR_NO_ERROR
+        // "full:FPR", "ultimate:FPR" and "marginal:FPR" are good signatures from keys of that
+        // validity.
+        check.validity = kind == "full" ? GPGME_VALIDITY_FULL
+                         : kind == "ultimate" ? GPGME_VALIDITY_ULTIMATE
+                         : kind == "marginal" ? GPGME_VALIDITY_MARGINAL
+                                              : GPGME_VALIDITY_UNKNOWN;
+        const bool good = kind == "good" || check.validity != GPGME_VALIDITY_UNKNOWN;
+        const int code = good  ? GPG_ERR_NO_ERROR
                          : kind == "bad" ? GPG_ERR_BAD_SIGNATURE
                          : kind == "missing" ? GPG_ERR_NO_PUBKEY
                                               : kind.toInt();
@@ -138,6 +145,14 @@ private slots:
 
         QTest::newRow("good, completely") << QStringList{bobGood} << 2 << int(LABEL_GOOD)
                                           << completely + bob << QStringList();
+        QTest::newRow("good, fully valid key") << QStringList{QString("full:") + Fixtures::bobFpr} << 2
+                                               << int(LABEL_GOOD) << completely + bob + " (fully valid)"
+                                               << QStringList();
+        QTest::newRow("good, own key") << QStringList{QString("ultimate:") + Fixtures::aliceFpr} << 2
+                                       << int(LABEL_GOOD) << completely + alice + " (fully valid)"
+                                       << QStringList();
+        QTest::newRow("good, marginally valid key") << QStringList{QString("marginal:") + Fixtures::bobFpr} << 2
+                                                    << int(LABEL_GOOD) << completely + bob << QStringList();
         // Text around the signed block is not signed: never the colour of a whole signed text.
         QTest::newRow("good, partially") << QStringList{bobGood} << 1 << int(LABEL_WARNING)
                                          << partially + bob << QStringList();

@@ -1,0 +1,295 @@
+#include "keys/KeyCertifyActions.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMessageBox>
+#include <QSettings>
+
+#include "base/AppPaths.h"
+#include "base/DisplayText.h"
+#include "base/SettingsKeys.h"
+#include "gpg/GpgContext.h"
+#include "keys/CertificationDialog.h"
+#include "keys/KeyFileWriter.h"
+#include "keys/KeyList.h"
+#include "keys/KeyServerImportDialog.h"
+#include "keys/KeyServerUpload.h"
+#include "keys/RevokeKeyDialog.h"
+
+namespace {
+
+QString firstUserId(const GpgKeyState &state)
+{
+    return state.uids.isEmpty() ? QString() : state.uids.first().uid;
+}
+
+void showPlain(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text)
+{
+    QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+}  // namespace
+
+KeyCertifyActions::KeyCertifyActions(GpgME::GpgContext *ctx, KeyList *keyList, QWidget *window)
+    : QObject(window), mCtx(ctx), mKeyList(keyList), mWindow(window)
+{
+    struct Spec {
+        QAction **action;
+        QString text;
+        QString toolTip;
+        void (KeyCertifyActions::*trigger)();
+    };
+    const Spec specs[] = {
+        {&mCertifyAct, tr("Certify..."), tr("Certify that the selected key belongs to its owner"),
+         &KeyCertifyActions::certifyKey},
+        {&mRevokeCertificationAct, tr("Revoke Certification..."),
+         tr("Take back your certification of the selected key"), &KeyCertifyActions::revokeCertification},
+        {&mRevokeKeyAct, tr("Revoke Key..."), tr("Revoke the selected key of your own"),
+         &KeyCertifyActions::revokeKey},
+        {&mImportRevocationAct, tr("Import Revocation Certificate..."),
+         tr("Revoke a key with its stored revocation certificate"),
+         &KeyCertifyActions::importRevocationCertificate},
+        {&mPublishAct, tr("Publish on Keyserver"), tr("Send the selected public keys to the default keyserver"),
+         &KeyCertifyActions::publishSelectedKeys},
+        {&mRefreshAct, tr("Refresh from Keyserver"),
+         tr("Fetch the selected keys again from the default keyserver"), &KeyCertifyActions::refreshSelectedKeys},
+    };
+    for (const Spec &spec : specs) {
+        *spec.action = new QAction(spec.text, this);
+        (*spec.action)->setToolTip(spec.toolTip);
+        connect(*spec.action, &QAction::triggered, this, spec.trigger);
+    }
+}
+
+void KeyCertifyActions::addTo(QMenu *keyMenu, KeyList *keyList)
+{
+    keyMenu->addSeparator();
+    for (QAction *action : {mCertifyAct, mRevokeCertificationAct, mRevokeKeyAct, mImportRevocationAct,
+                            mPublishAct, mRefreshAct})
+        keyMenu->addAction(action);
+    for (QAction *action : {mCertifyAct, mRevokeCertificationAct, mRevokeKeyAct, mPublishAct, mRefreshAct})
+        keyList->addMenuAction(action);
+}
+
+QString KeyCertifyActions::selectedKey(const QString &title)
+{
+    const QStringList selected = mKeyList->getSelected();
+    if (selected.isEmpty()) {
+        showPlain(mWindow, QMessageBox::Information, title, tr("Select a key in the table first."));
+        return QString();
+    }
+    return selected.first();
+}
+
+void KeyCertifyActions::showFailure(const QString &title, const QString &text)
+{
+    showPlain(mWindow, QMessageBox::Critical, title, text);
+}
+
+void KeyCertifyActions::certifyKey()
+{
+    const QString title = tr("Certify Key");
+    const QString id = selectedKey(title);
+    if (id.isEmpty())
+        return;
+    const GpgKeyState key = mCtx->keyState(id);
+    QList<GpgKeyState> signers;
+    for (const GpgKeyState &own : mCtx->certifyingKeys())
+        if (own.fpr != key.fpr)
+            signers << own;
+    if (signers.isEmpty()) {
+        showFailure(title, tr("You have no key of your own to certify with: generate or import a key "
+                              "pair first. Nothing was certified."));
+        return;
+    }
+    if (key.revoked || key.expired) {
+        showFailure(title, tr("The key %1 is revoked or expired and cannot be certified.")
+                               .arg(displayText(firstUserId(key))));
+        return;
+    }
+    CertificationDialog dialog(CertificationDialog::Certify, key, signers, mWindow);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    QString reason;
+    if (!mCtx->certifyUserIds(dialog.signerFpr(), key.fpr, dialog.userIds(), dialog.exportable(), &reason)) {
+        showFailure(title, tr("Nothing was certified.\n%1").arg(reason));
+        return;
+    }
+    const GpgKeyState after = mCtx->keyState(key.fpr);
+    QString text = tr("The key of %1 is certified.").arg(displayText(firstUserId(after)));
+    if (after.validity >= int(GPGME_VALIDITY_FULL))
+        text += '\n' + tr("It is now fully valid.");
+    else
+        text += '\n' + tr("It is not fully valid yet: the key you certified with does not have "
+                          "ultimate owner trust.");
+    showPlain(mWindow, QMessageBox::Information, title, text);
+    emit statusBarChanged(tr("Key certified"));
+}
+
+void KeyCertifyActions::revokeCertification()
+{
+    const QString title = tr("Revoke Certification");
+    const QString id = selectedKey(title);
+    if (id.isEmpty())
+        return;
+    const GpgKeyState key = mCtx->keyState(id);
+    QList<GpgKeyState> signers;
+    for (const GpgKeyState &own : mCtx->certifyingKeys()) {
+        bool certified = false;
+        for (const GpgUserIdState &uid : key.uids)
+            certified = certified || uid.certifiers.contains(own.keyId);
+        if (certified)
+            signers << own;
+    }
+    if (signers.isEmpty()) {
+        showFailure(title, tr("None of your keys holds a certification of %1 that could be revoked.")
+                               .arg(displayText(firstUserId(key))));
+        return;
+    }
+    CertificationDialog dialog(CertificationDialog::Revoke, key, signers, mWindow);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    QString reason;
+    if (!mCtx->revokeCertifications(dialog.signerFpr(), key.fpr, dialog.userIds(), &reason)) {
+        showFailure(title, tr("No certification was revoked.\n%1").arg(reason));
+        return;
+    }
+    showPlain(mWindow, QMessageBox::Information, title,
+              tr("Your certification of %1 is revoked.").arg(displayText(firstUserId(key))));
+    emit statusBarChanged(tr("Certification revoked"));
+}
+
+void KeyCertifyActions::revokeKey()
+{
+    const QString title = tr("Revoke Key");
+    const QString id = selectedKey(title);
+    if (id.isEmpty())
+        return;
+    const GpgKeyState key = mCtx->keyState(id);
+    if (!key.secret) {
+        showFailure(title, tr("Only a key of your own can be revoked here; %1 has no secret key in the "
+                              "keyring. Its owner revokes it, or you apply its revocation certificate.")
+                               .arg(displayText(firstUserId(key))));
+        return;
+    }
+    if (key.revoked) {
+        showFailure(title, tr("The key %1 is already revoked.").arg(displayText(firstUserId(key))));
+        return;
+    }
+    RevokeKeyDialog dialog(firstUserId(key), key.fpr, mWindow);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    QString reason;
+    if (!mCtx->revokeKey(key.fpr, dialog.reason(), dialog.comment(), &reason)) {
+        showFailure(title, tr("The key was not revoked.\n%1").arg(reason));
+        return;
+    }
+    emit statusBarChanged(tr("Key revoked"));
+    offerPublishing(key.keyId);
+}
+
+void KeyCertifyActions::importRevocationCertificate()
+{
+    const QString title = tr("Import Revocation Certificate");
+    const QString fileName = QFileDialog::getOpenFileName(
+        mWindow, title, AppPaths::keydbDir() + QStringLiteral("/openpgp-revocs.d"),
+        tr("Revocation certificates") + " (*.rev *.asc);;" + tr("All Files") + " (*)");
+    if (fileName.isEmpty())
+        return;
+    QByteArray contents;
+    if (!readKeyFile(fileName, &contents, mWindow))
+        return;
+    const int answer = QMessageBox::warning(
+        mWindow, title,
+        tr("Applying the revocation certificate %1 revokes its key for good. Apply it?").arg(fileName),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer != QMessageBox::Yes)
+        return;
+    QString revokedFpr, reason;
+    if (!mCtx->importRevocation(contents, &revokedFpr, &reason)) {
+        showFailure(title, tr("No key was revoked.\n%1").arg(reason));
+        return;
+    }
+    emit statusBarChanged(tr("Key revoked"));
+    offerPublishing(mCtx->getKeyByFpr(revokedFpr).id);
+}
+
+void KeyCertifyActions::offerPublishing(const QString &id)
+{
+    const GpgKey key = mCtx->getKeyById(id);
+    QSettings settings;
+    const QString keyServer = Settings::defaultKeyServerInDialogs.read(settings);
+    const int answer = QMessageBox::question(
+        mWindow, tr("Key revoked"),
+        tr("The key %1 (%2) is revoked. Publish it on the keyserver %3 now, so that others learn of "
+           "the revocation?")
+            .arg(displayText(key.name), GpgME::GpgContext::beautifyFingerprint(key.fpr), keyServer),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    if (answer == QMessageBox::Yes)
+        publishKeys({id});
+}
+
+void KeyCertifyActions::publishSelectedKeys()
+{
+    const QStringList ids = mKeyList->getSelected();
+    if (ids.isEmpty()) {
+        showPlain(mWindow, QMessageBox::Information, tr("Publish on Keyserver"), tr("Select a key in the table first."));
+        return;
+    }
+    publishKeys(ids);
+}
+
+void KeyCertifyActions::publishKeys(const QStringList &ids)
+{
+    const QString title = tr("Publish on Keyserver");
+    QSettings settings;
+    const QString keyServer = Settings::defaultKeyServerInDialogs.read(settings);
+    QStringList exported = ids;
+    QByteArray armour;
+    if (!mCtx->exportKeys(&exported, &armour))
+        return;
+    if (armour.isEmpty()) {
+        showFailure(title, tr("The keys could not be exported; nothing was sent."));
+        return;
+    }
+    auto *upload = new KeyServerUpload(this);
+    connect(upload, &KeyServerUpload::finished, this,
+            [this, upload, title, keyServer](bool accepted, const QString &serverText, const QString &failure) {
+                upload->deleteLater();
+                if (accepted) {
+                    showPlain(mWindow, QMessageBox::Information, title,
+                              tr("The keyserver %1 accepted the key(s).").arg(keyServer)
+                                  + (serverText.isEmpty() ? QString() : "\n\n" + serverText));
+                    emit statusBarChanged(tr("Key(s) published"));
+                } else {
+                    showFailure(title, tr("The keyserver %1 did not accept the key(s): %2")
+                                               .arg(keyServer, failure)
+                                           + (serverText.isEmpty() ? QString() : "\n\n" + serverText));
+                }
+            });
+    if (!upload->send(keyServer, armour)) {
+        upload->deleteLater();
+        showFailure(title, tr("The default keyserver \"%1\" is not a keyserver address; nothing was sent.")
+                               .arg(keyServer));
+    }
+}
+
+void KeyCertifyActions::refreshSelectedKeys()
+{
+    const QStringList ids = mKeyList->getSelected();
+    if (ids.isEmpty()) {
+        showPlain(mWindow, QMessageBox::Information, tr("Refresh from Keyserver"),
+                  tr("Select a key in the table first."));
+        return;
+    }
+    // By fingerprint: a key id may name another key on the server as well.
+    QStringList fprs;
+    for (const QString &id : ids) {
+        const GpgKey key = mCtx->getKeyById(id);
+        fprs << (key.fpr.isEmpty() ? id : key.fpr);
+    }
+    KeyServerImportDialog::importInBackground(mCtx, mKeyList, fprs, mWindow);
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// The one way this program talks to a keyserver: an asynchronous HTTP request whose reply is
+// bounded. Whatever a server sends, at most maxReplyBytes are kept, and a request that has not
+// finished after its time-out is stopped; a stopped reply finishes (with an error), and
+// stopReason() says why. The network work happens in the network library's own thread; the
+// GUI thread only handles the finished reply from its event loop.
+namespace KeyServerRequest {
+
+inline constexpr qint64 maxReplyBytes = 16 * 1024 * 1024;
+
+// A GET of `url`.
+QNetworkReply *get(QNetworkAccessManager *manager, const QUrl &url, int timeoutMs);
+
+// A POST of `body` to `url` as an HTML form (application/x-www-form-urlencoded).
+QNetworkReply *postForm(QNetworkAccessManager *manager, const QUrl &url, const QByteArray &body,
+                        int timeoutMs);
+
+// The message for a reply that was stopped by the size or time limit, or empty.
+QString stopReason(QNetworkReply *reply);
+
+}  // namespace KeyServerRequest
