@@ -259,7 +259,7 @@ bool GpgContext::editCertifications(const QString &signerFpr, const QString &key
                                             : gpgme_op_revsig(mCtx, key.get(), signingKey.get(),
                                                               uids.constData(), GPGME_REVSIG_LFSEP));
                 });
-            diagnostics = lastEngineDiagnostics();
+            diagnostics = engineWords();
             gpgme_signers_clear(mCtx);
         }
         mLastError = err;
@@ -336,7 +336,7 @@ bool GpgContext::revokeKey(const QString &fpr, KeyRevocationReason why, const QS
                     // A wrong passphrase asks again, as for every other operation.
                     return !e && dialog.badPassphrase ? gpgme_error(GPG_ERR_BAD_PASSPHRASE) : e;
                 });
-            diagnostics = lastEngineDiagnostics();
+            diagnostics = engineWords();
         }
         mLastError = err;
     }
@@ -404,7 +404,7 @@ bool GpgContext::importRevocation(const QByteArray &fileContents, QString *revok
                 for (gpgme_import_status_t status = result->imports; status; status = status->next)
                     if (status->fpr && !status->result)
                         fprs << QString::fromLatin1(status->fpr);
-            diagnostics = lastEngineDiagnostics();
+            diagnostics = engineWords();
         }
         mLastError = err;
     }

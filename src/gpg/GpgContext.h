@@ -318,9 +318,6 @@ private:
                             CertificationEdit edit, QString *reason);
 
 public:
-    // What gpg wrote on its standard error during the last operation, as text.
-    QString lastEngineDiagnostics() { return QString::fromLocal8Bit(engineDiagnostics()).trimmed(); }
-
 signals:
     void keyDBChanged();
     // The first listing in the background has filled the key cache (it is not emitted for a

@@ -83,9 +83,8 @@ KeyRef GpgContext::relistKey(const QString &fpr, bool secret)
 
 KeyRef GpgContext::keyToEdit(const QString &fpr, QString *why)
 {
-    why->clear();
-    KeyRef key = relistKey(fpr);
-    if (!mCtx || !key || !key->subkeys) {
+    KeyRef key = listedKey(fpr, why);
+    if (!key || !key->subkeys) {
         *why = tr("The key %1 is not in the keyring.").arg(fpr);
         return KeyRef();
     }

@@ -44,12 +44,10 @@ bool saysBadPassphrase(gpgme_error_t err, const QString &diagnostics)
 
 KeyRef GpgContext::listedKey(const QString &fpr, QString *missing)
 {
-    gpgme_key_t key = nullptr;
-    if (mCtx && !fpr.isEmpty())
-        gpgme_get_key(mCtx, fpr.toLatin1().constData(), &key, 0);
+    KeyRef key = relistKey(fpr);
     if (missing)
         *missing = key ? QString() : tr("The key %1 is not in the keyring.").arg(fpr);
-    return KeyRef(key);
+    return key;
 }
 
 gpgme_error_t GpgContext::editOwnKey(gpgme_key_t key, const std::function<gpgme_error_t()> &edit,
