@@ -429,6 +429,8 @@ void KeyMgmt::updateKeyCareActions()
     changeExpiryAct->setEnabled(one && key.privkey && !key.revoked);
     changePassphraseAct->setEnabled(one && key.privkey);
     setOwnerTrustAct->setEnabled(one);
+    for (QAction *userIds : {addUserIdAct, revokeUserIdAct, setPrimaryUserIdAct, addSubkeyAct})
+        userIds->setEnabled(one && key.privkey && !key.revoked);
 }
 
 namespace {
