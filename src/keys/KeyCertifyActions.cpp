@@ -36,13 +36,13 @@ void showPlain(QWidget *parent, QMessageBox::Icon icon, const QString &title, co
 KeyCertifyActions::KeyCertifyActions(GpgME::GpgContext *ctx, KeyList *keyList, QWidget *window)
     : QObject(window), mCtx(ctx), mKeyList(keyList), mWindow(window)
 {
-    struct Spec {
+    struct ActionEntry {
         QAction **action;
         QString text;
         QString toolTip;
         void (KeyCertifyActions::*trigger)();
     };
-    const Spec specs[] = {
+    const ActionEntry entries[] = {
         {&mCertifyAct, tr("Certify..."), tr("Certify that the selected key belongs to its owner"),
          &KeyCertifyActions::certifyKey},
         {&mRevokeCertificationAct, tr("Revoke Certification..."),
@@ -57,10 +57,10 @@ KeyCertifyActions::KeyCertifyActions(GpgME::GpgContext *ctx, KeyList *keyList, Q
         {&mRefreshAct, tr("Refresh from Keyserver"),
          tr("Fetch the selected keys again from the default keyserver"), &KeyCertifyActions::refreshSelectedKeys},
     };
-    for (const Spec &spec : specs) {
-        *spec.action = new QAction(spec.text, this);
-        (*spec.action)->setToolTip(spec.toolTip);
-        connect(*spec.action, &QAction::triggered, this, spec.trigger);
+    for (const ActionEntry &entry : entries) {
+        *entry.action = new QAction(entry.text, this);
+        (*entry.action)->setToolTip(entry.toolTip);
+        connect(*entry.action, &QAction::triggered, this, entry.trigger);
     }
 }
 

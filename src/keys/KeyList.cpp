@@ -165,7 +165,7 @@ QTableWidgetItem *ownerTrustCell(const GpgKey &key, Fill &)
 constexpr int kFitsKeyId = -1;
 
 // One column of the table: its header, the cell it makes of a key, and how it is shown.
-struct ColumnSpec {
+struct ColumnEntry {
     KeyList::Column column;
     const char *header;    // translated in the context "KeyList" unless empty or `hidden`
     const char *name;      // how the settings name a column the user may hide; null: not hideable
@@ -176,7 +176,7 @@ struct ColumnSpec {
 };
 
 // The key id column names each row for the queries, shown or hidden.
-const ColumnSpec kColumns[] = {
+const ColumnEntry kColumns[] = {
     {KeyList::CheckColumn, "", nullptr, false, false, 24, checkCell},
     {KeyList::SecretColumn, "", nullptr, false, false, 20, secretCell},
     {KeyList::NameColumn, QT_TRANSLATE_NOOP("KeyList", "Name"), nullptr, false, true, 0, nameCell},
@@ -192,10 +192,10 @@ const ColumnSpec kColumns[] = {
 };
 static_assert(sizeof(kColumns) / sizeof(kColumns[0]) == KeyList::ColumnCount, "one entry for each column");
 
-QString headerText(const ColumnSpec &spec)
+QString headerText(const ColumnEntry &entry)
 {
-    return spec.hidden || !*spec.header ? QString::fromLatin1(spec.header)
-                                        : QCoreApplication::translate("KeyList", spec.header);
+    return entry.hidden || !*entry.header ? QString::fromLatin1(entry.header)
+                                        : QCoreApplication::translate("KeyList", entry.header);
 }
 
 }  // namespace
@@ -216,19 +216,19 @@ KeyList::KeyList(GpgME::GpgContext *ctx, QWidget *parent) : QWidget(parent), mCt
     // The check box and secret-key columns are narrower than the style's default minimum.
     mKeyList->horizontalHeader()->setMinimumSectionSize(20);
     QStringList headers;
-    for (const ColumnSpec &spec : kColumns) {
-        headers << headerText(spec);
-        if (spec.width == kFitsKeyId)
-            mKeyList->setColumnWidth(spec.column,
+    for (const ColumnEntry &entry : kColumns) {
+        headers << headerText(entry);
+        if (entry.width == kFitsKeyId)
+            mKeyList->setColumnWidth(entry.column,
                                      mKeyList->fontMetrics().horizontalAdvance(QStringLiteral("DDDDDDDDDDDDDDDD")) + 16);
-        else if (spec.width > 0)
-            mKeyList->setColumnWidth(spec.column, spec.width);
+        else if (entry.width > 0)
+            mKeyList->setColumnWidth(entry.column, entry.width);
     }
     mKeyList->sortByColumn(NameColumn, Qt::AscendingOrder);
     mKeyList->setSelectionBehavior(QAbstractItemView::SelectRows);
-    for (const ColumnSpec &spec : kColumns)
-        if (spec.hidden)
-            mKeyList->setColumnHidden(spec.column, true);
+    for (const ColumnEntry &entry : kColumns)
+        if (entry.hidden)
+            mKeyList->setColumnHidden(entry.column, true);
     mKeyList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // The table takes the focus when clicked, so that keys pressed there act on the table and
     // never reach the text of an editor beside it; Tab leaves it (eventFilter).
@@ -303,17 +303,17 @@ void KeyList::showKeys(const GpgKeyList &keys)
     int row = 0;
     for (const GpgKey &key : keys) {
         const bool bold = key.privkey, struck = key.expired || key.revoked;
-        for (const ColumnSpec &spec : kColumns) {
-            QTableWidgetItem *item = spec.cell(key, fill);
+        for (const ColumnEntry &entry : kColumns) {
+            QTableWidgetItem *item = entry.cell(key, fill);
             if (!item)
                 continue;
-            if (spec.rowFont && (bold || struck)) {
+            if (entry.rowFont && (bold || struck)) {
                 QFont font = item->font();
                 font.setBold(bold);
                 font.setStrikeOut(struck);
                 item->setFont(font);
             }
-            mKeyList->setItem(row, spec.column, item);
+            mKeyList->setItem(row, entry.column, item);
         }
         ++row;
     }
@@ -480,9 +480,9 @@ void KeyList::setColumnsSetting(const Settings::Key<QStringList> &setting)
 {
     mColumnsSetting = &setting;
     const QStringList hidden = setting.read(QSettings());
-    for (const ColumnSpec &spec : kColumns)
-        if (spec.name)
-            mKeyList->setColumnHidden(spec.column, hidden.contains(QLatin1String(spec.name)));
+    for (const ColumnEntry &entry : kColumns)
+        if (entry.name)
+            mKeyList->setColumnHidden(entry.column, hidden.contains(QLatin1String(entry.name)));
 }
 
 void KeyList::setColumnShown(int column, bool shown)
@@ -491,9 +491,9 @@ void KeyList::setColumnShown(int column, bool shown)
     if (!mColumnsSetting)
         return;
     QStringList hidden;
-    for (const ColumnSpec &spec : kColumns)
-        if (spec.name && mKeyList->isColumnHidden(spec.column))
-            hidden << QLatin1String(spec.name);
+    for (const ColumnEntry &entry : kColumns)
+        if (entry.name && mKeyList->isColumnHidden(entry.column))
+            hidden << QLatin1String(entry.name);
     QSettings settings;
     mColumnsSetting->write(settings, hidden);
 }
@@ -502,13 +502,13 @@ void KeyList::showHeaderMenu(const QPoint &pos)
 {
     QMenu menu(this);
     menu.setObjectName("columnMenu");
-    for (const ColumnSpec &spec : kColumns) {
-        if (!spec.name)
+    for (const ColumnEntry &entry : kColumns) {
+        if (!entry.name)
             continue;
-        QAction *shown = menu.addAction(headerText(spec));
+        QAction *shown = menu.addAction(headerText(entry));
         shown->setCheckable(true);
-        shown->setChecked(!mKeyList->isColumnHidden(spec.column));
-        const int column = spec.column;
+        shown->setChecked(!mKeyList->isColumnHidden(entry.column));
+        const int column = entry.column;
         connect(shown, &QAction::toggled, this, [this, column](bool on) { setColumnShown(column, on); });
     }
     menu.exec(mKeyList->horizontalHeader()->mapToGlobal(pos));
