@@ -212,8 +212,13 @@ MainWindow::MainWindow(GpgME::GpgContext::FirstListing firstListing)
         const QString loading = tr("Loading keys...");
         statusBar()->showMessage(loading);
         connect(mCtx, &GpgME::GpgContext::keysLoaded, this, [this, loading]() {
-            if (statusBar()->currentMessage() == loading)
+            if (statusBar()->currentMessage() != loading)
+                return;
+            const QString expiring = expiryHint();
+            if (expiring.isEmpty())
                 statusBar()->clearMessage();
+            else
+                statusBar()->showMessage(expiring);
         });
     }
 
@@ -401,14 +406,19 @@ void MainWindow::createStatusBar()
     statusBarIcon->setPixmap(QPixmap(":statusbar_icon.png"));
     statusBar()->insertPermanentWidget(0, statusBarIcon, 0);
     statusBarIcon->hide();
-    // An own key that expires soon is told at start, and stays told until another message.
-    const QString expiring =
-        KeyExpiryHint::textFor(KeyExpiryHint::firstDue(mCtx->keys(), QDateTime::currentSecsSinceEpoch()),
-                               QDateTime::currentSecsSinceEpoch());
+    // An own key that expires soon is told at start, and stays told until another message;
+    // while the keyring is still being listed, once its keys are there.
+    const QString expiring = expiryHint();
     if (!expiring.isEmpty())
         statusBar()->showMessage(expiring);
     else
         statusBar()->showMessage(tr("Ready"), 2000);
+}
+
+QString MainWindow::expiryHint() const
+{
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    return KeyExpiryHint::textFor(KeyExpiryHint::firstDue(mCtx->keys(), now), now);
 }
 
 void MainWindow::createDockWindows()

@@ -118,6 +118,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // "Your key ... expires on ..." for the first own key due within 30 days; empty for none.
+    QString expiryHint() const;
     struct ActionSpec;
     static const ActionSpec kActions[];
 

@@ -164,8 +164,9 @@ void KeyGenDialog::keyGenAccept()
                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
                != QMessageBox::Yes)
         return;
+    // The key cache is the keyring as it stands (every change refreshes it): no listing here.
     bool firstKey = true;
-    for (const GpgKey &key : mCtx->listKeys())
+    for (const GpgKey &key : mCtx->keys())
         firstKey = firstKey && !key.privkey;
 
     // The worker makes the only call on the context until it ends; the progress dialog is

@@ -81,6 +81,25 @@ private slots:
         QCOMPARE(w.statusBar()->currentMessage(), QString());
     }
 
+    // An own key that expires soon is told once the first listing has delivered it.
+    void expiryHintAfterTheFirstListing()
+    {
+        TestAppDir dir;
+        int code = -1;
+        dir.gpg({"--pinentry-mode", "loopback", "--passphrase", "", "--quick-gen-key",
+                 "Soon Expiring <soon@example.org>", "ed25519", "default", "10d"},
+                QByteArray(), &code);
+        QCOMPARE(code, 0);
+        QSettings settings;
+        Settings::showWizard.write(settings, false);
+        slowListings(dir, 0.5);
+        MainWindow w(GpgContext::FirstListing::InBackground);
+        QCOMPARE(w.statusBar()->currentMessage(), QString("Loading keys..."));
+        QTRY_VERIFY_WITH_TIMEOUT(!w.context()->loadingKeys(), loadTimeoutMs);
+        QVERIFY2(w.statusBar()->currentMessage().startsWith("Your key Soon Expiring"),
+                 qPrintable(w.statusBar()->currentMessage()));
+    }
+
     // A key imported while the first listing runs is listed at once; the listing that began
     // before it does not take it away when it ends.
     void changeDuringTheFirstListing()
