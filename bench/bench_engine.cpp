@@ -265,8 +265,17 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the key cache holds %d keys, expected %d\n", cached, benchKeys + 2);
         return 1;
     }
-    std::printf("set-up: %d keys in the cache and the key table, %lld MiB extra, %.0f ms\n", cached,
-                static_cast<long long>(extraMiB), setupTimer.nsecsElapsed() / 1e6);
+    // Every tenth key checked, as a table in use holds some; the check marks show that the
+    // table holds the keys, and they are part of a refresh's work.
+    QStringList checkedIds;
+    for (int i = 0; i < cached; i += 10)
+        checkedIds << ctx.keys().at(i).id;
+    keyList.setChecked(checkedIds);
+    if (keyList.getChecked().size() != checkedIds.size())
+        fail("checking keys in the key table");
+    std::printf("set-up: %d keys in the cache and the key table, %lld MiB extra, %.0f ms, resident "
+                "%.0f MiB\n", cached, static_cast<long long>(extraMiB), setupTimer.nsecsElapsed() / 1e6,
+                Bench::statusKiB("VmRSS") / 1024.0);
 
     const QByteArray gpgVersion =
         runProgram(dir.file("bin/gpg"), {"--version"}).split('\n').value(0).split(' ').value(2);
@@ -336,7 +345,8 @@ int main(int argc, char **argv)
     rows.push_back({"1 KiB decrypt", 1.10, measure(runs, &gaps,
         [&] {
             QByteArray out;
-            if (!ctx.decrypt(cipher, &out))
+            GpgME::GpgContext::DecryptedSignatures found;  // as the decrypt command asks
+            if (!ctx.decrypt(cipher, &out, &found))
                 fail("the context's decryption");
             return out;
         },
@@ -417,6 +427,8 @@ int main(int argc, char **argv)
         QCoreApplication::processEvents();
         refreshMs.push_back(timer.nsecsElapsed() / 1e6);
     }
+    if (keyList.getChecked().size() != checkedIds.size())
+        fail("keeping the check marks in a refresh");
     std::printf("key table refresh() with %d keys, until its events are handled: %9.1f ms\n", cached,
                 median(refreshMs));
     std::fflush(stdout);
