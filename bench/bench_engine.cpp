@@ -32,6 +32,19 @@
 // engine that runs elsewhere behind the same interface.
 //
 //   build/bench/bench_engine [RUNS] [--extra-mib N]       (RUNS: 11 by default)
+//
+// Measured with the engine in this process (GPGME 1.18, gpg 2.2.40, offscreen, a shared machine
+// of 15 cores under load), 11 runs; context / gpg ms with 400 MiB extra (481 MiB resident), and
+// with --extra-mib 0:
+//   1 KiB encrypt   76 / 27 (2.84)    37 / 28 (1.32)     the longest gap is the operation's
+//   1 KiB decrypt  483 / 424 (1.14)  450 / 436 (1.03)    time in every case: GPGME blocks
+//   1 KiB sign     523 / 501 (1.04)  411 / 399 (1.03)
+//   1 KiB verify    94 / 38 (2.46)    52 / 36 (1.43)
+//   1 MiB sign     660 / 588 (1.12)  349 / 380 (0.92)
+//   1 MiB verify   134 / 59 (2.28)    87 / 52 (1.66)
+// The GPGME side's cost above the command line grows with the size of the process that starts
+// gpg. GUI: refresh() of 20,002 keys 449 ms, the 100 MiB page 1.3 s, the 101 MiB message split
+// by Mime 242 ms, by MimeContent::extract 292 ms.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
