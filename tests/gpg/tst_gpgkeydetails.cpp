@@ -2,6 +2,8 @@
 // trip through a data stream, on keys the real engine lists.
 #include <QtTest>
 
+#include <algorithm>
+
 #include <gpgme.h>
 
 #include "Fixtures.h"
@@ -101,7 +103,8 @@ private slots:
         QTest::addColumn<bool>("secret");
         QTest::addColumn<bool>("expired");
         QTest::addColumn<bool>("revoked");
-        QTest::newRow("alice secret") << "alice.sec.asc" << Fixtures::aliceFpr << 2 << 1 << "RSA" << true << false << false;
+        QTest::newRow("alice secret") << "alice.sec.asc" << Fixtures::aliceFpr << 2 << 1 << "RSA" << true << false
+                                      << false;
         QTest::newRow("three user ids") << "three.sec.asc" << Fixtures::threeFpr << 2 << 3 << "RSA" << true << false
                                         << false;
         QTest::newRow("dsa elgamal") << "dsa.pub.asc" << Fixtures::dsaFpr << 2 << 1 << "DSA" << false << false << false;
@@ -154,11 +157,15 @@ private slots:
         if (fixture == "three.sec.asc")
             QCOMPARE(details.uids.at(2).uid, QByteArray(Fixtures::threeUid3));
         if (fixture.isEmpty()) {
-            // The bytes of the user id as gpg stored them, controls and marks and all.
-            QCOMPARE(details.uids.first().uid, TrickyUserId::userId().toUtf8());
-            QCOMPARE(details.uids.first().name, TrickyUserId::name());
-            QCOMPARE(details.uids.first().comment, TrickyUserId::comment());
-            QCOMPARE(details.uids.first().email, TrickyUserId::email());
+            // The bytes of the user id as gpg stored them, controls and marks and all. Which of
+            // the two gpg lists first depends on the seconds of their self-signatures.
+            const QByteArray wanted = TrickyUserId::userId().toUtf8();
+            const auto crafted = std::find_if(details.uids.begin(), details.uids.end(),
+                                              [&](const GpgUserIdDetails &uid) { return uid.uid == wanted; });
+            QVERIFY(crafted != details.uids.end());
+            QCOMPARE(crafted->name, TrickyUserId::name());
+            QCOMPARE(crafted->comment, TrickyUserId::comment());
+            QCOMPARE(crafted->email, TrickyUserId::email());
             QCOMPARE(details.primary()->curve, QString("ed25519"));
         }
 
