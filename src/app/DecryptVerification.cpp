@@ -23,7 +23,7 @@ Result read(GpgME::GpgContext *ctx, const QByteArray &plaintext,
     const bool detached = mime.found;
     result.verification = [ctx, inside, signedMessage, signature, canonical, detached]() {
         QList<SignatureCheck> signatures =
-            signedMessage.isEmpty() ? inside : signatureChecks(ctx->verify(signedMessage));
+            signedMessage.isEmpty() ? inside : ctx->verify(signedMessage);
         if (detached)
             signatures << ctx->verifyDetached(signature, canonical);
         Verification verification = wholeMessageVerification(signatures);

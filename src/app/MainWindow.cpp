@@ -865,9 +865,9 @@ void MainWindow::copyMailAddressToClipboard()
     const QStringList selected = mKeyList->getSelected();
     if (selected.isEmpty())
         return;
-    const GpgME::KeyRef key(mCtx->getKeyDetails(selected.first()));
-    if (key && key->uids)
-        QApplication::clipboard()->setText(QString::fromUtf8(key->uids->email), QClipboard::Clipboard);
+    const GpgKeyDetails key = mCtx->getKeyDetails(selected.first());
+    if (const GpgUserIdDetails *uid = key.firstUserId())
+        QApplication::clipboard()->setText(uid->email, QClipboard::Clipboard);
 }
 
 void MainWindow::openKeyManagement() { keyMgmt->showBeside(this); }

@@ -18,6 +18,7 @@
 #include "files/PipeLoop.h"
 #include "files/StagedFile.h"
 #include "gpg/GpgContext.h"
+#include "gpg/GpgSignatureChecks.h"
 
 namespace {
 
@@ -344,7 +345,7 @@ gpgme_error_t FileCryptJob::verifyOnce(gpgme_ctx_t ctx, Result *result)
         err = loop.run();
     gpgme_verify_result_t verified = err ? nullptr : gpgme_op_verify_result(ctx);
     if (verified && verified->signatures) {
-        result->verification = wholeMessageVerification(verified->signatures);
+        result->verification = wholeMessageVerification(signatureChecks(verified->signatures));
         return 0;
     }
     GpgME::GpgContext::checkErr(err);
@@ -381,12 +382,12 @@ gpgme_error_t FileCryptJob::decryptOnce(gpgme_ctx_t ctx, Result *result)
         err = gpgme_error(GPG_ERR_TRUNCATED);
     if (gpg_err_code(err) == GPG_ERR_NO_DATA && verified && verified->signatures) {
         result->signedOnly = true;
-        result->verification = wholeMessageVerification(verified->signatures);
+        result->verification = wholeMessageVerification(signatureChecks(verified->signatures));
         return 0;
     }
     // Encrypted and signed: the signatures go with the plaintext.
     if (!err && verified && verified->signatures)
-        result->verification = wholeMessageVerification(verified->signatures);
+        result->verification = wholeMessageVerification(signatureChecks(verified->signatures));
     GpgME::GpgContext::checkErr(err);
     gpgme_decrypt_result_t decrypted = gpgme_op_decrypt_result(ctx);
     if (!err && !(decrypted && decrypted->unsupported_algorithm))

@@ -297,17 +297,24 @@ GpgKey GpgContext::getKeyByFpr(QString fpr)
     return GpgKey();
 }
 
-gpgme_key_t GpgContext::getKeyDetails(QString id)
+GpgKeyDetails GpgContext::getKeyDetails(QString id)
 {
     const EngineScope engine(this);
     if (!mCtx)
-        return nullptr;
+        return GpgKeyDetails();
     gpgme_key_t key = nullptr;
     const QByteArray pattern = id.toLatin1();
     gpgme_get_key(mCtx, pattern.constData(), &key, 1);
     if (!key)
         gpgme_get_key(mCtx, pattern.constData(), &key, 0);
-    return key;
+    const KeyRef held(key);
+    return GpgKeyDetails::fromKey(key);
+}
+
+GpgKeyDetails GpgContext::relistKeyDetails(const QString &fpr, bool secret)
+{
+    const KeyRef key = relistKey(fpr, secret);
+    return GpgKeyDetails::fromKey(key.get());
 }
 
 gpgme_error_t GpgContext::checkErr(gpgme_error_t err)

@@ -18,13 +18,14 @@
 
 #include "gpg/GpgImportInformation.h"
 #include "gpg/GpgKey.h"
+#include "gpg/GpgKeyDetails.h"
 #include "gpg/GpgKeyState.h"
 #include "gpg/SecretBytes.h"
 #include "gpg/SignatureCheck.h"
 
 namespace GpgME {
 
-// Releases a GPGME key handle; use with KeyRef to hold the result of getKeyDetails().
+// Releases a GPGME key handle; use with KeyRef to hold the result of relistKey().
 struct KeyUnref {
     void operator()(gpgme_key_t key) const
     {
@@ -74,8 +75,10 @@ public:
     const GpgKeyList &keys() const { return mKeyCache; }
     GpgKey getKeyById(QString id);
     GpgKey getKeyByFpr(QString fpr);
-    // Secret key preferred; the caller owns the handle (gpgme_key_unref, or wrap it in KeyRef).
-    gpgme_key_t getKeyDetails(QString id);
+    // The key that ID (a key id or fingerprint of the key or of one of its subkeys) names, as
+    // the engine lists it now: the secret listing when the keyring holds the secret key, else
+    // the public one. Null (found false) when the keyring has no such key.
+    GpgKeyDetails getKeyDetails(QString id);
 
     static gpgme_error_t checkErr(gpgme_error_t err);
     static gpgme_error_t checkErr(gpgme_error_t err, QString comment);
@@ -122,10 +125,9 @@ public:
     bool decrypt(const QByteArray &inBuffer, QByteArray *outBuffer,
                  DecryptedSignatures *signatures = nullptr);
     bool sign(QStringList *uidList, const QByteArray &inBuffer, QByteArray *outBuffer);
-    // The first signature of the result, valid until the next operation on this context; null
-    // when the text holds no signature data. The signed data is checked as it streams by and
-    // not kept.
-    gpgme_signature_t verify(QByteArray inBuffer);
+    // The signatures of the result, in GPGME's order; none when the text holds no signature
+    // data. The signed data is checked as it streams by and not kept.
+    QList<SignatureCheck> verify(QByteArray inBuffer);
     static gpgme_error_t readToBuffer(gpgme_data_t dataIn, QByteArray *outBuffer);
     static gpgme_error_t passphraseCb(void *hook, const char *uid_hint, const char *passphrase_info,
                                       int prev_was_bad, int fd);
@@ -199,6 +201,8 @@ public:
     // and never from a cache: the public listing, or the secret one when `secret` is set (then
     // only subkeys whose secret part is present have `secret` set). Null when there is none.
     KeyRef relistKey(const QString &fpr, bool secret = false);
+    // The same listing as values, for the windows; null (found false) when there is none.
+    GpgKeyDetails relistKeyDetails(const QString &fpr, bool secret = false);
     // What gpg wrote on its standard error during the last engine operation, as people read
     // it; empty when it wrote nothing. Read it before the next operation on the context.
     QString engineWords();

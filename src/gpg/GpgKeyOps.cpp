@@ -178,11 +178,11 @@ bool GpgContext::exportSecretKey(QString uid, QByteArray *outBuffer, QString *re
             return false;
         hint = uid + " " + cached.name + (cached.email.isEmpty() ? QString() : " <" + cached.email + ">");
     } else {
-        KeyRef key(getKeyDetails(uid));
-        if (!key || !key->secret)
+        const GpgKeyDetails key = getKeyDetails(uid);
+        if (!key.found || !key.secret)
             return false;
-        if (key->uids)
-            hint = uid + " " + QString::fromUtf8(key->uids->uid);
+        if (const GpgUserIdDetails *first = key.firstUserId())
+            hint = uid + " " + QString::fromUtf8(first->uid);
     }
     GpgRun run;
     if (!exportSecretBlock(QStringList(), uid, hint, &run, reason))

@@ -19,6 +19,7 @@
 #include "gpg/GpgConstants.h"
 #include "gpg/GpgContext.h"
 #include "gpg/GpgDataFlow.h"
+#include "gpg/GpgSignatureChecks.h"
 
 namespace GpgME {
 
@@ -345,11 +346,11 @@ bool GpgContext::sign(QStringList *uidList, const QByteArray &inBuffer, QByteArr
     return true;
 }
 
-gpgme_signature_t GpgContext::verify(QByteArray inBuffer)
+QList<SignatureCheck> GpgContext::verify(QByteArray inBuffer)
 {
     const EngineScope engine(this);
     if (!mCtx)
-        return nullptr;
+        return {};
     Data dataIn, plain;
     gpgme_error_t err = checkErr(newDataFrom(&dataIn, inBuffer));
     // The signed data goes to a sink of its own, which drops it: written into the signature
@@ -361,9 +362,9 @@ gpgme_signature_t GpgContext::verify(QByteArray inBuffer)
         err = checkErr(gpgme_op_verify(mCtx, dataIn.handle, nullptr, plain.handle));
     mLastError = err;
     if (err)
-        return nullptr;
+        return {};
     gpgme_verify_result_t result = gpgme_op_verify_result(mCtx);
-    return result ? result->signatures : nullptr;
+    return signatureChecks(result ? result->signatures : nullptr);
 }
 
 gpgme_error_t GpgContext::readToBuffer(gpgme_data_t dataIn, QByteArray *outBuffer)

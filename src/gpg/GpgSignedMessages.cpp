@@ -5,6 +5,7 @@
 
 #include "gpg/GpgContext.h"
 #include "gpg/GpgDataFlow.h"
+#include "gpg/GpgSignatureChecks.h"
 
 namespace GpgME {
 

@@ -3,8 +3,6 @@
 #include <QList>
 #include <QString>
 
-#include <gpgme.h>
-
 // One signature of a verification, copied out of GPGME's result: that list lives only until
 // the next operation on the context, and looking a signer up may be such an operation.
 struct SignatureCheck {
@@ -27,13 +25,3 @@ enum : int {
     SignatureBad = 8,          // GPG_ERR_BAD_SIGNATURE
     SignatureNoPublicKey = 9,  // GPG_ERR_NO_PUBKEY
 };
-
-// GPGME's signature list copied out, in its order.
-inline QList<SignatureCheck> signatureChecks(gpgme_signature_t first)
-{
-    QList<SignatureCheck> checks;
-    for (gpgme_signature_t sig = first; sig; sig = sig->next)
-        checks.append(SignatureCheck{QString::fromLatin1(sig->fpr), sig->status, qint64(sig->timestamp),
-                                     int(sig->validity)});
-    return checks;
-}

@@ -80,7 +80,7 @@ public:
     int level() const;  // GpgContext::OwnerTrustLevel
     // The choice for a level, as the dialog offers it ("I trust fully").
     static QString choiceText(int level);
-    // The key tables' cell for a key's listed owner trust (gpgme_validity_t).
+    // The key tables' cell for a key's listed owner trust (GpgKeyDetails::ownerTrust).
     static QString columnText(int validity);
 
 private:

@@ -46,37 +46,36 @@ QString keyDate(long int seconds)
 
 }  // namespace
 
-KeyDetailsDialog::KeyDetailsDialog(GpgME::GpgContext *ctx, gpgme_key_t key, QWidget *parent)
+KeyDetailsDialog::KeyDetailsDialog(GpgME::GpgContext *ctx, const GpgKeyDetails &key, QWidget *parent)
     : QDialog(parent), mCtx(ctx)
 {
-    gpgme_subkey_t primary = key ? key->subkeys : nullptr;
-    gpgme_subkey_t subkey = primary ? primary->next : nullptr;
-    gpgme_user_id_t firstUid = key ? key->uids : nullptr;
+    const GpgSubkeyDetails *primary = key.primary();
+    const GpgSubkeyDetails *subkey = key.subkeys.size() > 1 ? &key.subkeys.at(1) : nullptr;
+    const GpgUserIdDetails *firstUid = key.firstUserId();
     if (primary)
-        keyid = QString::fromLatin1(primary->keyid);
+        keyid = primary->keyId;
 
     QString name, email, comment;
     if (firstUid) {
-        name = QString::fromUtf8(firstUid->name);
-        email = QString::fromUtf8(firstUid->email);
-        comment = QString::fromUtf8(firstUid->comment);
+        name = firstUid->name;
+        email = firstUid->email;
+        comment = firstUid->comment;
     }
 
     QString keySize, expires, algorithm, created, fingerprint;
     if (primary) {
         keySize = QString::number(primary->length);
         expires = primary->expires ? keyDate(primary->expires) : tr("Never");
-        algorithm = QString::fromLatin1(gpgme_pubkey_algo_name(primary->pubkey_algo));
-        created = keyDate(primary->timestamp);
-        fingerprint = QString::fromLatin1(primary->fpr);
+        algorithm = primary->algorithm;
+        created = keyDate(primary->created);
+        fingerprint = primary->fpr;
     }
     if (subkey) {
         keySize = QString::asprintf("%d / %d", int(primary->length), int(subkey->length));
         expires += subkey->expires ? QStringLiteral(" / ") + keyDate(subkey->expires)
                                    : tr(" / Never");
-        algorithm += QStringLiteral(" / ")
-                     + QString::fromLatin1(gpgme_pubkey_algo_name(subkey->pubkey_algo));
-        created += QStringLiteral(" / ") + keyDate(subkey->timestamp);
+        algorithm += QStringLiteral(" / ") + subkey->algorithm;
+        created += QStringLiteral(" / ") + keyDate(subkey->created);
     }
 
     auto *ownerBox = new QGroupBox(tr("Owner details"));
@@ -130,8 +129,9 @@ KeyDetailsDialog::KeyDetailsDialog(GpgME::GpgContext *ctx, gpgme_key_t key, QWid
         auto *userIdBox = new QGroupBox(tr("User IDs"));
         auto *grid = new QGridLayout;
         int row = 0;
-        for (gpgme_user_id_t uid = firstUid; uid && row < maxPartsShown; uid = uid->next, ++row) {
-            grid->addWidget(plainLabel(displayText(QString::fromUtf8(uid->uid)), true), row, 0);
+        for (; row < maxPartsShown && row < key.uids.size(); ++row) {
+            const GpgUserIdDetails &uid = key.uids.at(row);
+            grid->addWidget(plainLabel(displayText(QString::fromUtf8(uid.uid)), true), row, 0);
             grid->addWidget(plainLabel(KeyPartTexts::userIdState(key, uid), false), row, 1);
         }
         userIdBox->setLayout(grid);
@@ -150,11 +150,12 @@ KeyDetailsDialog::KeyDetailsDialog(GpgME::GpgContext *ctx, gpgme_key_t key, QWid
             grid->addWidget(header, 0, column);
         }
         int row = 1;
-        for (gpgme_subkey_t sub = subkey; sub && row <= maxPartsShown; sub = sub->next, ++row) {
+        for (; row <= maxPartsShown && row < key.subkeys.size(); ++row) {
+            const GpgSubkeyDetails &sub = key.subkeys.at(row);
             const QStringList values{
-                QString::fromLatin1(sub->keyid), KeyPartTexts::algorithm(sub), KeyPartTexts::usage(sub),
-                DisplayDate::tableDate(sub->timestamp),
-                sub->expires ? DisplayDate::tableDate(sub->expires) : tr("Never"), KeyPartTexts::subkeyState(sub)};
+                sub.keyId, KeyPartTexts::algorithm(sub), KeyPartTexts::usage(sub),
+                DisplayDate::tableDate(sub.created),
+                sub.expires ? DisplayDate::tableDate(sub.expires) : tr("Never"), KeyPartTexts::subkeyState(sub)};
             for (int column = 0; column < values.size(); ++column)
                 grid->addWidget(plainLabel(values.at(column), column == 0), row, column);
         }
@@ -162,7 +163,7 @@ KeyDetailsDialog::KeyDetailsDialog(GpgME::GpgContext *ctx, gpgme_key_t key, QWid
         mvbox->addWidget(subkeyBox);
     }
 
-    if (key && key->secret) {
+    if (key.secret) {
         auto *privKeyBox = new QGroupBox(tr("Private Key"));
         auto *vboxPK = new QVBoxLayout;
         auto *exportButton = new QPushButton(tr("Export Private Key..."));
@@ -173,7 +174,7 @@ KeyDetailsDialog::KeyDetailsDialog(GpgME::GpgContext *ctx, gpgme_key_t key, QWid
     }
 
     // An own key that expires soon says so, with what to do.
-    if (key && key->secret && primary && !key->expired && !key->revoked
+    if (key.secret && primary && !key.expired && !key.revoked
         && KeyExpiryHint::due(qint64(primary->expires), QDateTime::currentSecsSinceEpoch())) {
         auto *hint = plainLabel(KeyExpiryHint::text(firstUid ? QString::fromUtf8(firstUid->uid) : QString(),
                                                     qint64(primary->expires))
@@ -184,11 +185,11 @@ KeyDetailsDialog::KeyDetailsDialog(GpgME::GpgContext *ctx, gpgme_key_t key, QWid
         mvbox->addWidget(hint);
     }
 
-    if (key && (key->expired || key->revoked)) {
+    if (key.expired || key.revoked) {
         auto *expBox = new QHBoxLayout;
         auto *iconLabel = new QLabel;
         iconLabel->setPixmap(QIcon::fromTheme(QStringLiteral("dialog-warning")).pixmap(32, 32));
-        auto *expLabel = new QLabel(key->revoked ? tr("Warning: Key revoked")
+        auto *expLabel = new QLabel(key.revoked ? tr("Warning: Key revoked")
                                                  : tr("Warning: Key expired"));
         QFont font = expLabel->font();
         font.setWeight(QFont::Bold);

@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <QString>
 
-#include <gpgme.h>
+#include "gpg/GpgKeyDetails.h"
 
 class QLabel;
 
@@ -20,7 +20,7 @@ class KeyDetailsDialog : public QDialog
     Q_OBJECT
 
 public:
-    KeyDetailsDialog(GpgME::GpgContext *ctx, gpgme_key_t key, QWidget *parent = nullptr);
+    KeyDetailsDialog(GpgME::GpgContext *ctx, const GpgKeyDetails &key, QWidget *parent = nullptr);
 
     static QString beautifyFingerprint(QString fingerprint);
 

@@ -23,10 +23,10 @@ QString proposedKeyFileName(const QString &name, const QString &email, const QSt
 QString proposedKeyFileName(GpgME::GpgContext *ctx, const QString &keyId, const QString &suffix)
 {
     QString name, email;
-    GpgME::KeyRef key(ctx->getKeyDetails(keyId));
-    if (key && key->uids) {
-        name = QString::fromUtf8(key->uids->name);
-        email = QString::fromUtf8(key->uids->email);
+    const GpgKeyDetails key = ctx->getKeyDetails(keyId);
+    if (const GpgUserIdDetails *uid = key.firstUserId()) {
+        name = uid->name;
+        email = uid->email;
     }
     return proposedKeyFileName(name, email, keyId, suffix);
 }

@@ -516,10 +516,10 @@ void KeyList::showHeaderMenu(const QPoint &pos)
 
 void KeyList::showKeyDetails(const QString &id)
 {
-    const GpgME::KeyRef key(mCtx->getKeyDetails(id));
-    if (!key)
+    const GpgKeyDetails key = mCtx->getKeyDetails(id);
+    if (key.isNull())
         return;
-    const KeyDetailsDialog dialog(mCtx, key.get(), this);  // modal inside its constructor
+    const KeyDetailsDialog dialog(mCtx, key, this);  // modal inside its constructor
     if (!dialog.exportedPrivateKeyFile().isEmpty())
         emit privateKeyExported(id, dialog.exportedPrivateKeyFile());
 }

@@ -326,11 +326,11 @@ void KeyMgmt::deleteKeysWithWarning(QStringList *uidList)
     // User ids come from other people's keys: they are shown as typed, never read as markup.
     QString keynames;
     for (const QString &id : *uidList) {
-        GpgME::KeyRef key(mCtx->getKeyDetails(id));
-        if (key && key->uids) {
-            keynames.append(displayHtml(QString::fromUtf8(key->uids->name)));
+        const GpgKeyDetails key = mCtx->getKeyDetails(id);
+        if (const GpgUserIdDetails *uid = key.firstUserId()) {
+            keynames.append(displayHtml(uid->name));
             keynames.append("<i> &lt;");
-            keynames.append(displayHtml(QString::fromUtf8(key->uids->email)));
+            keynames.append(displayHtml(uid->email));
             keynames.append("&gt; </i><br/>");
         } else {
             keynames.append(id.toHtmlEscaped() + "<br/>");
@@ -509,33 +509,35 @@ namespace {
 
 // The first selected key, listed afresh, when it is one of the user's own; else null, after a
 // message.
-GpgME::KeyRef selectedOwnKey(GpgME::GpgContext *ctx, KeyList *list, QWidget *parent, const QString &title)
+GpgKeyDetails selectedOwnKey(GpgME::GpgContext *ctx, KeyList *list, QWidget *parent, const QString &title)
 {
     const QStringList selected = list->getSelected();
-    GpgME::KeyRef key(selected.isEmpty() ? nullptr : ctx->getKeyDetails(selected.first()));
-    if (!key || !key->secret || !key->subkeys || !key->uids) {
+    const GpgKeyDetails key = selected.isEmpty() ? GpgKeyDetails() : ctx->getKeyDetails(selected.first());
+    if (!key.found || !key.secret || key.subkeys.isEmpty() || key.uids.isEmpty()) {
         QMessageBox::information(parent, title,
                                  KeyMgmt::tr("Select one of your own keys (a key whose secret part is in "
                                              "your keyring) first."));
-        return GpgME::KeyRef();
+        return GpgKeyDetails();
     }
     return key;
 }
 
 // The key as a dialog names it: its first user id, cleaned for display, and its id.
-QString keyShown(gpgme_key_t key)
+QString keyShown(const GpgKeyDetails &key)
 {
-    return displayText(QString::fromUtf8(key->uids->uid)) + " (" + QString::fromLatin1(key->subkeys->keyid) + ")";
+    return displayText(QString::fromUtf8(key.uids.first().uid)) + " (" + key.keyId() + ")";
 }
 
 // The user ids that are neither revoked nor invalid, as listed and as shown; the primary one
 // (listed first) left out when withPrimary is false.
-QList<QPair<QByteArray, QString>> validUserIds(gpgme_key_t key, bool withPrimary)
+QList<QPair<QByteArray, QString>> validUserIds(const GpgKeyDetails &key, bool withPrimary)
 {
     QList<QPair<QByteArray, QString>> list;
-    for (gpgme_user_id_t uid = key->uids; uid; uid = uid->next)
-        if (uid->uid && !uid->revoked && !uid->invalid && (withPrimary || uid != key->uids))
-            list.append({QByteArray(uid->uid), displayText(QString::fromUtf8(uid->uid))});
+    for (qsizetype i = withPrimary ? 0 : 1; i < key.uids.size(); ++i) {
+        const GpgUserIdDetails &uid = key.uids.at(i);
+        if (!uid.uid.isNull() && !uid.revoked && !uid.invalid)
+            list.append({uid.uid, displayText(QString::fromUtf8(uid.uid))});
+    }
     return list;
 }
 
@@ -556,14 +558,14 @@ void KeyMgmt::reportKeyChange(bool done, const QString &title, const QString &re
 void KeyMgmt::addUserId()
 {
     const QString title = tr("Add User ID");
-    const GpgME::KeyRef key = selectedOwnKey(mCtx, mKeyList, this, title);
-    if (!key)
+    const GpgKeyDetails key = selectedOwnKey(mCtx, mKeyList, this, title);
+    if (key.isNull())
         return;
-    AddUserIdDialog dialog(keyShown(key.get()), this);
+    AddUserIdDialog dialog(keyShown(key), this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     QString reason;
-    const bool done = mCtx->addUserId(QString::fromLatin1(key->subkeys->fpr), dialog.userId(),
+    const bool done = mCtx->addUserId(key.fpr, dialog.userId(),
                                       dialog.makePrimary(), &reason);
     reportKeyChange(done, title, reason, tr("User ID added"));
 }
@@ -571,61 +573,61 @@ void KeyMgmt::addUserId()
 void KeyMgmt::revokeUserId()
 {
     const QString title = tr("Revoke User ID");
-    const GpgME::KeyRef key = selectedOwnKey(mCtx, mKeyList, this, title);
-    if (!key)
+    const GpgKeyDetails key = selectedOwnKey(mCtx, mKeyList, this, title);
+    if (key.isNull())
         return;
-    const QList<QPair<QByteArray, QString>> choices = validUserIds(key.get(), true);
+    const QList<QPair<QByteArray, QString>> choices = validUserIds(key, true);
     if (choices.size() < 2) {
         reportKeyChange(false, title,
                         tr("%1 has only one valid user ID, which cannot be revoked: a key needs one to "
                            "be used.")
-                            .arg(keyShown(key.get())),
+                            .arg(keyShown(key)),
                         QString());
         return;
     }
     UserIdChoiceDialog dialog(title,
                               tr("Which user ID of %1 do you no longer use? Others will see it as "
                                  "revoked once you publish the key again.")
-                                  .arg(keyShown(key.get())),
+                                  .arg(keyShown(key)),
                               choices, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     QString reason;
-    const bool done = mCtx->revokeUserId(QString::fromLatin1(key->subkeys->fpr), dialog.chosen(), &reason);
+    const bool done = mCtx->revokeUserId(key.fpr, dialog.chosen(), &reason);
     reportKeyChange(done, title, reason, tr("User ID revoked"));
 }
 
 void KeyMgmt::setPrimaryUserId()
 {
     const QString title = tr("Set as Primary User ID");
-    const GpgME::KeyRef key = selectedOwnKey(mCtx, mKeyList, this, title);
-    if (!key)
+    const GpgKeyDetails key = selectedOwnKey(mCtx, mKeyList, this, title);
+    if (key.isNull())
         return;
-    const QList<QPair<QByteArray, QString>> choices = validUserIds(key.get(), false);
+    const QList<QPair<QByteArray, QString>> choices = validUserIds(key, false);
     if (choices.isEmpty()) {
-        reportKeyChange(false, title, tr("%1 has no other valid user ID.").arg(keyShown(key.get())), QString());
+        reportKeyChange(false, title, tr("%1 has no other valid user ID.").arg(keyShown(key)), QString());
         return;
     }
-    UserIdChoiceDialog dialog(title, tr("Which user ID is %1 to be shown with?").arg(keyShown(key.get())),
+    UserIdChoiceDialog dialog(title, tr("Which user ID is %1 to be shown with?").arg(keyShown(key)),
                               choices, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     QString reason;
-    const bool done = mCtx->setPrimaryUserId(QString::fromLatin1(key->subkeys->fpr), dialog.chosen(), &reason);
+    const bool done = mCtx->setPrimaryUserId(key.fpr, dialog.chosen(), &reason);
     reportKeyChange(done, title, reason, tr("Primary user ID changed"));
 }
 
 void KeyMgmt::addSubkey()
 {
     const QString title = tr("Add Subkey");
-    const GpgME::KeyRef key = selectedOwnKey(mCtx, mKeyList, this, title);
-    if (!key)
+    const GpgKeyDetails key = selectedOwnKey(mCtx, mKeyList, this, title);
+    if (key.isNull())
         return;
-    AddSubkeyDialog dialog(keyShown(key.get()), this);
+    AddSubkeyDialog dialog(keyShown(key), this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     QString reason;
-    const bool done = mCtx->addSubkey(QString::fromLatin1(key->subkeys->fpr), dialog.algorithm(),
+    const bool done = mCtx->addSubkey(key.fpr, dialog.algorithm(),
                                       dialog.usage(), dialog.expires(), &reason);
     reportKeyChange(done, title, reason, tr("Subkey added"));
 }

@@ -2,48 +2,47 @@
 
 #include <QStringList>
 
-QString KeyPartTexts::userIdState(gpgme_key_t key, gpgme_user_id_t userId)
+QString KeyPartTexts::userIdState(const GpgKeyDetails &key, const GpgUserIdDetails &userId)
 {
-    if (userId->revoked)
+    if (userId.revoked)
         return tr("revoked");
-    if (key && key->expired)
+    if (key.expired)
         return tr("expired");
-    if (userId->invalid)
+    if (userId.invalid)
         return tr("invalid");
     return tr("valid");
 }
 
-QString KeyPartTexts::subkeyState(gpgme_subkey_t subkey)
+QString KeyPartTexts::subkeyState(const GpgSubkeyDetails &subkey)
 {
-    if (subkey->revoked)
+    if (subkey.revoked)
         return tr("revoked");
-    if (subkey->expired)
+    if (subkey.expired)
         return tr("expired");
-    if (subkey->disabled)
+    if (subkey.disabled)
         return tr("disabled");
-    if (subkey->invalid)
+    if (subkey.invalid)
         return tr("invalid");
     return tr("valid");
 }
 
-QString KeyPartTexts::algorithm(gpgme_subkey_t subkey)
+QString KeyPartTexts::algorithm(const GpgSubkeyDetails &subkey)
 {
-    const QString name = QString::fromLatin1(gpgme_pubkey_algo_name(subkey->pubkey_algo));
-    if (subkey->curve && *subkey->curve)
-        return name + ' ' + QString::fromLatin1(subkey->curve);
-    return name + ' ' + QString::number(subkey->length);
+    if (!subkey.curve.isEmpty())
+        return subkey.algorithm + ' ' + subkey.curve;
+    return subkey.algorithm + ' ' + QString::number(subkey.length);
 }
 
-QString KeyPartTexts::usage(gpgme_subkey_t subkey)
+QString KeyPartTexts::usage(const GpgSubkeyDetails &subkey)
 {
     QStringList uses;
-    if (subkey->can_sign)
+    if (subkey.canSign)
         uses << tr("Sign");
-    if (subkey->can_encrypt)
+    if (subkey.canEncrypt)
         uses << tr("Encrypt");
-    if (subkey->can_certify)
+    if (subkey.canCertify)
         uses << tr("Certify");
-    if (subkey->can_authenticate)
+    if (subkey.canAuthenticate)
         uses << tr("Authenticate");
     return uses.isEmpty() ? tr("none") : uses.join(", ");
 }

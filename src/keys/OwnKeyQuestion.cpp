@@ -21,12 +21,13 @@ void ask(GpgME::GpgContext *ctx, const GpgImportInformation &info, QWidget *pare
 {
     int asked = 0;
     for (const QString &fpr : importedSecretKeys(info)) {
-        GpgME::KeyRef key = ctx->relistKey(fpr, true);
-        if (!key || !key->secret || key->owner_trust == GPGME_VALIDITY_ULTIMATE)
+        const GpgKeyDetails key = ctx->relistKeyDetails(fpr, true);
+        if (!key.found || !key.secret
+            || GpgME::GpgContext::ownerTrustLevel(key.ownerTrust) == GpgME::GpgContext::TrustUltimate)
             continue;
         if (asked++ == maxQuestions)
             break;
-        const QString userId = key->uids ? displayText(QString::fromUtf8(key->uids->uid)) : QString();
+        const QString userId = key.firstUserId() ? displayText(QString::fromUtf8(key.firstUserId()->uid)) : QString();
         QMessageBox box(QMessageBox::Question, QCoreApplication::translate("OwnKeyQuestion", "Is this your own key?"),
                         QCoreApplication::translate("OwnKeyQuestion", "Is this your own key?\n\n%1\n%2\n\nAnswer Yes only for a key that you made "
                            "yourself. It is then trusted ultimately, so that the keys you certify "

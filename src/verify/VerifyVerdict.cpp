@@ -32,10 +32,10 @@ GpgKey primaryKeyOf(GpgME::GpgContext *ctx, const QString &name)
 {
     if (name.isEmpty())
         return GpgKey();
-    GpgME::KeyRef key(ctx->getKeyDetails(name));
-    if (!key || !key->subkeys || !key->subkeys->keyid)
+    const GpgKeyDetails key = ctx->getKeyDetails(name);
+    if (key.keyId().isEmpty())
         return GpgKey();
-    return ctx->getKeyById(QString::fromLatin1(key->subkeys->keyid));
+    return ctx->getKeyById(key.keyId());
 }
 
 }  // namespace
@@ -56,11 +56,6 @@ int Verification::signedExtent() const
     if (!signedBlock)
         return 0;
     return wholeText && blockCount == 1 && blocks.size() == 1 ? 2 : 1;
-}
-
-Verification wholeMessageVerification(gpgme_signature_t first)
-{
-    return wholeMessageVerification(signatureChecks(first));
 }
 
 Verification wholeMessageVerification(const QList<SignatureCheck> &signatures)
@@ -124,7 +119,7 @@ Verification verifyText(GpgME::GpgContext *ctx, const QString &text)
         BlockCheck check;
         check.begin = block.begin;
         check.end = block.end;
-        check.signatures = signatureChecks(ctx->verify(bytes.mid(block.begin, block.size())));
+        check.signatures = ctx->verify(bytes.mid(block.begin, block.size()));
         if (check.signatures.isEmpty() && block.kind == ClearSigned::Block::ArmouredMessage) {
             --verification.blockCount;  // a message nobody signed
             continue;

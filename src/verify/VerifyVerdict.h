@@ -8,8 +8,6 @@
 
 #include <functional>
 
-#include <gpgme.h>
-
 #include "gpg/ClearSigned.h"
 #include "gpg/GpgKey.h"
 #include "gpg/SignatureCheck.h"
@@ -54,7 +52,6 @@ struct Verification {
 
 // The verification of a message that is wholly one signed message (a signed file, say): one
 // block covering it, with the signatures gpg found.
-Verification wholeMessageVerification(gpgme_signature_t first);
 Verification wholeMessageVerification(const QList<SignatureCheck> &signatures);
 
 // Where a bar or the details dialog gets its verification, each time it verifies (once and

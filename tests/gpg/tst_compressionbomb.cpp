@@ -43,9 +43,9 @@ int runChild(int argc, char **argv, const QByteArray &operation)
         const bool ok = ctx.decrypt(TestAppDir::fixture("bomb-1g-bob.asc"), &out);
         result = QByteArray(ok ? "decrypted" : "refused") + ":" + QByteArray::number(out.size());
     } else {
-        gpgme_signature_t signature = ctx.verify(TestAppDir::fixture("bomb-1g-signed-bob.asc"));
-        result = signature && gpg_err_code(signature->status) == GPG_ERR_NO_ERROR
-                     ? QByteArray("good:") + signature->fpr
+        const QList<SignatureCheck> signatures = ctx.verify(TestAppDir::fixture("bomb-1g-signed-bob.asc"));
+        result = !signatures.isEmpty() && gpg_err_code(signatures.first().status) == GPG_ERR_NO_ERROR
+                     ? QByteArray("good:") + signatures.first().fpr.toLatin1()
                      : QByteArray("bad");
     }
     const qint64 after = peakMemoryKiB();

@@ -101,14 +101,14 @@ private slots:
         dir.importFixture("alice.sec.asc");
         dir.importFixture("bob.pub.asc");
         GpgContext ctx;
-        GpgME::KeyRef alice(ctx.getKeyDetails(Fixtures::aliceId));
-        QVERIFY(alice);
-        QVERIFY(alice->secret);
-        GpgME::KeyRef bob(ctx.getKeyDetails(Fixtures::bobId));
-        QVERIFY(bob);
-        QVERIFY(!bob->secret);
-        QVERIFY(bob->subkeys && bob->subkeys->next);  // all subkeys
-        QVERIFY(!ctx.getKeyDetails("0123456789ABCDEF"));
+        const GpgKeyDetails alice = ctx.getKeyDetails(Fixtures::aliceId);
+        QVERIFY(alice.found);
+        QVERIFY(alice.secret);
+        const GpgKeyDetails bob = ctx.getKeyDetails(Fixtures::bobId);
+        QVERIFY(bob.found);
+        QVERIFY(!bob.secret);
+        QVERIFY(bob.subkeys.size() >= 2);  // all subkeys
+        QVERIFY(ctx.getKeyDetails("0123456789ABCDEF").isNull());
     }
 
     void beautifyFingerprint_data()

@@ -26,13 +26,6 @@ QByteArray randomBytes(int size)
     return bytes;
 }
 
-int signatureCount(gpgme_signature_t sig)
-{
-    int n = 0;
-    for (; sig; sig = sig->next)
-        ++n;
-    return n;
-}
 
 }  // namespace
 
@@ -189,7 +182,7 @@ private slots:
         QCOMPARE(answerer.seen()[0].title, QString("Error decrypting:"));
         QVERIFY(!answerer.seen()[0].text.isEmpty());
 
-        QVERIFY(ctx.verify(input) == nullptr);
+        QVERIFY(ctx.verify(input).isEmpty());
         QCOMPARE(dir.gpg({"--list-keys", "--with-colons"}), keyringBefore);
     }
 
@@ -317,18 +310,18 @@ private slots:
         QByteArray signedText;
         QVERIFY(ctx.sign(&two, "Signed by two\n", &signedText));
         QCOMPARE(GpgContext::textIsSigned(signedText), 2);
-        gpgme_signature_t sig = ctx.verify(signedText);
-        QCOMPARE(signatureCount(sig), 2);
-        for (; sig; sig = sig->next)
-            QCOMPARE(gpg_err_code(sig->status), GPG_ERR_NO_ERROR);
+        const QList<SignatureCheck> both = ctx.verify(signedText);
+        QCOMPARE(both.size(), 2);
+        for (const SignatureCheck &sig : both)
+            QCOMPARE(gpg_err_code(sig.status), GPG_ERR_NO_ERROR);
 
         QByteArray tampered = signedText;
         tampered.replace("Signed by two", "Signed by one");
-        sig = ctx.verify(tampered);
-        QVERIFY(sig);
-        QCOMPARE(gpg_err_code(sig->status), GPG_ERR_BAD_SIGNATURE);
+        const QList<SignatureCheck> bad = ctx.verify(tampered);
+        QVERIFY(!bad.isEmpty());
+        QCOMPARE(gpg_err_code(bad.first().status), GPG_ERR_BAD_SIGNATURE);
 
-        QVERIFY(ctx.verify("no signature here") == nullptr);
+        QVERIFY(ctx.verify("no signature here").isEmpty());
     }
 
     void preventNoDataErr_data()

@@ -251,11 +251,12 @@ private slots:
         if (!tamperFrom.isEmpty())
             signedText = tamper(signedText, tamperFrom, tamperTo);
 
-        gpgme_signature_t sig = ctx.verify(signedText);
-        QVERIFY(sig);
-        QCOMPARE(int(gpg_err_code(sig->status)), code);
-        QVERIFY(sig->fpr);
-        const QByteArray fpr = sig->fpr;
+        const QList<SignatureCheck> signatures = ctx.verify(signedText);
+        QVERIFY(!signatures.isEmpty());
+        const SignatureCheck &sig = signatures.first();
+        QCOMPARE(int(gpg_err_code(sig.status)), code);
+        QVERIFY(!sig.fpr.isNull());
+        const QByteArray fpr = sig.fpr.toLatin1();
         if (stranger) {
             // The signature names sq's signing subkey, one of the fresh key's fingerprints.
             QVERIFY(fpr.size() == 40 && fpr != Fixtures::bobFpr);
@@ -267,7 +268,7 @@ private slots:
             QVERIFY2(fpr.size() >= 16 && QByteArray(Fixtures::bobFpr).endsWith(fpr),
                      fpr.constData());
         }
-        QVERIFY(!sig->next);
+        QCOMPARE(signatures.size(), 1);
         QCOMPARE(none.seen().size(), 0);
     }
 };

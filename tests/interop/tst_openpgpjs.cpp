@@ -335,16 +335,17 @@ private slots:
         if (tampered)
             signedText = tamper(signedText);
 
-        gpgme_signature_t sig = ctx.verify(signedText);
-        QVERIFY(sig);
+        const QList<SignatureCheck> signatures = ctx.verify(signedText);
+        QVERIFY(!signatures.isEmpty());
+        const SignatureCheck &sig = signatures.first();
         if (tampered) {
-            QCOMPARE(int(gpg_err_code(sig->status)), int(GPG_ERR_BAD_SIGNATURE));
-            QVERIFY2(sig->fpr && mPeer.fpr.endsWith(QString::fromLatin1(sig->fpr)), sig->fpr);
+            QCOMPARE(int(gpg_err_code(sig.status)), int(GPG_ERR_BAD_SIGNATURE));
+            QVERIFY2(!sig.fpr.isNull() && mPeer.fpr.endsWith(sig.fpr), qPrintable(sig.fpr));
         } else {
-            QCOMPARE(int(gpg_err_code(sig->status)), int(GPG_ERR_NO_ERROR));
-            QCOMPARE(QString::fromLatin1(sig->fpr), mPeer.fpr);
+            QCOMPARE(int(gpg_err_code(sig.status)), int(GPG_ERR_NO_ERROR));
+            QCOMPARE(sig.fpr, mPeer.fpr);
         }
-        QVERIFY(!sig->next);
+        QCOMPARE(signatures.size(), 1);
 
         // The verification bar reads OpenPGP.js's framing as one whole clear-signed block.
         const VerifyVerdict verdict =

@@ -132,8 +132,7 @@ private slots:
             userIds = labelsOf(w, "User IDs");
             static_cast<QDialog *>(w)->reject();
         });
-        GpgME::KeyRef key(ctx.getKeyDetails(id));
-        KeyDetailsDialog dialog(&ctx, key.get(), nullptr);
+        KeyDetailsDialog dialog(&ctx, ctx.getKeyDetails(id), nullptr);
         QCOMPARE(answers.seen().size(), 1);
         QVERIFY2(owner.contains(shownName()), qPrintable(owner.join('|')));
         QVERIFY2(owner.contains(shownEmail()), qPrintable(owner.join('|')));

@@ -151,8 +151,7 @@ private slots:
             shown = labelTexts(w);
             qobject_cast<QDialog *>(w)->reject();
         });
-        GpgME::KeyRef key(ctx.getKeyDetails(Fixtures::expiredId));
-        KeyDetailsDialog dialog(&ctx, key.get());
+        KeyDetailsDialog dialog(&ctx, ctx.getKeyDetails(Fixtures::expiredId));
         QVERIFY2(shown.join('|').contains(DisplayDate::detailDate(wanted)), qPrintable(shown.join('|')));
     }
 
@@ -376,8 +375,7 @@ private slots:
             qobject_cast<QDialog *>(w)->reject();
         });
         GpgContext ctx;
-        GpgME::KeyRef key(ctx.getKeyDetails(Fixtures::aliceId));
-        KeyDetailsDialog dialog(&ctx, key.get());
+        KeyDetailsDialog dialog(&ctx, ctx.getKeyDetails(Fixtures::aliceId));
         QCOMPARE(shown.size(), 1);
         QVERIFY(shown.first().startsWith(expected));
     }

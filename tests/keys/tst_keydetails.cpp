@@ -60,8 +60,7 @@ std::unique_ptr<KeyDetailsDialog> openDetails(GpgContext *ctx, const QString &id
             whileOpen(w);
         static_cast<QDialog *>(w)->reject();
     });
-    GpgME::KeyRef key(ctx->getKeyDetails(id));
-    std::unique_ptr<KeyDetailsDialog> dialog(new KeyDetailsDialog(ctx, key.get(), nullptr));
+    std::unique_ptr<KeyDetailsDialog> dialog(new KeyDetailsDialog(ctx, ctx->getKeyDetails(id), nullptr));
     if (answers.seen().size() != 1 || answers.seen().first().title != "Key Details")
         return nullptr;
     return dialog;
@@ -418,8 +417,8 @@ private slots:
         auto dialog = openDetails(&ctx, keys.first().id);
         QVERIFY(dialog);
 
-        GpgME::KeyRef key(ctx.getKeyDetails(keys.first().id));
-        QVERIFY(key && key->uids && key->uids->next);
+        const GpgKeyDetails key = ctx.getKeyDetails(keys.first().id);
+        QVERIFY(key.found && key.uids.size() >= 2);
         QGroupBox *owner = group(dialog.get(), "Owner details");
         QCOMPARE(gridLabel(owner, 0, 1)->text(), QString("Mallory &amp;"));
         QCOMPARE(gridLabel(owner, 2, 1)->text(), QString("<i>c</i>"));

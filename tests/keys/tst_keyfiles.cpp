@@ -102,8 +102,7 @@ private slots:
         // stays alive for its export button.
         DialogAnswerer opening;
         opening.reject();
-        GpgME::KeyRef key(ctx.getKeyDetails(Fixtures::bobId));
-        KeyDetailsDialog details(&ctx, key.get(), nullptr);
+        KeyDetailsDialog details(&ctx, ctx.getKeyDetails(Fixtures::bobId), nullptr);
         QPushButton *exportButton = nullptr;
         for (QPushButton *button : details.findChildren<QPushButton *>())
             if (button->text() == "Export Private Key...")

@@ -413,15 +413,16 @@ private slots:
         QCOMPARE(key.email, QString("test@example.org"));
         QVERIFY(key.privkey);
 
-        GpgME::KeyRef details(ctx.getKeyDetails(key.id));
-        QVERIFY(details && details->subkeys && details->subkeys->next);
-        QCOMPARE(details->subkeys->pubkey_algo, GPGME_PK_RSA);
-        QCOMPARE(details->subkeys->length, 2048u);
-        QVERIFY(details->subkeys->can_sign && !details->subkeys->can_encrypt);
-        QCOMPARE(details->subkeys->expires, 0L);
-        QCOMPARE(details->subkeys->next->pubkey_algo, GPGME_PK_RSA);
-        QCOMPARE(details->subkeys->next->length, 2048u);
-        QVERIFY(details->subkeys->next->can_encrypt && !details->subkeys->next->can_sign);
+        const GpgKeyDetails details = ctx.getKeyDetails(key.id);
+        QVERIFY(details.found && details.subkeys.size() >= 2);
+        const GpgSubkeyDetails &primary = details.subkeys.at(0), &subkey = details.subkeys.at(1);
+        QCOMPARE(primary.pubkeyAlgo, int(GPGME_PK_RSA));
+        QCOMPARE(primary.length, 2048u);
+        QVERIFY(primary.canSign && !primary.canEncrypt);
+        QCOMPARE(primary.expires, qint64(0));
+        QCOMPARE(subkey.pubkeyAlgo, int(GPGME_PK_RSA));
+        QCOMPARE(subkey.length, 2048u);
+        QVERIFY(subkey.canEncrypt && !subkey.canSign);
 
         checkWithSequoia(&ctx, dir, key.id);
     }
@@ -519,9 +520,10 @@ private slots:
         const GpgKeyList keys = ctx.listKeys();
         QCOMPARE(keys.size(), 1);
         QTRY_COMPARE(ctx.getKeyById(keys.first().id).name, params.name);
-        GpgME::KeyRef details(ctx.getKeyDetails(keys.first().id));
-        QCOMPARE(QString::fromUtf8(details->uids->comment), params.comment);
-        QCOMPARE(QDateTime::fromSecsSinceEpoch(details->subkeys->expires).date(),
+        const GpgKeyDetails details = ctx.getKeyDetails(keys.first().id);
+        QVERIFY(!details.uids.isEmpty() && !details.subkeys.isEmpty());
+        QCOMPARE(details.uids.first().comment, params.comment);
+        QCOMPARE(QDateTime::fromSecsSinceEpoch(details.subkeys.first().expires).date(),
                  QDate(2031, 3, 4));
 
         QStringList ids{keys.first().id};

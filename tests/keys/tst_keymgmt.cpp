@@ -412,10 +412,10 @@ private slots:
         km.exportKeyToFile();
         QVERIFY(!proposed.isEmpty());
         QCOMPARE(QFileInfo(proposed).absolutePath(), directory);
-        GpgME::KeyRef key(ctx.getKeyDetails(id));
+        const GpgKeyDetails key = ctx.getKeyDetails(id);
+        QVERIFY(!key.uids.isEmpty());
         QCOMPARE(QFileInfo(proposed).fileName(),
-                 proposedKeyFileName(QString::fromUtf8(key->uids->name), QString::fromUtf8(key->uids->email),
-                                     id, "_pub.asc"));
+                 proposedKeyFileName(key.uids.first().name, key.uids.first().email, id, "_pub.asc"));
         QVERIFY(!QFileInfo(proposed).fileName().contains('/'));
     }
 
@@ -507,9 +507,10 @@ private slots:
         GpgME::GpgContext ctx;
         KeyMgmt km(&ctx, nullptr);
         {
-            GpgME::KeyRef key(ctx.getKeyDetails(markup));
-            QCOMPARE(QString::fromUtf8(key->uids->name), QString("Eve &amp; x>"));
-            QCOMPARE(QString::fromUtf8(key->uids->email), QString("<b>bold</b><img src=y>@example.org"));
+            const GpgKeyDetails key = ctx.getKeyDetails(markup);
+            QVERIFY(!key.uids.isEmpty());
+            QCOMPARE(key.uids.first().name, QString("Eve &amp; x>"));
+            QCOMPARE(key.uids.first().email, QString("<b>bold</b><img src=y>@example.org"));
         }
 
         const QStringList doomed{markup, Fixtures::aliceId, Fixtures::bobId};

@@ -98,10 +98,10 @@ QStringList shownLabels(QWidget *dialog, const QString &objectName)
 // The signing time as a long date and time in `locale`, the interface's by default.
 QString signingDate(GpgContext &ctx, const QByteArray &text, const QLocale &locale = QLocale())
 {
-    gpgme_signature_t sig = ctx.verify(text);
-    if (!sig)
+    const QList<SignatureCheck> signatures = ctx.verify(text);
+    if (signatures.isEmpty())
         return "no signature";
-    return locale.toString(QDateTime::fromSecsSinceEpoch(sig->timestamp), QLocale::LongFormat);
+    return locale.toString(QDateTime::fromSecsSinceEpoch(signatures.first().timestamp), QLocale::LongFormat);
 }
 
 struct Setup : PageOnKeyring {
