@@ -398,9 +398,9 @@ int main(int argc, char **argv)
             })});
         rows.push_back({size.verify, size.target, measure(runs, &gaps,
             [&] {
-                gpgme_signature_t signature = ctx.verify(signedText);
-                const bool good = signature && gpg_err_code(signature->status) == GPG_ERR_NO_ERROR
-                                  && QString::fromLatin1(signature->fpr).endsWith(Fixtures::aliceId);
+                const QList<SignatureCheck> signatures = ctx.verify(signedText);
+                const bool good = !signatures.isEmpty() && signatures.first().code() == SignatureGood
+                                  && signatures.first().fpr.endsWith(Fixtures::aliceId);
                 return good ? QByteArray("good") : QByteArray();
             },
             [&] {
