@@ -30,7 +30,7 @@ inline QString shownSecondEmail() { return QStringLiteral("eve@example.org"); }
 inline QString shownSecondUserId() { return shownSecondName() + " <" + shownSecondEmail() + ">"; }
 
 // Makes an ed25519 key with userId() in the keyring of `dir` with the real gpg, with
-// secondUserId() added when asked, protected when a passphrase is given, for the usage gpg's
+// secondUserId() added when asked (the first one stays primary), protected when a passphrase is given, for the usage gpg's
 // --quick-gen-key takes ("default": signing and encryption; "sign": no encryption key);
 // returns its 16-hex-digit key id (empty on failure).
 inline QString generate(const TestAppDir &dir, bool withSecond = false, const QString &passphrase = QString(),
@@ -52,6 +52,13 @@ inline QString generate(const TestAppDir &dir, bool withSecond = false, const QS
     }
     if (withSecond) {
         dir.gpg({"--pinentry-mode", "loopback", "--passphrase-fd", "0", "--quick-add-uid", fpr, secondUserId()},
+                passphrase.toUtf8() + "\n", &code);
+        if (code != 0)
+            return QString();
+        // gpg makes the user id with the newest self-signature primary: the added one when the
+        // clock ticked between the two, the first otherwise. The first stays primary always.
+        dir.gpg({"--pinentry-mode", "loopback", "--passphrase-fd", "0", "--quick-set-primary-uid", fpr,
+                 userId()},
                 passphrase.toUtf8() + "\n", &code);
         if (code != 0)
             return QString();
