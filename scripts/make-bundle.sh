@@ -7,7 +7,8 @@
 #
 # Layout of the bundle:
 #   sealpad, qt.conf           the program; Qt looks for its plugins in plugins/
-#   bin/                       the engine: real copies of GnuPG's programs
+#   bin/                       the engine: real copies of GnuPG's programs, and sealpad-engine,
+#                              the program's crypto engine process (GPGME, QtCore)
 #   lib/                       every shared library not in scripts/bundle-system-libs.txt
 #   plugins/                   the Qt plugins the program uses
 #   css/ help/ ts/             the data folders
@@ -45,6 +46,8 @@ mkdir -p "$ROOT"/{bin,lib,plugins,css,help,ts}
 # The program, its data and the engine, as real files.
 install -m 755 "$APPDIR/sealpad" "$ROOT/sealpad"
 strip --strip-debug "$ROOT/sealpad"
+install -m 755 "$APPDIR/bin/sealpad-engine" "$ROOT/bin/sealpad-engine"
+strip --strip-debug "$ROOT/bin/sealpad-engine"
 cp -rL "$APPDIR/css/." "$ROOT/css/"
 cp -rL "$APPDIR/help/." "$ROOT/help/"
 cp -rL "$APPDIR/ts/." "$ROOT/ts/"

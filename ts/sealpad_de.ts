@@ -321,6 +321,25 @@ Entfernen Sie den Link; der Ordner wird dann neu angelegt.</translation>
     </message>
 </context>
 <context>
+    <name>Engine::Client</name>
+    <message>
+        <source>The crypto engine %1 could not be started: %2</source>
+        <translation>Die Krypto-Engine %1 konnte nicht gestartet werden: %2</translation>
+    </message>
+    <message>
+        <source>The crypto engine sent a message that could not be read, and was stopped.</source>
+        <translation>Die Krypto-Engine hat eine Nachricht gesendet, die nicht gelesen werden konnte, und wurde beendet.</translation>
+    </message>
+    <message>
+        <source>The crypto engine stopped unexpectedly (signal %1).</source>
+        <translation>Die Krypto-Engine wurde unerwartet beendet (Signal %1).</translation>
+    </message>
+    <message>
+        <source>The crypto engine stopped unexpectedly (exit status %1).</source>
+        <translation>Die Krypto-Engine wurde unerwartet beendet (Exit-Status %1).</translation>
+    </message>
+</context>
+<context>
     <name>ExpiryDialog</name>
     <message>
         <source>Change Expiration Date</source>
@@ -896,6 +915,14 @@ Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
     <message>
         <source>gpg revoked no key of the keyring with this certificate.</source>
         <translation>gpg hat mit diesem Zertifikat keinen Schlüssel des Schlüsselbunds widerrufen.</translation>
+    </message>
+    <message>
+        <source>Error listing the keys:</source>
+        <translation>Fehler beim Auflisten der Schlüssel:</translation>
+    </message>
+    <message>
+        <source>Error verifying:</source>
+        <translation>Fehler beim Prüfen:</translation>
     </message>
 </context>
 <context>

@@ -7,6 +7,7 @@
 
 #include "base/AppPaths.h"
 #include "base/Logging.h"
+#include "engine/EngineGpgme.h"
 
 #include <gpgme.h>
 
@@ -46,19 +47,6 @@ bool pointAtAppDir()
     return true;
 }
 
-void pointLibraryAtAppDir()
-{
-    const bool hadPath = qEnvironmentVariableIsSet("PATH");
-    const QByteArray path = qgetenv("PATH");
-    const QByteArray bin = QFile::encodeName(AppPaths::appDir() + "/bin");
-    qputenv("PATH", path.isEmpty() ? bin : bin + ":" + path);
-    gpgme_check_version(nullptr);
-    gpgme_engine_info_t info = nullptr;
-    gpgme_get_engine_info(&info);  // reads gpgconf's folders, which GPGME then keeps
-    if (hadPath)
-        qputenv("PATH", path);
-    else
-        qunsetenv("PATH");
-}
+void pointLibraryAtAppDir() { Engine::pointLibraryAt(AppPaths::appDir() + "/bin"); }
 
 }  // namespace EngineRoot

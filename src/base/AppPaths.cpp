@@ -32,6 +32,7 @@ void setAppDir(const QString &dir) { overrideDir() = dir; }
 QString keydbDir() { return appDir() + "/keydb"; }
 QString gpgPath() { return appDir() + "/bin/gpg"; }
 QString gpgconfPath() { return appDir() + "/bin/gpgconf"; }
+QString cryptoEnginePath() { return appDir() + "/bin/sealpad-engine"; }
 QString gpgAgentPath() { return appDir() + "/bin/gpg-agent"; }
 QString engineControlPath() { return appDir() + "/bin/gpgconf.ctl"; }
 QString confDir() { return appDir() + "/conf"; }

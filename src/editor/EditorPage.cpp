@@ -29,6 +29,9 @@ void EditorPage::showNotificationWidget(QWidget *widget, const char *className)
 {
     widget->setProperty(className, true);
     pageLayout->addWidget(widget);
+    // Shown at once, not with the next turn of the event loop (which the operation that made
+    // the note may already have run).
+    widget->show();
 }
 
 void EditorPage::closeNoteByClass(const char *className)

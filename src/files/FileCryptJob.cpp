@@ -18,7 +18,7 @@
 #include "files/PipeLoop.h"
 #include "files/StagedFile.h"
 #include "gpg/GpgContext.h"
-#include "gpg/GpgSignatureChecks.h"
+#include "engine/GpgSignatureChecks.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "gpg/GpgContext.h"
-#include "gpg/SecretBytes.h"
+#include "base/SecretBytes.h"
 
 namespace {
 

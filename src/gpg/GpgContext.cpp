@@ -1,6 +1,8 @@
 #include "gpg/GpgContext.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMessageBox>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -16,6 +18,7 @@
 #include "base/AppPaths.h"
 #include "base/Logging.h"
 #include "base/SettingsKeys.h"
+#include "engine/EngineStreams.h"
 
 namespace GpgME {
 
@@ -41,6 +44,11 @@ GpgContext::GpgContext(FirstListing first)
 #endif
 
     mCtx = newEngineContext();
+    // The engine process starts with the context, so that the first operation does not wait
+    // for it; it runs the listing and the message operations.
+    mEngine = std::make_unique<Engine::Client>(AppPaths::cryptoEnginePath(),
+                                               QStringList{AppPaths::gpgPath(), AppPaths::keydbDir()});
+    mEngine->start();
 
     if (QCoreApplication::arguments().contains("-d"))
         qCDebug(lcGpg) << "gpgme_data_t debug on";
@@ -56,46 +64,26 @@ void GpgContext::listInBackground()
 {
     mLoadingKeys = true;
     const quint64 listingsBefore = mListings;
-    auto listed = std::make_shared<GpgKeyList>();
-    // The thread lists on a context of its own; GPGME contexts are not shared between threads.
-    mFirstListing = QThread::create([this, listed]() {
-        gpgme_ctx_t ctx = newEngineContext();
-        if (ctx) {
-            *listed = listKeysOn(ctx);
-            gpgme_release(ctx);
-        }
-    });
-    connect(mFirstListing, &QThread::finished, this, [this, listed, listingsBefore]() {
-        mFirstListing->deleteLater();
-        mFirstListing = nullptr;
+    mEngine->callAsync("listKeys", QVariantMap(), [this, listingsBefore](const Engine::Client::Reply &reply) {
         mLoadingKeys = false;
+        const std::optional<GpgKeyList> listed = Engine::keysFrom(reply.fields.value("keys").toByteArray());
+        if (reply.lost)
+            qCWarning(lcGpg) << "the first listing of the keyring failed:" << reply.lostReason;
         // A change of the keyring listed meanwhile is newer than this listing.
         if (mListings == listingsBefore) {
             forgetKeyHandles();
-            mKeyCache = std::move(*listed);
+            mKeyCache = listed.value_or(GpgKeyList());
             ++mListings;
         }
         emit keysLoaded();
         mListedInBackground = true;
         emit keyDBChanged();
     });
-    mFirstListing->start();
 }
 
 gpgme_ctx_t GpgContext::newEngineContext()
 {
-    gpgme_ctx_t ctx = nullptr;
-    if (checkErr(gpgme_new(&ctx)))
-        return nullptr;
-    checkErr(gpgme_ctx_set_engine_info(ctx, GPGME_PROTOCOL_OpenPGP,
-                                       QFile::encodeName(AppPaths::gpgPath()).constData(),
-                                       QFile::encodeName(AppPaths::keydbDir()).constData()));
-    gpgme_set_armor(ctx, 1);
-    // GnuPG 2 asks for passphrases through gpg-agent's pinentry; loopback mode hands those
-    // requests back to our callback.
-    checkErr(gpgme_set_pinentry_mode(ctx, GPGME_PINENTRY_MODE_LOOPBACK));
-    gpgme_set_passphrase_cb(ctx, passphraseCb, this);
-    return ctx;
+    return Engine::newContext(AppPaths::gpgPath(), AppPaths::keydbDir(), passphraseCb, this);
 }
 
 GpgContext::EngineScope::EngineScope(GpgContext *ctx) : mContext(ctx)
@@ -131,10 +119,8 @@ GpgContext::BusyScope::~BusyScope()
 
 GpgContext::~GpgContext()
 {
-    if (mFirstListing) {
-        mFirstListing->wait();
-        delete mFirstListing;
-    }
+    // The engine exits when its connection closes (and is killed when it does not, soon).
+    mEngine.reset();
     clearPasswordCache();
     forgetKeyHandles();
     if (mCtx)
@@ -213,41 +199,44 @@ void GpgContext::stopAgent()
 
 GpgKeyList GpgContext::listKeys()
 {
-    const EngineScope engine(this);
-    return mCtx ? listKeysOn(mCtx) : GpgKeyList();
+    const Engine::Client::Reply reply = callEngine("listKeys", QVariantMap());
+    if (reply.lost) {
+        showEngineLost(tr("Error listing the keys:"), reply);
+        return GpgKeyList();
+    }
+    const std::optional<GpgKeyList> keys = Engine::keysFrom(reply.fields.value("keys").toByteArray());
+    if (!keys)
+        qCWarning(lcGpg) << "the crypto engine sent a broken listing";
+    return keys.value_or(GpgKeyList());
 }
+
+Engine::Client::Reply GpgContext::callEngine(const QString &operation, const QVariantMap &fields,
+                                             const QHash<QString, QByteArray> &bulk)
+{
+    return mEngine->call(operation, fields, bulk, [this](const QVariantMap &question) -> const SecretBytes * {
+        const QString hint = mSubjectUserId.isEmpty() ? question.value("uidHint").toString()
+                                                      : QStringLiteral("- ") + mSubjectUserId;
+        if (!ensurePassphrase(hint, question.value("prevWasBad").toBool(), mSubjectFingerprint))
+            return nullptr;
+        ++mPassphrasesAnswered;
+        return &mPasswordCache;
+    });
+}
+
+void GpgContext::showEngineLost(const QString &title, const Engine::Client::Reply &reply)
+{
+    QMessageBox box(QMessageBox::Critical, title, reply.lostReason, QMessageBox::Ok, QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+QVariantMap GpgContext::keyringFields() const { return {{"keyring", mListings}}; }
 
 GpgKeyList GpgContext::listKeysOn(gpgme_ctx_t ctx)
 {
-    GpgKeyList keys;
-    gpgme_error_t err = checkErr(gpgme_op_keylist_start(ctx, nullptr, 0));
-    if (err)
-        return keys;
-    gpgme_key_t key;
-    while (!(err = gpgme_op_keylist_next(ctx, &key))) {
-        if (!key->subkeys) {
-            gpgme_key_release(key);
-            continue;
-        }
-        GpgKey gpgkey;
-        gpgkey.id = QString::fromLatin1(key->subkeys->keyid);
-        gpgkey.fpr = QString::fromLatin1(key->subkeys->fpr);
-        gpgkey.expired = key->expired;
-        gpgkey.revoked = key->revoked;
-        gpgkey.expires = qint64(key->subkeys->expires);
-        gpgkey.ownerTrust = int(key->owner_trust);
-        if (key->uids) {
-            gpgkey.name = QString::fromUtf8(key->uids->name);
-            gpgkey.email = QString::fromUtf8(key->uids->email);
-            gpgkey.validity = int(key->uids->validity);
-        }
-        keys.append(gpgkey);
-        gpgme_key_release(key);
-    }
-    gpgme_op_keylist_end(ctx);
-
     QSet<QString> secretIds;
-    err = checkErr(gpgme_op_keylist_start(ctx, nullptr, 1));
+    gpgme_key_t key;
+    gpgme_error_t err = checkErr(gpgme_op_keylist_start(ctx, nullptr, 1));
     if (!err) {
         while (!(err = gpgme_op_keylist_next(ctx, &key))) {
             if (key->subkeys)
@@ -256,8 +245,16 @@ GpgKeyList GpgContext::listKeysOn(gpgme_ctx_t ctx)
         }
         gpgme_op_keylist_end(ctx);
     }
-    for (GpgKey &k : keys)
-        k.privkey = secretIds.contains(k.id);
+    GpgKeyList keys;
+    err = checkErr(gpgme_op_keylist_start(ctx, nullptr, 0));
+    if (err)
+        return keys;
+    while (!(err = gpgme_op_keylist_next(ctx, &key))) {
+        if (key->subkeys)
+            keys.append(Engine::keyFrom(key, secretIds.contains(QString::fromLatin1(key->subkeys->keyid))));
+        gpgme_key_release(key);
+    }
+    gpgme_op_keylist_end(ctx);
     return keys;
 }
 
@@ -269,8 +266,15 @@ void GpgContext::refreshKeyList()
         mListedInBackground = false;
         return;
     }
+    // The listing waits in an event loop, where another change may start (and store) a newer
+    // listing: an older one that ends after it is stale.
+    const quint64 started = ++mListingsStarted;
+    GpgKeyList listed = listKeys();
+    if (started < mNewestStored)
+        return;
+    mNewestStored = started;
     forgetKeyHandles();
-    mKeyCache = listKeys();
+    mKeyCache = std::move(listed);
     ++mListings;
 }
 

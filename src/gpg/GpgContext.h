@@ -16,11 +16,14 @@
 #include <memory>
 #include <vector>
 
+#include "engine/DataFlow.h"
+#include "engine/EngineClient.h"
+#include "engine/EngineGpgme.h"
 #include "gpg/GpgImportInformation.h"
 #include "gpg/GpgKey.h"
 #include "gpg/GpgKeyDetails.h"
 #include "gpg/GpgKeyState.h"
-#include "gpg/SecretBytes.h"
+#include "base/SecretBytes.h"
 #include "gpg/SignatureCheck.h"
 
 namespace GpgME {
@@ -35,21 +38,14 @@ struct KeyUnref {
 };
 using KeyRef = std::unique_ptr<_gpgme_key, KeyUnref>;
 
-// Owns a GPGME data object for the length of one operation.
-struct Data {
-    gpgme_data_t handle = nullptr;
-    Data() = default;
-    Data(const Data &) = delete;
-    Data &operator=(const Data &) = delete;
-    ~Data()
-    {
-        if (handle)
-            gpgme_data_release(handle);
-    }
-};
+using Data = Engine::Data;
 
-// The program's single gateway to OpenPGP: one GPGME context bound to APPDIR/bin/gpg and the
-// keyring APPDIR/keydb, the key cache, the passphrase cache and every message and key operation.
+// The program's single gateway to OpenPGP: the key cache, the passphrase cache and every message
+// and key operation on APPDIR/bin/gpg and the keyring APPDIR/keydb. The listing and the message
+// operations run in the crypto engine process APPDIR/sealpad-engine (src/engine), started with
+// the context; their calls wait in a local event loop, and an engine that stops during one makes
+// it fail with a message and is started again for the next. The other operations run on a
+// GPGME context of this process.
 class GpgContext : public QObject
 {
     Q_OBJECT
@@ -72,7 +68,9 @@ public:
     // The listing itself, on any context of this program's engine and keyring; safe on a
     // thread of its own with a context of that thread's.
     static GpgKeyList listKeysOn(gpgme_ctx_t ctx);
-    const GpgKeyList &keys() const { return mKeyCache; }
+    // A snapshot: a refresh while the caller holds it (in a nested event loop) replaces the cache
+    // for later readers and leaves the caller's list as it was.
+    GpgKeyList keys() const { return mKeyCache; }
     GpgKey getKeyById(QString id);
     GpgKey getKeyByFpr(QString fpr);
     // The key that ID (a key id or fingerprint of the key or of one of its subkeys) names, as
@@ -93,14 +91,19 @@ public:
     // maxRecipientsRead (a crafted message) is read no further.
     static QString decryptErrorText(gpgme_error_t err, gpgme_decrypt_result_t result,
                                     gpgme_ctx_t engineOf = nullptr);
-    static constexpr int maxRecipientsNamed = 10;
-    static constexpr int maxRecipientsRead = 1000;
+    // The same from the recipients already looked up (as the engine process reports them).
+    static QString decryptErrorText(gpgme_error_t err, const Engine::MissingSecretKeys &missing);
+    static constexpr int maxRecipientsNamed = Engine::maxRecipientsNamed;
+    static constexpr int maxRecipientsRead = Engine::maxRecipientsRead;
     // The first user id of the key that has `keyId` as its primary or a subkey's id, in the
     // keyring of `engineOf`'s engine, as written; empty when the keyring has no such key.
     static QString keyUserId(gpgme_ctx_t engineOf, const QString &keyId);
     static QString getGpgmeVersion();
     static QString beautifyFingerprint(QString fpr);
     void clearPasswordCache();
+    // The crypto engine process's client: for tests, which reach the engine's process id and
+    // its socket through it.
+    Engine::Client *engineClient() const { return mEngine.get(); }
     // Clears it unless "general/rememberPassword" is set: at the end of every operation.
     void clearPasswordCacheUnlessRemembered();
 
@@ -332,10 +335,8 @@ private slots:
     void refreshKeyList();
 
 private:
-    // Looks up one public key per id, in list order. An id that matches no key refuses the
-    // whole operation with a message box naming it; then the found keys are released.
-    bool lookupKeys(const QStringList &ids, std::vector<gpgme_key_t> *keys, const QString &refusal);
-    static void releaseKeys(std::vector<gpgme_key_t> *keys);
+    // Refuses an operation for an id that matches no key, with a message box naming it.
+    void showMissingKey(const QString &id, const QString &refusal);
     // The passphrase dialog shared by the engine's callback and the secret-key export. Fills
     // the cache when it is empty; false when the user cancels.
     // FINGERPRINT, when given, is shown under the user id.
@@ -380,12 +381,20 @@ private:
     // Input up to this size that an import found no key in is checked for keys once more, to
     // tell a keyring that cannot be written from data without keys.
     static constexpr qsizetype maxCheckedImportSize = qsizetype(4) * 1024 * 1024;
-    // The message inside the encryption of `message`, armoured, as gpg --unwrap writes it (at
-    // most maxDecryptedTextSize bytes); empty when the engine fails. Asks for no passphrase
-    // while the passphrase cache holds the one of the decryption it follows.
-    QByteArray unwrap(const QByteArray &message);
-    // Shows a failed encryption with the refused keys and the engine's reasons.
-    void showEncryptFailure(gpgme_error_t err, const std::vector<gpgme_key_t> &recipients);
+    // Shows a failed encryption with the refused keys (as the engine process describes them,
+    // see EngineOperations.cpp) and the engine's reasons.
+    void showEncryptFailure(gpgme_error_t err, const QVariantList &refused);
+
+    // The crypto engine process and the calls to it. Passphrase questions of a call go through
+    // ensurePassphrase() with the subject and cache rules of the in-process callback.
+    std::unique_ptr<Engine::Client> mEngine;
+    Engine::Client::Reply callEngine(const QString &operation, const QVariantMap &fields,
+                                     const QHash<QString, QByteArray> &bulk = {});
+    // Shows that the engine stopped during an operation, under TITLE, in the active window.
+    void showEngineLost(const QString &title, const Engine::Client::Reply &reply);
+    // The fields of the recipient and signer lookups in the engine: their cache lives as long
+    // as the key cache's generation.
+    QVariantMap keyringFields() const;
 
     // A GPGME context on this program's engine and keyring, with loopback passphrases answered
     // by this object; null when GPGME refuses one.
@@ -455,12 +464,15 @@ private:
     bool mLastPassphraseBad = false;  // the engine rejected the passphrase of the last try
     QSettings mSettings;
     GpgKeyList mKeyCache;
-    // The first listing in the background: its thread, and the count of listings since it
-    // began (a listing of a keyring change that came first makes its result stale).
-    QThread *mFirstListing = nullptr;
+    // The first listing in the background is a call to the engine that does not wait; the count
+    // of listings since it began tells whether a listing of a keyring change came first and made
+    // its result stale.
     bool mLoadingKeys = false;
     bool mListedInBackground = false;  // tells refreshKeyList that the cache was just filled
     quint64 mListings = 0;
+    // Listings of keyring changes started so far, and the newest of them that filled the cache.
+    quint64 mListingsStarted = 0;
+    quint64 mNewestStored = 0;
     void listInBackground();
     QHash<QString, gpgme_key_t> mKeyHandles;  // recipients and signers looked up since the last change
     void forgetKeyHandles();

@@ -1,25 +1,4 @@
 #pragma once
 
-#include <QString>
-
-// One key of the key cache. The id (16 hex digits of the primary key) names a key everywhere.
-class GpgKey
-{
-public:
-    QString id;
-    QString name;
-    QString email;
-    QString fpr;
-    bool privkey = false;
-    bool expired = false;
-    bool revoked = false;
-    // How far the engine trusts that the first user id belongs to the key's owner, as GPGME
-    // counts it: 0 unknown, 1 undefined, 2 never, 3 marginal, 4 full, 5 ultimate.
-    int validity = 0;
-    // When the primary key expires, in seconds since 1970-01-01 UTC; 0: never.
-    qint64 expires = 0;
-    // How far the user trusts the owner to certify other keys, counted as validity is.
-    int ownerTrust = 0;
-};
-
-using GpgKeyList = QList<GpgKey>;
+// The type lives with the crypto engine, which lists and checks on both sides of its protocol.
+#include "engine/GpgKey.h"

@@ -15,11 +15,11 @@
 #include "base/AtExit.h"
 #include "base/DisplayText.h"
 #include "base/Logging.h"
+#include "engine/EngineStreams.h"
 #include "gpg/ClearSigned.h"
 #include "gpg/GpgConstants.h"
 #include "gpg/GpgContext.h"
 #include "gpg/GpgDataFlow.h"
-#include "gpg/GpgSignatureChecks.h"
 
 namespace GpgME {
 
@@ -27,46 +27,13 @@ using namespace DataFlow;
 
 namespace {
 
-// "Decryption failed" for want of the secret key comes as one of these codes, depending on
-// the GnuPG and GPGME versions.
-bool isDecryptFailure(gpgme_error_t err)
+// The reply's GPGME error.
+gpgme_error_t errorOf(const Engine::Client::Reply &reply)
 {
-    const gpg_err_code_t code = gpg_err_code(err);
-    return code == GPG_ERR_DECRYPT_FAILED || code == GPG_ERR_NO_SECKEY;
+    return gpgme_error_t(reply.fields.value("error").toUInt());
 }
 
 }  // namespace
-
-bool GpgContext::lookupKeys(const QStringList &ids, std::vector<gpgme_key_t> *keys,
-                            const QString &refusal)
-{
-    for (const QString &id : ids) {
-        // A key once looked up is kept until the keyring changes: a lookup is a gpg run of its own.
-        gpgme_key_t key = mKeyHandles.value(id);
-        if (!key && mCtx && !gpgme_op_keylist_start(mCtx, id.toLatin1().constData(), 0)) {
-            gpgme_op_keylist_next(mCtx, &key);
-            gpgme_op_keylist_end(mCtx);
-            if (key)
-                mKeyHandles.insert(id, key);
-        }
-        if (!key) {
-            QMessageBox::critical(QApplication::activeWindow(), tr("Key not found"),
-                                  tr("No key in the keyring matches the id %1.\n%2").arg(id, refusal));
-            releaseKeys(keys);
-            return false;
-        }
-        gpgme_key_ref(key);
-        keys->push_back(key);
-    }
-    return true;
-}
-
-void GpgContext::releaseKeys(std::vector<gpgme_key_t> *keys)
-{
-    for (gpgme_key_t key : *keys)
-        gpgme_key_unref(key);
-    keys->clear();
-}
 
 bool GpgContext::encrypt(QStringList *uidList, const QByteArray &inBuffer, QByteArray *outBuffer)
 {
@@ -75,70 +42,58 @@ bool GpgContext::encrypt(QStringList *uidList, const QByteArray &inBuffer, QByte
         QMessageBox::critical(QApplication::activeWindow(), tr("No Key Selected"), tr("No Key Selected"));
         return false;
     }
-    std::vector<gpgme_key_t> recipients;
-    if (!lookupKeys(*uidList, &recipients, tr("Nothing was encrypted.")))
+    QVariantMap fields = keyringFields();
+    fields.insert("recipients", *uidList);
+    Engine::Client::Reply reply = callEngine("encrypt", fields, {{"input", inBuffer}});
+    if (reply.lost) {
+        showEngineLost(tr("Error encrypting:"), reply);
         return false;
-    recipients.push_back(nullptr);
-
-    const QByteArray input = inBuffer;
-    Data dataIn, dataOut;
-    Sink sink{outBuffer, unlimited};
-    gpgme_error_t err = 0;
-    bool encrypted = false;
-    if (mCtx) {
-        err = checkErr(newDataFrom(&dataIn, input));
-        if (!err)
-            err = checkErr(newDataInto(&dataOut, &sink));
-        if (!err) {
-            err = checkErr(gpgme_op_encrypt(mCtx, recipients.data(), GPGME_ENCRYPT_ALWAYS_TRUST,
-                                            dataIn.handle, dataOut.handle));
-            encrypted = true;
-        }
     }
+    if (reply.fields.contains("missingId")) {
+        showMissingKey(reply.fields.value("missingId").toString(), tr("Nothing was encrypted."));
+        return false;
+    }
+    const gpgme_error_t err = errorOf(reply);
     mLastError = err;
-    recipients.pop_back();
     if (err) {
-        outBuffer->clear();
-        if (encrypted)
-            showEncryptFailure(err, recipients);
+        if (reply.fields.value("ran").toBool())
+            showEncryptFailure(err, reply.fields.value("refused").toList());
+        return false;
     }
-    releaseKeys(&recipients);
-    return mCtx && err == GPG_ERR_NO_ERROR;
+    *outBuffer = reply.fields.take("output").toByteArray();
+    return true;
 }
 
-void GpgContext::showEncryptFailure(gpgme_error_t err, const std::vector<gpgme_key_t> &recipients)
+void GpgContext::showMissingKey(const QString &id, const QString &refusal)
+{
+    QMessageBox::critical(QApplication::activeWindow(), tr("Key not found"),
+                          tr("No key in the keyring matches the id %1.\n%2").arg(id, refusal));
+}
+
+void GpgContext::showEncryptFailure(gpgme_error_t err, const QVariantList &refusedKeys)
 {
     // The keys gpg refused, each with its user id, the engine's reason and what is wrong with
     // the key as the keyring knows it.
     QStringList refused;
-    gpgme_encrypt_result_t result = mCtx ? gpgme_op_encrypt_result(mCtx) : nullptr;
-    for (gpgme_invalid_key_t invalid = result ? result->invalid_recipients : nullptr; invalid;
-         invalid = invalid->next) {
-        const QString fpr = QString::fromLatin1(invalid->fpr).toUpper();
-        QString line = fpr;
-        for (gpgme_key_t key : recipients) {
-            bool matches = false;
-            for (gpgme_subkey_t sub = key->subkeys; sub && !matches; sub = sub->next)
-                matches = (sub->fpr && QString::fromLatin1(sub->fpr).endsWith(fpr))
-                          || (sub->keyid && fpr.endsWith(QLatin1String(sub->keyid)));
-            if (!matches)
-                continue;
-            line = (key->uids ? displayText(QString::fromUtf8(key->uids->uid)) + " " : QString()) + "("
-                   + QString::fromLatin1(key->subkeys->keyid) + ")";
+    for (const QVariant &entry : refusedKeys) {
+        const QVariantMap key = entry.toMap();
+        QString line = key.value("fpr").toString();
+        if (key.value("matched").toBool()) {
+            const QString userId = key.value("userId").toString();
+            line = (userId.isEmpty() ? QString() : displayText(userId) + " ") + "(" + key.value("keyId").toString() + ")";
             QStringList states;
-            if (key->revoked)
+            if (key.value("revoked").toBool())
                 states << tr("revoked");
-            if (key->expired)
+            if (key.value("expired").toBool())
                 states << tr("expired");
-            if (key->disabled)
+            if (key.value("disabled").toBool())
                 states << tr("disabled");
-            if (!key->can_encrypt && states.isEmpty())
+            if (!key.value("canEncrypt").toBool() && states.isEmpty())
                 states << tr("no usable encryption key");
             if (!states.isEmpty())
                 line += " [" + states.join(", ") + "]";
-            break;
         }
-        const gpgme_error_t reason = invalid->reason;
+        const gpgme_error_t reason = gpgme_error_t(key.value("reason").toUInt());
         if (gpg_err_code(reason) != GPG_ERR_NO_ERROR && gpg_err_code(reason) != GPG_ERR_GENERAL)
             line += ": " + gpgErrString(reason);
         refused << line;
@@ -157,43 +112,17 @@ void GpgContext::showEncryptFailure(gpgme_error_t err, const std::vector<gpgme_k
 
 QString GpgContext::keyUserId(gpgme_ctx_t engineOf, const QString &keyId)
 {
-    gpgme_engine_info_t engine = engineOf ? gpgme_ctx_get_engine_info(engineOf) : nullptr;
-    while (engine && engine->protocol != GPGME_PROTOCOL_OpenPGP)
-        engine = engine->next;
-    gpgme_ctx_t lookup = nullptr;
-    if (!engine || checkErr(gpgme_new(&lookup)))
-        return QString();
-    QString userId;
-    gpgme_key_t key = nullptr;
-    if (!checkErr(gpgme_ctx_set_engine_info(lookup, GPGME_PROTOCOL_OpenPGP, engine->file_name, engine->home_dir))
-        && !gpgme_get_key(lookup, keyId.toLatin1().constData(), &key, 0) && key) {
-        if (key->uids && key->uids->uid)
-            userId = QString::fromUtf8(key->uids->uid);
-        gpgme_key_unref(key);
-    }
-    gpgme_release(lookup);
-    return userId;
+    return Engine::keyUserId(engineOf, keyId);
 }
 
 QString GpgContext::decryptErrorText(gpgme_error_t err, gpgme_decrypt_result_t result, gpgme_ctx_t engineOf)
 {
-    // The recipients whose secret key is missing, copied out first: the result lives only until
-    // the next operation on its context.
-    QStringList missing;
-    int notListed = 0;
-    if (isDecryptFailure(err) && result) {
-        int seen = 0;
-        for (gpgme_recipient_t recipient = result->recipients; recipient && seen < maxRecipientsRead;
-             recipient = recipient->next, ++seen) {
-            if (gpg_err_code(checkErr(recipient->status)) != GPG_ERR_NO_SECKEY || !recipient->keyid)
-                continue;
-            if (missing.size() < maxRecipientsNamed)
-                missing << QString::fromLatin1(recipient->keyid);
-            else
-                ++notListed;
-        }
-    }
-    if (missing.isEmpty())
+    return decryptErrorText(err, Engine::missingSecretKeys(err, result, engineOf));
+}
+
+QString GpgContext::decryptErrorText(gpgme_error_t err, const Engine::MissingSecretKeys &missing)
+{
+    if (missing.named.isEmpty())
         return gpgErrString(err).toHtmlEscaped() + "<br>";
 
     // "No secret key" is what each line says: the engine's reason stands above them only when
@@ -201,15 +130,16 @@ QString GpgContext::decryptErrorText(gpgme_error_t err, gpgme_decrypt_result_t r
     QStringList lines;
     if (gpg_err_code(err) != GPG_ERR_NO_SECKEY)
         lines << gpgErrString(err).toHtmlEscaped();
-    for (const QString &id : missing) {
-        const QString userId = keyUserId(engineOf, id);
+    for (const auto &key : missing.named) {
+        const QString &id = key.first;
+        const QString &userId = key.second;
         lines << (userId.isEmpty()
                       ? tr("Encrypted for the key 0x%1, whose secret key is not in your keyring.").arg(id)
                       : tr("Encrypted for %1 (0x%2), whose secret key is not in your keyring.")
                             .arg(displayHtml(userId), id));
     }
-    if (notListed > 0)
-        lines << tr("Encrypted for %n more key(s) whose secret key is not in your keyring.", "", notListed);
+    if (missing.notListed > 0)
+        lines << tr("Encrypted for %n more key(s) whose secret key is not in your keyring.", "", missing.notListed);
     return lines.join("<br>");
 }
 
@@ -218,57 +148,21 @@ bool GpgContext::decrypt(const QByteArray &inBuffer, QByteArray *outBuffer, Decr
     outBuffer->clear();
     if (signatures)
         *signatures = DecryptedSignatures();
-    QString errorString;
-    gpgme_error_t err = 0;
-    bool tooLarge = false;
     AtExit forget{[this] { clearPasswordCacheUnlessRemembered(); }};
 
-    if (mCtx) {
-        const QByteArray input = inBuffer;
-        bool withSignatures = true;
-        const auto attempt = [&]() -> gpgme_error_t {
-            errorString.clear();
-            outBuffer->clear();
-            Data dataIn, dataOut;
-            Sink sink{outBuffer, maxDecryptedTextSize};
-            gpgme_error_t e = checkErr(newDataFrom(&dataIn, input));
-            if (!e)
-                e = checkErr(newDataInto(&dataOut, &sink));
-            if (e)
-                return e;
-            // Most encrypted mail is signed too: the signatures are checked in the same run.
-            e = checkErr(withSignatures ? gpgme_op_decrypt_verify(mCtx, dataIn.handle, dataOut.handle)
-                                        : gpgme_op_decrypt(mCtx, dataIn.handle, dataOut.handle));
-            tooLarge = sink.overflow;
-            if (tooLarge)
-                return e ? e : gpgme_error(GPG_ERR_TOO_LARGE);
-            if (signatures && !e && withSignatures) {
-                gpgme_verify_result_t verified = gpgme_op_verify_result(mCtx);
-                signatures->signatures = signatureChecks(verified ? verified->signatures : nullptr);
-            }
-            gpgme_decrypt_result_t result = gpgme_op_decrypt_result(mCtx);
-            errorString = decryptErrorText(e, result, mCtx);
-            if (!e && result && result->unsupported_algorithm) {
-                outBuffer->clear();
-                QMessageBox::critical(QApplication::activeWindow(), tr("Unsupported algorithm"),
-                                      QString::fromUtf8(result->unsupported_algorithm));
-            }
-            return e;
-        };
-        err = runWithPassphrase(attempt);
-        // Another message after the encrypted one (a signed one pasted below it, say) makes
-        // GPGME's reading of the signatures fail with "Bad data": the encrypted message is
-        // then decrypted alone, without its signatures, the passphrase still in the cache.
-        if (gpg_err_code(err) == GPG_ERR_BAD_DATA && !tooLarge) {
-            withSignatures = false;
-            err = runWithPassphrase(attempt);
-        }
+    Engine::Client::Reply reply =
+        callEngine("decrypt", {{"signatures", signatures != nullptr}, {"limit", qint64(maxDecryptedTextSize)}},
+                   {{"input", inBuffer}});
+    if (reply.lost) {
+        showEngineLost(tr("Error decrypting:"), reply);
+        return false;
     }
+    const gpgme_error_t err = errorOf(reply);
     mLastError = err;
+    if (gpg_err_code(err) == GPG_ERR_BAD_PASSPHRASE)
+        clearPasswordCache();
 
-    if (tooLarge) {
-        outBuffer->clear();
-        outBuffer->squeeze();
+    if (reply.fields.value("tooLarge").toBool()) {
         QMessageBox::critical(
             nullptr, tr("Message too large"),
             tr("The decrypted text is larger than %1 MiB, too large to be shown here; nothing was "
@@ -277,27 +171,33 @@ bool GpgContext::decrypt(const QByteArray &inBuffer, QByteArray *outBuffer, Decr
         return false;
     }
     if (gpg_err_code(err) != GPG_ERR_NO_ERROR && !isCancel(err)) {
-        QMessageBox box(QMessageBox::Critical, tr("Error decrypting:"), errorString, QMessageBox::Ok,
-                        QApplication::activeWindow());
+        Engine::MissingSecretKeys missing;
+        for (const QVariant &key : reply.fields.value("missing").toList()) {
+            const QStringList idAndUserId = key.toStringList();
+            missing.named.append({idAndUserId.value(0), idAndUserId.value(1)});
+        }
+        missing.notListed = reply.fields.value("notListed").toInt();
+        QMessageBox box(QMessageBox::Critical, tr("Error decrypting:"), decryptErrorText(err, missing),
+                        QMessageBox::Ok, QApplication::activeWindow());
         box.setTextFormat(Qt::RichText);
         box.exec();
-        outBuffer->clear();
         return false;
     }
-    if (err) {
-        outBuffer->clear();
-        if (signatures)
-            *signatures = DecryptedSignatures();
-    } else if (signatures) {
-        // Still within this decryption, while the passphrase cache holds its passphrase: the
-        // signed message is kept for a later check only when a signer's key is missing.
-        for (const SignatureCheck &signature : std::as_const(signatures->signatures))
-            if (signature.code() == SignatureNoPublicKey) {
-                signatures->signedMessage = unwrap(inBuffer);
-                break;
-            }
+    if (err)
+        return false;
+    const QString unsupported = reply.fields.value("unsupported").toString();
+    if (!unsupported.isEmpty()) {
+        QMessageBox::critical(QApplication::activeWindow(), tr("Unsupported algorithm"), unsupported);
+        return true;
     }
-    return mCtx && err == GPG_ERR_NO_ERROR;
+    *outBuffer = reply.fields.take("output").toByteArray();
+    if (signatures) {
+        signatures->signatures = Engine::signaturesFrom(reply.fields.value("signatures").toByteArray());
+        // Unwrapped by the engine within this decryption, while the passphrase cache held its
+        // passphrase, only when a signer's key is missing.
+        signatures->signedMessage = reply.fields.take("signedMessage").toByteArray();
+    }
+    return true;
 }
 
 bool GpgContext::sign(QStringList *uidList, const QByteArray &inBuffer, QByteArray *outBuffer)
@@ -306,65 +206,45 @@ bool GpgContext::sign(QStringList *uidList, const QByteArray &inBuffer, QByteArr
         QMessageBox::critical(QApplication::activeWindow(), tr("Key Selection"), tr("No Private Key Selected"));
         return false;
     }
-    if (!mCtx)
-        return false;
     AtExit forget{[this] { clearPasswordCacheUnlessRemembered(); }};
 
-    gpgme_signers_clear(mCtx);
-    std::vector<gpgme_key_t> signers;
-    if (!lookupKeys(*uidList, &signers, tr("Nothing was signed.")))
+    QVariantMap fields = keyringFields();
+    fields.insert("signers", *uidList);
+    Engine::Client::Reply reply = callEngine("sign", fields, {{"input", inBuffer}});
+    if (reply.lost) {
+        showEngineLost(tr("Error signing:"), reply);
         return false;
-    gpgme_error_t err = 0;
-    for (gpgme_key_t key : signers)
-        if (!err)
-            err = checkErr(gpgme_signers_add(mCtx, key));
-    releaseKeys(&signers);
-
-    const QByteArray input = inBuffer;
-    QByteArray signedText;
-    if (!err)
-        err = runWithPassphrase([&]() -> gpgme_error_t {
-            signedText.clear();
-            Data dataIn, dataOut;
-            Sink sink{&signedText, unlimited};
-            gpgme_error_t e = checkErr(newDataFrom(&dataIn, input));
-            if (!e)
-                e = checkErr(newDataInto(&dataOut, &sink));
-            if (!e)
-                e = checkErr(gpgme_op_sign(mCtx, dataIn.handle, dataOut.handle, GPGME_SIG_MODE_CLEAR));
-            return e;
-        });
+    }
+    if (reply.fields.contains("missingId")) {
+        showMissingKey(reply.fields.value("missingId").toString(), tr("Nothing was signed."));
+        return false;
+    }
+    const gpgme_error_t err = errorOf(reply);
     mLastError = err;
-
+    if (gpg_err_code(err) == GPG_ERR_BAD_PASSPHRASE)
+        clearPasswordCache();
     if (isCancel(err))
         return false;
     if (err) {
         QMessageBox::critical(QApplication::activeWindow(), tr("Error signing:"), gpgErrString(err));
         return false;
     }
-    outBuffer->append(signedText);
+    outBuffer->append(reply.fields.take("output").toByteArray());
     return true;
 }
 
 QList<SignatureCheck> GpgContext::verify(QByteArray inBuffer)
 {
-    const EngineScope engine(this);
-    if (!mCtx)
+    Engine::Client::Reply reply = callEngine("verify", QVariantMap(), {{"input", inBuffer}});
+    if (reply.lost) {
+        showEngineLost(tr("Error verifying:"), reply);
         return {};
-    Data dataIn, plain;
-    gpgme_error_t err = checkErr(newDataFrom(&dataIn, inBuffer));
-    // The signed data goes to a sink of its own, which drops it: written into the signature
-    // object, it would overwrite the data gpg is still reading, and kept it would take as much
-    // memory as the data unpacks to.
-    if (!err)
-        err = checkErr(gpgme_data_new_from_cbs(&plain.handle, &discardCallbacks, nullptr));
-    if (!err)
-        err = checkErr(gpgme_op_verify(mCtx, dataIn.handle, nullptr, plain.handle));
+    }
+    const gpgme_error_t err = errorOf(reply);
     mLastError = err;
     if (err)
         return {};
-    gpgme_verify_result_t result = gpgme_op_verify_result(mCtx);
-    return signatureChecks(result ? result->signatures : nullptr);
+    return Engine::signaturesFrom(reply.fields.value("signatures").toByteArray());
 }
 
 gpgme_error_t GpgContext::readToBuffer(gpgme_data_t dataIn, QByteArray *outBuffer)

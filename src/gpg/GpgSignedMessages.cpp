@@ -4,34 +4,13 @@
 #include <QMessageBox>
 
 #include "gpg/GpgContext.h"
+#include "engine/EngineStreams.h"
 #include "gpg/GpgDataFlow.h"
-#include "gpg/GpgSignatureChecks.h"
+#include "engine/GpgSignatureChecks.h"
 
 namespace GpgME {
 
 using namespace DataFlow;
-
-QByteArray GpgContext::unwrap(const QByteArray &message)
-{
-    if (!mCtx)
-        return QByteArray();
-    const QByteArray input = message;
-    QByteArray inner;
-    const gpgme_error_t err = runWithPassphrase([&]() -> gpgme_error_t {
-        inner.clear();
-        Data dataIn, dataOut;
-        Sink sink{&inner, maxDecryptedTextSize};
-        gpgme_error_t e = checkErr(newDataFrom(&dataIn, input));
-        if (!e)
-            e = checkErr(newDataInto(&dataOut, &sink));
-        if (!e)
-            e = checkErr(gpgme_op_decrypt_ext(mCtx, GPGME_DECRYPT_UNWRAP, dataIn.handle, dataOut.handle));
-        return e;
-    });
-    if (err)
-        inner.clear();
-    return inner;
-}
 
 bool GpgContext::encryptSign(const QStringList &recipientIds, const QStringList &signerIds,
                              const QByteArray &inBuffer, QByteArray *outBuffer)
@@ -45,76 +24,49 @@ bool GpgContext::encryptSign(const QStringList &recipientIds, const QStringList 
         QMessageBox::critical(QApplication::activeWindow(), tr("No Key Selected"), tr("No Key Selected"));
         return false;
     }
-    if (!mCtx)
-        return false;
-    const EngineScope engine(this);
     AtExit forget{[this] { clearPasswordCacheUnlessRemembered(); }};
 
-    std::vector<gpgme_key_t> recipients, signers;
-    if (!lookupKeys(recipientIds, &recipients, tr("Nothing was encrypted."))
-        || !lookupKeys(signerIds, &signers, tr("Nothing was encrypted."))) {
-        releaseKeys(&recipients);
+    QVariantMap fields = keyringFields();
+    fields.insert("recipients", recipientIds);
+    fields.insert("signers", signerIds);
+    Engine::Client::Reply reply = callEngine("encryptSign", fields, {{"input", inBuffer}});
+    if (reply.lost) {
+        showEngineLost(tr("Error encrypting:"), reply);
         return false;
     }
-    gpgme_signers_clear(mCtx);
-    gpgme_error_t err = 0;
-    for (gpgme_key_t key : signers)
-        if (!err)
-            err = checkErr(gpgme_signers_add(mCtx, key));
-    releaseKeys(&signers);
-    recipients.push_back(nullptr);
-
-    const QByteArray input = inBuffer;
-    QByteArray encrypted;
-    bool ran = false;
-    if (!err) {
-        ran = true;
-        err = runWithPassphrase([&]() -> gpgme_error_t {
-            encrypted.clear();
-            Data dataIn, dataOut;
-            Sink sink{&encrypted, unlimited};
-            gpgme_error_t e = checkErr(newDataFrom(&dataIn, input));
-            if (!e)
-                e = checkErr(newDataInto(&dataOut, &sink));
-            if (!e)
-                e = checkErr(gpgme_op_encrypt_sign(mCtx, recipients.data(), GPGME_ENCRYPT_ALWAYS_TRUST,
-                                                   dataIn.handle, dataOut.handle));
-            return e;
-        });
+    if (reply.fields.contains("missingId")) {
+        showMissingKey(reply.fields.value("missingId").toString(), tr("Nothing was encrypted."));
+        return false;
     }
-    gpgme_signers_clear(mCtx);
+    const gpgme_error_t err = gpgme_error_t(reply.fields.value("error").toUInt());
     mLastError = err;
-    recipients.pop_back();
+    if (gpg_err_code(err) == GPG_ERR_BAD_PASSPHRASE)
+        clearPasswordCache();
     if (err && !isCancel(err)) {
-        if (ran)
-            showEncryptFailure(err, recipients);
+        if (reply.fields.value("ran").toBool())
+            showEncryptFailure(err, reply.fields.value("refused").toList());
         else
             QMessageBox::critical(QApplication::activeWindow(), tr("Error signing:"), gpgErrString(err));
     }
-    releaseKeys(&recipients);
     if (err)
         return false;
-    *outBuffer = encrypted;
+    *outBuffer = reply.fields.take("output").toByteArray();
     return true;
 }
 
 QList<SignatureCheck> GpgContext::verifyDetached(const QByteArray &signature, const QByteArray &signedData)
 {
-    const EngineScope engine(this);
-    if (!mCtx)
+    Engine::Client::Reply reply =
+        callEngine("verifyDetached", QVariantMap(), {{"signature", signature}, {"signedData", signedData}});
+    if (reply.lost) {
+        showEngineLost(tr("Error verifying:"), reply);
         return {};
-    const QByteArray signatureBytes = signature, signedBytes = signedData;
-    Data sig, text;
-    gpgme_error_t err = checkErr(newDataFrom(&sig, signatureBytes));
-    if (!err)
-        err = checkErr(newDataFrom(&text, signedBytes));
-    if (!err)
-        err = checkErr(gpgme_op_verify(mCtx, sig.handle, text.handle, nullptr));
+    }
+    const gpgme_error_t err = gpgme_error_t(reply.fields.value("error").toUInt());
     mLastError = err;
     if (err)
         return {};
-    gpgme_verify_result_t result = gpgme_op_verify_result(mCtx);
-    return signatureChecks(result ? result->signatures : nullptr);
+    return Engine::signaturesFrom(reply.fields.value("signatures").toByteArray());
 }
 
 }  // namespace GpgME

@@ -1,27 +1,4 @@
 #pragma once
 
-#include <QList>
-#include <QString>
-
-// One signature of a verification, copied out of GPGME's result: that list lives only until
-// the next operation on the context, and looking a signer up may be such an operation.
-struct SignatureCheck {
-    QString fpr;              // the fingerprint or key id text, as GPGME reports it
-    unsigned int status = 0;  // the GPGME status value (error source and code)
-    qint64 timestamp = 0;     // signing time, seconds since 1970
-    // How valid the signer's key is under the trust model (GPGME's gpgme_validity_t: 4 full,
-    // 5 ultimate): a key certified by one of the user's own keys, or an own key, is fully
-    // valid, and the bar says so.
-    int validity = 0;
-
-    bool fullyValid() const { return validity >= 4; }
-
-    // The error code of the status: 0 good, 8 bad signature, 9 no public key, others.
-    int code() const { return int(status & 0xFFFF); }
-};
-
-enum : int {
-    SignatureGood = 0,
-    SignatureBad = 8,          // GPG_ERR_BAD_SIGNATURE
-    SignatureNoPublicKey = 9,  // GPG_ERR_NO_PUBKEY
-};
+// The type lives with the crypto engine, which lists and checks on both sides of its protocol.
+#include "engine/SignatureCheck.h"

@@ -25,6 +25,10 @@ VerifyDetailsDialog::VerifyDetailsDialog(QWidget *parent, GpgME::GpgContext *ctx
 
 void VerifyDetailsDialog::refresh()
 {
+    // The engine runs with the event loop going: the verification is over before the content
+    // is replaced, so that no half-built content is laid out meanwhile.
+    const Verification verification =
+        mSource ? mSource() : verifyText(context, TextEdit::documentText(textEditor));
     // The old content goes once control is back in the event loop: a box whose import changed
     // the keyring may still be running.
     contentWidget->hide();
@@ -34,8 +38,6 @@ void VerifyDetailsDialog::refresh()
     auto *content = new QVBoxLayout(contentWidget);
     dialogLayout->addWidget(contentWidget);
 
-    const Verification verification =
-        mSource ? mSource() : verifyText(context, TextEdit::documentText(textEditor));
     const QString header = detailsHeader(verification);
     if (!header.isEmpty()) {
         auto *headerLabel = new QLabel(header, contentWidget);

@@ -32,6 +32,16 @@ namespace {
 
 QString status(KeyMgmt *km) { return km->statusBar()->currentMessage(); }
 
+// The keys of the keyring as gpg lists them: a count taken without an event loop, so that no
+// answer of the dialog answerer goes to the key generation dialog that is still open.
+int keysInKeyring(const TestAppDir &dir)
+{
+    int keys = 0;
+    for (const QByteArray &line : dir.gpg({"--with-colons", "--list-keys"}).split('\n'))
+        keys += line.startsWith("pub:");
+    return keys;
+}
+
 DialogAnswerer::Answer chooseFile(const QString &path)
 {
     return [path](QWidget *w) { DialogAnswerer::chooseInFileDialog(w, {path}); };
@@ -228,7 +238,7 @@ private slots:
                  QString("Create the key without a passphrase? Anyone who gets this file can use your key."));
         QVERIFY(dialog.isVisible());
         QCOMPARE(fields(&dialog).at(0)->text(), QString("Nobody Special"));
-        QCOMPARE(ctx.listKeys().size(), 1);
+        QCOMPARE(keysInKeyring(dir), 1);
 
         answers.press(QMessageBox::Yes).then([](QWidget *) {}).press(QMessageBox::Ok);
         pressOk(&dialog);

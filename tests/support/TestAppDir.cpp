@@ -39,6 +39,8 @@ TestAppDir::TestAppDir(bool withEngine)
         QFile::link(QStandardPaths::findExecutable("gpg"), mPath + "/bin/gpg");
         QFile::link(QStandardPaths::findExecutable("gpgconf"), mPath + "/bin/gpgconf");
     }
+    // The program's crypto engine process, as the built application directory holds it.
+    QFile::link(QStringLiteral(SEALPAD_BUILD_APPDIR) + "/bin/sealpad-engine", mPath + "/bin/sealpad-engine");
     dir.mkpath("keydb");
     QFile::setPermissions(keydb(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 

@@ -1,4 +1,4 @@
-#include "gpg/SecretBytes.h"
+#include "base/SecretBytes.h"
 
 #include <QByteArray>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// The copy-out of a verification result, for the code that owns a GPGME context (the context's
+// The copy-out of a verification result, for the code that owns a GPGME context (the engine's
 // message operations and the file jobs on their worker threads).
 
 #include <QList>
@@ -8,7 +8,7 @@
 
 #include <gpgme.h>
 
-#include "gpg/SignatureCheck.h"
+#include "engine/SignatureCheck.h"
 
 // GPGME's signature list copied out, in its order.
 inline QList<SignatureCheck> signatureChecks(gpgme_signature_t first)

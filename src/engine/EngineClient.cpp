@@ -1,0 +1,304 @@
+#include "engine/EngineClient.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QProcess>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "base/Logging.h"
+#include "base/SecretBytes.h"
+
+namespace Engine {
+
+namespace {
+
+// How long a stopped engine may take to exit before it is killed.
+constexpr int stopWaitMs = 2000;
+
+}  // namespace
+
+Client::Client(const QString &program, const QStringList &arguments, QObject *parent)
+    : QObject(parent), mProgram(program), mArguments(arguments)
+{
+}
+
+Client::~Client() { stop(); }
+
+qint64 Client::enginePid() const
+{
+    return mProcess && mProcess->state() != QProcess::NotRunning ? mProcess->processId() : 0;
+}
+
+bool Client::start()
+{
+    if (mFd >= 0)
+        return true;
+    int pair[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
+        mStartFailure = QString::fromLocal8Bit(strerror(errno));
+        return false;
+    }
+    const int childFd = pair[1];
+    delete mProcess;
+    mProcess = new QProcess(this);
+    mProcess->setProgram(mProgram);
+    mProcess->setArguments(mArguments);
+    mProcess->setStandardInputFile(QProcess::nullDevice());
+    mProcess->setProcessChannelMode(QProcess::ForwardedChannels);
+    // In the child alone: its end of the pair on engineFd, open across exec.
+    mProcess->setChildProcessModifier([childFd]() {
+        if (childFd == engineFd)
+            ::fcntl(engineFd, F_SETFD, 0);
+        else
+            ::dup2(childFd, engineFd);
+    });
+    mProcess->start();
+    const bool started = mProcess->waitForStarted();
+    ::close(childFd);
+    if (!started) {
+        mStartFailure = mProcess->errorString();
+        ::close(pair[0]);
+        return false;
+    }
+    mFd = pair[0];
+    ::fcntl(mFd, F_SETFL, ::fcntl(mFd, F_GETFL) | O_NONBLOCK);
+    mReader.clear();
+    mNotifier = new QSocketNotifier(qintptr(mFd), QSocketNotifier::Read, this);
+    connect(mNotifier, &QSocketNotifier::activated, this, &Client::onReadable);
+    return true;
+}
+
+void Client::stop()
+{
+    if (mNotifier) {
+        delete mNotifier;
+        mNotifier = nullptr;
+    }
+    if (mFd >= 0) {
+        ::close(mFd);
+        mFd = -1;
+    }
+    mReader.clear();
+    if (mProcess && mProcess->state() != QProcess::NotRunning && !mProcess->waitForFinished(stopWaitMs)) {
+        mProcess->kill();
+        mProcess->waitForFinished(stopWaitMs);
+    }
+}
+
+bool Client::writeRaw(const QByteArray &bytes) { return start() && writeFrames({bytes}); }
+
+void Client::receiveRaw(const QByteArray &bytes)
+{
+    if (mFd < 0)
+        return;
+    mReader.append(bytes.constData(), bytes.size());
+    processFrames();
+}
+
+bool Client::writeFrames(const QList<QByteArray> &frames)
+{
+    for (const QByteArray &frame : frames) {
+        qsizetype done = 0;
+        while (done < frame.size()) {
+            if (mFd < 0)
+                return false;
+            const ssize_t n = ::send(mFd, frame.constData() + done, std::size_t(frame.size() - done),
+                                     MSG_NOSIGNAL);
+            if (n > 0) {
+                done += n;
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                // The engine may be writing to us meanwhile: what it sends is read (and kept)
+                // while we wait, so neither side blocks the other.
+                pollfd fds{mFd, POLLOUT | POLLIN, 0};
+                if (::poll(&fds, 1, -1) < 0 && errno != EINTR)
+                    return false;
+                if ((fds.revents & POLLIN) && !readAvailable()) {
+                    connectionLost(false);
+                    return false;
+                }
+                continue;
+            }
+            connectionLost(false);
+            return false;
+        }
+    }
+    return true;
+}
+
+quint32 Client::send(const QString &operation, const QVariantMap &fields, const QHash<QString, QByteArray> &bulk,
+                     const std::shared_ptr<Pending> &pending)
+{
+    const quint32 id = mNextId++;
+    mPending[id] = pending;
+    if (!start()) {
+        pending->done = true;
+        pending->reply.lost = true;
+        pending->reply.lostReason = tr("The crypto engine %1 could not be started: %2").arg(mProgram, mStartFailure);
+        mPending.erase(id);
+        return id;
+    }
+    QVariantMap request = fields;
+    writeFrames(framesFor(Frame{FrameKind::Request, id, operation, request}, bulk));
+    processFrames();
+    return id;
+}
+
+Client::Reply Client::call(const QString &operation, const QVariantMap &fields,
+                           const QHash<QString, QByteArray> &bulk, const PassphraseHandler &passphrases)
+{
+    auto pending = std::make_shared<Pending>();
+    const quint32 id = send(operation, fields, bulk, pending);
+    while (!pending->done) {
+        if (!pending->questions.isEmpty()) {
+            const QVariantMap question = pending->questions.takeFirst();
+            const SecretBytes *passphrase = passphrases ? passphrases(question) : nullptr;
+            if (!pending->done)
+                answer(id, passphrase);
+            continue;
+        }
+        QEventLoop loop;
+        pending->loop = &loop;
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        pending->loop = nullptr;
+    }
+    return pending->reply;
+}
+
+void Client::callAsync(const QString &operation, const QVariantMap &fields, std::function<void(const Reply &)> done)
+{
+    auto pending = std::make_shared<Pending>();
+    pending->async = std::move(done);
+    send(operation, fields, {}, pending);
+    if (pending->done)
+        QTimer::singleShot(0, this, [pending]() { pending->async(pending->reply); });
+}
+
+void Client::answer(quint32 id, const SecretBytes *passphrase)
+{
+    QVariantMap fields{{"cancel", passphrase == nullptr}};
+    QByteArray bytes;
+    if (passphrase) {
+        bytes = QByteArray(passphrase->data(), qsizetype(passphrase->size()));
+        fields.insert("passphrase", bytes);
+    }
+    QByteArray frame = encodeFrame(Frame{FrameKind::PassphraseAnswer, id, QString(), fields});
+    fields.clear();
+    SecretBytes::zero(bytes.data(), std::size_t(bytes.size()));
+    writeFrames({frame});
+    SecretBytes::zero(frame.data(), std::size_t(frame.size()));
+    processFrames();
+}
+
+bool Client::readAvailable()
+{
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(mFd, buffer, sizeof buffer);
+        if (n > 0) {
+            mReader.append(buffer, n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+    }
+}
+
+void Client::onReadable()
+{
+    if (mFd < 0)
+        return;
+    const bool open = readAvailable();
+    processFrames();
+    if (!open && mFd >= 0)
+        connectionLost(false);
+}
+
+void Client::processFrames()
+{
+    while (mFd >= 0) {
+        Frame frame;
+        const FrameReader::Result result = mReader.next(&frame);
+        if (result == FrameReader::Result::NeedMore)
+            return;
+        const auto found = mPending.find(frame.callId);
+        if (result == FrameReader::Result::Malformed || found == mPending.end()
+            || (frame.kind != FrameKind::Reply && frame.kind != FrameKind::PassphraseQuestion)) {
+            qCWarning(lcGpg) << "the crypto engine sent a malformed frame; it is stopped";
+            connectionLost(true);
+            return;
+        }
+        if (frame.kind == FrameKind::PassphraseQuestion) {
+            const std::shared_ptr<Pending> pending = found->second;
+            if (pending->async) {
+                answer(frame.callId, nullptr);
+                continue;
+            }
+            pending->questions.append(frame.fields);
+            if (pending->loop)
+                pending->loop->quit();
+            continue;
+        }
+        finish(frame.callId, Reply{frame.fields, false, QString()});
+    }
+}
+
+void Client::finish(quint32 id, Reply reply)
+{
+    const auto found = mPending.find(id);
+    if (found == mPending.end())
+        return;
+    const std::shared_ptr<Pending> pending = found->second;
+    mPending.erase(found);
+    pending->done = true;
+    pending->reply = std::move(reply);
+    if (pending->loop)
+        pending->loop->quit();
+    if (pending->async)
+        QTimer::singleShot(0, this, [pending]() { pending->async(pending->reply); });
+}
+
+void Client::connectionLost(bool malformed)
+{
+    if (mNotifier) {
+        delete mNotifier;
+        mNotifier = nullptr;
+    }
+    if (mFd >= 0) {
+        ::close(mFd);
+        mFd = -1;
+    }
+    mReader.clear();
+    QString reason;
+    if (malformed && mProcess)
+        mProcess->kill();
+    if (mProcess && mProcess->state() != QProcess::NotRunning && !mProcess->waitForFinished(stopWaitMs)) {
+        mProcess->kill();
+        mProcess->waitForFinished(stopWaitMs);
+    }
+    if (malformed)
+        reason = tr("The crypto engine sent a message that could not be read, and was stopped.");
+    else if (mProcess && mProcess->exitStatus() == QProcess::CrashExit)
+        reason = tr("The crypto engine stopped unexpectedly (signal %1).").arg(mProcess->exitCode());
+    else
+        reason = tr("The crypto engine stopped unexpectedly (exit status %1).").arg(mProcess ? mProcess->exitCode() : -1);
+    qCWarning(lcGpg) << reason;
+    std::vector<quint32> ids;
+    for (const auto &entry : mPending)
+        ids.push_back(entry.first);
+    for (quint32 id : ids)
+        finish(id, Reply{QVariantMap(), true, reason});
+}
+
+}  // namespace Engine

@@ -1,0 +1,105 @@
+#include "engine/EngineGpgme.h"
+
+#include <QFile>
+
+namespace Engine {
+
+void pointLibraryAt(const QString &binDir)
+{
+    const bool hadPath = qEnvironmentVariableIsSet("PATH");
+    const QByteArray path = qgetenv("PATH");
+    const QByteArray bin = QFile::encodeName(binDir);
+    qputenv("PATH", path.isEmpty() ? bin : bin + ":" + path);
+    gpgme_check_version(nullptr);
+    gpgme_engine_info_t info = nullptr;
+    gpgme_get_engine_info(&info);  // reads gpgconf's folders, which GPGME then keeps
+    if (hadPath)
+        qputenv("PATH", path);
+    else
+        qunsetenv("PATH");
+}
+
+gpgme_ctx_t newContext(const QString &gpgPath, const QString &homeDir, gpgme_passphrase_cb_t callback,
+                       void *hook)
+{
+    gpgme_ctx_t ctx = nullptr;
+    if (gpgme_new(&ctx))
+        return nullptr;
+    gpgme_ctx_set_engine_info(ctx, GPGME_PROTOCOL_OpenPGP, QFile::encodeName(gpgPath).constData(),
+                              QFile::encodeName(homeDir).constData());
+    gpgme_set_armor(ctx, 1);
+    // GnuPG 2 asks for passphrases through gpg-agent's pinentry; loopback mode hands those
+    // requests back to our callback.
+    gpgme_set_pinentry_mode(ctx, GPGME_PINENTRY_MODE_LOOPBACK);
+    gpgme_set_passphrase_cb(ctx, callback, hook);
+    return ctx;
+}
+
+GpgKey keyFrom(gpgme_key_t key, bool secret)
+{
+    GpgKey gpgkey;
+    gpgkey.id = QString::fromLatin1(key->subkeys->keyid);
+    gpgkey.fpr = QString::fromLatin1(key->subkeys->fpr);
+    gpgkey.expired = key->expired;
+    gpgkey.revoked = key->revoked;
+    gpgkey.expires = qint64(key->subkeys->expires);
+    gpgkey.ownerTrust = int(key->owner_trust);
+    if (key->uids) {
+        gpgkey.name = QString::fromUtf8(key->uids->name);
+        gpgkey.email = QString::fromUtf8(key->uids->email);
+        gpgkey.validity = int(key->uids->validity);
+    }
+    gpgkey.privkey = secret;
+    return gpgkey;
+}
+
+QString keyUserId(gpgme_ctx_t engineOf, const QString &keyId)
+{
+    gpgme_engine_info_t engine = engineOf ? gpgme_ctx_get_engine_info(engineOf) : nullptr;
+    while (engine && engine->protocol != GPGME_PROTOCOL_OpenPGP)
+        engine = engine->next;
+    gpgme_ctx_t lookup = nullptr;
+    if (!engine || gpgme_new(&lookup))
+        return QString();
+    QString userId;
+    gpgme_key_t key = nullptr;
+    if (!gpgme_ctx_set_engine_info(lookup, GPGME_PROTOCOL_OpenPGP, engine->file_name, engine->home_dir)
+        && !gpgme_get_key(lookup, keyId.toLatin1().constData(), &key, 0) && key) {
+        if (key->uids && key->uids->uid)
+            userId = QString::fromUtf8(key->uids->uid);
+        gpgme_key_unref(key);
+    }
+    gpgme_release(lookup);
+    return userId;
+}
+
+bool isDecryptFailure(gpgme_error_t err)
+{
+    const gpg_err_code_t code = gpg_err_code(err);
+    return code == GPG_ERR_DECRYPT_FAILED || code == GPG_ERR_NO_SECKEY;
+}
+
+MissingSecretKeys missingSecretKeys(gpgme_error_t err, gpgme_decrypt_result_t result, gpgme_ctx_t engineOf)
+{
+    // The recipients are copied out first: the result lives only until the next operation on
+    // its context.
+    MissingSecretKeys missing;
+    QStringList ids;
+    if (!isDecryptFailure(err) || !result)
+        return missing;
+    int seen = 0;
+    for (gpgme_recipient_t recipient = result->recipients; recipient && seen < maxRecipientsRead;
+         recipient = recipient->next, ++seen) {
+        if (gpg_err_code(recipient->status) != GPG_ERR_NO_SECKEY || !recipient->keyid)
+            continue;
+        if (ids.size() < maxRecipientsNamed)
+            ids << QString::fromLatin1(recipient->keyid);
+        else
+            ++missing.notListed;
+    }
+    for (const QString &id : std::as_const(ids))
+        missing.named.append({id, keyUserId(engineOf, id)});
+    return missing;
+}
+
+}  // namespace Engine

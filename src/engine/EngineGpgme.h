@@ -1,0 +1,52 @@
+#pragma once
+
+// GPGME helpers that the engine process and the program's own contexts share: how a context on
+// the program's engine and keyring is set up, how a listed key becomes a GpgKey, and what a
+// failed decryption says about the recipients without a secret key.
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <gpgme.h>
+
+#include "engine/GpgKey.h"
+
+namespace Engine {
+
+// GPGME learns where GnuPG lies once, when it first starts, from the gpgconf it finds along
+// PATH: makes it take that look with BINDIR at the front of PATH, then gives the process its
+// PATH back. Called before the first context (EngineRoot.h tells why).
+void pointLibraryAt(const QString &binDir);
+
+// A GPGME context on the gpg at GPGPATH and the home HOMEDIR, armoured, with loopback
+// passphrases answered by CALLBACK with HOOK; null when GPGME refuses one.
+gpgme_ctx_t newContext(const QString &gpgPath, const QString &homeDir, gpgme_passphrase_cb_t callback,
+                       void *hook);
+
+// The cache's entry for a listed key (primary key and first user id); SECRET tells whether the
+// keyring holds its secret part.
+GpgKey keyFrom(gpgme_key_t key, bool secret);
+
+// The first user id of the key that has `keyId` as its primary or a subkey's id, in the
+// keyring of `engineOf`'s engine, as written; empty when the keyring has no such key.
+QString keyUserId(gpgme_ctx_t engineOf, const QString &keyId);
+
+// "Decryption failed" for want of the secret key comes as one of these codes, depending on
+// the GnuPG and GPGME versions.
+bool isDecryptFailure(gpgme_error_t err);
+
+inline constexpr int maxRecipientsNamed = 10;
+inline constexpr int maxRecipientsRead = 1000;
+
+// The recipients of a failed decryption whose secret key is missing: at most maxRecipientsNamed
+// (key id, first user id as the keyring of `engineOf` knows it, or empty), the rest counted in
+// notListed; a list longer than maxRecipientsRead is read no further. Empty unless ERR is a
+// failure for want of a secret key.
+struct MissingSecretKeys {
+    QList<QPair<QString, QString>> named;
+    int notListed = 0;
+};
+MissingSecretKeys missingSecretKeys(gpgme_error_t err, gpgme_decrypt_result_t result, gpgme_ctx_t engineOf);
+
+}  // namespace Engine

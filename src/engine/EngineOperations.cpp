@@ -1,0 +1,376 @@
+// The operations of the engine process, each a function that reads its request's fields and
+// fills the call's reply, listed by name in kOperations at the end.
+//
+// Adding an operation:
+//  1. Here, a function `void name(Call &call, const QVariantMap &fields)` that runs GPGME on
+//     call.ctx (the context of the call's nesting depth; never another) and puts plain values
+//     into call.reply: numbers, strings, lists, and gpgme_error_t as "error" (uint). Texts and
+//     other large bytes go into call.bulk, which travels in pieces. Wrap a GPGME call that may
+//     ask for a passphrase in withPassphrase(call, ...): the question goes to the program.
+//     Copy everything out of GPGME's results before the next GPGME call on the context.
+//  2. One row {"name", name} in kOperations.
+//  3. In GpgContext, the public function sends callEngine("name", fields, bulk) and turns the
+//     reply into its result; a lost engine (reply.lost) is shown with showEngineLost().
+// The values with their own QDataStream operators (EngineStreams.h) cross as bytes fields.
+#include <QIODevice>
+#include <QSet>
+
+#include <vector>
+
+#include "engine/DataFlow.h"
+#include "engine/EngineGpgme.h"
+#include "engine/EngineServer.h"
+#include "engine/EngineStreams.h"
+#include "engine/GpgSignatureChecks.h"
+
+namespace Engine {
+
+using namespace DataFlow;
+
+namespace {
+
+// The listing, secret keys first (a small set of ids) so that each public key leaves complete,
+// in pieces of keysPerPiece keys, each gpgme key released as soon as it is written.
+void listKeys(Call &call, const QVariantMap &)
+{
+    QSet<QString> secretIds;
+    gpgme_key_t key = nullptr;
+    gpgme_error_t err = gpgme_op_keylist_start(call.ctx, nullptr, 1);
+    if (!err) {
+        while (!gpgme_op_keylist_next(call.ctx, &key)) {
+            if (key->subkeys)
+                secretIds.insert(QString::fromLatin1(key->subkeys->keyid));
+            gpgme_key_release(key);
+        }
+        gpgme_op_keylist_end(call.ctx);
+    }
+    err = gpgme_op_keylist_start(call.ctx, nullptr, 0);
+    if (err) {
+        call.reply.insert("error", uint(err));
+        return;
+    }
+    GpgKeyList piece;
+    const auto sendPiece = [&]() {
+        QByteArray bytes;
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        for (const GpgKey &listed : std::as_const(piece))
+            out << listed;
+        call.server->sendPiece(call.id, "keys", bytes);
+        piece.clear();
+    };
+    while (!gpgme_op_keylist_next(call.ctx, &key)) {
+        if (key->subkeys)
+            piece.append(keyFrom(key, secretIds.contains(QString::fromLatin1(key->subkeys->keyid))));
+        gpgme_key_release(key);
+        if (piece.size() == keysPerPiece)
+            sendPiece();
+    }
+    gpgme_op_keylist_end(call.ctx);
+    if (!piece.isEmpty())
+        sendPiece();
+}
+
+// Looks up one public key per id, in list order, each referenced for the caller; an id that
+// matches no key ends the lookup with the id in the reply's "missingId" and no keys.
+bool lookupKeys(Call &call, const QStringList &ids, quint64 generation, std::vector<gpgme_key_t> *keys)
+{
+    for (const QString &id : ids) {
+        gpgme_key_t key = call.server->cachedKey(id, generation, call.ctx);
+        if (!key) {
+            call.reply.insert("missingId", id);
+            for (gpgme_key_t k : *keys)
+                gpgme_key_unref(k);
+            keys->clear();
+            return false;
+        }
+        gpgme_key_ref(key);
+        keys->push_back(key);
+    }
+    return true;
+}
+
+void releaseKeys(std::vector<gpgme_key_t> *keys)
+{
+    for (gpgme_key_t key : *keys)
+        if (key)
+            gpgme_key_unref(key);
+    keys->clear();
+}
+
+// The recipients gpg refused, with what the keyring knows about each key (the program words it).
+QVariantList refusedRecipients(gpgme_ctx_t ctx, const std::vector<gpgme_key_t> &recipients)
+{
+    QVariantList refused;
+    gpgme_encrypt_result_t result = gpgme_op_encrypt_result(ctx);
+    for (gpgme_invalid_key_t invalid = result ? result->invalid_recipients : nullptr; invalid;
+         invalid = invalid->next) {
+        QVariantMap entry;
+        const QString fpr = QString::fromLatin1(invalid->fpr).toUpper();
+        entry.insert("fpr", fpr);
+        entry.insert("reason", uint(invalid->reason));
+        for (gpgme_key_t key : recipients) {
+            if (!key)
+                continue;
+            bool matches = false;
+            for (gpgme_subkey_t sub = key->subkeys; sub && !matches; sub = sub->next)
+                matches = (sub->fpr && QString::fromLatin1(sub->fpr).endsWith(fpr))
+                          || (sub->keyid && fpr.endsWith(QLatin1String(sub->keyid)));
+            if (!matches)
+                continue;
+            entry.insert("matched", true);
+            entry.insert("userId", key->uids ? QString::fromUtf8(key->uids->uid) : QString());
+            entry.insert("keyId", QString::fromLatin1(key->subkeys->keyid));
+            entry.insert("revoked", bool(key->revoked));
+            entry.insert("expired", bool(key->expired));
+            entry.insert("disabled", bool(key->disabled));
+            entry.insert("canEncrypt", bool(key->can_encrypt));
+            break;
+        }
+        refused << entry;
+    }
+    return refused;
+}
+
+// Adds the signers to the context; false with the error in the reply.
+bool addSigners(Call &call, const QStringList &ids, quint64 generation)
+{
+    gpgme_signers_clear(call.ctx);
+    std::vector<gpgme_key_t> signers;
+    if (!lookupKeys(call, ids, generation, &signers))
+        return false;
+    gpgme_error_t err = 0;
+    for (gpgme_key_t key : signers)
+        if (!err)
+            err = gpgme_signers_add(call.ctx, key);
+    releaseKeys(&signers);
+    if (err)
+        call.reply.insert("error", uint(err));
+    return !err;
+}
+
+// Encryption, signed or not: "recipients", "signers" (for encryptSign), "keyring" (the
+// generation of the program's key cache), bulk "input"; the reply says whether gpg "ran",
+// its "error", the "refused" recipients, and bulk "output".
+void encryptWith(Call &call, const QVariantMap &fields, bool sign)
+{
+    const quint64 generation = fields.value("keyring").toULongLong();
+    std::vector<gpgme_key_t> recipients;
+    if (!lookupKeys(call, fields.value("recipients").toStringList(), generation, &recipients))
+        return;
+    if (sign && !addSigners(call, fields.value("signers").toStringList(), generation)) {
+        releaseKeys(&recipients);
+        return;
+    }
+    recipients.push_back(nullptr);
+    const QByteArray input = fields.value("input").toByteArray();
+    QByteArray output;
+    const auto run = [&]() -> gpgme_error_t {
+        output.clear();
+        Data dataIn, dataOut;
+        Sink sink{&output, unlimited};
+        gpgme_error_t e = newDataFrom(&dataIn, input);
+        if (!e)
+            e = newDataInto(&dataOut, &sink);
+        if (!e)
+            e = sign ? gpgme_op_encrypt_sign(call.ctx, recipients.data(), GPGME_ENCRYPT_ALWAYS_TRUST,
+                                             dataIn.handle, dataOut.handle)
+                     : gpgme_op_encrypt(call.ctx, recipients.data(), GPGME_ENCRYPT_ALWAYS_TRUST,
+                                        dataIn.handle, dataOut.handle);
+        return e;
+    };
+    const gpgme_error_t err = sign ? withPassphrase(call, run) : run();
+    gpgme_signers_clear(call.ctx);
+    recipients.pop_back();
+    call.reply.insert("ran", true);
+    call.reply.insert("error", uint(err));
+    if (err)
+        call.reply.insert("refused", refusedRecipients(call.ctx, recipients));
+    else
+        call.bulk.insert("output", output);
+    releaseKeys(&recipients);
+}
+
+void encrypt(Call &call, const QVariantMap &fields) { encryptWith(call, fields, false); }
+void encryptSign(Call &call, const QVariantMap &fields) { encryptWith(call, fields, true); }
+
+// The message inside the encryption of MESSAGE, armoured, as gpg --unwrap writes it (at most
+// LIMIT bytes); empty when the engine fails.
+QByteArray unwrap(Call &call, const QByteArray &message, qsizetype limit)
+{
+    QByteArray inner;
+    const gpgme_error_t err = withPassphrase(call, [&]() -> gpgme_error_t {
+        inner.clear();
+        Data dataIn, dataOut;
+        Sink sink{&inner, limit};
+        gpgme_error_t e = newDataFrom(&dataIn, message);
+        if (!e)
+            e = newDataInto(&dataOut, &sink);
+        if (!e)
+            e = gpgme_op_decrypt_ext(call.ctx, GPGME_DECRYPT_UNWRAP, dataIn.handle, dataOut.handle);
+        return e;
+    });
+    if (err)
+        inner.clear();
+    return inner;
+}
+
+// Decryption and verification in one run: bulk "input", "limit" (bytes of output), with
+// "signatures" the checks found. The reply: "error", "tooLarge", "unsupported" (the algorithm
+// gpg named), "signatures", the "missing" secret keys ([id, user id] pairs) with "notListed",
+// bulk "output" and, while a signer's key is missing, bulk "signedMessage" (the unwrapped
+// signed message inside).
+void decrypt(Call &call, const QVariantMap &fields)
+{
+    const QByteArray input = fields.value("input").toByteArray();
+    const qsizetype limit = qsizetype(fields.value("limit").toLongLong());
+    const bool wantSignatures = fields.value("signatures").toBool();
+    QByteArray output;
+    bool tooLarge = false, withSignatures = true;
+    QList<SignatureCheck> signatures;
+    MissingSecretKeys missing;
+    QString unsupported;
+    const auto attempt = [&]() -> gpgme_error_t {
+        output.clear();
+        missing = MissingSecretKeys();
+        unsupported.clear();
+        Data dataIn, dataOut;
+        Sink sink{&output, limit};
+        gpgme_error_t e = newDataFrom(&dataIn, input);
+        if (!e)
+            e = newDataInto(&dataOut, &sink);
+        if (e)
+            return e;
+        // Most encrypted mail is signed too: the signatures are checked in the same run.
+        e = withSignatures ? gpgme_op_decrypt_verify(call.ctx, dataIn.handle, dataOut.handle)
+                           : gpgme_op_decrypt(call.ctx, dataIn.handle, dataOut.handle);
+        tooLarge = sink.overflow;
+        if (tooLarge)
+            return e ? e : gpgme_error(GPG_ERR_TOO_LARGE);
+        if (wantSignatures && !e && withSignatures) {
+            gpgme_verify_result_t verified = gpgme_op_verify_result(call.ctx);
+            signatures = signatureChecks(verified ? verified->signatures : nullptr);
+        }
+        gpgme_decrypt_result_t result = gpgme_op_decrypt_result(call.ctx);
+        missing = missingSecretKeys(e, result, call.ctx);
+        if (!e && result && result->unsupported_algorithm)
+            unsupported = QString::fromUtf8(result->unsupported_algorithm);
+        return e;
+    };
+    gpgme_error_t err = withPassphrase(call, attempt);
+    // Another message after the encrypted one (a signed one pasted below it, say) makes
+    // GPGME's reading of the signatures fail with "Bad data": the encrypted message is then
+    // decrypted alone, without its signatures.
+    if (gpg_err_code(err) == GPG_ERR_BAD_DATA && !tooLarge) {
+        withSignatures = false;
+        err = withPassphrase(call, attempt);
+    }
+    call.reply.insert("error", uint(err));
+    call.reply.insert("tooLarge", tooLarge);
+    if (tooLarge)
+        return;
+    call.reply.insert("unsupported", unsupported);
+    QVariantList named;
+    for (const auto &key : std::as_const(missing.named))
+        named << QVariant(QStringList{key.first, key.second});
+    call.reply.insert("missing", named);
+    call.reply.insert("notListed", missing.notListed);
+    if (err)
+        return;
+    call.reply.insert("signatures", signatureBytes(signatures));
+    call.bulk.insert("output", output);
+    for (const SignatureCheck &signature : std::as_const(signatures))
+        if (signature.code() == SignatureNoPublicKey) {
+            call.bulk.insert("signedMessage", unwrap(call, input, limit));
+            break;
+        }
+}
+
+// A clear signature by "signers" over bulk "input": "error", "missingId", bulk "output".
+void sign(Call &call, const QVariantMap &fields)
+{
+    if (!addSigners(call, fields.value("signers").toStringList(), fields.value("keyring").toULongLong()))
+        return;
+    const QByteArray input = fields.value("input").toByteArray();
+    QByteArray signedText;
+    const gpgme_error_t err = withPassphrase(call, [&]() -> gpgme_error_t {
+        signedText.clear();
+        Data dataIn, dataOut;
+        Sink sink{&signedText, unlimited};
+        gpgme_error_t e = newDataFrom(&dataIn, input);
+        if (!e)
+            e = newDataInto(&dataOut, &sink);
+        if (!e)
+            e = gpgme_op_sign(call.ctx, dataIn.handle, dataOut.handle, GPGME_SIG_MODE_CLEAR);
+        return e;
+    });
+    gpgme_signers_clear(call.ctx);
+    call.reply.insert("error", uint(err));
+    if (!err)
+        call.bulk.insert("output", signedText);
+}
+
+// The signatures of bulk "input" (a clear-signed text or a signed message): "error",
+// "signatures". The signed data is checked as it streams by and never written back.
+void verify(Call &call, const QVariantMap &fields)
+{
+    const QByteArray input = fields.value("input").toByteArray();
+    Data dataIn, plain;
+    gpgme_error_t err = newDataFrom(&dataIn, input);
+    // A clear-signed text needs no output object: gpg then does not write the cleartext back.
+    // Another signed message goes to a sink that drops it, as large as it may unpack to.
+    const bool clearSigned = input.contains("-----BEGIN PGP SIGNED MESSAGE-----");
+    if (!err && !clearSigned)
+        err = gpgme_data_new_from_cbs(&plain.handle, &discardCallbacks, nullptr);
+    if (!err)
+        err = gpgme_op_verify(call.ctx, dataIn.handle, nullptr, plain.handle);
+    call.reply.insert("error", uint(err));
+    if (err)
+        return;
+    gpgme_verify_result_t result = gpgme_op_verify_result(call.ctx);
+    call.reply.insert("signatures", signatureBytes(signatureChecks(result ? result->signatures : nullptr)));
+}
+
+// The signatures of a detached bulk "signature" over bulk "signedData": "error", "signatures".
+void verifyDetached(Call &call, const QVariantMap &fields)
+{
+    const QByteArray signature = fields.value("signature").toByteArray();
+    const QByteArray signedData = fields.value("signedData").toByteArray();
+    Data sig, text;
+    gpgme_error_t err = newDataFrom(&sig, signature);
+    if (!err)
+        err = newDataFrom(&text, signedData);
+    if (!err)
+        err = gpgme_op_verify(call.ctx, sig.handle, text.handle, nullptr);
+    call.reply.insert("error", uint(err));
+    if (err)
+        return;
+    gpgme_verify_result_t result = gpgme_op_verify_result(call.ctx);
+    call.reply.insert("signatures", signatureBytes(signatureChecks(result ? result->signatures : nullptr)));
+}
+
+struct NamedOperation {
+    const char *name;
+    Operation run;
+};
+
+const NamedOperation kOperations[] = {
+    {"listKeys", listKeys},
+    {"encrypt", encrypt},
+    {"decrypt", decrypt},
+    {"sign", sign},
+    {"verify", verify},
+    {"verifyDetached", verifyDetached},
+    {"encryptSign", encryptSign},
+};
+
+}  // namespace
+
+Operation operationNamed(const QString &name)
+{
+    for (const NamedOperation &operation : kOperations)
+        if (name == QLatin1String(operation.name))
+            return operation.run;
+    return nullptr;
+}
+
+}  // namespace Engine

@@ -1,0 +1,137 @@
+#include "engine/EngineProtocol.h"
+
+#include <QDataStream>
+#include <QIODevice>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "base/SecretBytes.h"
+
+namespace Engine {
+
+namespace {
+
+constexpr QDataStream::Version streamVersion = QDataStream::Qt_6_0;
+
+}  // namespace
+
+QByteArray encodeFrame(const Frame &frame)
+{
+    QByteArray bytes(4, '\0');
+    QDataStream out(&bytes, QIODevice::WriteOnly | QIODevice::Append);
+    out.setVersion(streamVersion);
+    out << quint8(frame.kind) << frame.callId << frame.operation << frame.fields;
+    const quint32 length = quint32(bytes.size() - 4);
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = char((length >> (24 - 8 * i)) & 0xFF);
+    return bytes;
+}
+
+QList<QByteArray> framesFor(const Frame &frame, const QHash<QString, QByteArray> &bulk)
+{
+    QList<QByteArray> frames;
+    for (auto it = bulk.constBegin(); it != bulk.constEnd(); ++it) {
+        const QByteArray &data = it.value();
+        for (qsizetype at = 0; at < data.size(); at += pieceSize) {
+            Frame piece{FrameKind::DataPiece, frame.callId, QString(),
+                        {{"name", it.key()}, {"bytes", data.mid(at, pieceSize)}}};
+            frames << encodeFrame(piece);
+        }
+    }
+    frames << encodeFrame(frame);
+    return frames;
+}
+
+void FrameReader::append(const char *bytes, qsizetype size)
+{
+    if (mStart > 0 && mStart >= mBuffer.size() / 2) {
+        mBuffer.remove(0, mStart);
+        mStart = 0;
+    }
+    mBuffer.append(bytes, size);
+}
+
+void FrameReader::clear()
+{
+    SecretBytes::zero(mBuffer.data(), std::size_t(mBuffer.size()));
+    mBuffer.clear();
+    mStart = 0;
+    mPieces.clear();
+    mMalformed = false;
+}
+
+FrameReader::Result FrameReader::next(Frame *frame)
+{
+    for (;;) {
+        if (mMalformed)
+            return Result::Malformed;
+        const qsizetype available = mBuffer.size() - mStart;
+        if (available < 4)
+            return Result::NeedMore;
+        const auto *head = reinterpret_cast<const uchar *>(mBuffer.constData() + mStart);
+        const quint32 length = (quint32(head[0]) << 24) | (quint32(head[1]) << 16)
+                               | (quint32(head[2]) << 8) | quint32(head[3]);
+        if (length == 0 || length > quint32(maxFrameSize)) {
+            mMalformed = true;
+            continue;
+        }
+        if (available - 4 < qsizetype(length))
+            return Result::NeedMore;
+
+        Frame read;
+        quint8 kind = 0;
+        {
+            const QByteArray payload =
+                QByteArray::fromRawData(mBuffer.constData() + mStart + 4, qsizetype(length));
+            QDataStream in(payload);
+            in.setVersion(streamVersion);
+            in >> kind >> read.callId >> read.operation >> read.fields;
+            if (in.status() != QDataStream::Ok || !in.atEnd() || kind < quint8(FrameKind::Request)
+                || kind > quint8(FrameKind::DataPiece))
+                mMalformed = true;
+        }
+        SecretBytes::zero(mBuffer.data() + mStart, std::size_t(length) + 4);
+        mStart += 4 + qsizetype(length);
+        if (mMalformed)
+            continue;
+        read.kind = FrameKind(kind);
+
+        QVariantMap &pieces = mPieces[read.callId];
+        if (read.kind == FrameKind::DataPiece) {
+            const QString name = read.fields.value("name").toString();
+            const QByteArray bytes = read.fields.value("bytes").toByteArray();
+            QByteArray joined = pieces.take(name).toByteArray();
+            if (name.isEmpty() || joined.size() + bytes.size() > maxBulkSize) {
+                mMalformed = true;
+                continue;
+            }
+            joined.append(bytes);
+            pieces.insert(name, joined);
+            continue;
+        }
+        for (auto it = pieces.constBegin(); it != pieces.constEnd(); ++it)
+            read.fields.insert(it.key(), it.value());
+        mPieces.remove(read.callId);
+        *frame = std::move(read);
+        return Result::Frame;
+    }
+}
+
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::send(fd, bytes.constData() + done, std::size_t(bytes.size() - done), MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+}  // namespace Engine

@@ -1,0 +1,93 @@
+#pragma once
+
+// The protocol between the program and its crypto engine process (sealpad-engine), shared by
+// both sides.
+//
+// The two talk over one end each of a Unix stream socket pair. The engine finds its end on
+// engineFd (the program puts it there in the child alone, after the fork) and marks it
+// close-on-exec at once, so that gpg and the engine's other children never hold it.
+//
+// A frame is a 4-byte big-endian length, then that many bytes of a QDataStream (Qt 6.0 format)
+// payload: kind (quint8), call id (quint32), operation name (QString), fields (QVariantMap).
+//  - Request (program -> engine): an operation with its fields.
+//  - Reply (engine -> program): the end of the call with that id, with its result fields.
+//  - PassphraseQuestion (engine -> program): gpg asks for a passphrase during that call
+//    (fields "uidHint", "info", "prevWasBad"). The engine goes on reading frames meanwhile:
+//    a Request that comes before the answer is served at once, on a context of its own.
+//  - PassphraseAnswer (program -> engine): "cancel" (bool) or "passphrase" (bytes). The engine
+//    wipes its copy after writing it to gpg, and both sides wipe the frame's bytes.
+//  - DataPiece (either way): one piece of a bulk field ("name", "bytes") of the Request or
+//    Reply with the same call id that follows it; pieces of one name are joined in order. Texts
+//    (up to maxBulkSize) travel so, never in one frame.
+// A frame longer than maxFrameSize, one that does not decode, or a bulk field growing past
+// maxBulkSize is refused: the side that reads it closes the connection. The program starts a
+// new engine for its next operation; the engine exits.
+//
+// Calls may nest (an operation asked for while another waits for its passphrase): replies are
+// matched to their calls by id, never by order.
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+
+namespace Engine {
+
+// The engine's end of the socket pair in the engine process.
+inline constexpr int engineFd = 3;
+// The largest frame payload either side accepts.
+inline constexpr qint32 maxFrameSize = 1024 * 1024;
+// The bytes of a bulk field in one DataPiece frame, well below maxFrameSize.
+inline constexpr qsizetype pieceSize = 256 * 1024;
+// The largest bulk field a side collects: above the largest decrypted text the program shows.
+inline constexpr qsizetype maxBulkSize = qsizetype(160) * 1024 * 1024;
+// Keys of a listing written in one DataPiece frame.
+inline constexpr int keysPerPiece = 300;
+
+enum class FrameKind : quint8 {
+    Request = 1,
+    Reply = 2,
+    PassphraseQuestion = 3,
+    PassphraseAnswer = 4,
+    DataPiece = 5,
+};
+
+struct Frame {
+    FrameKind kind = FrameKind::Request;
+    quint32 callId = 0;
+    QString operation;
+    QVariantMap fields;
+};
+
+// The length and payload of a frame, ready to be written.
+QByteArray encodeFrame(const Frame &frame);
+
+// Collects bytes as they arrive and cuts them into frames, joining the DataPiece frames of a
+// call into the fields of the frame that follows them. Bytes that are consumed are overwritten
+// with zeros (a passphrase answer passes through).
+class FrameReader
+{
+public:
+    enum class Result { NeedMore, Frame, Malformed };
+    void append(const char *bytes, qsizetype size);
+    // The next whole frame; Malformed stays so once returned.
+    Result next(Frame *frame);
+    void clear();
+
+private:
+    QByteArray mBuffer;
+    qsizetype mStart = 0;  // bytes before it are consumed (and zeroed)
+    bool mMalformed = false;
+    QHash<quint32, QVariantMap> mPieces;
+};
+
+// Writes FRAME's bytes to a blocking FD entirely; false when the peer is gone.
+bool writeAll(int fd, const QByteArray &bytes);
+
+// The frames that carry FIELDS and BULK (each bulk field cut into DataPiece frames first) for a
+// call: what sendFrames() writes. Bulk fields replace fields of the same name on arrival.
+QList<QByteArray> framesFor(const Frame &frame, const QHash<QString, QByteArray> &bulk);
+
+}  // namespace Engine

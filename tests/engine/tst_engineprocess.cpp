@@ -1,0 +1,297 @@
+// The crypto engine process: an engine killed in the middle of a decryption, passphrase
+// questions answered through the protocol, two operations asked for at once, malformed frames
+// from either side, and the socket that only the engine holds.
+#include <QtTest>
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QProcess>
+#include <QTimer>
+
+#include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app/MainWindow.h"
+#include "app/Startup.h"
+#include "base/SettingsKeys.h"
+#include "DialogAnswerer.h"
+#include "editor/TextEdit.h"
+#include "engine/EngineClient.h"
+#include "engine/EngineProtocol.h"
+#include "Fixtures.h"
+#include "gpg/GpgConstants.h"
+#include "gpg/GpgContext.h"
+#include "PasswordDialogs.h"
+#include "TestAppDir.h"
+
+using GpgME::GpgContext;
+
+namespace {
+
+// The inode of the socket behind FD in this process.
+ino_t inodeOf(int fd)
+{
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 ? info.st_ino : 0;
+}
+
+QString readLink(const QString &path)
+{
+    char target[256] = {};
+    const ssize_t n = ::readlink(QFile::encodeName(path).constData(), target, sizeof target - 1);
+    return n > 0 ? QString::fromLocal8Bit(target, int(n)) : QString();
+}
+
+// The sockets that process PID holds, as /proc names them ("socket:[INODE]").
+QStringList socketsOf(qint64 pid)
+{
+    QStringList found;
+    const QDir fds(QString("/proc/%1/fd").arg(pid));
+    for (const QString &fd : fds.entryList(QDir::Files | QDir::System))
+        if (readLink(fds.filePath(fd)).startsWith("socket:"))
+            found << readLink(fds.filePath(fd));
+    return found;
+}
+
+QString socketName(ino_t inode) { return QString("socket:[%1]").arg(inode); }
+
+// The flags of FD of process PID (octal in /proc/PID/fdinfo/FD).
+uint fdFlags(const QString &pid, int fd)
+{
+    QFile file(QString("/proc/%1/fdinfo/%2").arg(pid).arg(fd));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : file.readAll().split('\n'))
+        if (line.startsWith("flags:"))
+            return line.mid(6).trimmed().toUInt(nullptr, 8);
+    return 0;
+}
+
+constexpr uint closeOnExec = 02000000;  // O_CLOEXEC as fdinfo shows it
+
+QByteArray encryptedForAlice(const TestAppDir &dir, const QByteArray &plain)
+{
+    return dir.gpg({"--trust-model", "always", "--armor", "--encrypt", "-r", Fixtures::aliceId}, plain);
+}
+
+// Answers the passphrase question with PASSPHRASE after DURING ran inside it.
+DialogAnswerer::Answer passphraseAfter(std::function<void()> during, const QString &passphrase)
+{
+    return [during, passphrase](QWidget *w) {
+        during();
+        auto *input = qobject_cast<QInputDialog *>(w);
+        QVERIFY(input);
+        input->setTextValue(passphrase);
+        input->accept();
+    };
+}
+
+}  // namespace
+
+class TestEngineProcess : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Startup::registerResources(); }
+
+    // SIGKILL while the engine waits for the passphrase: the decryption reports the stop in
+    // words, the page keeps its text, the next decryption runs on a new engine.
+    void killedDuringTheQuestion()
+    {
+        TestAppDir dir;
+        dir.importFixture("alice.sec.asc");
+        {
+            QSettings settings;
+            Settings::showWizard.write(settings, false);
+        }
+        MainWindow w;
+        const QString armoured = QString::fromLatin1(encryptedForAlice(dir, "Killed in the middle\n"));
+        w.editor()->fillTextEditWithText(armoured);
+        Engine::Client *engine = w.context()->engineClient();
+        const qint64 firstPid = engine->enginePid();
+        QVERIFY(firstPid > 0);
+
+        DialogAnswerer answers;
+        answers
+            .then([firstPid](QWidget *dialog) {
+                ::kill(pid_t(firstPid), SIGKILL);
+                QTest::qWait(300);  // the end of the connection arrives while the question is open
+                qobject_cast<QDialog *>(dialog)->reject();
+            })
+            .press(QMessageBox::Ok);
+        w.findChild<QAction *>("decryptAct")->trigger();
+        QCOMPARE(answers.titles(), (QStringList{"Enter Password", "Error decrypting:"}));
+        QCOMPARE(answers.seen().at(1).text, QString("The crypto engine stopped unexpectedly (signal 9)."));
+        QCOMPARE(answers.unexpected(), 0);
+        QCOMPARE(TextEdit::documentText(w.editor()->curTextPage()), armoured);
+
+        DialogAnswerer again;
+        again.enterText(Fixtures::alicePassphrase);
+        w.findChild<QAction *>("decryptAct")->trigger();
+        QCOMPARE(again.unexpected(), 0);
+        QVERIFY(TextEdit::documentText(w.editor()->curTextPage()).contains("Killed in the middle"));
+        QVERIFY(engine->enginePid() > 0);
+        QVERIFY(engine->enginePid() != firstPid);
+    }
+
+    // The passphrase question travels to the program's dialog and back: answered, cancelled,
+    // wrong then right.
+    void passphraseQuestions_data()
+    {
+        QTest::addColumn<QStringList>("answers");
+        QTest::addColumn<bool>("decrypted");
+        QTest::newRow("answered") << QStringList{Fixtures::alicePassphrase} << true;
+        QTest::newRow("cancelled") << QStringList{QString()} << false;
+        QTest::newRow("wrong, then right") << QStringList{"wrong", Fixtures::alicePassphrase} << true;
+    }
+
+    void passphraseQuestions()
+    {
+        QFETCH(QStringList, answers);
+        QFETCH(bool, decrypted);
+        TestAppDir dir;
+        dir.importFixture("alice.sec.asc");
+        setRememberPassword(false);
+        GpgContext ctx;
+        const QByteArray message = encryptedForAlice(dir, "Asked through the engine\n");
+
+        DialogAnswerer answerer;
+        for (const QString &answer : answers)
+            answer.isEmpty() ? answerer.cancelInput() : answerer.enterText(answer);
+        QByteArray plain;
+        QCOMPARE(ctx.decrypt(message, &plain), decrypted);
+        QCOMPARE(plain, decrypted ? QByteArray("Asked through the engine\n") : QByteArray());
+        QCOMPARE(countPasswordDialogs(answerer), int(answers.size()));
+        QCOMPARE(answerer.unexpected(), 0);
+        if (answers.size() > 1)
+            QVERIFY(answerer.seen().at(1).text.contains("Wrong password"));
+    }
+
+    // A timer that fires while the engine waits for a passphrase starts a listing and an
+    // encryption; they are served at once on a second context, and every result is right.
+    void operationsDuringTheQuestion()
+    {
+        TestAppDir dir;
+        dir.importFixture("alice.sec.asc");
+        dir.importFixture("bob.pub.asc");
+        GpgContext ctx;
+        const QByteArray message = encryptedForAlice(dir, "The outer one\n");
+
+        GpgKeyList listed;
+        QByteArray encrypted;
+        bool encryptedOk = false;
+        DialogAnswerer answers;
+        answers.then(passphraseAfter(
+            [&]() {
+                QTimer::singleShot(0, &ctx, [&]() {
+                    listed = ctx.listKeys();
+                    QStringList recipients{Fixtures::bobId};
+                    encryptedOk = ctx.encrypt(&recipients, "The inner one\n", &encrypted);
+                });
+                QTRY_VERIFY(encryptedOk);
+            },
+            Fixtures::alicePassphrase));
+        QByteArray plain;
+        QVERIFY(ctx.decrypt(message, &plain));
+        QCOMPARE(plain, QByteArray("The outer one\n"));
+        QCOMPARE(listed.size(), 2);
+        QVERIFY(encrypted.startsWith(GpgConstants::PGP_CRYPT_BEGIN.toLatin1()));
+        QCOMPARE(answers.unexpected(), 0);
+
+        // The key list a caller holds stays as it was when a refresh replaces the cache.
+        const GpgKeyList held = ctx.keys();
+        dir.importFixture("carol.pub.asc");
+        emit ctx.keyDBChanged();
+        QCOMPARE(held.size(), 2);
+        QCOMPARE(ctx.keys().size(), 3);
+    }
+
+    // A frame the engine cannot read ends its connection: it exits, and the next call starts a
+    // new engine. A frame of the engine's that the program cannot read (a reply to no call)
+    // ends the call that waits with a message, and the engine is started again as well.
+    void malformedFrames_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("oversized length") << QByteArray("\x7f\xff\xff\xff", 4) + QByteArray(16, 'x');
+        QTest::newRow("payload that does not decode") << QByteArray("\x00\x00\x00\x04garb", 8);
+        QTest::newRow("a reply sent to the engine")
+            << Engine::encodeFrame(Engine::Frame{Engine::FrameKind::Reply, 1, QString(), {}});
+    }
+
+    void malformedFrames()
+    {
+        QFETCH(QByteArray, bytes);
+        TestAppDir dir;
+        dir.importFixture("bob.pub.asc");
+        GpgContext ctx;
+        Engine::Client *engine = ctx.engineClient();
+        const qint64 firstPid = engine->enginePid();
+        QVERIFY(firstPid > 0);
+        QVERIFY(engine->writeRaw(bytes));
+        // The engine refuses the frame and exits; the program sees its connection end.
+        QTRY_COMPARE(engine->enginePid(), qint64(0));
+        QCOMPARE(ctx.listKeys().size(), 1);
+        QVERIFY(engine->enginePid() > 0);
+        QVERIFY(engine->enginePid() != firstPid);
+    }
+
+    void malformedFrameFromTheEngine()
+    {
+        TestAppDir dir;
+        dir.importFixture("bob.pub.asc");
+        GpgContext ctx;
+        Engine::Client *engine = ctx.engineClient();
+        const qint64 firstPid = engine->enginePid();
+        QVERIFY(firstPid > 0);
+        // A reply to a call the program never made, then an oversized frame.
+        for (const QByteArray &bytes :
+             {Engine::encodeFrame(Engine::Frame{Engine::FrameKind::Reply, 4711, QString(), {}}),
+              QByteArray("\x7f\xff\xff\xff", 4)}) {
+            if (!engine->enginePid())
+                QVERIFY(engine->start());
+            const qint64 pid = engine->enginePid();
+            engine->receiveRaw(bytes);
+            QCOMPARE(engine->enginePid(), qint64(0));
+            QCOMPARE(engine->socketFd(), -1);
+            QVERIFY(::kill(pid_t(pid), 0) != 0);  // stopped and reaped
+        }
+        QCOMPARE(ctx.listKeys().size(), 1);
+        QVERIFY(engine->enginePid() > 0);
+        QVERIFY(engine->enginePid() != firstPid);
+    }
+
+    // Only the engine holds the socket: a child that the program starts has no fd on it, and
+    // the engine's fd is close-on-exec, so gpg and the agent do not inherit it either.
+    void socketReachesOnlyTheEngine()
+    {
+        TestAppDir dir;
+        GpgContext ctx;
+        Engine::Client *engine = ctx.engineClient();
+        const qint64 pid = engine->enginePid();
+        QVERIFY(pid > 0);
+        const QString ours = socketName(inodeOf(engine->socketFd()));
+        const QString engines = readLink(QString("/proc/%1/fd/%2").arg(pid).arg(Engine::engineFd));
+        QVERIFY(engines.startsWith("socket:"));
+        QVERIFY(engines != ours);
+        QVERIFY(!socketsOf(pid).contains(ours));
+
+        QProcess child;
+        child.start("sleep", {"5"});
+        QVERIFY(child.waitForStarted());
+        const QStringList childSockets = socketsOf(child.processId());
+        child.kill();
+        child.waitForFinished();
+        QVERIFY(!childSockets.contains(ours));
+        QVERIFY(!childSockets.contains(engines));
+
+        QVERIFY(fdFlags(QString::number(pid), Engine::engineFd) & closeOnExec);
+        QVERIFY(fdFlags("self", engine->socketFd()) & closeOnExec);
+    }
+};
+
+QTEST_MAIN(TestEngineProcess)
+#include "tst_engineprocess.moc"
