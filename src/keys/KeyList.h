@@ -33,28 +33,31 @@ class GpgContext;
 //
 // Above the table a filter line keeps the rows whose name, e-mail, key id or fingerprint hold
 // the typed text (KeyFilter); hidden rows keep their check marks and still count as checked,
-// but never as selected; rows that stay shown keep their selection. Escape in the filter line clears it (and only when it holds text, so
-// that Escape still closes a dialog); Down and Return move to the table. findAction() (Ctrl+F)
-// focuses the filter line, showing the dock the list sits in.
+// but never as selected; rows that stay shown keep their selection. Escape in the filter line
+// clears it (and only when it holds text, so that Escape still closes a dialog); Down and
+// Return move to the table. findAction() (Ctrl+F) focuses the filter line, showing the dock the
+// list sits in.
 //
 // The table takes the keyboard focus when clicked, so keys pressed there never reach a window's
 // editor: the arrows move the current row, Space toggles its check box, Enter and a double click
 // open the key's details, Delete emits deleteKeyPressed(). Tab goes from the filter line to the
 // table and on to the focus neighbour, Shift+Tab back. Clicking a header sorts by that column
-// (the check column by check mark). The key id, validity, expiry and owner trust columns can be hidden
-// through the header's context menu; setColumnsSetting() names where the choice is remembered.
+// (the check column by check mark). The key id, validity, expiry and owner trust columns can be
+// hidden through the header's context menu; setColumnsSetting() names where the choice is
+// remembered.
 //
 // The rows are a KeyTableModel over the context's key cache in a QTableView: cells are made
-// when painted, so that a table of 20,000 keys costs some 200 KB beside the cache, fills within
-// a few tens of milliseconds and filters at each typed letter without a pause. A refresh drops
-// the selection; check marks belong to key ids and stay (KeyTableModel).
+// when painted, so that a table of 20,000 keys costs under 3 MB beside the cache (a table of
+// cells took some 38 MB), fills within a few tens of milliseconds and filters at each typed
+// letter without a pause (bench_keyfilter). A refresh drops the selection; check marks belong
+// to key ids and stay (KeyTableModel).
 class KeyList : public QWidget
 {
     Q_OBJECT
 
 public:
     // Columns, in display order. A new column is one entry here and one in the column table
-    // (KeyList.cpp).
+    // (KeyTableModel.cpp).
     enum Column {
         CheckColumn,
         SecretColumn,
