@@ -4,10 +4,10 @@
 //
 // The keys are synthetic (GpgKey values with random ids and fingerprints, names and e-mails
 // like a real keyring's) and shown through KeyList::showKeys, so no keyring of 20,000 keys is
-// needed; the filter works on the table alone and never asks the engine. For comparison the
-// same filtering through a QSortFilterProxyModel over a table model of the same keys, which the
-// key table does not use: it is as fast on most letters, but a letter that hides or brings back
-// rows scattered over the table takes it several times longer.
+// needed; the filter works on the table's model alone and never asks the engine. For comparison
+// the same filtering through a QSortFilterProxyModel over a table model of the same keys, which
+// the key table does not use: it is as fast on most letters, but a letter that hides or brings
+// back rows scattered over the table takes it several times longer.
 // With --keyring the keys are those of the benchmark keyring of KEYS keys instead
 // (scripts/make-bench-keyring.sh, made once into /tmp), as the context lists them.
 //   bench_keyfilter [KEYS] [ROUNDS] [--keyring]
@@ -18,7 +18,6 @@
 #include <QRandomGenerator>
 #include <QSortFilterProxyModel>
 #include <QTableView>
-#include <QTableWidget>
 
 #include <cstdio>
 #include <vector>
@@ -178,7 +177,7 @@ int main(int argc, char **argv)
     list.resize(700, 800);
     list.show();
     app.processEvents();
-    auto *table = list.findChild<QTableWidget *>();
+    const QAbstractItemModel *table = list.findChild<QTableView *>()->model();
     if (table->rowCount() != count) {
         std::fprintf(stderr, "the key list shows %d keys, expected %d\n", table->rowCount(), count);
         return 1;

@@ -11,7 +11,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QStandardPaths>
-#include <QTableWidget>
+#include <QAbstractItemModel>
+#include <QTableView>
 
 #include <algorithm>
 #include <cstdio>
@@ -42,14 +43,14 @@ int main(int argc, char **argv)
 
     GpgME::GpgContext ctx;
     KeyList list(&ctx, nullptr);  // its first refresh also warms the engine up
-    auto *table = list.findChild<QTableWidget *>();
+    QAbstractItemModel *table = list.findChild<QTableView *>()->model();
     if (table->rowCount() != keys) {
         std::fprintf(stderr, "the key list shows %d keys, expected %d\n", table->rowCount(), keys);
         return 1;
     }
     // Check marks are part of the work a refresh does.
     for (int row = 0; row < table->rowCount(); row += 10)
-        table->item(row, 0)->setCheckState(Qt::Checked);
+        table->setData(table->index(row, 0), int(Qt::Checked), Qt::CheckStateRole);
     const int checked = int(list.getChecked().size());
 
     std::vector<double> refreshMs, gpgMs, listMs;

@@ -12,7 +12,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QTableWidget>
+#include <QAbstractItemModel>
+#include <QTableView>
 #include <QTimer>
 
 #include <algorithm>
@@ -33,9 +34,9 @@ namespace {
 
 bool shows(KeyList *list, const QString &id)
 {
-    QTableWidget *table = list->findChild<QTableWidget *>();
+    const QAbstractItemModel *table = list->findChild<QTableView *>()->model();
     for (int row = 0; row < table->rowCount(); ++row)
-        if (table->item(row, 4)->text() == id)
+        if (table->index(row, 4).data().toString() == id)
             return true;
     return false;
 }
@@ -125,7 +126,7 @@ int main(int argc, char **argv)
             while (started->context()->loadingKeys())
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
             PaintWatcher filled;
-            QWidget *table = started->keyList()->findChild<QTableWidget *>()->viewport();
+            QWidget *table = started->keyList()->findChild<QTableView *>()->viewport();
             table->installEventFilter(&filled);
             table->update();
             while (!filled.painted)

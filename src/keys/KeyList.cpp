@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QHash>
 #include <QHeaderView>
+#include <QItemSelection>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLabel>
@@ -20,15 +21,13 @@
 #include <QMimeData>
 #include <QSet>
 #include <QSettings>
-#include <QTableWidget>
+#include <QTableView>
 #include <QUrl>
-#include <QTextDocument>
 #include <QVBoxLayout>
 
-#include <limits>
+#include <algorithm>
+#include <vector>
 
-#include "base/DisplayDate.h"
-#include "base/DisplayText.h"
 #include "base/SettingsKeys.h"
 #include "gpg/GpgContext.h"
 #include "keys/KeyDetailsDialog.h"
@@ -36,169 +35,8 @@
 #include "keys/KeyFileWriter.h"
 #include "keys/KeyFilter.h"
 #include "keys/KeyImportDetailDialog.h"
+#include "keys/KeyTableModel.h"
 #include "keys/OwnKeyQuestion.h"
-
-namespace {
-
-// A tool tip that shows `text` as typed: a text that holds markup characters is escaped.
-QString plainToolTip(const QString &text)
-{
-    if (text.contains('<') || text.contains('&'))
-        return Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
-    return text;
-}
-
-// A cell that sorts by its check mark when it has one, by its text otherwise.
-class KeyItem : public QTableWidgetItem
-{
-public:
-    using QTableWidgetItem::QTableWidgetItem;
-    bool operator<(const QTableWidgetItem &other) const override;
-};
-
-// A cell that sorts by a number of its own (a date, a validity), kept in the item: thousands of
-// rows, and a role's value would take several times the room.
-class SortKeyItem : public KeyItem
-{
-public:
-    static constexpr int Type = QTableWidgetItem::UserType + 1;
-    SortKeyItem(const QString &text, qint64 sortKey) : KeyItem(text, Type), mSortKey(sortKey) {}
-    qint64 sortKey() const { return mSortKey; }
-
-private:
-    qint64 mSortKey;
-};
-
-bool KeyItem::operator<(const QTableWidgetItem &other) const
-{
-    if (data(Qt::CheckStateRole).isValid())
-        return checkState() < other.checkState();
-    if (type() == SortKeyItem::Type && other.type() == SortKeyItem::Type)
-        return static_cast<const SortKeyItem *>(this)->sortKey()
-               < static_cast<const SortKeyItem &>(other).sortKey();
-    return QTableWidgetItem::operator<(other);
-}
-
-// What the cells of one refresh share: texts made once, so that thousands of cells share them.
-struct Fill {
-    QIcon secretIcon{QStringLiteral(":kgpg_key2.png")};
-    QHash<qint64, QString> dates;  // most keys share a few expiry dates
-    const QString never = QCoreApplication::translate("KeyList", "Never", "expiry");
-    const QString revoked = QCoreApplication::translate("KeyList", "Revoked");
-    const QString expired = QCoreApplication::translate("KeyList", "Expired");
-    // Whether revoked keys can be checked (setRevokedCheckable), and why not.
-    bool revokedCheckable = false;
-    const QString revokedUnusable =
-        QCoreApplication::translate("KeyList", "This key is revoked and cannot be used for encryption.");
-    // By GPGME's validity: unknown, undefined, never, marginal, full, ultimate.
-    const QString validity[6] = {QCoreApplication::translate("KeyList", "Unknown"),
-                                 QCoreApplication::translate("KeyList", "Undefined"),
-                                 QCoreApplication::translate("KeyList", "Never", "validity"),
-                                 QCoreApplication::translate("KeyList", "Marginal"),
-                                 QCoreApplication::translate("KeyList", "Full"),
-                                 QCoreApplication::translate("KeyList", "Ultimate")};
-};
-
-QTableWidgetItem *textCell(const QString &text)
-{
-    auto *item = new KeyItem(text);
-    item->setToolTip(plainToolTip(text));
-    return item;
-}
-
-QTableWidgetItem *checkCell(const GpgKey &key, Fill &fill)
-{
-    auto *check = new KeyItem();
-    if (key.revoked && !fill.revokedCheckable) {
-        check->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-        check->setToolTip(fill.revokedUnusable);
-    } else {
-        check->setFlags(Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
-    }
-    check->setCheckState(Qt::Unchecked);
-    return check;
-}
-
-// Only keys with a secret part have a cell in this column.
-QTableWidgetItem *secretCell(const GpgKey &key, Fill &fill)
-{
-    return key.privkey ? new KeyItem(fill.secretIcon, QString()) : nullptr;
-}
-
-// User ids come from other people's keys: cells and tool tips show them cleaned, never as
-// markup. The key keeps them raw.
-QTableWidgetItem *nameCell(const GpgKey &key, Fill &) { return textCell(displayText(key.name)); }
-QTableWidgetItem *emailCell(const GpgKey &key, Fill &) { return textCell(displayText(key.email)); }
-// The whole 16-digit key id: 8 digits collide too easily.
-QTableWidgetItem *idCell(const GpgKey &key, Fill &) { return new KeyItem(key.id); }
-QTableWidgetItem *fprCell(const GpgKey &key, Fill &) { return new KeyItem(key.fpr); }
-
-// Revoked, then expired keys sort below every valid one.
-QTableWidgetItem *validityCell(const GpgKey &key, Fill &fill)
-{
-    if (key.revoked)
-        return new SortKeyItem(fill.revoked, -2);
-    if (key.expired)
-        return new SortKeyItem(fill.expired, -1);
-    const int validity = key.validity >= 0 && key.validity < 6 ? key.validity : 0;
-    return new SortKeyItem(fill.validity[validity], validity);
-}
-
-// A key that never expires sorts after every date.
-QTableWidgetItem *expiresCell(const GpgKey &key, Fill &fill)
-{
-    if (!key.expires)
-        return new SortKeyItem(fill.never, std::numeric_limits<qint64>::max());
-    auto date = fill.dates.find(key.expires);
-    if (date == fill.dates.end())
-        date = fill.dates.insert(key.expires, DisplayDate::tableDate(key.expires));
-    return new SortKeyItem(*date, key.expires);
-}
-
-// How far the user trusts the key's owner to certify others (set in the key manager).
-QTableWidgetItem *ownerTrustCell(const GpgKey &key, Fill &)
-{
-    return new SortKeyItem(OwnerTrustDialog::columnText(key.ownerTrust), key.ownerTrust);
-}
-
-// A column's width at start that shows 16 hexadecimal digits.
-constexpr int kFitsKeyId = -1;
-
-// One column of the table: its header, the cell it makes of a key, and how it is shown.
-struct ColumnEntry {
-    KeyList::Column column;
-    const char *header;    // translated in the context "KeyList" unless empty or `hidden`
-    const char *name;      // how the settings name a column the user may hide; null: not hideable
-    bool hidden;           // never shown: carries what the rows are found by
-    bool rowFont;          // drawn bold for own keys, struck out for expired and revoked ones
-    int width;             // at start; 0: the style's default
-    QTableWidgetItem *(*cell)(const GpgKey &key, Fill &fill);  // gives null where a row has no cell
-};
-
-// The key id column names each row for the queries, shown or hidden.
-const ColumnEntry kColumns[] = {
-    {KeyList::CheckColumn, "", nullptr, false, false, 24, checkCell},
-    {KeyList::SecretColumn, "", nullptr, false, false, 20, secretCell},
-    {KeyList::NameColumn, QT_TRANSLATE_NOOP("KeyList", "Name"), nullptr, false, true, 0, nameCell},
-    {KeyList::EmailColumn, QT_TRANSLATE_NOOP("KeyList", "Email"), nullptr, false, true, 0, emailCell},
-    {KeyList::IdColumn, QT_TRANSLATE_NOOP("KeyList", "Key ID"), "keyid", false, true, kFitsKeyId, idCell},
-    {KeyList::FprColumn, "fpr", nullptr, true, false, 0, fprCell},
-    {KeyList::ValidityColumn, QT_TRANSLATE_NOOP("KeyList", "Validity"), "validity", false, true, 0,
-     validityCell},
-    {KeyList::ExpiresColumn, QT_TRANSLATE_NOOP("KeyList", "Expires"), "expires", false, true, 0,
-     expiresCell},
-    {KeyList::OwnerTrustColumn, QT_TRANSLATE_NOOP("KeyList", "Owner Trust"), "ownertrust", false, false, 0,
-     ownerTrustCell},
-};
-static_assert(sizeof(kColumns) / sizeof(kColumns[0]) == KeyList::ColumnCount, "one entry for each column");
-
-QString headerText(const ColumnEntry &entry)
-{
-    return entry.hidden || !*entry.header ? QString::fromLatin1(entry.header)
-                                        : QCoreApplication::translate("KeyList", entry.header);
-}
-
-}  // namespace
 
 KeyList::KeyList(GpgME::GpgContext *ctx, QWidget *parent) : QWidget(parent), mCtx(ctx)
 {
@@ -209,26 +47,29 @@ KeyList::KeyList(GpgME::GpgContext *ctx, QWidget *parent) : QWidget(parent), mCt
     mFilter->installEventFilter(this);
     connect(mFilter, &QLineEdit::textChanged, this, &KeyList::applyFilter);
 
-    mKeyList = new QTableWidget(this);
-    mKeyList->setColumnCount(ColumnCount);
+    mModel = new KeyTableModel(this);
+    mKeyList = new QTableView(this);
+    mKeyList->setModel(mModel);
     mKeyList->verticalHeader()->hide();
+    // Rows of one height: the view places 20,000 of them without measuring each.
+    mKeyList->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     mKeyList->setShowGrid(false);
     // The check box and secret-key columns are narrower than the style's default minimum.
     mKeyList->horizontalHeader()->setMinimumSectionSize(20);
-    QStringList headers;
-    for (const ColumnEntry &entry : kColumns) {
-        headers << headerText(entry);
-        if (entry.width == kFitsKeyId)
-            mKeyList->setColumnWidth(entry.column,
+    for (int column = 0; column < ColumnCount; ++column) {
+        const KeyTableModel::Layout layout = KeyTableModel::layout(column);
+        if (layout.width == KeyTableModel::FitsKeyId)
+            mKeyList->setColumnWidth(column,
                                      mKeyList->fontMetrics().horizontalAdvance(QStringLiteral("DDDDDDDDDDDDDDDD")) + 16);
-        else if (entry.width > 0)
-            mKeyList->setColumnWidth(entry.column, entry.width);
+        else if (layout.width > 0)
+            mKeyList->setColumnWidth(column, layout.width);
+        if (layout.hidden)
+            mKeyList->setColumnHidden(column, true);
     }
-    mKeyList->sortByColumn(NameColumn, Qt::AscendingOrder);
+    // Sorted by name until the user clicks another header.
+    mKeyList->horizontalHeader()->setSortIndicator(NameColumn, Qt::AscendingOrder);
+    mKeyList->setSortingEnabled(true);
     mKeyList->setSelectionBehavior(QAbstractItemView::SelectRows);
-    for (const ColumnEntry &entry : kColumns)
-        if (entry.hidden)
-            mKeyList->setColumnHidden(entry.column, true);
     mKeyList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // The table takes the focus when clicked, so that keys pressed there act on the table and
     // never reach the text of an editor beside it; Tab leaves it (eventFilter).
@@ -239,18 +80,15 @@ KeyList::KeyList(GpgME::GpgContext *ctx, QWidget *parent) : QWidget(parent), mCt
     // shows it whole.
     mKeyList->setWordWrap(false);
     mKeyList->setTextElideMode(Qt::ElideRight);
-    mKeyList->setHorizontalHeaderLabels(headers);
     mKeyList->horizontalHeader()->setStretchLastSection(true);
     mKeyList->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(mKeyList->horizontalHeader(), &QWidget::customContextMenuRequested, this, &KeyList::showHeaderMenu);
-    // Rows that sorting moves keep what the filter decided; decided anew all the same.
-    connect(mKeyList->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, &KeyList::applyFilter);
     connect(mKeyList->selectionModel(), &QItemSelectionModel::selectionChanged, this, &KeyList::selectionChanged);
     mKeyList->installEventFilter(this);
-    connect(mKeyList, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) {
+    connect(mKeyList, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
         // A quick second click on a check box only toggles it.
-        if (column != CheckColumn && mKeyList->item(row, IdColumn))
-            showKeyDetails(mKeyList->item(row, IdColumn)->text());
+        if (index.isValid() && index.column() != CheckColumn)
+            showKeyDetails(mModel->keyAt(index.row()).id);
     });
     setTabOrder(mFilter, mKeyList);
 
@@ -287,131 +125,62 @@ void KeyList::showKeys(const GpgKeyList &keys)
 {
     mLoadingLabel->setVisible(mCtx->loadingKeys());
     mKeyList->setVisible(!mCtx->loadingKeys());
-    QStringList checked = getChecked();
-    if (!mLockedWasChecked)
-        checked.removeAll(mLockedId);
-
-    // Filling thousands of rows item by item: no sorting, painting or per-item signals until
-    // the table is complete, then one sort.
-    mKeyList->setUpdatesEnabled(false);
-    mKeyList->setSortingEnabled(false);
-    mKeyList->clearContents();
-    mKeyList->setRowCount(int(keys.size()));
-
-    Fill fill;
-    fill.revokedCheckable = mRevokedCheckable;
-    int row = 0;
-    for (const GpgKey &key : keys) {
-        const bool bold = key.privkey, struck = key.expired || key.revoked;
-        for (const ColumnEntry &entry : kColumns) {
-            QTableWidgetItem *item = entry.cell(key, fill);
-            if (!item)
-                continue;
-            if (entry.rowFont && (bold || struck)) {
-                QFont font = item->font();
-                font.setBold(bold);
-                font.setStrikeOut(struck);
-                item->setFont(font);
-            }
-            mKeyList->setItem(row, entry.column, item);
-        }
-        ++row;
-    }
-
-    // Sorts by the header's current section and order: by name until the user picks another.
-    mKeyList->setSortingEnabled(true);
-    setChecked(checked);
-    applyLock();
-    applyFilter();
-    mKeyList->setUpdatesEnabled(true);
+    mModel->setKeys(keys);
     emit selectionChanged();
 }
 
-QTableWidgetItem *KeyList::checkItemOf(const QString &keyId) const
-{
-    if (keyId.isEmpty())
-        return nullptr;
-    const int rows = mKeyList->rowCount();
-    for (int i = 0; i < rows; ++i) {
-        QTableWidgetItem *id = mKeyList->item(i, IdColumn);
-        if (id && id->text() == keyId)
-            return mKeyList->item(i, CheckColumn);
-    }
-    return nullptr;
-}
+void KeyList::setLockedChecked(const QString &keyId) { mModel->setLockedChecked(keyId); }
 
-void KeyList::setLockedChecked(const QString &keyId)
-{
-    if (keyId != mLockedId) {
-        if (QTableWidgetItem *old = checkItemOf(mLockedId)) {
-            old->setFlags(Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
-            old->setCheckState(mLockedWasChecked ? Qt::Checked : Qt::Unchecked);
-            old->setToolTip(QString());
-        }
-        mLockedId = keyId;
-        QTableWidgetItem *item = checkItemOf(mLockedId);
-        mLockedWasChecked = item && item->checkState() == Qt::Checked;
-    }
-    applyLock();
-}
+QString KeyList::lockedChecked() const { return mModel->lockedChecked(); }
 
-void KeyList::applyLock()
-{
-    QTableWidgetItem *item = checkItemOf(mLockedId);
-    if (!item)
-        return;
-    item->setCheckState(Qt::Checked);
-    item->setFlags(Qt::ItemIsSelectable);  // neither enabled nor checkable: greyed
-    item->setToolTip(tr("Every message is also encrypted for this key of yours (settings: "
-                        "\"Also encrypt for my own key\")."));
-}
+QStringList KeyList::getChecked() const { return mModel->checkedIds(); }
 
-QStringList KeyList::idsOfRows(const std::function<bool(int row)> &wanted) const
+QStringList KeyList::getPrivateChecked() const { return mModel->checkedIds(true); }
+
+// The model's rows are the shown ones: a row the filter hides is not what the user sees
+// selected, and commands on the selection leave it.
+QStringList KeyList::getSelected() const
 {
+    const int rows = mModel->rowCount();
+    std::vector<bool> selected(rows, false);
+    const QItemSelection selection = mKeyList->selectionModel()->selection();
+    for (const QItemSelectionRange &range : selection)
+        if (range.left() <= CheckColumn && range.right() >= CheckColumn)
+            for (int row = range.top(); row <= range.bottom() && row < rows; ++row)
+                selected[row] = true;
     QStringList ids;
-    const int rows = mKeyList->rowCount();
-    for (int i = 0; i < rows; ++i)
-        if (mKeyList->item(i, CheckColumn) && wanted(i))
-            ids << mKeyList->item(i, IdColumn)->text();
+    for (int row = 0; row < rows; ++row)
+        if (selected[row])
+            ids << mModel->keyAt(row).id;
     return ids;
 }
 
-bool KeyList::isChecked(int row) const
-{
-    return mKeyList->item(row, CheckColumn)->checkState() == Qt::Checked;
-}
-
-QStringList KeyList::getChecked() const
-{
-    return idsOfRows([this](int row) { return isChecked(row); });
-}
-
-QStringList KeyList::getPrivateChecked() const
-{
-    return idsOfRows([this](int row) { return isChecked(row) && mKeyList->item(row, SecretColumn); });
-}
-
-// A row the filter hides is not what the user sees selected: commands on the selection leave it.
-QStringList KeyList::getSelected() const
-{
-    return idsOfRows([this](int row) {
-        return mKeyList->item(row, CheckColumn)->isSelected() && !mKeyList->isRowHidden(row);
-    });
-}
-
-void KeyList::setChecked(const QStringList &keyIds)
+void KeyList::selectIds(const QStringList &keyIds)
 {
     if (keyIds.isEmpty())
         return;
     const QSet<QString> wanted(keyIds.begin(), keyIds.end());
-    const int rows = mKeyList->rowCount();
-    for (int i = 0; i < rows; ++i) {
-        QTableWidgetItem *id = mKeyList->item(i, IdColumn);
-        QTableWidgetItem *check = mKeyList->item(i, CheckColumn);
-        if (id && check && (check->flags() & Qt::ItemIsUserCheckable) && wanted.contains(id->text()))
-            check->setCheckState(Qt::Checked);
+    QItemSelection selection;
+    const int rows = mModel->rowCount(), last = ColumnCount - 1;
+    for (int row = 0; row < rows; ++row) {
+        if (!wanted.contains(mModel->keyAt(row).id))
+            continue;
+        int end = row;
+        while (end + 1 < rows && wanted.contains(mModel->keyAt(end + 1).id))
+            ++end;
+        selection.select(mModel->index(row, 0), mModel->index(end, last));
+        row = end;
     }
+    mKeyList->selectionModel()->select(selection, QItemSelectionModel::Select);
 }
+
+QString KeyList::currentId() const
+{
+    const QModelIndex current = mKeyList->currentIndex();
+    return current.isValid() ? mModel->keyAt(current.row()).id : QString();
+}
+
+void KeyList::setChecked(const QStringList &keyIds) { mModel->setChecked(keyIds); }
 
 void KeyList::setChecked(const QStringList *keyIds)
 {
@@ -421,49 +190,29 @@ void KeyList::setChecked(const QStringList *keyIds)
 
 bool KeyList::containsPrivateKeys() const
 {
-    const int rows = mKeyList->rowCount();
-    for (int i = 0; i < rows; ++i)
-        if (mKeyList->item(i, SecretColumn))
-            return true;
-    return false;
+    const GpgKeyList &keys = mModel->keys();
+    return std::any_of(keys.begin(), keys.end(), [](const GpgKey &key) { return key.privkey; });
 }
 
-void KeyList::setRevokedCheckable(bool checkable)
-{
-    if (mRevokedCheckable == checkable)
-        return;
-    mRevokedCheckable = checkable;
-    refresh();
-}
+void KeyList::setRevokedCheckable(bool checkable) { mModel->setRevokedCheckable(checkable); }
 
 QString KeyList::filterText() const { return mFilter->text(); }
 
 void KeyList::setFilterText(const QString &text) { mFilter->setText(text); }
 
-// Rows are hidden one by one, and only those whose state changes: on 20,000 keys a typed letter
-// takes about 30 ms with the painting. A filtering proxy model over a table model is as fast on
-// most letters but takes several times longer on one that hides or brings back rows scattered
-// over the table (bench_keyfilter).
+// The model keeps the rows the filter keeps (one reset, bench_keyfilter); the rows that stay
+// keep their selection and the current row stays where it was.
 void KeyList::applyFilter()
 {
-    const KeyFilter filter(mFilter->text());
-    const int rows = mKeyList->rowCount();
-    const bool updates = mKeyList->updatesEnabled();
-    mKeyList->setUpdatesEnabled(false);
-    for (int i = 0; i < rows; ++i) {
-        auto field = [this, i](int column) {
-            return [this, i, column] {
-                const QTableWidgetItem *item = mKeyList->item(i, column);
-                return item ? item->text() : QString();
-            };
-        };
-        const bool shown = filter.keepsAll()
-                           || filter.matchesFields(field(NameColumn), field(EmailColumn), field(IdColumn),
-                                                   field(FprColumn));
-        if (mKeyList->isRowHidden(i) == shown)
-            mKeyList->setRowHidden(i, !shown);
-    }
-    mKeyList->setUpdatesEnabled(updates);
+    const QStringList selected = getSelected();
+    const QString current = currentId();
+    mModel->setFilterText(mFilter->text());
+    selectIds(selected);
+    const int row = mModel->rowOf(current);
+    if (row >= 0)
+        mKeyList->selectionModel()->setCurrentIndex(mModel->index(row, NameColumn), QItemSelectionModel::NoUpdate);
+    if (!selected.isEmpty())
+        emit selectionChanged();
 }
 
 void KeyList::focusFilter()
@@ -480,9 +229,9 @@ void KeyList::setColumnsSetting(const Settings::Key<QStringList> &setting)
 {
     mColumnsSetting = &setting;
     const QStringList hidden = setting.read(QSettings());
-    for (const ColumnEntry &entry : kColumns)
-        if (entry.name)
-            mKeyList->setColumnHidden(entry.column, hidden.contains(QLatin1String(entry.name)));
+    for (int column = 0; column < ColumnCount; ++column)
+        if (const char *name = KeyTableModel::layout(column).name)
+            mKeyList->setColumnHidden(column, hidden.contains(QLatin1String(name)));
 }
 
 void KeyList::setColumnShown(int column, bool shown)
@@ -491,9 +240,9 @@ void KeyList::setColumnShown(int column, bool shown)
     if (!mColumnsSetting)
         return;
     QStringList hidden;
-    for (const ColumnEntry &entry : kColumns)
-        if (entry.name && mKeyList->isColumnHidden(entry.column))
-            hidden << QLatin1String(entry.name);
+    for (int column = 0; column < ColumnCount; ++column)
+        if (const char *name = KeyTableModel::layout(column).name; name && mKeyList->isColumnHidden(column))
+            hidden << QLatin1String(name);
     QSettings settings;
     mColumnsSetting->write(settings, hidden);
 }
@@ -502,13 +251,12 @@ void KeyList::showHeaderMenu(const QPoint &pos)
 {
     QMenu menu(this);
     menu.setObjectName("columnMenu");
-    for (const ColumnEntry &entry : kColumns) {
-        if (!entry.name)
+    for (int column = 0; column < ColumnCount; ++column) {
+        if (!KeyTableModel::layout(column).name)
             continue;
-        QAction *shown = menu.addAction(headerText(entry));
+        QAction *shown = menu.addAction(KeyTableModel::headerText(column));
         shown->setCheckable(true);
-        shown->setChecked(!mKeyList->isColumnHidden(entry.column));
-        const int column = entry.column;
+        shown->setChecked(!mKeyList->isColumnHidden(column));
         connect(shown, &QAction::toggled, this, [this, column](bool on) { setColumnShown(column, on); });
     }
     menu.exec(mKeyList->horizontalHeader()->mapToGlobal(pos));
@@ -526,19 +274,16 @@ void KeyList::showKeyDetails(const QString &id)
 
 bool KeyList::tableKeyPressed(int key)
 {
-    const int row = mKeyList->currentRow();
-    const bool onRow = row >= 0 && !mKeyList->isRowHidden(row) && mKeyList->item(row, CheckColumn);
+    const QModelIndex current = mKeyList->currentIndex();
     switch (key) {
     case Qt::Key_Space:
-        if (onRow) {
-            QTableWidgetItem *check = mKeyList->item(row, CheckColumn);
-            check->setCheckState(check->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
-        }
+        if (current.isValid())
+            mModel->toggleChecked(current.row());
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (onRow)
-            showKeyDetails(mKeyList->item(row, IdColumn)->text());
+        if (current.isValid())
+            showKeyDetails(mModel->keyAt(current.row()).id);
         return true;
     case Qt::Key_Delete:
         emit deleteKeyPressed();
@@ -586,13 +331,8 @@ bool KeyList::eventFilter(QObject *watched, QEvent *event)
         }
         if (toTable) {
             mKeyList->setFocus(Qt::OtherFocusReason);
-            const int current = mKeyList->currentRow();
-            if (current < 0 || mKeyList->isRowHidden(current))
-                for (int row = 0; row < mKeyList->rowCount(); ++row)
-                    if (!mKeyList->isRowHidden(row)) {
-                        mKeyList->setCurrentCell(row, NameColumn);
-                        break;
-                    }
+            if (!mKeyList->currentIndex().isValid() && mModel->rowCount() > 0)
+                mKeyList->setCurrentIndex(mModel->index(0, NameColumn));
             return true;
         }
         return false;

@@ -16,8 +16,8 @@ class QDropEvent;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QTableWidget;
-class QTableWidgetItem;
+class QTableView;
+class KeyTableModel;
 
 namespace GpgME {
 class GpgContext;
@@ -25,34 +25,39 @@ class GpgContext;
 
 // The key table used everywhere keys are shown and picked: one row per key of the keyring with
 // a check box, a mark for keys with a secret part, name, e-mail, the 16-digit key id, the
-// validity of the first user id and the expiry date. Own keys (with a secret part) are bold,
-// expired and revoked ones struck out. Column 4 (the key id, shown or hidden) and the hidden
-// column 5 (fingerprint) name each row; every query reads the id in display order. Keys or key
-// files dropped on the table are imported. While the context's first listing runs, the table is
-// replaced by "Loading keys...".
+// validity of the first user id, the expiry date and the owner trust. Own keys (with a secret
+// part) are bold, expired and revoked ones struck out. Column 4 (the key id, shown or hidden)
+// and the hidden column 5 (fingerprint) name each row; every query gives ids in display order.
+// Keys or key files dropped on the table are imported. While the context's first listing runs,
+// the table is replaced by "Loading keys...".
 //
 // Above the table a filter line keeps the rows whose name, e-mail, key id or fingerprint hold
 // the typed text (KeyFilter); hidden rows keep their check marks and still count as checked,
-// but never as selected. Escape in the filter line clears it (and only when it holds text, so
-// that Escape still closes a dialog); Down and Return move to the table. findAction() (Ctrl+F)
-// focuses the filter line, showing the dock the list sits in.
+// but never as selected; rows that stay shown keep their selection. Escape in the filter line
+// clears it (and only when it holds text, so that Escape still closes a dialog); Down and
+// Return move to the table. findAction() (Ctrl+F) focuses the filter line, showing the dock the
+// list sits in.
 //
 // The table takes the keyboard focus when clicked, so keys pressed there never reach a window's
 // editor: the arrows move the current row, Space toggles its check box, Enter and a double click
 // open the key's details, Delete emits deleteKeyPressed(). Tab goes from the filter line to the
 // table and on to the focus neighbour, Shift+Tab back. Clicking a header sorts by that column
-// (the check column by check mark). The key id, validity, expiry and owner trust columns can be hidden
-// through the header's context menu; setColumnsSetting() names where the choice is remembered.
+// (the check column by check mark). The key id, validity, expiry and owner trust columns can be
+// hidden through the header's context menu; setColumnsSetting() names where the choice is
+// remembered.
 //
-// The rows are cells of a QTableWidget: about 200 bytes a cell, so each column costs some 4 MB
-// on 20,000 keys, and texts many rows share are made once.
+// The rows are a KeyTableModel over the context's key cache in a QTableView: cells are made
+// when painted, so that a table of 20,000 keys costs under 3 MB beside the cache (a table of
+// cells took some 38 MB), fills within a few tens of milliseconds and filters at each typed
+// letter without a pause (bench_keyfilter). A refresh drops the selection; check marks belong
+// to key ids and stay (KeyTableModel).
 class KeyList : public QWidget
 {
     Q_OBJECT
 
 public:
     // Columns, in display order. A new column is one entry here and one in the column table
-    // (KeyList.cpp).
+    // (KeyTableModel.cpp).
     enum Column {
         CheckColumn,
         SecretColumn,
@@ -81,7 +86,7 @@ public:
     // The row locked before gets back the check the user had given it, and the lock stays on
     // the key across refreshes.
     void setLockedChecked(const QString &keyId);
-    QString lockedChecked() const { return mLockedId; }
+    QString lockedChecked() const;
     bool containsPrivateKeys() const;
     // Whether a revoked key's row can be checked. Not by default: where keys are picked for
     // encryption a revoked key is refused, and a check mark it had is dropped. The key manager
@@ -133,11 +138,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // The ids of the rows, in display order, for which wanted(row) holds.
-    QStringList idsOfRows(const std::function<bool(int row)> &wanted) const;
-    bool isChecked(int row) const;
-    QTableWidgetItem *checkItemOf(const QString &keyId) const;
-    void applyLock();
+    // Selects the rows of these ids that are shown.
+    void selectIds(const QStringList &keyIds);
+    // The id of the current row; empty without one.
+    QString currentId() const;
     // The drop's question "Import Keys"; false when the user cancels.
     bool confirmImport();
     // Hides the rows the filter line's text does not keep.
@@ -151,13 +155,11 @@ private:
 
     GpgME::GpgContext *mCtx;
     QLineEdit *mFilter;
-    QTableWidget *mKeyList;
+    KeyTableModel *mModel;
+    QTableView *mKeyList;
     QLabel *mLoadingLabel;
     QMenu *popupMenu;
     QAction *mFindAction;
     const Settings::Key<QStringList> *mColumnsSetting = nullptr;
     std::function<QWidget *()> mFocusNeighbour;
-    QString mLockedId;
-    bool mLockedWasChecked = false;  // the user's own check of the locked row
-    bool mRevokedCheckable = false;
 };

@@ -407,9 +407,8 @@ private slots:
         MainWindow w;
         KeyTableAccess::check(w.keyList(), {Fixtures::carolId});  // public only
         if (command == "encryptAct")
-            KeyTableAccess::table(w.keyList())
-                ->item(KeyTableAccess::rowOf(w.keyList(), Fixtures::carolId), 0)
-                ->setCheckState(Qt::Unchecked);
+            KeyTableAccess::cell(w.keyList(), KeyTableAccess::rowOf(w.keyList(), Fixtures::carolId), 0)
+                .setCheckState(Qt::Unchecked);
         setPage(w, "text");
         DialogAnswerer answers;
         answers.press(QMessageBox::Ok);

@@ -15,7 +15,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStandardPaths>
-#include <QTableWidget>
 
 #include "../verify/VerifyTestUtil.h"
 #include "app/MainWindow.h"
@@ -185,9 +184,9 @@ QStringList encryptedFor(const TestAppDir &dir, const QString &message)
     return ids;
 }
 
-QTableWidgetItem *checkItem(MainWindow &w, const QString &id)
+KeyTableAccess::Cell checkItem(MainWindow &w, const QString &id)
 {
-    return KeyTableAccess::table(w.keyList())->item(KeyTableAccess::rowOf(w.keyList(), id), 0);
+    return KeyTableAccess::cell(w.keyList(), KeyTableAccess::rowOf(w.keyList(), id), 0);
 }
 
 }  // namespace
@@ -406,10 +405,10 @@ private slots:
         if (stored)
             setSetting(Settings::encryptToSelf, on);
         MainWindow w;
-        QTableWidgetItem *own = checkItem(w, Fixtures::aliceId);
-        QCOMPARE(own->checkState(), on ? Qt::Checked : Qt::Unchecked);
-        QCOMPARE(bool(own->flags() & Qt::ItemIsEnabled), !on);
-        QCOMPARE(bool(own->flags() & Qt::ItemIsUserCheckable), !on);
+        const KeyTableAccess::Cell own = checkItem(w, Fixtures::aliceId);
+        QCOMPARE(own.checkState(), on ? Qt::Checked : Qt::Unchecked);
+        QCOMPARE(bool(own.flags() & Qt::ItemIsEnabled), !on);
+        QCOMPARE(bool(own.flags() & Qt::ItemIsUserCheckable), !on);
         QCOMPARE(w.keyList()->getChecked(), on ? QStringList{Fixtures::aliceId} : QStringList());
 
         KeyTableAccess::check(w.keyList(), {Fixtures::carolId});
@@ -476,8 +475,8 @@ private slots:
         });
         action(w, "openSettingsAct")->trigger();
         QCOMPARE(w.keyList()->lockedChecked(), other);
-        QCOMPARE(checkItem(w, first)->checkState(), Qt::Unchecked);
-        QVERIFY(checkItem(w, first)->flags() & Qt::ItemIsEnabled);
+        QCOMPARE(checkItem(w, first).checkState(), Qt::Unchecked);
+        QVERIFY(checkItem(w, first).flags() & Qt::ItemIsEnabled);
 
         KeyTableAccess::check(w.keyList(), {Fixtures::carolId});
         setPage(w, "For Carol\n");

@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QStandardPaths>
 #include <QStatusBar>
-#include <QTableWidget>
+#include <QTableView>
 
 #include "Fixtures.h"
 #include "KeyTableAccess.h"

@@ -12,7 +12,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QScreen>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QToolBar>
 
@@ -159,7 +159,7 @@ private slots:
         TestAppDir dir;
         GpgME::GpgContext ctx;
         KeyList list(&ctx);
-        auto *table = list.findChild<QTableWidget *>();
+        auto *table = list.findChild<QTableView *>();
         QVERIFY(table);
         QVERIFY(!table->wordWrap());
         QCOMPARE(table->textElideMode(), Qt::ElideRight);

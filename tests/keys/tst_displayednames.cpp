@@ -110,13 +110,13 @@ private slots:
         QCOMPARE(ctx.getKeyById(id).email, email());
 
         KeyList list(&ctx, nullptr);
-        QTableWidget *table = KeyTableAccess::table(&list);
+        QTableView *table = KeyTableAccess::table(&list);
         const int row = KeyTableAccess::rowOf(&list, id);
         QVERIFY(row >= 0);
-        QCOMPARE(table->item(row, 2)->text(), shownName());
-        QCOMPARE(table->item(row, 3)->text(), shownEmail());
-        QCOMPARE(rendered(table->item(row, 2)->toolTip()), shownName());
-        QCOMPARE(rendered(table->item(row, 3)->toolTip()), shownEmail());
+        QCOMPARE(KeyTableAccess::cell(table, row, 2).text(), shownName());
+        QCOMPARE(KeyTableAccess::cell(table, row, 3).text(), shownEmail());
+        QCOMPARE(rendered(KeyTableAccess::cell(table, row, 2).toolTip()), shownName());
+        QCOMPARE(rendered(KeyTableAccess::cell(table, row, 3).toolTip()), shownEmail());
     }
 
     void detailsDialog()

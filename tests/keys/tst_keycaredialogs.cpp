@@ -11,7 +11,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QTableWidget>
+#include <QTableView>
 
 #include "app/MainWindow.h"
 #include "base/DisplayDate.h"
@@ -128,8 +128,8 @@ private slots:
         GpgContext ctx;
         KeyMgmt km(&ctx);
         KeyList dock(&ctx);
-        QTableWidget *dockTable = KeyTableAccess::table(&dock);
-        QVERIFY(dockTable->item(KeyTableAccess::rowOf(&dock, Fixtures::expiredId), 2)->font().strikeOut());
+        QTableView *dockTable = KeyTableAccess::table(&dock);
+        QVERIFY(KeyTableAccess::cell(dockTable, KeyTableAccess::rowOf(&dock, Fixtures::expiredId), 2).font().strikeOut());
         selectOnly(km.keyList(), Fixtures::expiredId);
 
         const QDate date = QDate::currentDate().addDays(200);
@@ -143,7 +143,7 @@ private slots:
         QVERIFY(qAbs(primaryLine(dir, Fixtures::expiredId).value(6).toLongLong() - wanted)
                 <= GpgContext::expiryTolerance);
         QVERIFY(primaryLine(dir, Fixtures::expiredId).value(1) != "e");
-        QVERIFY(!dockTable->item(KeyTableAccess::rowOf(&dock, Fixtures::expiredId), 2)->font().strikeOut());
+        QVERIFY(!KeyTableAccess::cell(dockTable, KeyTableAccess::rowOf(&dock, Fixtures::expiredId), 2).font().strikeOut());
 
         QStringList shown;
         DialogAnswerer details;
@@ -251,8 +251,8 @@ private slots:
         QCOMPARE(answerer.unexpected(), 0);
         QCOMPARE(levels, 4);
         QCOMPARE(primaryLine(dir, Fixtures::carolId).value(8), QByteArray("f"));
-        QTableWidget *table = KeyTableAccess::table(km.keyList());
-        QCOMPARE(table->item(KeyTableAccess::rowOf(km.keyList(), Fixtures::carolId), KeyList::OwnerTrustColumn)->text(),
+        QTableView *table = KeyTableAccess::table(km.keyList());
+        QCOMPARE(KeyTableAccess::cell(table, KeyTableAccess::rowOf(km.keyList(), Fixtures::carolId), KeyList::OwnerTrustColumn).text(),
                  QString("Full"));
     }
 
@@ -265,7 +265,7 @@ private slots:
         GpgContext ctx;
         KeyMgmt km(&ctx);
         km.show();
-        QTableWidget *table = KeyTableAccess::table(km.keyList());
+        QTableView *table = KeyTableAccess::table(km.keyList());
         QVERIFY(!table->isColumnHidden(KeyList::OwnerTrustColumn));
         // The header's menu is picked from as a person does, with the keyboard.
         QTimer picker;

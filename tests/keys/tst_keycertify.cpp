@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTextEdit>
 
@@ -251,18 +251,18 @@ private slots:
         QVERIFY2(listed.contains("My new key is on the web site"), qPrintable(listed));
 
         for (KeyList *list : {km.keyList(), &dock}) {
-            QTableWidget *table = KeyTableAccess::table(list);
+            QTableView *table = KeyTableAccess::table(list);
             const int row = KeyTableAccess::rowOf(list, Fixtures::bobId);
-            QVERIFY(table->item(row, 2)->font().strikeOut());
-            QVERIFY(table->item(row, 3)->font().strikeOut());
-            QVERIFY(!table->item(KeyTableAccess::rowOf(list, Fixtures::aliceId), 2)->font().strikeOut());
+            QVERIFY(KeyTableAccess::cell(table, row, 2).font().strikeOut());
+            QVERIFY(KeyTableAccess::cell(table, row, 3).font().strikeOut());
+            QVERIFY(!KeyTableAccess::cell(table, KeyTableAccess::rowOf(list, Fixtures::aliceId), 2).font().strikeOut());
         }
         // The dock dropped its check mark and takes none.
         QVERIFY(dock.getChecked().isEmpty());
         dock.setChecked(QStringList{Fixtures::bobId, Fixtures::aliceId});
         QCOMPARE(dock.getChecked(), QStringList{Fixtures::aliceId});
-        QTableWidget *dockTable = KeyTableAccess::table(&dock);
-        QVERIFY(!(dockTable->item(KeyTableAccess::rowOf(&dock, Fixtures::bobId), 0)->flags() & Qt::ItemIsUserCheckable));
+        QTableView *dockTable = KeyTableAccess::table(&dock);
+        QVERIFY(!(KeyTableAccess::cell(dockTable, KeyTableAccess::rowOf(&dock, Fixtures::bobId), 0).flags() & Qt::ItemIsUserCheckable));
 
         // Asked again, the key manager says it is revoked already.
         KeyTableAccess::select(km.keyList(), {Fixtures::bobId});

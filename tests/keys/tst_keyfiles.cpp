@@ -8,7 +8,7 @@
 #include <QMimeData>
 #include <QGroupBox>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTextDocument>
 
 #include <sys/stat.h>
@@ -21,6 +21,7 @@
 #include "keys/KeyDetailsDialog.h"
 #include "keys/KeyList.h"
 #include "keys/KeyMgmt.h"
+#include "KeyTableAccess.h"
 #include "StatusWindow.h"
 #include "TestAppDir.h"
 
@@ -54,10 +55,7 @@ mode_t modeOf(const QString &path)
 
 void checkRow(KeyMgmt *km, const QString &id)
 {
-    auto *table = km->keyList()->findChild<QTableWidget *>();
-    for (int row = 0; row < table->rowCount(); ++row)
-        if (table->item(row, 4)->text() == id)
-            table->item(row, 0)->setCheckState(Qt::Checked);
+    QVERIFY(KeyTableAccess::check(km->keyList(), {id}));
 }
 
 // What a tool tip shows its reader: rich text rendered, plain text as it is.
@@ -220,12 +218,12 @@ private slots:
                  "default", "never"});
         GpgContext ctx;
         KeyList list(&ctx, nullptr);
-        auto *table = list.findChild<QTableWidget *>();
-        QCOMPARE(table->rowCount(), 1);
+        QTableView *table = KeyTableAccess::table(&list);
+        QCOMPARE(table->model()->rowCount(), 1);
         const GpgKey key = ctx.keys().value(0);
         QVERIFY2(key.email.contains("<font color=green>"), qPrintable(key.email));
-        QCOMPARE(shownToolTip(table->item(0, 3)->toolTip()), key.email);
-        QCOMPARE(shownToolTip(table->item(0, 2)->toolTip()), key.name);
+        QCOMPARE(shownToolTip(KeyTableAccess::cell(table, 0, 3).toolTip()), key.email);
+        QCOMPARE(shownToolTip(KeyTableAccess::cell(table, 0, 2).toolTip()), key.name);
     }
 };
 

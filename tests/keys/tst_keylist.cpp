@@ -14,34 +14,18 @@
 #include "Fixtures.h"
 #include "gpg/GpgContext.h"
 #include "keys/KeyList.h"
+#include "KeyTableAccess.h"
 #include "TestAppDir.h"
 
 namespace {
 
-QTableWidget *tableOf(KeyList *list) { return list->findChild<QTableWidget *>(); }
+QTableView *tableOf(KeyList *list) { return KeyTableAccess::table(list); }
 
-int rowOf(KeyList *list, const QString &id)
-{
-    QTableWidget *table = tableOf(list);
-    for (int row = 0; row < table->rowCount(); ++row)
-        if (table->item(row, 4)->text() == id)
-            return row;
-    return -1;
-}
+int rowOf(KeyList *list, const QString &id) { return KeyTableAccess::rowOf(list, id); }
 
-void check(KeyList *list, const QString &id)
-{
-    tableOf(list)->item(rowOf(list, id), 0)->setCheckState(Qt::Checked);
-}
+void check(KeyList *list, const QString &id) { QVERIFY(KeyTableAccess::check(list, {id})); }
 
-QStringList displayedIds(KeyList *list)
-{
-    QStringList ids;
-    QTableWidget *table = tableOf(list);
-    for (int row = 0; row < table->rowCount(); ++row)
-        ids << table->item(row, 4)->text();
-    return ids;
-}
+QStringList displayedIds(KeyList *list) { return KeyTableAccess::shownIds(list); }
 
 // Drags the data onto the key list and drops it there, as the window system would.
 bool drop(KeyList *list, QMimeData *mime)
@@ -80,7 +64,7 @@ DialogAnswerer::Answer recordReport(QStringList *fprs)
         QVERIFY(table);
         QStringList row;
         for (int r = 0; r < table->rowCount(); ++r)
-            row << table->item(r, 3)->text().remove(QChar(0x20));  // the report groups fingerprints
+            row << KeyTableAccess::cell(table, r, 3).text().remove(QChar(0x20));  // the report groups fingerprints
         *fprs << row.join(',');
         qobject_cast<QDialog *>(w)->accept();
     };
@@ -99,16 +83,16 @@ private slots:
         dir.importFixture("alice.pub.asc");
         GpgME::GpgContext ctx;
         KeyList list(&ctx, nullptr);
-        QTableWidget *table = tableOf(&list);
-        QCOMPARE(table->columnCount(), 9);
-        QCOMPARE(table->horizontalHeaderItem(KeyList::OwnerTrustColumn)->text(), QString("Owner Trust"));
-        QCOMPARE(table->rowCount(), 1);
-        QCOMPARE(table->horizontalHeaderItem(2)->text(), QString("Name"));
-        QCOMPARE(table->horizontalHeaderItem(3)->text(), QString("Email"));
-        QCOMPARE(table->horizontalHeaderItem(4)->text(), QString("Key ID"));
-        QCOMPARE(table->horizontalHeaderItem(5)->text(), QString("fpr"));
-        QCOMPARE(table->horizontalHeaderItem(6)->text(), QString("Validity"));
-        QCOMPARE(table->horizontalHeaderItem(7)->text(), QString("Expires"));
+        QTableView *table = tableOf(&list);
+        QCOMPARE(table->model()->columnCount(), 9);
+        QCOMPARE(table->model()->headerData(KeyList::OwnerTrustColumn, Qt::Horizontal).toString(), QString("Owner Trust"));
+        QCOMPARE(table->model()->rowCount(), 1);
+        QCOMPARE(table->model()->headerData(2, Qt::Horizontal).toString(), QString("Name"));
+        QCOMPARE(table->model()->headerData(3, Qt::Horizontal).toString(), QString("Email"));
+        QCOMPARE(table->model()->headerData(4, Qt::Horizontal).toString(), QString("Key ID"));
+        QCOMPARE(table->model()->headerData(5, Qt::Horizontal).toString(), QString("fpr"));
+        QCOMPARE(table->model()->headerData(6, Qt::Horizontal).toString(), QString("Validity"));
+        QCOMPARE(table->model()->headerData(7, Qt::Horizontal).toString(), QString("Expires"));
         // The key id is shown (16 digits: 8 collide too easily); the fingerprint stays hidden.
         QVERIFY(table->isColumnHidden(5));
         for (int column : {2, 3, 4, 6, 7})
@@ -122,19 +106,19 @@ private slots:
         QVERIFY(!table->tabKeyNavigation());
         QVERIFY(list.acceptDrops());
 
-        QTableWidgetItem *box = table->item(0, 0);
-        QCOMPARE(box->flags(), Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
-        QCOMPARE(box->checkState(), Qt::Unchecked);
-        QVERIFY(box->text().isEmpty());
-        QCOMPARE(table->item(0, 2)->text(), QString("Alice Example"));
-        QCOMPARE(table->item(0, 2)->toolTip(), QString("Alice Example"));
-        QCOMPARE(table->item(0, 3)->text(), QString("alice@example.org"));
-        QCOMPARE(table->item(0, 3)->toolTip(), QString("alice@example.org"));
-        QCOMPARE(table->item(0, 4)->text(), QString(Fixtures::aliceId));
-        QCOMPARE(table->item(0, 5)->text(), QString(Fixtures::aliceFpr));
-        QCOMPARE(table->item(0, 4)->text().size(), 16);
-        QCOMPARE(table->item(0, 6)->text(), QString("Unknown"));
-        QCOMPARE(table->item(0, 7)->text(), QString("Never"));
+        const KeyTableAccess::Cell box = KeyTableAccess::cell(table, 0, 0);
+        QCOMPARE(box.flags(), Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
+        QCOMPARE(box.checkState(), Qt::Unchecked);
+        QVERIFY(box.text().isEmpty());
+        QCOMPARE(KeyTableAccess::cell(table, 0, 2).text(), QString("Alice Example"));
+        QCOMPARE(KeyTableAccess::cell(table, 0, 2).toolTip(), QString("Alice Example"));
+        QCOMPARE(KeyTableAccess::cell(table, 0, 3).text(), QString("alice@example.org"));
+        QCOMPARE(KeyTableAccess::cell(table, 0, 3).toolTip(), QString("alice@example.org"));
+        QCOMPARE(KeyTableAccess::cell(table, 0, 4).text(), QString(Fixtures::aliceId));
+        QCOMPARE(KeyTableAccess::cell(table, 0, 5).text(), QString(Fixtures::aliceFpr));
+        QCOMPARE(KeyTableAccess::cell(table, 0, 4).text().size(), 16);
+        QCOMPARE(KeyTableAccess::cell(table, 0, 6).text(), QString("Unknown"));
+        QCOMPARE(KeyTableAccess::cell(table, 0, 7).text(), QString("Never"));
 
         list.setColumnWidth(2, 250);
         QCOMPARE(table->columnWidth(2), 250);
@@ -194,7 +178,7 @@ private slots:
         // Re-importing a checked key, and a new key.
         ctx.importKey(TestAppDir::fixture("alice.pub.asc"));
         ctx.importKey(TestAppDir::fixture("carol.pub.asc"));
-        QCOMPARE(tableOf(&list)->rowCount(), 3);
+        QCOMPARE(KeyTableAccess::rowCount(&list), 3);
         QCOMPARE(list.getChecked(), (QStringList{Fixtures::aliceId, Fixtures::bobId}));
 
         // A vanished key loses its mark; when it comes back it starts unchecked.
@@ -227,10 +211,10 @@ private slots:
         KeyList list(&ctx, nullptr);
         const int row = rowOf(&list, id);
         QVERIFY(row >= 0);
-        QCOMPARE(tableOf(&list)->item(row, 2)->font().strikeOut(), struck);
-        QCOMPARE(tableOf(&list)->item(row, 3)->font().strikeOut(), struck);
+        QCOMPARE(KeyTableAccess::cell(&list, row, 2).font().strikeOut(), struck);
+        QCOMPARE(KeyTableAccess::cell(&list, row, 3).font().strikeOut(), struck);
         const int bob = rowOf(&list, Fixtures::bobId);
-        QVERIFY(!tableOf(&list)->item(bob, 2)->font().strikeOut());
+        QVERIFY(!KeyTableAccess::cell(&list, bob, 2).font().strikeOut());
     }
 
     void privateKeys()
@@ -240,8 +224,8 @@ private slots:
         dir.importFixture("bob.sec.asc");
         GpgME::GpgContext ctx;
         KeyList list(&ctx, nullptr);
-        QVERIFY(!tableOf(&list)->item(rowOf(&list, Fixtures::aliceId), 1));
-        QVERIFY(tableOf(&list)->item(rowOf(&list, Fixtures::bobId), 1));
+        QVERIFY(!KeyTableAccess::cell(&list, rowOf(&list, Fixtures::aliceId), 1).shows());
+        QVERIFY(KeyTableAccess::cell(&list, rowOf(&list, Fixtures::bobId), 1).shows());
         QVERIFY(list.containsPrivateKeys());
         QVERIFY(list.getPrivateChecked().isEmpty());
         check(&list, Fixtures::aliceId);
@@ -444,10 +428,10 @@ private slots:
         QCOMPARE(answerer.seen().size(), 1);
         if (fpr.isEmpty()) {
             QCOMPARE(answerer.seen()[0].text, QString("No keys found to import"));
-            QCOMPARE(tableOf(&list)->rowCount(), 0);
+            QCOMPARE(KeyTableAccess::rowCount(&list), 0);
         } else {
             QCOMPARE(reports, QStringList{fpr});
-            QCOMPARE(tableOf(&list)->rowCount(), 1);
+            QCOMPARE(KeyTableAccess::rowCount(&list), 1);
         }
         QCOMPARE(answerer.unexpected(), 0);
     }

@@ -21,6 +21,7 @@
 #include "keys/KeyFileName.h"
 #include "keys/KeyGenDialog.h"
 #include "keys/KeyList.h"
+#include "KeyTableAccess.h"
 #include <QMainWindow>
 
 #include "base/SettingsKeys.h"
@@ -28,22 +29,11 @@
 
 namespace {
 
-QTableWidget *tableOf(KeyMgmt *km) { return km->keyList()->findChild<QTableWidget *>(); }
+QTableView *tableOf(KeyMgmt *km) { return KeyTableAccess::table(km->keyList()); }
 
-int rowOf(KeyMgmt *km, const QString &id)
-{
-    QTableWidget *table = tableOf(km);
-    for (int row = 0; row < table->rowCount(); ++row)
-        if (table->item(row, 4)->text() == id)
-            return row;
-    return -1;
-}
+int rowOf(KeyMgmt *km, const QString &id) { return KeyTableAccess::rowOf(km->keyList(), id); }
 
-void check(KeyMgmt *km, const QStringList &ids)
-{
-    for (const QString &id : ids)
-        tableOf(km)->item(rowOf(km, id), 0)->setCheckState(Qt::Checked);
-}
+void check(KeyMgmt *km, const QStringList &ids) { QVERIFY(KeyTableAccess::check(km->keyList(), ids)); }
 
 void select(KeyMgmt *km, const QStringList &ids)
 {
@@ -302,13 +292,13 @@ private slots:
         km.importKeyFromFile();  // cancelled: nothing imported
         QCOMPARE(answerer.titles(), QStringList{"Open Key"});
         QCOMPARE(filters, (QStringList{"Key Files (*.asc *.txt)", "Keyring files (*.gpg)", "All Files (*)"}));
-        QCOMPARE(tableOf(&km)->rowCount(), 0);
+        QCOMPARE(tableOf(&km)->model()->rowCount(), 0);
 
         // A keyring file, picked with the keyring filter.
         answerer.then(chooseFile(TestAppDir::fixturePath("keyring.gpg"), "Keyring files (*.gpg)")).then(recordReport(&reports));
         km.importKeyFromFile();
         QCOMPARE(reports, QStringList{GpgME::GpgContext::beautifyFingerprint(Fixtures::bobFpr)});
-        QCOMPARE(tableOf(&km)->rowCount(), 1);
+        QCOMPARE(tableOf(&km)->model()->rowCount(), 1);
         QCOMPARE(answerer.unexpected(), 0);
     }
 
@@ -342,7 +332,7 @@ private slots:
         for (const QString &fpr : fprs)
             grouped << GpgME::GpgContext::beautifyFingerprint(fpr);
         QCOMPARE(reports, grouped);
-        QCOMPARE(tableOf(&km)->rowCount(), int(fprs.size()));
+        QCOMPARE(tableOf(&km)->model()->rowCount(), int(fprs.size()));
         QCOMPARE(answerer.unexpected(), 0);
     }
 
@@ -481,7 +471,7 @@ private slots:
         km.deleteSelectedKeys();
         km.deleteCheckedKeys();
         QVERIFY(answerer.seen().isEmpty());
-        QCOMPARE(tableOf(&km)->rowCount(), 1);
+        QCOMPARE(tableOf(&km)->model()->rowCount(), 1);
     }
 
     // The warning lists every key on a line of its own, user ids shown as typed; only Yes deletes.
@@ -552,7 +542,7 @@ private slots:
         QCOMPARE(publicKeys.contains(Fixtures::bobFpr), !yes);
         QCOMPARE(secretKeys.contains(Fixtures::bobFpr), !yes);
         QVERIFY(publicKeys.contains(Fixtures::carolFpr));
-        QCOMPARE(tableOf(&km)->rowCount(), yes ? 1 : 4);
+        QCOMPARE(tableOf(&km)->model()->rowCount(), yes ? 1 : 4);
         QCOMPARE(answerer.unexpected(), 0);
     }
 

@@ -15,7 +15,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QSettings>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -40,19 +40,11 @@ constexpr int kGeneratedKeys = 200;
 QLineEdit *filterOf(KeyList *list) { return list->findChild<QLineEdit *>("keyFilter"); }
 
 // The ids of the rows the table shows, in display order.
-QStringList shownIds(KeyList *list)
-{
-    QTableWidget *table = KeyTableAccess::table(list);
-    QStringList ids;
-    for (int row = 0; row < table->rowCount(); ++row)
-        if (!table->isRowHidden(row))
-            ids << table->item(row, KeyList::IdColumn)->text();
-    return ids;
-}
+QStringList shownIds(KeyList *list) { return KeyTableAccess::shownIds(list); }
 
 void clickRow(KeyList *list, const QString &id, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
-    QTableWidget *table = KeyTableAccess::table(list);
+    QTableView *table = KeyTableAccess::table(list);
     const int row = KeyTableAccess::rowOf(list, id);
     const QRect cell = table->visualRect(table->model()->index(row, KeyList::NameColumn));
     QTest::mouseClick(table->viewport(), Qt::LeftButton, modifiers, cell.center());
@@ -181,7 +173,7 @@ private slots:
         install(dir);
         GpgME::GpgContext ctx;
         KeyList list(&ctx, nullptr);
-        QCOMPARE(KeyTableAccess::table(&list)->rowCount(), kGeneratedKeys + 3);
+        QCOMPARE(KeyTableAccess::rowCount(&list), kGeneratedKeys + 3);
         QTest::keyClicks(filterOf(&list), typed);
         QCOMPARE(list.filterText(), typed);
         const QStringList shown = shownIds(&list);
@@ -364,17 +356,17 @@ private slots:
                                                    + ":6:\n");
         GpgME::GpgContext ctx;
         KeyList list(&ctx, nullptr);
-        QTableWidget *table = KeyTableAccess::table(&list);
+        QTableView *table = KeyTableAccess::table(&list);
         const int row = KeyTableAccess::rowOf(&list, id);
         QVERIFY(row >= 0);
-        QCOMPARE(table->item(row, KeyList::IdColumn)->text(), id);
-        QTEST(table->item(row, KeyList::ValidityColumn)->text(), "validity");
+        QCOMPARE(KeyTableAccess::cell(table, row, KeyList::IdColumn).text(), id);
+        QTEST(KeyTableAccess::cell(table, row, KeyList::ValidityColumn).text(), "validity");
         QFETCH(bool, expires);
-        QCOMPARE(table->item(row, KeyList::ExpiresColumn)->text() != "Never", expires);
+        QCOMPARE(KeyTableAccess::cell(table, row, KeyList::ExpiresColumn).text() != "Never", expires);
         for (int column : {KeyList::NameColumn, KeyList::EmailColumn, KeyList::IdColumn,
                            KeyList::ValidityColumn, KeyList::ExpiresColumn}) {
-            QCOMPARE(table->item(row, column)->font().bold(), bold);
-            QCOMPARE(table->item(row, column)->font().strikeOut(), struck);
+            QCOMPARE(KeyTableAccess::cell(table, row, column).font().bold(), bold);
+            QCOMPARE(KeyTableAccess::cell(table, row, column).font().strikeOut(), struck);
         }
     }
 
@@ -389,7 +381,7 @@ private slots:
         {
             MainWindow w;
             KeyList *keyManagerList = w.keyManager()->keyList();
-            QTableWidget *table = KeyTableAccess::table(keyManagerList);
+            QTableView *table = KeyTableAccess::table(keyManagerList);
             QVERIFY(!table->isColumnHidden(KeyList::ValidityColumn));
             toggleColumnInMenu(keyManagerList, "Validity");
             QVERIFY(table->isColumnHidden(KeyList::ValidityColumn));
@@ -403,15 +395,15 @@ private slots:
         QCOMPARE(Settings::keyListHiddenColumnsDock.read(settings), QStringList{"keyid"});
 
         MainWindow w;
-        QTableWidget *managed = KeyTableAccess::table(w.keyManager()->keyList());
+        QTableView *managed = KeyTableAccess::table(w.keyManager()->keyList());
         QVERIFY(managed->isColumnHidden(KeyList::ValidityColumn));
         QVERIFY(!managed->isColumnHidden(KeyList::IdColumn));
-        QTableWidget *dock = KeyTableAccess::table(w.keyList());
+        QTableView *dock = KeyTableAccess::table(w.keyList());
         QVERIFY(dock->isColumnHidden(KeyList::IdColumn));
         QVERIFY(!dock->isColumnHidden(KeyList::ValidityColumn));
         // The fingerprint column is never offered, and its cells are there for the filter.
         QVERIFY(dock->isColumnHidden(KeyList::FprColumn));
-        QCOMPARE(dock->item(0, KeyList::FprColumn)->text(), QString(Fixtures::aliceFpr));
+        QCOMPARE(KeyTableAccess::cell(dock, 0, KeyList::FprColumn).text(), QString(Fixtures::aliceFpr));
         // A hidden key id column still names the rows.
         KeyTableAccess::check(w.keyList(), {Fixtures::aliceId});
         QCOMPARE(w.keyList()->getChecked(), QStringList{Fixtures::aliceId});
@@ -433,13 +425,13 @@ private slots:
         w.editor()->curTextPage()->setFocus();
 
         KeyList *list = w.keyList();
-        QTableWidget *table = KeyTableAccess::table(list);
+        QTableView *table = KeyTableAccess::table(list);
         clickRow(list, Fixtures::aliceId);
         QCOMPARE(QApplication::focusWidget(), table);
         press(Qt::Key_Space);
         QCOMPARE(list->getChecked(), QStringList{Fixtures::aliceId});
         press(Qt::Key_Down);
-        QCOMPARE(table->item(table->currentRow(), KeyList::IdColumn)->text(), QString(Fixtures::bobId));
+        QCOMPARE(KeyTableAccess::cell(table, table->currentIndex().row(), KeyList::IdColumn).text(), QString(Fixtures::bobId));
         press(Qt::Key_Space);
         press(Qt::Key_Up);
         press(Qt::Key_Space);
@@ -471,7 +463,7 @@ private slots:
         KeyList list(&ctx, nullptr);
         list.resize(600, 300);
         QVERIFY(activate(&list));
-        QTableWidget *table = KeyTableAccess::table(&list);
+        QTableView *table = KeyTableAccess::table(&list);
         DialogAnswerer answers;
         answers.reject();
         const QRect name = table->visualRect(table->model()->index(0, KeyList::NameColumn));
@@ -561,7 +553,7 @@ private slots:
         MainWindow w;
         QVERIFY(activate(&w));
         KeyList *list = w.keyList();
-        QTableWidget *table = KeyTableAccess::table(list);
+        QTableView *table = KeyTableAccess::table(list);
         filterOf(list)->setFocus();
         press(Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), table);
@@ -581,7 +573,7 @@ private slots:
         QTest::keyClicks(filterOf(list), "carol");
         press(Qt::Key_Down);
         QCOMPARE(QApplication::focusWidget(), table);
-        QCOMPARE(table->item(table->currentRow(), KeyList::IdColumn)->text(), QString(Fixtures::carolId));
+        QCOMPARE(KeyTableAccess::cell(table, table->currentIndex().row(), KeyList::IdColumn).text(), QString(Fixtures::carolId));
         press(Qt::Key_Space);
         QCOMPARE(list->getChecked(), QStringList{Fixtures::carolId});
         filterOf(list)->setFocus();
