@@ -924,6 +924,14 @@ Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
         <source>Error verifying:</source>
         <translation>Fehler beim Prüfen:</translation>
     </message>
+    <message>
+        <source>Error exporting:</source>
+        <translation>Fehler beim Exportieren:</translation>
+    </message>
+    <message>
+        <source>Error deleting:</source>
+        <translation>Fehler beim Löschen:</translation>
+    </message>
 </context>
 <context>
     <name>ImportFromGnupgPage</name>

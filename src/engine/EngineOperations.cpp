@@ -348,6 +348,114 @@ void verifyDetached(Call &call, const QVariantMap &fields)
     call.reply.insert("signatures", signatureBytes(signatureChecks(result ? result->signatures : nullptr)));
 }
 
+// What gpg wrote on its standard error during the last operation on CTX.
+QByteArray diagnosticsOf(gpgme_ctx_t ctx)
+{
+    QByteArray text;
+    Data diagnostics;
+    if (gpgme_data_new(&diagnostics.handle))
+        return text;
+    if (!gpgme_op_getauditlog(ctx, diagnostics.handle, GPGME_AUDITLOG_DIAG)
+        && gpgme_data_seek(diagnostics.handle, 0, SEEK_SET) >= 0) {
+        char buffer[32768];
+        ssize_t n;
+        while ((n = gpgme_data_read(diagnostics.handle, buffer, sizeof buffer)) > 0)
+            text.append(buffer, qsizetype(n));
+    }
+    return text;
+}
+
+// An import of bulk "input": "error", "info" (GpgImportInformation; its error the reason of the
+// first key that was not imported), "noData" (gpg found no OpenPGP data) and, when nothing was
+// considered although gpg found data, its "diagnostics".
+void importKeys(Call &call, const QVariantMap &fields)
+{
+    const QByteArray input = fields.value("input").toByteArray();
+    GpgImportInformation info;
+    Data dataIn;
+    gpgme_error_t err = newDataFrom(&dataIn, input);
+    bool noData = false;
+    if (!err) {
+        // gpg says NODATA for input without OpenPGP data; a failure to write the keyring it
+        // says in words only, on its diagnostics.
+        gpgme_set_ctx_flag(call.ctx, "full-status", "1");
+        gpgme_set_status_cb(
+            call.ctx,
+            [](void *hook, const char *keyword, const char *) -> gpgme_error_t {
+                if (qstrcmp(keyword, "NODATA") == 0)
+                    *static_cast<bool *>(hook) = true;
+                return 0;
+            },
+            &noData);
+        err = gpgme_op_import(call.ctx, dataIn.handle);
+        gpgme_set_status_cb(call.ctx, nullptr, nullptr);
+        gpgme_set_ctx_flag(call.ctx, "full-status", "0");
+        gpgme_import_result_t result = gpgme_op_import_result(call.ctx);
+        if (result) {
+            info.considered = result->considered;
+            info.noUserId = result->no_user_id;
+            info.imported = result->imported;
+            info.importedRsa = result->imported_rsa;
+            info.unchanged = result->unchanged;
+            info.newUserIds = result->new_user_ids;
+            info.newSubKeys = result->new_sub_keys;
+            info.newSignatures = result->new_signatures;
+            info.newRevocations = result->new_revocations;
+            info.secretRead = result->secret_read;
+            info.secretImported = result->secret_imported;
+            info.secretUnchanged = result->secret_unchanged;
+            info.notImported = result->not_imported;
+            for (gpgme_import_status_t status = result->imports; status; status = status->next) {
+                GpgImportedKey key;
+                key.fpr = QString::fromLatin1(status->fpr);
+                key.importStatus = int(status->status);
+                info.importedKeys.append(key);
+                if (status->result && info.error.isEmpty() && result->not_imported > 0)
+                    info.error = QString::fromUtf8(gpgme_strerror(status->result));
+            }
+        }
+        if (!err && info.considered == 0 && !noData)
+            call.reply.insert("diagnostics", diagnosticsOf(call.ctx));
+    }
+    call.reply.insert("error", uint(err));
+    call.reply.insert("noData", noData);
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << info;
+    call.reply.insert("info", bytes);
+}
+
+// The armoured public keys of "ids", one after the other, as bulk "output"; an id gpg cannot
+// export adds nothing.
+void exportKeys(Call &call, const QVariantMap &fields)
+{
+    QByteArray output;
+    for (const QString &id : fields.value("ids").toStringList()) {
+        Data dataOut;
+        Sink sink{&output, unlimited};
+        if (newDataInto(&dataOut, &sink))
+            continue;
+        gpgme_op_export(call.ctx, id.toLatin1().constData(), 0, dataOut.handle);
+    }
+    call.bulk.insert("output", output);
+}
+
+// Deletes the keys of "ids", secret parts too, without questions; an id of no key is passed by.
+void deleteKeys(Call &call, const QVariantMap &fields)
+{
+    for (const QString &id : fields.value("ids").toStringList()) {
+        gpgme_key_t key = nullptr;
+        if (!gpgme_op_keylist_start(call.ctx, id.toLatin1().constData(), 0)) {
+            gpgme_op_keylist_next(call.ctx, &key);
+            gpgme_op_keylist_end(call.ctx);
+        }
+        if (!key)
+            continue;
+        gpgme_op_delete_ext(call.ctx, key, GPGME_DELETE_ALLOW_SECRET | GPGME_DELETE_FORCE);
+        gpgme_key_unref(key);
+    }
+}
+
 struct NamedOperation {
     const char *name;
     Operation run;
@@ -361,6 +469,9 @@ const NamedOperation kOperations[] = {
     {"verify", verify},
     {"verifyDetached", verifyDetached},
     {"encryptSign", encryptSign},
+    {"import", importKeys},
+    {"export", exportKeys},
+    {"delete", deleteKeys},
 };
 
 }  // namespace

@@ -71,7 +71,6 @@ void GpgContext::listInBackground()
             qCWarning(lcGpg) << "the first listing of the keyring failed:" << reply.lostReason;
         // A change of the keyring listed meanwhile is newer than this listing.
         if (mListings == listingsBefore) {
-            forgetKeyHandles();
             mKeyCache = listed.value_or(GpgKeyList());
             ++mListings;
         }
@@ -122,7 +121,6 @@ GpgContext::~GpgContext()
     // The engine exits when its connection closes (and is killed when it does not, soon).
     mEngine.reset();
     clearPasswordCache();
-    forgetKeyHandles();
     if (mCtx)
         gpgme_release(mCtx);
     stopAgent();
@@ -273,16 +271,8 @@ void GpgContext::refreshKeyList()
     if (started < mNewestStored)
         return;
     mNewestStored = started;
-    forgetKeyHandles();
     mKeyCache = std::move(listed);
     ++mListings;
-}
-
-void GpgContext::forgetKeyHandles()
-{
-    for (gpgme_key_t key : qAsConst(mKeyHandles))
-        gpgme_key_unref(key);
-    mKeyHandles.clear();
 }
 
 GpgKey GpgContext::getKeyById(QString id)

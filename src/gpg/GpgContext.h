@@ -474,8 +474,6 @@ private:
     quint64 mListingsStarted = 0;
     quint64 mNewestStored = 0;
     void listInBackground();
-    QHash<QString, gpgme_key_t> mKeyHandles;  // recipients and signers looked up since the last change
-    void forgetKeyHandles();
 };
 
 }  // namespace GpgME

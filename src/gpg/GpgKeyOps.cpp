@@ -1,5 +1,5 @@
-// Key operations of the crypto context: import, export, delete, generate, and the direct run
-// of the gpg executable.
+// Key operations of the crypto context: import, export, delete (in the engine process),
+// generate, and the direct run of the gpg executable.
 #include <QApplication>
 #include <QDebug>
 #include <QEventLoop>
@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "engine/EngineStreams.h"
 #include "gpg/GpgContext.h"
 
 namespace GpgME {
@@ -28,94 +29,53 @@ QByteArray GpgContext::engineDiagnostics()
 
 GpgImportInformation GpgContext::importKey(QByteArray inBuffer)
 {
-    const EngineScope engine(this);
     GpgImportInformation info;
-    gpgme_data_t dataIn = nullptr;
-    gpgme_error_t err = checkErr(
-        gpgme_data_new_from_mem(&dataIn, inBuffer.constData(), size_t(inBuffer.size()), 1));
-    if (!err && mCtx) {
-        // gpg says NODATA for input without OpenPGP data; a failure to write the keyring it
-        // says in words only, on its diagnostics.
-        bool noData = false;
-        gpgme_set_ctx_flag(mCtx, "full-status", "1");
-        gpgme_set_status_cb(
-            mCtx,
-            [](void *hook, const char *keyword, const char *) -> gpgme_error_t {
-                if (qstrcmp(keyword, "NODATA") == 0)
-                    *static_cast<bool *>(hook) = true;
-                return 0;
-            },
-            &noData);
-        err = gpgme_op_import(mCtx, dataIn);
-        gpgme_set_status_cb(mCtx, nullptr, nullptr);
-        gpgme_set_ctx_flag(mCtx, "full-status", "0");
-        mLastError = err;
-        gpgme_import_result_t result = gpgme_op_import_result(mCtx);
-        if (result) {
-            info.considered = result->considered;
-            info.noUserId = result->no_user_id;
-            info.imported = result->imported;
-            info.importedRsa = result->imported_rsa;
-            info.unchanged = result->unchanged;
-            info.newUserIds = result->new_user_ids;
-            info.newSubKeys = result->new_sub_keys;
-            info.newSignatures = result->new_signatures;
-            info.newRevocations = result->new_revocations;
-            info.secretRead = result->secret_read;
-            info.secretImported = result->secret_imported;
-            info.secretUnchanged = result->secret_unchanged;
-            info.notImported = result->not_imported;
-            for (gpgme_import_status_t status = result->imports; status; status = status->next) {
-                GpgImportedKey key;
-                key.fpr = QString::fromLatin1(status->fpr);
-                key.importStatus = int(status->status);
-                info.importedKeys.append(key);
-            }
-        }
-        checkErr(err);
-        // A keyring that cannot be written (a full disk, a folder that is not writable) makes
-        // gpg refuse the keys it read: that is not "no keys found".
-        if (err) {
-            info.error = gpgErrString(err);
-        } else if (info.considered == 0 && !noData && !inBuffer.isEmpty()
-                   && inBuffer.size() <= maxCheckedImportSize) {
-            // Nothing was considered although the data was not empty: did it hold keys?
-            const QByteArray diagnostics = engineDiagnostics();
-            const GpgRun shown = runGpg({"--with-colons", "--show-keys"}, inBuffer, nullptr);
-            if (shown.out.contains("\npub:") || shown.out.startsWith("pub:")
-                || shown.out.contains("\nsec:") || shown.out.startsWith("sec:"))
-                info.error = diagnostics.isEmpty() ? tr("gpg could not write the keyring.")
-                                                   : QString::fromLocal8Bit(diagnostics).trimmed();
-        } else if (result && result->not_imported > 0) {
-            for (gpgme_import_status_t status = result->imports; status; status = status->next)
-                if (status->result && info.error.isEmpty())
-                    info.error = gpgErrString(status->result);
-        }
+    const Engine::Client::Reply reply = callEngine("import", QVariantMap(), {{"input", inBuffer}});
+    if (reply.lost) {
+        info.error = reply.lostReason;
+        emit keyDBChanged();
+        return info;
+    }
+    {
+        QDataStream in(reply.fields.value("info").toByteArray());
+        in >> info;
+        if (in.status() != QDataStream::Ok)
+            info = GpgImportInformation();
+    }
+    const gpgme_error_t err = gpgme_error_t(reply.fields.value("error").toUInt());
+    mLastError = err;
+    checkErr(err);
+    // A keyring that cannot be written (a full disk, a folder that is not writable) makes gpg
+    // refuse the keys it read: that is not "no keys found".
+    if (err) {
+        info.error = gpgErrString(err);
+    } else if (info.considered == 0 && !reply.fields.value("noData").toBool() && !inBuffer.isEmpty()
+               && inBuffer.size() <= maxCheckedImportSize) {
+        // Nothing was considered although the data was not empty: did it hold keys?
+        const QByteArray diagnostics = reply.fields.value("diagnostics").toByteArray();
+        const GpgRun shown = runGpg({"--with-colons", "--show-keys"}, inBuffer, nullptr);
+        if (shown.out.contains("\npub:") || shown.out.startsWith("pub:")
+            || shown.out.contains("\nsec:") || shown.out.startsWith("sec:"))
+            info.error = diagnostics.isEmpty() ? tr("gpg could not write the keyring.")
+                                               : QString::fromLocal8Bit(diagnostics).trimmed();
     }
     emit keyDBChanged();
-    if (dataIn)
-        gpgme_data_release(dataIn);
     return info;
 }
 
 bool GpgContext::exportKeys(QStringList *uidList, QByteArray *outBuffer)
 {
-    const EngineScope engine(this);
     outBuffer->clear();
     if (uidList->isEmpty()) {
         QMessageBox::critical(QApplication::activeWindow(), "Export Keys Error", "No Keys Selected");
         return false;
     }
-    if (!mCtx)
-        return true;
-    for (const QString &id : *uidList) {
-        gpgme_data_t dataOut = nullptr;
-        if (checkErr(gpgme_data_new(&dataOut)))
-            continue;
-        if (!checkErr(gpgme_op_export(mCtx, id.toLatin1().constData(), 0, dataOut)))
-            checkErr(readToBuffer(dataOut, outBuffer));
-        gpgme_data_release(dataOut);
+    Engine::Client::Reply reply = callEngine("export", {{"ids", *uidList}});
+    if (reply.lost) {
+        showEngineLost(tr("Error exporting:"), reply);
+        return false;
     }
+    *outBuffer = reply.fields.take("output").toByteArray();
     return true;
 }
 
@@ -261,20 +221,9 @@ bool GpgContext::exportSecretBlock(const QStringList &homeArgs, const QString &u
 
 void GpgContext::deleteKeys(QStringList *uidList)
 {
-    const EngineScope engine(this);
-    if (mCtx) {
-        for (const QString &id : *uidList) {
-            gpgme_key_t key = nullptr;
-            if (!gpgme_op_keylist_start(mCtx, id.toLatin1().constData(), 0)) {
-                gpgme_op_keylist_next(mCtx, &key);
-                gpgme_op_keylist_end(mCtx);
-            }
-            if (!key)
-                continue;
-            checkErr(gpgme_op_delete_ext(mCtx, key, GPGME_DELETE_ALLOW_SECRET | GPGME_DELETE_FORCE));
-            gpgme_key_unref(key);
-        }
-    }
+    const Engine::Client::Reply reply = callEngine("delete", {{"ids", *uidList}});
+    if (reply.lost)
+        showEngineLost(tr("Error deleting:"), reply);
     emit keyDBChanged();
 }
 

@@ -90,6 +90,9 @@ private slots:
         GpgImportInformation info;
         {
             FullDisk full(100);
+            // The limit holds for processes started under it: the engine process that runs
+            // gpg is started again inside it.
+            ctx.engineClient()->stop();
             info = ctx.importKey(TestAppDir::fixture("bob.pub.asc"));
         }
         QVERIFY2(info.error.contains("File too large"), qPrintable(info.error));

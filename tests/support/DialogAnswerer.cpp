@@ -205,6 +205,10 @@ void DialogAnswerer::poll()
     if (answerers().isEmpty() || answerers().last() != this)
         return;
     mHandled.removeAll(QPointer<QWidget>());
+    if (mWaitingForClose && (!mLastAnswered || !mLastAnswered->isVisible())) {
+        mWaitingForClose = false;
+        return;
+    }
     QWidget *modal = QApplication::activeModalWidget();
     if (!modal || !modal->isVisible())
         return;
@@ -223,6 +227,8 @@ void DialogAnswerer::poll()
         return;
     }
     Answer answer = mAnswers.takeFirst();
+    mLastAnswered = modal;
+    mWaitingForClose = true;
     // Answer from the event loop, not from inside the timer slot, so the dialog's own exec()
     // loop is the one that returns.
     QTimer::singleShot(0, modal, [answer, guard]() {

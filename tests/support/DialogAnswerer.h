@@ -73,5 +73,10 @@ private:
     QList<Answer> mAnswers;
     QList<Seen> mSeen;
     QList<QPointer<QWidget>> mHandled;  // still open dialogs already answered
+    // The dialog answered last, until a tick has seen it closed: the code that opened it runs
+    // on once it closes (in the same pass of the event loop as the answer, under load), and
+    // the modal widget under it, which that code may be about to close, waits for the next tick.
+    QPointer<QWidget> mLastAnswered;
+    bool mWaitingForClose = false;
     int mUnexpected = 0;
 };
