@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/DataFlow.h"
+#include "engine/EngineCertify.h"
 #include "engine/EngineGpgme.h"
 #include "engine/EngineServer.h"
 #include "engine/EngineStreams.h"
@@ -361,6 +362,12 @@ const NamedOperation kOperations[] = {
     {"verify", verify},
     {"verifyDetached", verifyDetached},
     {"encryptSign", encryptSign},
+    {"keyState", keyState},
+    {"certifyingKeys", certifyingKeys},
+    {"editCertifications", editCertifications},
+    {"revokeKey", revokeKey},
+    {"importRevocation", importRevocation},
+    {"keyDetails", keyDetails},
 };
 
 }  // namespace
