@@ -56,7 +56,8 @@ QString gpgWords(gpgme_ctx_t ctx)
 {
     QByteArray text;
     Data diagnostics;
-    if (!gpgme_data_new(&diagnostics.handle) && !gpgme_op_getauditlog(ctx, diagnostics.handle, GPGME_AUDITLOG_DIAG)
+    if (!gpgme_data_new(&diagnostics.handle)
+        && !gpgme_op_getauditlog(ctx, diagnostics.handle, GPGME_AUDITLOG_DIAG)
         && gpgme_data_seek(diagnostics.handle, 0, SEEK_SET) == 0) {
         char buffer[4096];
         ssize_t n;
@@ -233,7 +234,8 @@ void editCertifications(Call &call, const QVariantMap &fields)
     gpgme_error_t err = gpgme_signers_add(call.ctx, signingKey.get());
     if (!err)
         err = withPassphrase(call, [&]() -> gpgme_error_t {
-            return revoke ? gpgme_op_revsig(call.ctx, key.get(), signingKey.get(), uids.constData(), GPGME_REVSIG_LFSEP)
+            return revoke ? gpgme_op_revsig(call.ctx, key.get(), signingKey.get(), uids.constData(),
+                                            GPGME_REVSIG_LFSEP)
                           : gpgme_op_keysign(call.ctx, key.get(), uids.constData(), 0, flags);
         });
     call.reply.insert("words", gpgWords(call.ctx));

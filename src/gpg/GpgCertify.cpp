@@ -218,7 +218,8 @@ bool GpgContext::importRevocation(const QByteArray &fileContents, QString *revok
     for (const GpgKey &key : mKeyCache)
         if (key.revoked)
             revokedBefore << key.fpr;
-    const Engine::Client::Reply reply = callEngine("importRevocation", QVariantMap(), {{"certificate", certificate}});
+    const Engine::Client::Reply reply =
+        callEngine("importRevocation", QVariantMap(), {{"certificate", certificate}});
     const gpgme_error_t err = errorOf(reply);
     mLastError = err;
     emit keyDBChanged();
