@@ -39,11 +39,14 @@ private slots:
             QTest::qWait(300);  // the end of the connection arrives while the question is open
             qobject_cast<QDialog *>(dialog)->reject();
         });
+        QSignalSpy changed(&ctx, &GpgContext::keyDBChanged);
         QString reason;
         QVERIFY(!ctx.certifyUserIds(Fixtures::aliceFpr, Fixtures::bobFpr, {Fixtures::bobUid}, true, &reason));
         QCOMPARE(reason, QString("The crypto engine stopped unexpectedly (signal 9)."));
         QCOMPARE(answers.titles(), QStringList{"Enter Password"});
         QCOMPARE(answers.unexpected(), 0);
+        QVERIFY(answers.seen().first().text.contains("Alice Example"));  // the signing key
+        QCOMPARE(changed.count(), 1);
         QVERIFY(certificationClasses(dir, Fixtures::bobFpr, Fixtures::aliceId).isEmpty());
 
         DialogAnswerer again;
