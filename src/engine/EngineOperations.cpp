@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/DataFlow.h"
+#include "engine/EngineCertify.h"
 #include "engine/EngineGpgme.h"
 #include "engine/EngineServer.h"
 #include "engine/EngineStreams.h"
@@ -472,6 +473,12 @@ const NamedOperation kOperations[] = {
     {"import", importKeys},
     {"export", exportKeys},
     {"delete", deleteKeys},
+    {"keyState", keyState},
+    {"certifyingKeys", certifyingKeys},
+    {"editCertifications", editCertifications},
+    {"revokeKey", revokeKey},
+    {"importRevocation", importRevocation},
+    {"keyDetails", keyDetails},
 };
 
 }  // namespace

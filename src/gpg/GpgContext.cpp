@@ -291,24 +291,23 @@ GpgKey GpgContext::getKeyByFpr(QString fpr)
     return GpgKey();
 }
 
-GpgKeyDetails GpgContext::getKeyDetails(QString id)
-{
-    const EngineScope engine(this);
-    if (!mCtx)
-        return GpgKeyDetails();
-    gpgme_key_t key = nullptr;
-    const QByteArray pattern = id.toLatin1();
-    gpgme_get_key(mCtx, pattern.constData(), &key, 1);
-    if (!key)
-        gpgme_get_key(mCtx, pattern.constData(), &key, 0);
-    const KeyRef held(key);
-    return GpgKeyDetails::fromKey(key);
-}
+GpgKeyDetails GpgContext::getKeyDetails(QString id) { return listedDetails({{"key", id}}); }
 
 GpgKeyDetails GpgContext::relistKeyDetails(const QString &fpr, bool secret)
 {
-    const KeyRef key = relistKey(fpr, secret);
-    return GpgKeyDetails::fromKey(key.get());
+    return listedDetails({{"key", fpr}, {"relist", true}, {"secret", secret}});
+}
+
+GpgKeyDetails GpgContext::listedDetails(const QVariantMap &fields)
+{
+    if (fields.value("key").toString().isEmpty())
+        return GpgKeyDetails();
+    const Engine::Client::Reply reply = callEngine("keyDetails", fields);
+    if (reply.lost) {
+        showEngineLost(tr("Error listing the keys:"), reply);
+        return GpgKeyDetails();
+    }
+    return Engine::valueFrom<GpgKeyDetails>(reply.fields.value("details").toByteArray());
 }
 
 gpgme_error_t GpgContext::checkErr(gpgme_error_t err)

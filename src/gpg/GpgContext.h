@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/DataFlow.h"
+#include "engine/EngineCertify.h"
 #include "engine/EngineClient.h"
 #include "engine/EngineGpgme.h"
 #include "gpg/GpgImportInformation.h"
@@ -42,10 +43,10 @@ using Data = Engine::Data;
 
 // The program's single gateway to OpenPGP: the key cache, the passphrase cache and every message
 // and key operation on APPDIR/bin/gpg and the keyring APPDIR/keydb. The listing and the message
-// operations run in the crypto engine process APPDIR/sealpad-engine (src/engine), started with
-// the context; their calls wait in a local event loop, and an engine that stops during one makes
-// it fail with a message and is started again for the next. The other operations run on a
-// GPGME context of this process.
+// operations, the key details, certifications and key revocations run in the crypto engine
+// process APPDIR/sealpad-engine (src/engine), started with the context; their calls wait in a
+// local event loop, and an engine that stops during one makes it fail with a message and is
+// started again for the next. The other operations run on a GPGME context of this process.
 class GpgContext : public QObject
 {
     Q_OBJECT
@@ -309,7 +310,7 @@ public:
     // empty line ends the comment for gpg). A wrong passphrase is asked for again, as for a
     // signature.
     bool revokeKey(const QString &fpr, KeyRevocationReason why, const QString &comment, QString *reason);
-    static constexpr int maxRevocationCommentLines = 20;
+    static constexpr int maxRevocationCommentLines = Engine::maxRevocationCommentLines;
     // The importable certificate in the contents of a stored revocation certificate (as key
     // generation writes it to keydb/openpgp-revocs.d/FPR.rev): the colon that protects its
     // armour from a careless import removed. Empty when the text holds no such armour.
@@ -390,6 +391,8 @@ private:
     std::unique_ptr<Engine::Client> mEngine;
     Engine::Client::Reply callEngine(const QString &operation, const QVariantMap &fields,
                                      const QHash<QString, QByteArray> &bulk = {});
+    // The key details the engine's "keyDetails" lists for FIELDS (EngineCertify.h).
+    GpgKeyDetails listedDetails(const QVariantMap &fields);
     // Shows that the engine stopped during an operation, under TITLE, in the active window.
     void showEngineLost(const QString &title, const Engine::Client::Reply &reply);
     // The fields of the recipient and signer lookups in the engine: their cache lives as long

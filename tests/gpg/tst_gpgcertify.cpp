@@ -114,6 +114,9 @@ private slots:
         bool certified = true, revoked = true;
         {
             FullDisk full(100);
+            // The crypto engine, and every gpg it starts, must run under the limit: it starts
+            // again with the next call.
+            ctx.engineClient()->stop();
             certified = ctx.certifyUserIds(Fixtures::bobFpr, Fixtures::aliceFpr, {Fixtures::aliceUid}, true,
                                            &certifyReason);
             revoked = ctx.revokeKey(Fixtures::bobFpr, GpgContext::KeyCompromised, "lost", &revokeReason);

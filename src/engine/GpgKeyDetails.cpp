@@ -1,4 +1,4 @@
-#include "gpg/GpgKeyDetails.h"
+#include "engine/GpgKeyDetails.h"
 
 #include <QDataStream>
 
@@ -6,7 +6,12 @@
 
 #include <gpgme.h>
 
+#include "engine/StreamedParts.h"
+
 namespace {
+
+using Engine::readParts;
+using Engine::writeParts;
 
 QString latin1(const char *text)
 {
@@ -33,35 +38,6 @@ quint32 packFlags(std::initializer_list<bool> flags)
 bool flag(quint32 bits, int index)
 {
     return bits & (quint32(1) << index);
-}
-
-// Reads a list written as its count followed by its items; a count out of range leaves the
-// list empty and marks the stream corrupt.
-template <typename T>
-void readParts(QDataStream &in, QList<T> *parts)
-{
-    parts->clear();
-    qint32 count = 0;
-    in >> count;
-    if (in.status() != QDataStream::Ok)
-        return;
-    if (count < 0 || count > GpgKeyDetails::maxStreamedParts) {
-        in.setStatus(QDataStream::ReadCorruptData);
-        return;
-    }
-    for (qint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
-        T part;
-        in >> part;
-        parts->append(part);
-    }
-}
-
-template <typename T>
-void writeParts(QDataStream &out, const QList<T> &parts)
-{
-    out << qint32(parts.size());
-    for (const T &part : parts)
-        out << part;
 }
 
 }  // namespace

@@ -1,0 +1,313 @@
+// The engine's certifications and revocations, and the listing of one key. Every key an
+// operation needs is listed here, on the call's context; only plain values go back.
+#include "engine/EngineCertify.h"
+
+#include <QHash>
+#include <QRegularExpression>
+
+#include <memory>
+
+#include "engine/DataFlow.h"
+#include "engine/EngineServer.h"
+#include "engine/GpgKeyDetails.h"
+#include "engine/GpgKeyState.h"
+#include "engine/StreamedParts.h"
+
+namespace Engine {
+
+using namespace DataFlow;
+
+namespace {
+
+struct KeyUnref {
+    void operator()(gpgme_key_t key) const
+    {
+        if (key)
+            gpgme_key_unref(key);
+    }
+};
+using Key = std::unique_ptr<_gpgme_key, KeyUnref>;
+
+// The key ID names, public part (or the secret one when SECRET); null when there is none.
+Key keyNamed(gpgme_ctx_t ctx, const QString &id, bool secret)
+{
+    gpgme_key_t key = nullptr;
+    if (id.isEmpty() || gpgme_get_key(ctx, id.toLatin1().constData(), &key, secret ? 1 : 0))
+        key = nullptr;
+    return Key(key);
+}
+
+// The first key a listing of ID finds, as the keyring holds it now (never from a cache), the
+// secret listing when SECRET; null when there is none.
+Key firstListed(gpgme_ctx_t ctx, const QString &id, bool secret)
+{
+    gpgme_key_t key = nullptr;
+    if (!id.isEmpty() && !gpgme_op_keylist_start(ctx, id.toLatin1().constData(), secret ? 1 : 0)) {
+        if (gpgme_op_keylist_next(ctx, &key))
+            key = nullptr;
+        gpgme_op_keylist_end(ctx);
+    }
+    return Key(key);
+}
+
+// What gpg wrote on its standard error during the last operation on CTX, as people read it.
+// (The program's GpgContext::engineWords reads the same of its own contexts.)
+QString gpgWords(gpgme_ctx_t ctx)
+{
+    QByteArray text;
+    Data diagnostics;
+    if (!gpgme_data_new(&diagnostics.handle)
+        && !gpgme_op_getauditlog(ctx, diagnostics.handle, GPGME_AUDITLOG_DIAG)
+        && gpgme_data_seek(diagnostics.handle, 0, SEEK_SET) == 0) {
+        char buffer[4096];
+        ssize_t n;
+        while ((n = gpgme_data_read(diagnostics.handle, buffer, sizeof buffer)) > 0)
+            text.append(buffer, n);
+    }
+    return QString::fromLocal8Bit(text).trimmed();
+}
+
+bool isSelfSignature(gpgme_key_sig_t sig, const char *primaryKeyId)
+{
+    return sig->keyid && primaryKeyId && qstrcmp(sig->keyid, primaryKeyId) == 0;
+}
+
+bool isRevocation(gpgme_key_sig_t sig) { return sig->revoked || sig->sig_class == 0x30; }
+
+GpgKeyState stateOf(gpgme_key_t key)
+{
+    GpgKeyState state;
+    if (!key || !key->subkeys)
+        return state;
+    state.found = true;
+    state.fpr = QString::fromLatin1(key->subkeys->fpr);
+    state.keyId = QString::fromLatin1(key->subkeys->keyid);
+    state.secret = key->secret;
+    state.revoked = key->revoked;
+    state.expired = key->expired;
+    state.expires = key->subkeys->expires;
+    state.ownerTrust = int(key->owner_trust);
+    state.validity = key->uids ? int(key->uids->validity) : 0;
+    for (gpgme_subkey_t sub = key->subkeys->next; sub; sub = sub->next)
+        state.subkeys.append(GpgSubkeyState{QString::fromLatin1(sub->keyid), sub->expires, bool(sub->revoked)});
+    for (gpgme_user_id_t uid = key->uids; uid; uid = uid->next) {
+        GpgUserIdState uidState;
+        uidState.uid = QString::fromUtf8(uid->uid);
+        uidState.revoked = uid->revoked;
+        uidState.invalid = uid->invalid;
+        // The latest signature of each other key decides: a revocation after a certification
+        // takes it back, a certification after a revocation stands again.
+        QHash<QString, gpgme_key_sig_t> latest;
+        QStringList order;
+        for (gpgme_key_sig_t sig = uid->signatures; sig; sig = sig->next) {
+            if (!sig->keyid || isSelfSignature(sig, key->subkeys->keyid))
+                continue;
+            const QString signer = QString::fromLatin1(sig->keyid);
+            gpgme_key_sig_t &current = latest[signer];
+            if (!current) {
+                order << signer;
+                current = sig;
+            } else if (sig->timestamp > current->timestamp
+                       || (sig->timestamp == current->timestamp && isRevocation(sig))) {
+                current = sig;
+            }
+        }
+        for (const QString &signer : order) {
+            gpgme_key_sig_t sig = latest.value(signer);
+            if (isRevocation(sig) || sig->expired || sig->invalid)
+                continue;
+            uidState.certifiers << signer;
+            if (!sig->exportable)
+                uidState.localCertifiers << signer;
+        }
+        state.uids.append(uidState);
+    }
+    return state;
+}
+
+// Answers the key editor's prompts for a revocation of the whole key: "revkey", yes to revoking
+// the key, the reason code, the comment line by line and an empty line, yes to the reason, then
+// "save". Any other prompt, or more prompts than the dialog can take, ends the edit unfinished.
+struct RevokeDialog {
+    QByteArray code;
+    QList<QByteArray> commentLines;
+    int commentSent = 0;
+    int editorPrompts = 0;
+    int prompts = 0;
+    QString unexpected;  // the prompt that was not answered
+    bool badPassphrase = false;  // gpg's status said so: GPGME reports the edit as done
+    static constexpr int maxPrompts = maxRevocationCommentLines + 12;
+
+    static gpgme_error_t answer(void *opaque, const char *keyword, const char *args, int fd)
+    {
+        auto *dialog = static_cast<RevokeDialog *>(opaque);
+        if (!keyword)
+            return 0;
+        const QByteArray kind(keyword);
+        const QByteArray prompt(args ? args : "");
+        if (fd < 0) {  // a status line, no question
+            const QList<QByteArray> fields = prompt.split(' ');
+            if (kind == "BAD_PASSPHRASE"
+                || ((kind == "ERROR" || kind == "FAILURE")
+                    && gpg_err_code(gpgme_error_t(fields.value(1).toULong())) == GPG_ERR_BAD_PASSPHRASE))
+                dialog->badPassphrase = true;
+            return 0;
+        }
+        if (kind != "GET_LINE" && kind != "GET_BOOL")
+            return 0;
+        if (++dialog->prompts > maxPrompts) {
+            dialog->unexpected = QString::fromLatin1(prompt);
+            return gpgme_error(GPG_ERR_GENERAL);
+        }
+        QByteArray reply;
+        if (prompt == "keyedit.prompt") {
+            reply = ++dialog->editorPrompts == 1 ? "revkey" : dialog->editorPrompts == 2 ? "save" : "quit";
+        } else if (prompt == "keyedit.revoke.subkey.okay" || prompt == "ask_revocation_reason.okay"
+                   || prompt == "keyedit.save.okay") {
+            reply = "y";
+        } else if (prompt == "ask_revocation_reason.code") {
+            reply = dialog->code;
+        } else if (prompt == "ask_revocation_reason.text") {
+            if (dialog->commentSent < dialog->commentLines.size())
+                reply = dialog->commentLines.at(dialog->commentSent++);
+        } else {
+            dialog->unexpected = QString::fromLatin1(prompt);
+            return gpgme_error(GPG_ERR_GENERAL);
+        }
+        reply += '\n';
+        return gpgme_io_writen(fd, reply.constData(), size_t(reply.size())) == 0
+                   ? 0
+                   : gpgme_error_from_syserror();
+    }
+};
+
+}  // namespace
+
+void keyState(Call &call, const QVariantMap &fields)
+{
+    const QString id = fields.value("key").toString();
+    const gpgme_keylist_mode_t mode = gpgme_get_keylist_mode(call.ctx);
+    gpgme_set_keylist_mode(call.ctx, GPGME_KEYLIST_MODE_LOCAL | GPGME_KEYLIST_MODE_SIGS);
+    const Key key = firstListed(call.ctx, id, false);
+    gpgme_set_keylist_mode(call.ctx, mode);
+    GpgKeyState state = stateOf(key.get());
+    if (state.found && keyNamed(call.ctx, id, true))
+        state.secret = true;
+    call.reply.insert("state", bytesOf(state));
+}
+
+void certifyingKeys(Call &call, const QVariantMap &)
+{
+    QList<GpgKeyState> keys;
+    gpgme_error_t err = gpgme_op_keylist_start(call.ctx, nullptr, 1);
+    gpgme_key_t listed = nullptr;
+    while (!err && !gpgme_op_keylist_next(call.ctx, &listed)) {
+        const Key key(listed);
+        if (key->subkeys && key->can_certify && !key->revoked && !key->expired && !key->disabled
+            && !key->invalid) {
+            GpgKeyState state = stateOf(key.get());
+            state.secret = true;
+            keys.append(state);
+        }
+    }
+    if (!err)
+        gpgme_op_keylist_end(call.ctx);
+    call.reply.insert("error", uint(err));
+    call.reply.insert("keys", listBytes(keys));
+}
+
+void editCertifications(Call &call, const QVariantMap &fields)
+{
+    const Key key = keyNamed(call.ctx, fields.value("key").toString(), false);
+    const Key signingKey = keyNamed(call.ctx, fields.value("signer").toString(), true);
+    if (!key || !signingKey) {
+        call.reply.insert("error", uint(gpgme_error(GPG_ERR_NO_PUBKEY)));
+        return;
+    }
+    const bool revoke = fields.value("revoke").toBool();
+    // Several user ids travel in one argument, one per line, exactly as listed.
+    const QByteArray uids = fields.value("userIds").toStringList().join('\n').toUtf8();
+    unsigned int flags = GPGME_KEYSIGN_LFSEP | GPGME_KEYSIGN_NOEXPIRE;
+    if (!fields.value("exportable").toBool())
+        flags |= GPGME_KEYSIGN_LOCAL;
+    gpgme_signers_clear(call.ctx);
+    gpgme_error_t err = gpgme_signers_add(call.ctx, signingKey.get());
+    if (!err)
+        err = withPassphrase(call, [&]() -> gpgme_error_t {
+            return revoke ? gpgme_op_revsig(call.ctx, key.get(), signingKey.get(), uids.constData(),
+                                            GPGME_REVSIG_LFSEP)
+                          : gpgme_op_keysign(call.ctx, key.get(), uids.constData(), 0, flags);
+        });
+    call.reply.insert("words", gpgWords(call.ctx));
+    gpgme_signers_clear(call.ctx);
+    call.reply.insert("error", uint(err));
+}
+
+void revokeKey(Call &call, const QVariantMap &fields)
+{
+    const Key key = keyNamed(call.ctx, fields.value("key").toString(), false);
+    if (!key) {
+        call.reply.insert("error", uint(gpgme_error(GPG_ERR_NO_PUBKEY)));
+        return;
+    }
+    RevokeDialog dialog;
+    dialog.code = QByteArray::number(fields.value("reason").toInt());
+    // An empty line ends gpg's comment, and a line break cannot stand inside a line.
+    const QString comment = fields.value("comment").toString();
+    for (const QString &line : comment.split(QRegularExpression(QStringLiteral("[\r\n]+")))) {
+        const QString trimmed = line.trimmed();
+        if (!trimmed.isEmpty() && dialog.commentLines.size() < maxRevocationCommentLines)
+            dialog.commentLines << trimmed.toUtf8();
+    }
+    Data out;
+    gpgme_error_t err = gpgme_data_new(&out.handle);
+    if (!err)
+        err = withPassphrase(call, [&]() -> gpgme_error_t {
+            dialog.commentSent = 0;
+            dialog.editorPrompts = 0;
+            dialog.prompts = 0;
+            dialog.unexpected.clear();
+            dialog.badPassphrase = false;
+            const gpgme_error_t e =
+                gpgme_op_interact(call.ctx, key.get(), 0, &RevokeDialog::answer, &dialog, out.handle);
+            // A wrong passphrase asks again, as for every other operation.
+            return !e && dialog.badPassphrase ? gpgme_error(GPG_ERR_BAD_PASSPHRASE) : e;
+        });
+    call.reply.insert("words", gpgWords(call.ctx));
+    call.reply.insert("unexpected", dialog.unexpected);
+    call.reply.insert("error", uint(err));
+}
+
+void importRevocation(Call &call, const QVariantMap &fields)
+{
+    const QByteArray certificate = fields.value("certificate").toByteArray();
+    Data in;
+    gpgme_error_t err = newDataFrom(&in, certificate);
+    QStringList imported;
+    if (!err) {
+        err = gpgme_op_import(call.ctx, in.handle);
+        if (gpgme_import_result_t result = gpgme_op_import_result(call.ctx))
+            for (gpgme_import_status_t status = result->imports; status; status = status->next)
+                if (status->fpr && !status->result)
+                    imported << QString::fromLatin1(status->fpr);
+        call.reply.insert("words", gpgWords(call.ctx));
+    }
+    call.reply.insert("imported", imported);
+    call.reply.insert("error", uint(err));
+}
+
+void keyDetails(Call &call, const QVariantMap &fields)
+{
+    const QString id = fields.value("key").toString();
+    Key key;
+    if (fields.value("relist").toBool()) {
+        key = firstListed(call.ctx, id, fields.value("secret").toBool());
+    } else {
+        key = keyNamed(call.ctx, id, true);
+        if (!key)
+            key = keyNamed(call.ctx, id, false);
+    }
+    call.bulk.insert("details", bytesOf(GpgKeyDetails::fromKey(key.get())));
+}
+
+}  // namespace Engine

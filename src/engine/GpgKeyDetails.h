@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include "engine/StreamedParts.h"
+
+struct _gpgme_key;  // GPGME's key record (gpgme_key_t points to one)
+
+// One subkey of a listed key (the primary key is the first), copied out of the engine's listing.
+struct GpgSubkeyDetails {
+    QString keyId;  // 16 hex digits
+    QString fpr;
+    // The public key algorithm by GPGME's number (gpgme_pubkey_algo_t) and by the name
+    // gpgme_pubkey_algo_name gives it ("RSA", "EdDSA", "ECDH"; empty for one GPGME does not know).
+    int pubkeyAlgo = 0;
+    QString algorithm;
+    unsigned int length = 0;  // bits
+    QString curve;            // an elliptic-curve key's curve ("ed25519", "cv25519"); else empty
+    qint64 created = 0;       // seconds since 1970-01-01 UTC
+    qint64 expires = 0;       // the same; 0: never
+    bool revoked = false;
+    bool expired = false;
+    bool disabled = false;
+    bool invalid = false;
+    bool canEncrypt = false;
+    bool canSign = false;
+    bool canCertify = false;
+    bool canAuthenticate = false;
+    bool secret = false;   // the secret part is in the keyring (a secret listing says so per subkey)
+    bool isCardKey = false;  // the secret part is on a smartcard
+};
+
+// One user id of a listed key.
+struct GpgUserIdDetails {
+    // Exactly the bytes GPGME lists: what key edits name the user id by (never a text cleaned
+    // for display). Mostly UTF-8, but the keyring holds whatever the key's owner wrote. Null
+    // when GPGME lists none.
+    QByteArray uid;
+    QString name;     // the parts GPGME reads from it, decoded as UTF-8
+    QString email;
+    QString comment;
+    // How far the engine trusts that the user id belongs to the key's owner, as GPGME counts
+    // it (gpgme_validity_t): 0 unknown, 1 undefined, 2 never, 3 marginal, 4 full, 5 ultimate.
+    int validity = 0;
+    bool revoked = false;
+    bool invalid = false;  // no valid self-signature
+};
+
+// Everything the windows read about one key, as the engine listed it at one moment: plain
+// values, which outlive the listing and any later operation of the engine. A default-made one
+// (found false) stands for an id the keyring does not know.
+struct GpgKeyDetails {
+    bool found = false;
+    QString fpr;           // the primary key's fingerprint
+    bool secret = false;   // the keyring holds the secret key
+    bool revoked = false;
+    bool expired = false;
+    bool disabled = false;
+    bool invalid = false;
+    bool canEncrypt = false;  // some usable subkey can encrypt (and so on)
+    bool canSign = false;
+    bool canCertify = false;
+    bool canAuthenticate = false;
+    // How far the user trusts the owner to certify other keys, on the validity's scale.
+    int ownerTrust = 0;
+    QList<GpgSubkeyDetails> subkeys;  // the primary key first, then the subkeys in the listing's order
+    QList<GpgUserIdDetails> uids;     // the primary user id first
+
+    bool isNull() const { return !found; }
+    // The primary key and the first user id; null when the listing holds none.
+    const GpgSubkeyDetails *primary() const { return subkeys.isEmpty() ? nullptr : &subkeys.first(); }
+    const GpgUserIdDetails *firstUserId() const { return uids.isEmpty() ? nullptr : &uids.first(); }
+    // The primary key's id; empty for a null key.
+    QString keyId() const { return subkeys.isEmpty() ? QString() : subkeys.first().keyId; }
+
+    // A copy of GPGME's record of a key (null gives a key not found). The record may be
+    // released afterwards.
+    static GpgKeyDetails fromKey(const _gpgme_key *key);
+
+    // A key read from a stream holds at most this many subkeys and as many user ids; a count
+    // beyond it (data from elsewhere that no keyring listing writes) sets the stream's status
+    // to QDataStream::ReadCorruptData and gives a null key.
+    static constexpr qint32 maxStreamedParts = Engine::maxStreamedParts;
+};
+
+// The key's values in the stream's own encoding, for another process of this program; read
+// back with the stream's version set as when written.
+QDataStream &operator<<(QDataStream &out, const GpgSubkeyDetails &subkey);
+QDataStream &operator>>(QDataStream &in, GpgSubkeyDetails &subkey);
+QDataStream &operator<<(QDataStream &out, const GpgUserIdDetails &userId);
+QDataStream &operator>>(QDataStream &in, GpgUserIdDetails &userId);
+QDataStream &operator<<(QDataStream &out, const GpgKeyDetails &key);
+QDataStream &operator>>(QDataStream &in, GpgKeyDetails &key);
