@@ -683,6 +683,7 @@ void MainWindow::decrypt()
     QString text;
     if (!pageText(&text))
         return;
+    const QPointer<EditorPage> page = edit->curPage();
     QByteArray message = text.toLatin1();
     GpgME::GpgContext::preventNoDataErr(&message);
     // A clear-signed text or a signed message that is not encrypted holds nothing to decrypt
@@ -703,7 +704,6 @@ void MainWindow::decrypt()
     }
     QByteArray decrypted;
     GpgME::GpgContext::DecryptedSignatures found;
-    const QPointer<EditorPage> page = edit->curPage();
     if (!mCtx->decrypt(message, &decrypted, &found))
         return;
     // A signed message shows the bar of its signatures; a PGP/MIME signed one is shown as its
@@ -813,10 +813,17 @@ bool MainWindow::showVerification(const VerificationSource &source)
 {
     if (edit->tabCount() == 0 || !edit->curPage())
         return false;
-    EditorPage *page = edit->curPage();
+    const QPointer<EditorPage> page = edit->curPage();
     page->closeNoteByClass("verifyNotification");
     auto *bar = new VerifyNotification(this, mCtx, mKeyList, page->getTextPage(), source);
-    if (!bar->refresh()) {
+    const bool signedText = bar->refresh();
+    // The verification waited for the engine: a page gone meanwhile has been told, and nothing
+    // more is done for it.
+    if (!pageAfterCall(page)) {
+        bar->close();
+        return true;
+    }
+    if (!signedText) {
         bar->close();
         return false;
     }

@@ -165,7 +165,8 @@ private:
     QString mBusyText;
     // The verify command's work: replaces the current page's verification bar by a new one;
     // false (and no bar) when the page's text gave no signature. With a SOURCE, the bar shows
-    // that verification (the signatures of the message just decrypted into the page).
+    // that verification (the signatures of the message just decrypted into the page). True as
+    // well, with nothing more to do, when the page was closed while its text was verified.
     bool showVerification(const VerificationSource &source = {});
 
     TextEdit *edit;

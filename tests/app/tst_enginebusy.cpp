@@ -21,20 +21,22 @@
 #include "base/SettingsKeys.h"
 #include "editor/TextEdit.h"
 #include "gpg/GpgContext.h"
+#include "verify/VerifyNotification.h"
 
 using GpgME::GpgContext;
 
 namespace {
 
-// Makes the application directory's engine decrypt slowly: bin/gpg becomes a script that waits
-// before every decryption and then runs the system's gpg with the same arguments.
-void slowDecryption(const TestAppDir &dir, double seconds)
+// Makes the application directory's engine decrypt and verify slowly: bin/gpg becomes a script
+// that waits before every decryption or verification and then runs the system's gpg with the
+// same arguments.
+void slowMessages(const TestAppDir &dir, double seconds)
 {
     const QString gpg = QStandardPaths::findExecutable("gpg");
     const QString script = dir.file("bin/gpg");
     QFile::remove(script);
     TestAppDir::writeFile(script, QString("#!/bin/sh\n"
-                                          "case \" $* \" in *\" --decrypt \"*) sleep %1;; esac\n"
+                                          "case \" $* \" in *\" --decrypt \"*|*\" --verify \"*) sleep %1;; esac\n"
                                           "exec %2 \"$@\"\n")
                                       .arg(seconds)
                                       .arg(gpg)
@@ -76,14 +78,15 @@ private:
     QList<Look> mLooks;
 };
 
-// A fresh application folder with these keys, whose engine decrypts slowly; no wizard at start.
+// A fresh application folder with these keys, whose engine decrypts and verifies slowly; no
+// wizard at start.
 struct SlowFixture {
     SlowFixture(const char *keys, double seconds, const std::function<void(const TestAppDir &)> &prepare = {})
     {
         dir.importFixture(keys);
         if (prepare)
             prepare(dir);
-        slowDecryption(dir, seconds);
+        slowMessages(dir, seconds);
         QSettings settings;
         Settings::showWizard.write(settings, false);
     }
@@ -196,16 +199,23 @@ private slots:
     }
 
     // A timer (or another copy of the program) may close the tab or choose another one while the
-    // decryption waits: the text never goes into another tab.
+    // decryption or verification waits: its result never goes into another tab.
     void resultStaysWithItsPage_data()
     {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("message");  // a fixture file
         QTest::addColumn<bool>("closeTab");
-        QTest::newRow("tab closed") << true;
-        QTest::newRow("other tab chosen") << false;
+        for (const bool closeTab : {true, false}) {
+            const char *what = closeTab ? "tab closed" : "other tab chosen";
+            QTest::addRow("decrypt, %s", what) << "decryptAct" << "bob-encrypted.asc" << closeTab;
+            QTest::addRow("verify, %s", what) << "verifyAct" << "alice-signed.txt" << closeTab;
+        }
     }
 
     void resultStaysWithItsPage()
     {
+        QFETCH(QString, command);
+        QFETCH(QString, message);
         QFETCH(bool, closeTab);
         SlowFixture f("bob.sec.asc", 1.0);
         MainWindow w;
@@ -214,7 +224,8 @@ private slots:
         w.editor()->newTab();
         QCOMPARE(tabs->count(), 2);
         QWidget *decrypted = tabs->currentWidget();
-        setPage(w, QString::fromLatin1(TestAppDir::fixture("bob-encrypted.asc")));
+        const QString text = QString::fromLatin1(TestAppDir::fixture(message));
+        setPage(w, text);
 
         DialogAnswerer answers;
         if (closeTab) {
@@ -227,7 +238,7 @@ private slots:
             else
                 tabs->setCurrentIndex(0);
         });
-        decrypt(w);
+        w.findChild<QAction *>(command)->trigger();
 
         QCOMPARE(answers.unexpected(), 0);
         if (closeTab) {
@@ -236,9 +247,15 @@ private slots:
             QCOMPARE(answers.titles(), QStringList({"Unsaved document", "Result not shown"}));
         } else {
             QCOMPARE(tabs->currentWidget(), decrypted);
-            QCOMPARE(page(w), QString("Secret for Bob\n"));
+            if (command == "decryptAct") {
+                QCOMPARE(page(w), QString("Secret for Bob\n"));
+            } else {
+                QCOMPARE(page(w), text);
+                QVERIFY(decrypted->findChild<VerifyNotification *>());
+            }
             tabs->setCurrentIndex(0);
             QCOMPARE(page(w), QString("the first page"));
+            QVERIFY(!tabs->currentWidget()->findChild<VerifyNotification *>());
         }
     }
 
