@@ -272,10 +272,10 @@ MainWindow::~MainWindow()
     disconnect(edit->tabWidget(), &QTabWidget::currentChanged, this, &MainWindow::showPageAttachments);
     for (auto it = mPageAttachments.cbegin(); it != mPageAttachments.cend(); ++it)
         disconnect(it.key(), &QObject::destroyed, this, nullptr);
-    // The context stops the keyring's gpg-agent when it goes.
     disconnect(mCtx, &GpgME::GpgContext::busyChanged, this, &MainWindow::showEngineBusy);
     if (mBusyCursor)
         QGuiApplication::restoreOverrideCursor();
+    // The context stops the keyring's gpg-agent when it goes.
     delete mCtx;
 }
 
