@@ -932,6 +932,34 @@ Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
         <source>Error deleting:</source>
         <translation>Fehler beim Löschen:</translation>
     </message>
+    <message>
+        <source>Encrypting...</source>
+        <translation>Wird verschlüsselt...</translation>
+    </message>
+    <message>
+        <source>Encrypting and signing...</source>
+        <translation>Wird verschlüsselt und signiert...</translation>
+    </message>
+    <message>
+        <source>Decrypting...</source>
+        <translation>Wird entschlüsselt...</translation>
+    </message>
+    <message>
+        <source>Signing...</source>
+        <translation>Wird signiert...</translation>
+    </message>
+    <message>
+        <source>Verifying...</source>
+        <translation>Signatur wird geprüft...</translation>
+    </message>
+    <message>
+        <source>Reading the keyring...</source>
+        <translation>Schlüsselbund wird gelesen...</translation>
+    </message>
+    <message>
+        <source>Working...</source>
+        <translation>In Arbeit...</translation>
+    </message>
 </context>
 <context>
     <name>ImportFromGnupgPage</name>
@@ -2778,6 +2806,14 @@ Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
     <message>
         <source>Sign and encrypt the message in one step</source>
         <translation>Die Nachricht in einem Schritt signieren und verschlüsseln</translation>
+    </message>
+    <message>
+        <source>Result not shown</source>
+        <translation>Ergebnis nicht angezeigt</translation>
+    </message>
+    <message>
+        <source>The tab was closed before the operation ended; its result is not shown.</source>
+        <translation>Der Tab wurde geschlossen, bevor der Vorgang endete; sein Ergebnis wird nicht angezeigt.</translation>
     </message>
 </context>
 <context>

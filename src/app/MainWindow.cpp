@@ -222,6 +222,7 @@ MainWindow::MainWindow(GpgME::GpgContext::FirstListing firstListing)
         });
     }
 
+    connect(mCtx, &GpgME::GpgContext::busyChanged, this, &MainWindow::showEngineBusy);
     connect(edit->tabWidget(), &QTabWidget::currentChanged, this, &MainWindow::disableTabActions);
     connect(edit->tabWidget(), &QTabWidget::currentChanged, this, &MainWindow::showPageAttachments);
 
@@ -271,6 +272,9 @@ MainWindow::~MainWindow()
     disconnect(edit->tabWidget(), &QTabWidget::currentChanged, this, &MainWindow::showPageAttachments);
     for (auto it = mPageAttachments.cbegin(); it != mPageAttachments.cend(); ++it)
         disconnect(it.key(), &QObject::destroyed, this, nullptr);
+    disconnect(mCtx, &GpgME::GpgContext::busyChanged, this, &MainWindow::showEngineBusy);
+    if (mBusyCursor)
+        QGuiApplication::restoreOverrideCursor();
     // The context stops the keyring's gpg-agent when it goes.
     delete mCtx;
 }
@@ -612,6 +616,38 @@ bool MainWindow::pageText(QString *text) const
     return true;
 }
 
+EditorPage *MainWindow::pageAfterCall(const QPointer<EditorPage> &page)
+{
+    if (page) {
+        edit->tabWidget()->setCurrentWidget(page);
+        return page;
+    }
+    QMessageBox box(QMessageBox::Warning, tr("Result not shown"),
+                    tr("The tab was closed before the operation ended; its result is not shown."),
+                    QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+    return nullptr;
+}
+
+void MainWindow::showEngineBusy(bool busy, const QString &what)
+{
+    if (busy) {
+        mBusyText = what;
+        statusBar()->showMessage(what);
+        if (!mBusyCursor)
+            QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+        mBusyCursor = true;
+        return;
+    }
+    if (mBusyCursor)
+        QGuiApplication::restoreOverrideCursor();
+    mBusyCursor = false;
+    // A message shown during the call (the key manager's, say) stays.
+    if (statusBar()->currentMessage() == mBusyText)
+        statusBar()->clearMessage();
+}
+
 void MainWindow::encrypt()
 {
     QString text;
@@ -619,7 +655,8 @@ void MainWindow::encrypt()
         return;
     QStringList keys = Recipients::forEncryption(mKeyList->getChecked(), mCtx->keys(), settings);
     QByteArray encrypted;
-    if (mCtx->encrypt(&keys, text.toUtf8(), &encrypted))
+    const QPointer<EditorPage> page = edit->curPage();
+    if (mCtx->encrypt(&keys, text.toUtf8(), &encrypted) && pageAfterCall(page))
         edit->fillTextEditWithText(QString::fromLatin1(encrypted.constData()));
 }
 
@@ -630,7 +667,9 @@ void MainWindow::signEncrypt()
         return;
     const QStringList recipients = Recipients::forEncryption(mKeyList->getChecked(), mCtx->keys(), settings);
     QByteArray encrypted;
-    if (mCtx->encryptSign(recipients, mKeyList->getPrivateChecked(), text.toUtf8(), &encrypted))
+    const QPointer<EditorPage> page = edit->curPage();
+    if (mCtx->encryptSign(recipients, mKeyList->getPrivateChecked(), text.toUtf8(), &encrypted)
+        && pageAfterCall(page))
         edit->fillTextEditWithText(QString::fromLatin1(encrypted.constData()));
 }
 
@@ -644,6 +683,7 @@ void MainWindow::decrypt()
     QString text;
     if (!pageText(&text))
         return;
+    const QPointer<EditorPage> page = edit->curPage();
     QByteArray message = text.toLatin1();
     GpgME::GpgContext::preventNoDataErr(&message);
     // A clear-signed text or a signed message that is not encrypted holds nothing to decrypt
@@ -669,6 +709,8 @@ void MainWindow::decrypt()
     // A signed message shows the bar of its signatures; a PGP/MIME signed one is shown as its
     // signed part.
     const DecryptVerification::Result verified = DecryptVerification::read(mCtx, decrypted, found);
+    if (!pageAfterCall(page))
+        return;
     decrypted = verified.content;
     // A PGP/MIME message decrypts to a MIME entity: a multipart one is split into its text and
     // its attachments and a single text/plain one shows its text; without splitting, a single
@@ -751,7 +793,8 @@ void MainWindow::sign()
         return;
     QStringList keys = mKeyList->getPrivateChecked();
     QByteArray signedText;
-    if (mCtx->sign(&keys, text.toUtf8(), &signedText))
+    const QPointer<EditorPage> page = edit->curPage();
+    if (mCtx->sign(&keys, text.toUtf8(), &signedText) && pageAfterCall(page))
         edit->fillTextEditWithText(QString::fromUtf8(signedText));
 }
 
@@ -770,10 +813,17 @@ bool MainWindow::showVerification(const VerificationSource &source)
 {
     if (edit->tabCount() == 0 || !edit->curPage())
         return false;
-    EditorPage *page = edit->curPage();
+    const QPointer<EditorPage> page = edit->curPage();
     page->closeNoteByClass("verifyNotification");
     auto *bar = new VerifyNotification(this, mCtx, mKeyList, page->getTextPage(), source);
-    if (!bar->refresh()) {
+    const bool signedText = bar->refresh();
+    // The verification waited for the engine: a page gone meanwhile has been told, and nothing
+    // more is done for it.
+    if (!pageAfterCall(page)) {
+        bar->close();
+        return true;
+    }
+    if (!signedText) {
         bar->close();
         return false;
     }
@@ -795,8 +845,9 @@ void MainWindow::appendSelectedKeys()
         return;
     QStringList keys = mKeyList->getSelected();
     QByteArray exported;
+    const QPointer<EditorPage> page = edit->curPage();
     // Without a selected key the export has told so; the page stays as it is.
-    if (!mCtx->exportKeys(&keys, &exported))
+    if (!mCtx->exportKeys(&keys, &exported) || !pageAfterCall(page))
         return;
     // Inserted as plain text in a new last paragraph, never read as markup.
     QTextCursor cursor(edit->curTextPage()->document());

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QList>
 #include <QMainWindow>
+#include <QPointer>
 #include <QSettings>
 #include <QString>
 
@@ -150,9 +151,22 @@ private:
     // The current editor page's text as the user sees it; false (and nothing to do) when there
     // is no tab or the current tab is a help page.
     bool pageText(QString *text) const;
+    // The page that a command's engine call started from, once the call has returned. The call
+    // waits in an event loop, where a timer or another copy of the program may close the tab or
+    // make another one current: the page is made current again, so that the result lands where
+    // it came from, or, when it was closed, null after a message that the result is not shown.
+    EditorPage *pageAfterCall(const QPointer<EditorPage> &page);
+    // Shows GpgContext::busyChanged(): WHAT in the status bar and the busy cursor, until the
+    // call ends. The user's clicks and keys wait meanwhile (Engine::Client takes no input while
+    // it waits) and reach the window after the call: no command can start a second operation
+    // on the page, or change its text, under the first; the indication says why nothing moves.
+    void showEngineBusy(bool busy, const QString &what);
+    bool mBusyCursor = false;
+    QString mBusyText;
     // The verify command's work: replaces the current page's verification bar by a new one;
     // false (and no bar) when the page's text gave no signature. With a SOURCE, the bar shows
-    // that verification (the signatures of the message just decrypted into the page).
+    // that verification (the signatures of the message just decrypted into the page). True as
+    // well, with nothing more to do, when the page was closed while its text was verified.
     bool showVerification(const VerificationSource &source = {});
 
     TextEdit *edit;

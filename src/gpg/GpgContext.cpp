@@ -211,14 +211,26 @@ GpgKeyList GpgContext::listKeys()
 Engine::Client::Reply GpgContext::callEngine(const QString &operation, const QVariantMap &fields,
                                              const QHash<QString, QByteArray> &bulk)
 {
-    return mEngine->call(operation, fields, bulk, [this](const QVariantMap &question) -> const SecretBytes * {
-        const QString hint = mSubjectUserId.isEmpty() ? question.value("uidHint").toString()
-                                                      : QStringLiteral("- ") + mSubjectUserId;
-        if (!ensurePassphrase(hint, question.value("prevWasBad").toBool(), mSubjectFingerprint))
-            return nullptr;
-        ++mPassphrasesAnswered;
-        return &mPasswordCache;
-    });
+    startBusyWait(operation);
+    Engine::Client::Reply reply =
+        mEngine->call(operation, fields, bulk, [this](const QVariantMap &question) -> const SecretBytes * {
+            const QString hint = mSubjectUserId.isEmpty() ? question.value("uidHint").toString()
+                                                          : QStringLiteral("- ") + mSubjectUserId;
+            // Only a question the user sees pauses the indication; a cached answer goes at once.
+            const bool prevWasBad = question.value("prevWasBad").toBool();
+            const bool asks = prevWasBad || mPasswordCache.isEmpty();
+            if (asks)
+                pauseBusyWait();
+            const bool answered = ensurePassphrase(hint, prevWasBad, mSubjectFingerprint);
+            if (asks)
+                resumeBusyWait();
+            if (!answered)
+                return nullptr;
+            ++mPassphrasesAnswered;
+            return &mPasswordCache;
+        });
+    endBusyWait();
+    return reply;
 }
 
 void GpgContext::showEngineLost(const QString &title, const Engine::Client::Reply &reply)

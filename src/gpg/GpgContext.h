@@ -27,6 +27,8 @@
 #include "base/SecretBytes.h"
 #include "gpg/SignatureCheck.h"
 
+class QTimer;
+
 namespace GpgME {
 
 // Releases a GPGME key handle; use with KeyRef to hold the result of relistKey().
@@ -326,7 +328,19 @@ private:
                             CertificationEdit edit, QString *reason);
 
 public:
+    // How long an engine call may wait for its reply before busyChanged(true) tells that it runs:
+    // a quick call shows nothing, so the window does not flicker.
+    static constexpr int busyIndicationDelayMs = 300;
+    // What the call of the engine operation OPERATION is doing, for the status bar ("Decrypting...").
+    static QString busyText(const QString &operation);
+    bool engineBusy() const { return mBusyShown; }
+
 signals:
+    // A call of the engine has waited busyIndicationDelayMs for its reply (BUSY true, WHAT says
+    // what runs, see busyText()), or the call that was told so has ended: replied, failed or
+    // lost its engine (BUSY false). While a passphrase question of the call is open, it counts as
+    // not busy: the question is the user's turn, and the window must look normal.
+    void busyChanged(bool busy, const QString &what);
     void keyDBChanged();
     // The first listing in the background has filled the key cache (it is not emitted for a
     // listing of the constructor).
@@ -389,6 +403,7 @@ private:
     // The crypto engine process and the calls to it. Passphrase questions of a call go through
     // ensurePassphrase() with the subject and cache rules of the in-process callback.
     std::unique_ptr<Engine::Client> mEngine;
+    // Every call goes through here: it tells busyChanged() around the wait (GpgEngineBusy.cpp).
     Engine::Client::Reply callEngine(const QString &operation, const QVariantMap &fields,
                                      const QHash<QString, QByteArray> &bulk = {});
     // The key details the engine's "keyDetails" lists for FIELDS (EngineCertify.h).
@@ -398,6 +413,19 @@ private:
     // The fields of the recipient and signer lookups in the engine: their cache lives as long
     // as the key cache's generation.
     QVariantMap keyringFields() const;
+    // The busy indication of the calls (GpgEngineBusy.cpp). Calls nest (a timer's listing during
+    // a decryption): the outermost one names what runs, and the indication ends with it. A
+    // passphrase question pauses it, and the delay starts anew after the answer.
+    void startBusyWait(const QString &operation);
+    void endBusyWait();
+    void pauseBusyWait();
+    void resumeBusyWait();
+    void setBusyShown(bool shown);
+    QTimer *mBusyTimer = nullptr;
+    int mEngineCallDepth = 0;
+    int mPassphraseQuestionsOpen = 0;
+    QString mBusyText;
+    bool mBusyShown = false;
 
     // A GPGME context on this program's engine and keyring, with loopback passphrases answered
     // by this object; null when GPGME refuses one.
