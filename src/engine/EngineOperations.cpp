@@ -19,6 +19,7 @@
 
 #include "engine/DataFlow.h"
 #include "engine/EngineGpgme.h"
+#include "engine/EngineKeyEdits.h"
 #include "engine/EngineServer.h"
 #include "engine/EngineStreams.h"
 #include "engine/GpgSignatureChecks.h"
@@ -361,6 +362,14 @@ const NamedOperation kOperations[] = {
     {"verify", verify},
     {"verifyDetached", verifyDetached},
     {"encryptSign", encryptSign},
+    {"keyDetails", keyDetails},
+    {"setKeyExpiry", setKeyExpiry},
+    {"setOwnerTrust", setOwnerTrust},
+    {"changePassphrase", changePassphrase},
+    {"addUserId", addUserId},
+    {"revokeUserId", revokeUserId},
+    {"setPrimaryUserId", setPrimaryUserId},
+    {"addSubkey", addSubkey},
 };
 
 }  // namespace

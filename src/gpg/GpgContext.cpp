@@ -218,7 +218,6 @@ Engine::Client::Reply GpgContext::callEngine(const QString &operation, const QVa
                                                       : QStringLiteral("- ") + mSubjectUserId;
         if (!ensurePassphrase(hint, question.value("prevWasBad").toBool(), mSubjectFingerprint))
             return nullptr;
-        ++mPassphrasesAnswered;
         return &mPasswordCache;
     });
 }
@@ -317,8 +316,11 @@ GpgKeyDetails GpgContext::getKeyDetails(QString id)
 
 GpgKeyDetails GpgContext::relistKeyDetails(const QString &fpr, bool secret)
 {
-    const KeyRef key = relistKey(fpr, secret);
-    return GpgKeyDetails::fromKey(key.get());
+    QString lost;
+    const GpgKeyDetails key = listedKey(fpr, secret, &lost);
+    if (!lost.isEmpty())
+        qCWarning(lcGpg) << "the key could not be listed:" << lost;
+    return key;
 }
 
 gpgme_error_t GpgContext::checkErr(gpgme_error_t err)

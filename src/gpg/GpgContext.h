@@ -41,8 +41,9 @@ using KeyRef = std::unique_ptr<_gpgme_key, KeyUnref>;
 using Data = Engine::Data;
 
 // The program's single gateway to OpenPGP: the key cache, the passphrase cache and every message
-// and key operation on APPDIR/bin/gpg and the keyring APPDIR/keydb. The listing and the message
-// operations run in the crypto engine process APPDIR/sealpad-engine (src/engine), started with
+// and key operation on APPDIR/bin/gpg and the keyring APPDIR/keydb. The listing, the message
+// operations and the care of keys, their user ids and subkeys (GpgKeyCare.cpp, GpgUserIds.cpp)
+// run in the crypto engine process APPDIR/sealpad-engine (src/engine), started with
 // the context; their calls wait in a local event loop, and an engine that stops during one makes
 // it fail with a message and is started again for the next. The other operations run on a
 // GPGME context of this process.
@@ -200,14 +201,17 @@ public:
     // it gave any (empty when the user cancelled a passphrase question), and emits
     // keyDBChanged() whenever it may have changed the keyring.
 
-    // The key with this fingerprint (or key id) as the engine lists it now, from the keyring
-    // and never from a cache: the public listing, or the secret one when `secret` is set (then
-    // only subkeys whose secret part is present have `secret` set). Null when there is none.
+    // The key with this fingerprint (or key id) as this process's GPGME context lists it now,
+    // from the keyring and never from a cache: the public listing, or the secret one when
+    // `secret` is set (then only subkeys whose secret part is present have `secret` set). Null
+    // when there is none. The operations here read relistKeyDetails instead.
     KeyRef relistKey(const QString &fpr, bool secret = false);
-    // The same listing as values, for the windows; null (found false) when there is none.
+    // The same listing as values, listed by the engine process, for the windows and the checks
+    // after each edit; null (found false) when there is none or the engine stopped.
     GpgKeyDetails relistKeyDetails(const QString &fpr, bool secret = false);
-    // What gpg wrote on its standard error during the last engine operation, as people read
-    // it; empty when it wrote nothing. Read it before the next operation on the context.
+    // What gpg wrote on its standard error during the last operation on this process's GPGME
+    // context, as people read it; empty when it wrote nothing. Read it before the next
+    // operation on the context. The edits in the engine send gpg's words in their replies.
     QString engineWords();
 
     // Sets the expiry of the primary key to `expires` (seconds since 1970-01-01 UTC, in the
@@ -227,7 +231,8 @@ public:
     // without passphrase needs none); afterwards the new one must unlock each part and nothing
     // else may, or the change is reported as failed and half done, with what to do. The
     // engine's questions are answered by their order (old, then new, as gpg asks them), a
-    // further question is cancelled. Clears the passphrase cache.
+    // further question is cancelled; the engine answers them itself, and no question reaches
+    // the passphrase dialog. Clears the passphrase cache.
     bool changePassphrase(const QString &fpr, const QString &oldPassphrase,
                           const QString &newPassphrase, QString *reason);
 
@@ -241,16 +246,16 @@ public:
     bool setOwnerTrust(const QString &fpr, OwnerTrustLevel level, QString *reason);
 
 private:
-    // While a passphrase is changed: the answers to the engine's questions, in their order;
-    // a question beyond them is cancelled.
-    std::vector<const SecretBytes *> mScriptedAnswers;
-    std::size_t mScriptedAnswered = 0;
-    bool mScripted = false;
-    // Whether PASSPHRASE unlocks the secret part with fingerprint FPR (the primary key when
-    // PRIMARY): gpg exports that part alone with it. An unprotected part is unlocked by any.
-    bool unlocks(const QString &fpr, bool primary, const SecretBytes &passphrase);
+    // The key with this fingerprint as the engine lists it now (the secret listing with
+    // SECRET); null when the keyring has none, or when the engine stopped, with its reason then
+    // in LOST, when given.
+    GpgKeyDetails listedKey(const QString &fpr, bool secret = false, QString *lost = nullptr);
     // The key an edit starts from, listed afresh; null with WHY said when there is none.
-    KeyRef keyToEdit(const QString &fpr, QString *why);
+    GpgKeyDetails keyToEdit(const QString &fpr, QString *why);
+    // Runs the engine's edit OPERATION (EngineKeyEdits.h) on KEY with FIELDS, the passphrase
+    // question naming the key; the reply holds gpg's result as "error" and its "words".
+    Engine::Client::Reply editInEngine(const GpgKeyDetails &key, const QString &operation, QVariantMap fields);
+    static QStringList subkeysExpiringFirst(const GpgKeyDetails &key, qint64 expires);
 
 public:
 
@@ -366,18 +371,6 @@ private:
                            GpgRun *run, QString *reason);
     // What gpg wrote on its standard error during the last GPGME operation.
     QByteArray engineDiagnostics();
-    // The edit of an own key shared by the user id and subkey operations: runs EDIT (which
-    // returns the GPGME result) with the passphrase question naming KEY, and leaves gpg's words
-    // of the last try in DIAGNOSTICS. A "General error" after the engine called the passphrase
-    // wrong in its words counts as a wrong passphrase, so that the question comes again.
-    gpgme_error_t editOwnKey(gpgme_key_t key, const std::function<gpgme_error_t()> &edit,
-                             QString *diagnostics);
-    // The key with this fingerprint as the keyring holds it now (public part), or null; MISSING,
-    // when given, is left empty, or says that the keyring has no such key.
-    KeyRef listedKey(const QString &fpr, QString *missing = nullptr);
-    // Passphrases handed to the engine by the callback so far: tells editOwnKey whether the
-    // engine asked for one.
-    int mPassphrasesAnswered = 0;
     // Input up to this size that an import found no key in is checked for keys once more, to
     // tell a keyring that cannot be written from data without keys.
     static constexpr qsizetype maxCheckedImportSize = qsizetype(4) * 1024 * 1024;
