@@ -125,6 +125,17 @@ KeyRef keyToEdit(Call &call, const QVariantMap &fields, bool secret = false)
     return key;
 }
 
+// A user id edit: EDIT on the key and the request's "userId", as an edit of an own key.
+void editUserId(Call &call, const QVariantMap &fields,
+                gpgme_error_t (*edit)(gpgme_ctx_t ctx, gpgme_key_t key, const char *userId))
+{
+    const KeyRef key = keyToEdit(call, fields);
+    if (!key)
+        return;
+    const QByteArray userId = fields.value("userId").toByteArray();
+    editOwnKey(call, [&] { return edit(call.ctx, key.get(), userId.constData()); });
+}
+
 struct TrustEdit {
     int level = 0;
     int prompts = 0;
@@ -363,30 +374,22 @@ void changePassphrase(Call &call, const QVariantMap &fields)
 
 void addUserId(Call &call, const QVariantMap &fields)
 {
-    const KeyRef key = keyToEdit(call, fields);
-    if (!key)
-        return;
-    const QByteArray userId = fields.value("userId").toByteArray();
-    editOwnKey(call, [&] { return gpgme_op_adduid(call.ctx, key.get(), userId.constData(), 0); });
+    editUserId(call, fields, [](gpgme_ctx_t ctx, gpgme_key_t key, const char *userId) {
+        return gpgme_op_adduid(ctx, key, userId, 0);
+    });
 }
 
 void revokeUserId(Call &call, const QVariantMap &fields)
 {
-    const KeyRef key = keyToEdit(call, fields);
-    if (!key)
-        return;
-    const QByteArray userId = fields.value("userId").toByteArray();
-    editOwnKey(call, [&] { return gpgme_op_revuid(call.ctx, key.get(), userId.constData(), 0); });
+    editUserId(call, fields, [](gpgme_ctx_t ctx, gpgme_key_t key, const char *userId) {
+        return gpgme_op_revuid(ctx, key, userId, 0);
+    });
 }
 
 void setPrimaryUserId(Call &call, const QVariantMap &fields)
 {
-    const KeyRef key = keyToEdit(call, fields);
-    if (!key)
-        return;
-    const QByteArray userId = fields.value("userId").toByteArray();
-    editOwnKey(call, [&] {
-        return gpgme_op_set_uid_flag(call.ctx, key.get(), userId.constData(), "primary", nullptr);
+    editUserId(call, fields, [](gpgme_ctx_t ctx, gpgme_key_t key, const char *userId) {
+        return gpgme_op_set_uid_flag(ctx, key, userId, "primary", nullptr);
     });
 }
 

@@ -190,29 +190,37 @@ private slots:
         QVERIFY(engine->enginePid() != firstPid);
     }
 
-    // A passphrase change answers gpg's questions inside the engine, from its request: none
-    // reaches the passphrase dialog, and afterwards the new passphrase opens the key.
+    // A passphrase change answers gpg's questions inside the engine, from its request: neither
+    // the passphrase dialog nor the program's remembered passphrase answers them, and afterwards
+    // the new passphrase opens the key.
     void passphraseChangeAnsweredInTheEngine()
     {
         TestAppDir dir;
         dir.importFixture("alice.sec.asc");
-        setRememberPassword(false);
+        setRememberPassword(true);
         GpgContext ctx;
         const QByteArray message = encryptedForAlice(dir, "After the change\n");
-        {
-            DialogAnswerer none;
-            QString reason;
-            QVERIFY2(ctx.changePassphrase(Fixtures::aliceFpr, Fixtures::alicePassphrase, "changed inside", &reason),
-                     qPrintable(reason));
-            QCOMPARE(none.seen().size(), 0);
-        }
+        QByteArray plain;
+        DialogAnswerer remembered;
+        remembered.enterText(Fixtures::alicePassphrase);
+        QVERIFY(ctx.decrypt(message, &plain));
+        QCOMPARE(countPasswordDialogs(remembered), 1);
+
+        DialogAnswerer none;
+        QString reason;
+        QVERIFY(!ctx.changePassphrase(Fixtures::aliceFpr, "not hers", "changed inside", &reason));
+        QVERIFY2(reason.contains("does not unlock"), qPrintable(reason));
+        QVERIFY2(ctx.changePassphrase(Fixtures::aliceFpr, Fixtures::alicePassphrase, "changed inside", &reason),
+                 qPrintable(reason));
+        QCOMPARE(none.seen().size(), 0);
+
         DialogAnswerer answerer;
         answerer.enterText("changed inside");
-        QByteArray plain;
         QVERIFY(ctx.decrypt(message, &plain));
         QCOMPARE(plain, QByteArray("After the change\n"));
         QCOMPARE(countPasswordDialogs(answerer), 1);
         QCOMPARE(answerer.unexpected(), 0);
+        setRememberPassword(false);
     }
 
     // The passphrase question travels to the program's dialog and back: answered, cancelled,
