@@ -199,7 +199,9 @@ public:
     // operations lists the key again afterwards and checks the change itself. Each returns
     // false when the change did not happen, with `reason` saying why in gpg's own words where
     // it gave any (empty when the user cancelled a passphrase question), and emits
-    // keyDBChanged() whenever it may have changed the keyring.
+    // keyDBChanged() whenever it may have changed the keyring. The edits run in the engine
+    // process; when it stops during one, `reason` says so (EngineClient's words), and the next
+    // operation starts a new engine. The user id and subkey operations below do the same.
 
     // The key with this fingerprint (or key id) as this process's GPGME context lists it now,
     // from the keyring and never from a cache: the public listing, or the secret one when
