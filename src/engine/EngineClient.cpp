@@ -148,8 +148,11 @@ quint32 Client::send(const QString &operation, const QVariantMap &fields, const 
         mPending.erase(id);
         return id;
     }
-    QVariantMap request = fields;
-    writeFrames(framesFor(Frame{FrameKind::Request, id, operation, request}, bulk));
+    // A request may carry passphrases (a passphrase change): its bytes are wiped once written.
+    QList<QByteArray> frames = framesFor(Frame{FrameKind::Request, id, operation, fields}, bulk);
+    writeFrames(frames);
+    for (QByteArray &frame : frames)
+        SecretBytes::zero(frame.data(), std::size_t(frame.size()));
     processFrames();
     return id;
 }

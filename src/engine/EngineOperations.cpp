@@ -20,6 +20,7 @@
 #include "engine/DataFlow.h"
 #include "engine/EngineCertify.h"
 #include "engine/EngineGpgme.h"
+#include "engine/EngineKeyEdits.h"
 #include "engine/EngineServer.h"
 #include "engine/EngineStreams.h"
 #include "engine/GpgSignatureChecks.h"
@@ -479,6 +480,13 @@ const NamedOperation kOperations[] = {
     {"revokeKey", revokeKey},
     {"importRevocation", importRevocation},
     {"keyDetails", keyDetails},
+    {"setKeyExpiry", setKeyExpiry},
+    {"setOwnerTrust", setOwnerTrust},
+    {"changePassphrase", changePassphrase},
+    {"addUserId", addUserId},
+    {"revokeUserId", revokeUserId},
+    {"setPrimaryUserId", setPrimaryUserId},
+    {"addSubkey", addSubkey},
 };
 
 }  // namespace

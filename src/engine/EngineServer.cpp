@@ -114,6 +114,17 @@ gpgme_error_t Server::passphraseCb(void *hook, const char *uidHint, const char *
 
 gpgme_error_t Server::askPassphrase(Call *call, const char *uidHint, const char *info, int prevWasBad, int fd)
 {
+    if (call->ownAnswer) {
+        const SecretBytes *answer = call->ownAnswer();
+        if (!answer) {
+            gpgme_io_writen(fd, "\n", 1);
+            return gpgme_error(GPG_ERR_CANCELED);
+        }
+        gpgme_io_writen(fd, answer->data(), answer->size());
+        gpgme_io_writen(fd, "\n", 1);
+        ++call->answered;
+        return GPG_ERR_NO_ERROR;
+    }
     send(Frame{FrameKind::PassphraseQuestion, call->id, QString(),
                {{"uidHint", QString::fromUtf8(uidHint)},
                 {"info", QString::fromUtf8(info)},
@@ -135,6 +146,7 @@ gpgme_error_t Server::askPassphrase(Call *call, const char *uidHint, const char 
         } else {
             gpgme_io_writen(fd, passphrase.constData(), std::size_t(passphrase.size()));
             gpgme_io_writen(fd, "\n", 1);
+            ++call->answered;
         }
         SecretBytes::zero(passphrase.data(), std::size_t(passphrase.size()));
         return err;

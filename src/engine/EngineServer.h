@@ -16,6 +16,8 @@
 
 #include "engine/EngineProtocol.h"
 
+class SecretBytes;
+
 namespace Engine {
 
 class Server;
@@ -29,6 +31,10 @@ struct Call {
     QVariantMap reply;
     QHash<QString, QByteArray> bulk;  // the reply's bulk fields, sent as pieces
     bool lastWasBad = false;          // the try before this one failed for its passphrase
+    // While set, gpg's passphrase questions are answered inside the engine and never reach the
+    // program: the answer to write, or null to cancel the question.
+    std::function<const SecretBytes *()> ownAnswer;
+    int answered = 0;  // passphrases written to gpg during this call
 };
 
 // An operation of the engine: fills CALL's reply from the request's FIELDS.

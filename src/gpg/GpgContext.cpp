@@ -226,7 +226,6 @@ Engine::Client::Reply GpgContext::callEngine(const QString &operation, const QVa
                 resumeBusyWait();
             if (!answered)
                 return nullptr;
-            ++mPassphrasesAnswered;
             return &mPasswordCache;
         });
     endBusyWait();
@@ -310,13 +309,16 @@ GpgKeyDetails GpgContext::relistKeyDetails(const QString &fpr, bool secret)
     return listedDetails({{"key", fpr}, {"relist", true}, {"secret", secret}});
 }
 
-GpgKeyDetails GpgContext::listedDetails(const QVariantMap &fields)
+GpgKeyDetails GpgContext::listedDetails(const QVariantMap &fields, QString *lost)
 {
     if (fields.value("key").toString().isEmpty())
         return GpgKeyDetails();
     const Engine::Client::Reply reply = callEngine("keyDetails", fields);
     if (reply.lost) {
-        showEngineLost(tr("Error listing the keys:"), reply);
+        if (lost)
+            *lost = reply.lostReason;
+        else
+            showEngineLost(tr("Error listing the keys:"), reply);
         return GpgKeyDetails();
     }
     return Engine::valueFrom<GpgKeyDetails>(reply.fields.value("details").toByteArray());

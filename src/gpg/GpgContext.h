@@ -44,11 +44,12 @@ using KeyRef = std::unique_ptr<_gpgme_key, KeyUnref>;
 using Data = Engine::Data;
 
 // The program's single gateway to OpenPGP: the key cache, the passphrase cache and every message
-// and key operation on APPDIR/bin/gpg and the keyring APPDIR/keydb. The listing and the message
-// operations, the key details, certifications and key revocations run in the crypto engine
-// process APPDIR/sealpad-engine (src/engine), started with the context; their calls wait in a
-// local event loop, and an engine that stops during one makes it fail with a message and is
-// started again for the next. The other operations run on a GPGME context of this process.
+// and key operation on APPDIR/bin/gpg and the keyring APPDIR/keydb. The listing, the message
+// operations, the key details, the care of keys, their user ids and subkeys, certifications and
+// key revocations run in the crypto engine process APPDIR/bin/sealpad-engine (src/engine),
+// started with the context; their calls wait in a local event loop, and an engine that stops
+// during one makes it fail with a message and is started again for the next. The other
+// operations run on a GPGME context of this process.
 class GpgContext : public QObject
 {
     Q_OBJECT
@@ -201,16 +202,21 @@ public:
     // operations lists the key again afterwards and checks the change itself. Each returns
     // false when the change did not happen, with `reason` saying why in gpg's own words where
     // it gave any (empty when the user cancelled a passphrase question), and emits
-    // keyDBChanged() whenever it may have changed the keyring.
+    // keyDBChanged() whenever it may have changed the keyring. The edits run in the engine
+    // process; when it stops during one, `reason` says so (EngineClient's words), and the next
+    // operation starts a new engine. The user id and subkey operations below do the same.
 
-    // The key with this fingerprint (or key id) as the engine lists it now, from the keyring
-    // and never from a cache: the public listing, or the secret one when `secret` is set (then
-    // only subkeys whose secret part is present have `secret` set). Null when there is none.
+    // The key with this fingerprint (or key id) as this process's GPGME context lists it now,
+    // from the keyring and never from a cache: the public listing, or the secret one when
+    // `secret` is set (then only subkeys whose secret part is present have `secret` set). Null
+    // when there is none. The operations here read relistKeyDetails instead.
     KeyRef relistKey(const QString &fpr, bool secret = false);
-    // The same listing as values, for the windows; null (found false) when there is none.
+    // The same listing as values, listed by the engine process, for the windows and the checks
+    // after each edit; null (found false) when there is none or the engine stopped.
     GpgKeyDetails relistKeyDetails(const QString &fpr, bool secret = false);
-    // What gpg wrote on its standard error during the last engine operation, as people read
-    // it; empty when it wrote nothing. Read it before the next operation on the context.
+    // What gpg wrote on its standard error during the last operation on this process's GPGME
+    // context, as people read it; empty when it wrote nothing. Read it before the next
+    // operation on the context. The edits in the engine send gpg's words in their replies.
     QString engineWords();
 
     // Sets the expiry of the primary key to `expires` (seconds since 1970-01-01 UTC, in the
@@ -230,7 +236,8 @@ public:
     // without passphrase needs none); afterwards the new one must unlock each part and nothing
     // else may, or the change is reported as failed and half done, with what to do. The
     // engine's questions are answered by their order (old, then new, as gpg asks them), a
-    // further question is cancelled. Clears the passphrase cache.
+    // further question is cancelled; the engine answers them itself, and no question reaches
+    // the passphrase dialog. Clears the passphrase cache.
     bool changePassphrase(const QString &fpr, const QString &oldPassphrase,
                           const QString &newPassphrase, QString *reason);
 
@@ -244,16 +251,16 @@ public:
     bool setOwnerTrust(const QString &fpr, OwnerTrustLevel level, QString *reason);
 
 private:
-    // While a passphrase is changed: the answers to the engine's questions, in their order;
-    // a question beyond them is cancelled.
-    std::vector<const SecretBytes *> mScriptedAnswers;
-    std::size_t mScriptedAnswered = 0;
-    bool mScripted = false;
-    // Whether PASSPHRASE unlocks the secret part with fingerprint FPR (the primary key when
-    // PRIMARY): gpg exports that part alone with it. An unprotected part is unlocked by any.
-    bool unlocks(const QString &fpr, bool primary, const SecretBytes &passphrase);
+    // The key with this fingerprint as the engine lists it now (the secret listing with
+    // SECRET); null when the keyring has none, or when the engine stopped, with its reason then
+    // in LOST, when given.
+    GpgKeyDetails listedKey(const QString &fpr, bool secret = false, QString *lost = nullptr);
     // The key an edit starts from, listed afresh; null with WHY said when there is none.
-    KeyRef keyToEdit(const QString &fpr, QString *why);
+    GpgKeyDetails keyToEdit(const QString &fpr, QString *why);
+    // Runs the engine's edit OPERATION (EngineKeyEdits.h) on KEY with FIELDS, the passphrase
+    // question naming the key; the reply holds gpg's result as "error" and its "words".
+    Engine::Client::Reply editInEngine(const GpgKeyDetails &key, const QString &operation, QVariantMap fields);
+    static QStringList subkeysExpiringFirst(const GpgKeyDetails &key, qint64 expires);
 
 public:
 
@@ -381,18 +388,6 @@ private:
                            GpgRun *run, QString *reason);
     // What gpg wrote on its standard error during the last GPGME operation.
     QByteArray engineDiagnostics();
-    // The edit of an own key shared by the user id and subkey operations: runs EDIT (which
-    // returns the GPGME result) with the passphrase question naming KEY, and leaves gpg's words
-    // of the last try in DIAGNOSTICS. A "General error" after the engine called the passphrase
-    // wrong in its words counts as a wrong passphrase, so that the question comes again.
-    gpgme_error_t editOwnKey(gpgme_key_t key, const std::function<gpgme_error_t()> &edit,
-                             QString *diagnostics);
-    // The key with this fingerprint as the keyring holds it now (public part), or null; MISSING,
-    // when given, is left empty, or says that the keyring has no such key.
-    KeyRef listedKey(const QString &fpr, QString *missing = nullptr);
-    // Passphrases handed to the engine by the callback so far: tells editOwnKey whether the
-    // engine asked for one.
-    int mPassphrasesAnswered = 0;
     // Input up to this size that an import found no key in is checked for keys once more, to
     // tell a keyring that cannot be written from data without keys.
     static constexpr qsizetype maxCheckedImportSize = qsizetype(4) * 1024 * 1024;
@@ -407,7 +402,7 @@ private:
     Engine::Client::Reply callEngine(const QString &operation, const QVariantMap &fields,
                                      const QHash<QString, QByteArray> &bulk = {});
     // The key details the engine's "keyDetails" lists for FIELDS (EngineCertify.h).
-    GpgKeyDetails listedDetails(const QVariantMap &fields);
+    GpgKeyDetails listedDetails(const QVariantMap &fields, QString *lost = nullptr);
     // Shows that the engine stopped during an operation, under TITLE, in the active window.
     void showEngineLost(const QString &title, const Engine::Client::Reply &reply);
     // The fields of the recipient and signer lookups in the engine: their cache lives as long

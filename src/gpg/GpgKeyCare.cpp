@@ -1,9 +1,8 @@
 // Care of an own key: its expiry, its passphrase and the owner trust of any key, with the
-// check after each edit that gpg really made it.
+// check after each edit that gpg really made it. The edits run in the engine process
+// (src/engine/EngineKeyEdits.cpp); the checks read its listings of the key.
+#include <QDataStream>
 #include <QDateTime>
-#include <QRandomGenerator>
-
-#include <cstring>
 
 #include "base/Logging.h"
 #include "gpg/GpgContext.h"
@@ -22,48 +21,15 @@ bool expiryIs(qint64 listed, qint64 wanted)
     return listed != 0 && qAbs(listed - wanted) <= GpgContext::expiryTolerance;
 }
 
-// The key editor asks a handful of questions for one trust change; one that keeps asking is
-// not answered for ever.
-constexpr int maxEditorPrompts = 20;
 // Key pairs have a few subkeys; a listing with more than this is not read further.
 constexpr int maxKeyParts = 64;
 
-struct TrustEdit {
-    int level = 0;
-    int prompts = 0;
-    bool trustSent = false;
-    bool unexpected = false;
-};
-
-gpgme_error_t answerTrustEditor(void *opaque, const char *keyword, const char *args, int fd)
+gpgme_error_t errorOf(const Engine::Client::Reply &reply)
 {
-    auto *edit = static_cast<TrustEdit *>(opaque);
-    if (!keyword
-        || (std::strcmp(keyword, "GET_LINE") != 0 && std::strcmp(keyword, "GET_BOOL") != 0
-            && std::strcmp(keyword, "GET_HIDDEN") != 0))
-        return 0;
-    const QByteArray prompt(args ? args : "");
-    QByteArray answer;
-    if (++edit->prompts > maxEditorPrompts) {
-        edit->unexpected = true;
-        return gpgme_error(GPG_ERR_CANCELED);
-    }
-    if (prompt == "keyedit.prompt") {
-        answer = edit->trustSent ? "quit" : "trust";
-        edit->trustSent = true;
-    } else if (prompt == "edit_ownertrust.value") {
-        answer = QByteArray::number(edit->level);
-    } else if (prompt == "edit_ownertrust.set_ultimate.okay" || prompt == "keyedit.save.okay") {
-        answer = "yes";
-    } else {
-        qCDebug(lcGpg) << "unexpected question of the key editor:" << prompt;
-        edit->unexpected = true;
-        return gpgme_error(GPG_ERR_CANCELED);
-    }
-    answer += '\n';
-    gpgme_io_writen(fd, answer.constData(), size_t(answer.size()));
-    return 0;
+    return gpgme_error_t(reply.fields.value("error").toUInt());
 }
+
+QString wordsOf(const Engine::Client::Reply &reply) { return reply.fields.value("words").toString(); }
 
 }  // namespace
 
@@ -81,28 +47,49 @@ KeyRef GpgContext::relistKey(const QString &fpr, bool secret)
     return KeyRef(key);
 }
 
-KeyRef GpgContext::keyToEdit(const QString &fpr, QString *why)
+GpgKeyDetails GpgContext::listedKey(const QString &fpr, bool secret, QString *lost)
 {
-    KeyRef key = listedKey(fpr, why);
-    if (!key || !key->subkeys) {
-        *why = tr("The key %1 is not in the keyring.").arg(fpr);
-        return KeyRef();
+    QString ignored;
+    return listedDetails({{"key", fpr}, {"relist", true}, {"secret", secret}}, lost ? lost : &ignored);
+}
+
+GpgKeyDetails GpgContext::keyToEdit(const QString &fpr, QString *why)
+{
+    QString lost;
+    GpgKeyDetails key = listedKey(fpr, false, &lost);
+    if (!key.primary()) {
+        if (why)
+            *why = lost.isEmpty() ? tr("The key %1 is not in the keyring.").arg(fpr) : lost;
+        return GpgKeyDetails();
     }
     return key;
+}
+
+Engine::Client::Reply GpgContext::editInEngine(const GpgKeyDetails &key, const QString &operation,
+                                               QVariantMap fields)
+{
+    const GpgUserIdDetails *first = key.firstUserId();
+    const PassphraseSubject subject(this, first ? QString::fromUtf8(first->uid) : QString(), key.fpr);
+    fields.insert("fpr", key.fpr);
+    return callEngine(operation, fields);
 }
 
 QString GpgContext::engineWords() { return QString::fromLocal8Bit(engineDiagnostics()).trimmed(); }
 
 QStringList GpgContext::subkeysExpiringFirst(gpgme_key_t key, qint64 expires)
 {
+    return subkeysExpiringFirst(GpgKeyDetails::fromKey(key), expires);
+}
+
+QStringList GpgContext::subkeysExpiringFirst(const GpgKeyDetails &key, qint64 expires)
+{
     QStringList fprs;
-    int seen = 0;
-    for (gpgme_subkey_t sub = key && key->subkeys ? key->subkeys->next : nullptr;
-         sub && seen < maxKeyParts; sub = sub->next, ++seen) {
-        if (sub->revoked || !sub->fpr || sub->expires == 0)
+    for (qsizetype i = 1; i < key.subkeys.size() && i <= maxKeyParts; ++i) {
+        const GpgSubkeyDetails &sub = key.subkeys[i];
+        if (sub.revoked || sub.fpr.isEmpty() || sub.expires == 0)
             continue;
-        if (expires == 0 || qint64(sub->expires) < expires)
-            fprs << QString::fromLatin1(sub->fpr);
+        if (expires == 0 || sub.expires < expires)
+            fprs << sub.fpr;
     }
     return fprs;
 }
@@ -111,52 +98,37 @@ bool GpgContext::setKeyExpiry(const QString &fpr, qint64 expires, bool subkeysTo
 {
     QString ignored;
     QString &why = reason ? *reason : ignored;
-    const EngineScope engine(this);
-    KeyRef key = keyToEdit(fpr, &why);
-    if (!key)
+    const GpgKeyDetails key = keyToEdit(fpr, &why);
+    if (key.isNull())
         return false;
     if (expires != 0 && expires <= QDateTime::currentSecsSinceEpoch()) {
         why = tr("The new expiration date must lie in the future.");
         return false;
     }
-    const QStringList subkeys = subkeysToo ? subkeysExpiringFirst(key.get(), expires) : QStringList();
-    const QByteArray subkeyList = subkeys.join('\n').toLatin1();
-    const QString primaryFpr = QString::fromLatin1(key->subkeys->fpr);
-
-    QString words;
-    gpgme_error_t err = 0;
-    {
-        const PassphraseSubject subject(this, key->uids ? QString::fromUtf8(key->uids->uid) : QString(),
-                                        primaryFpr);
-        err = runWithPassphrase([&]() -> gpgme_error_t {
-            // gpg takes the time as seconds from its own start.
-            const unsigned long left =
-                expires == 0 ? 0 : (unsigned long)qMax<qint64>(1, expires - QDateTime::currentSecsSinceEpoch());
-            gpgme_error_t e = checkErr(gpgme_op_setexpire(mCtx, key.get(), left, nullptr, 0));
-            words = engineWords();
-            if (!e && !subkeys.isEmpty()) {
-                e = checkErr(gpgme_op_setexpire(mCtx, key.get(), left, subkeyList.constData(), 0));
-                const QString more = engineWords();
-                if (!more.isEmpty())
-                    words = words.isEmpty() ? more : words + '\n' + more;
-            }
-            return e;
-        });
-    }
+    const QStringList subkeys = subkeysToo ? subkeysExpiringFirst(key, expires) : QStringList();
+    const Engine::Client::Reply reply =
+        editInEngine(key, "setKeyExpiry", {{"expires", expires}, {"subkeys", subkeys}});
+    const gpgme_error_t err = errorOf(reply);
+    const QString words = wordsOf(reply);
     mLastError = err;
     clearPasswordCacheUnlessRemembered();
     emit keyDBChanged();
+    if (reply.lost) {
+        why = reply.lostReason;
+        return false;
+    }
     if (isCancelled(err))
         return false;
 
-    KeyRef after = relistKey(primaryFpr);
+    const GpgKeyDetails after = listedKey(key.fpr);
     QStringList unchanged;
-    if (!after || !after->subkeys || !expiryIs(qint64(after->subkeys->expires), expires))
+    if (!after.primary() || !expiryIs(after.primary()->expires, expires))
         unchanged << tr("the primary key", "expiry of");
-    for (gpgme_subkey_t sub = after && after->subkeys ? after->subkeys->next : nullptr; sub; sub = sub->next)
-        if (sub->fpr && subkeys.contains(QString::fromLatin1(sub->fpr))
-            && !expiryIs(qint64(sub->expires), expires))
-            unchanged << tr("the subkey %1", "expiry of").arg(QString::fromLatin1(sub->keyid));
+    for (qsizetype i = 1; i < after.subkeys.size(); ++i) {
+        const GpgSubkeyDetails &sub = after.subkeys[i];
+        if (subkeys.contains(sub.fpr) && !expiryIs(sub.expires, expires))
+            unchanged << tr("the subkey %1", "expiry of").arg(sub.keyId);
+    }
     if (unchanged.isEmpty())
         return true;
     why = tr("gpg did not change the expiration date of %1.").arg(unchanged.join(", "));
@@ -167,99 +139,65 @@ bool GpgContext::setKeyExpiry(const QString &fpr, qint64 expires, bool subkeysTo
     return false;
 }
 
-bool GpgContext::unlocks(const QString &fpr, bool primary, const SecretBytes &passphrase)
-{
-    GpgRun run = runGpg({"--pinentry-mode", "loopback", "--passphrase-fd", "0",
-                         primary ? "--export-secret-keys" : "--export-secret-subkeys", fpr + "!"},
-                        QByteArray(), &passphrase);
-    const bool exported = run.finished && run.exitCode == 0 && !run.out.isEmpty();
-    SecretBytes::zero(run.out.data(), std::size_t(run.out.size()));
-    return exported;
-}
-
 bool GpgContext::changePassphrase(const QString &fpr, const QString &oldPassphrase,
                                   const QString &newPassphrase, QString *reason)
 {
     QString ignored;
     QString &why = reason ? *reason : ignored;
     why.clear();
-    const EngineScope engine(this);
     struct Forget {
         GpgContext *ctx;
         ~Forget() { ctx->clearPasswordCache(); }
     } forget{this};
 
-    KeyRef key = relistKey(fpr, true);
-    if (!mCtx || !key || !key->secret || !key->subkeys) {
-        why = tr("The secret key of %1 is not in the keyring.").arg(fpr);
-        return false;
-    }
-    struct Part {
-        QString fpr;
-        QString name;
-        bool primary;
-    };
-    QList<Part> parts;
-    int seen = 0;
-    for (gpgme_subkey_t sub = key->subkeys; sub && seen < maxKeyParts; sub = sub->next, ++seen)
-        if (sub->secret && sub->fpr)
-            parts << Part{QString::fromLatin1(sub->fpr),
-                          sub == key->subkeys ? tr("the primary key", "unlocks")
-                                              : tr("the subkey %1", "unlocks").arg(QString::fromLatin1(sub->keyid)),
-                          sub == key->subkeys};
-    if (parts.isEmpty()) {
-        why = tr("The secret key of %1 is not in the keyring.").arg(fpr);
-        return false;
-    }
-
-    SecretBytes oldSecret, newSecret, probe;
+    // The engine answers gpg's questions itself, from these fields, and wipes them; so is the
+    // program's copy here.
+    SecretBytes oldSecret, newSecret;
     oldSecret.setUtf8(oldPassphrase);
     newSecret.setUtf8(newPassphrase);
-    // A passphrase nobody knows: a part that it unlocks has no passphrase at all.
-    const QByteArray random = QByteArray::number(QRandomGenerator::system()->generate64(), 36)
-                              + QByteArray::number(QRandomGenerator::system()->generate64(), 36);
-    probe.setBytes(random.constData(), std::size_t(random.size()));
-
-    // Nothing changes unless the old passphrase unlocks every protected part: gpg would change
-    // the others and leave those, and report success.
-    QStringList locked;
-    bool anyProtected = false;
-    for (const Part &part : parts) {
-        if (unlocks(part.fpr, part.primary, probe))
-            continue;
-        anyProtected = true;
-        if (!unlocks(part.fpr, part.primary, oldSecret))
-            locked << part.name;
+    QByteArray oldBytes(oldSecret.data(), qsizetype(oldSecret.size()));
+    QByteArray newBytes(newSecret.data(), qsizetype(newSecret.size()));
+    const Engine::Client::Reply reply =
+        callEngine("changePassphrase", {{"fpr", fpr}, {"old", oldBytes}, {"new", newBytes}});
+    SecretBytes::zero(oldBytes.data(), std::size_t(oldBytes.size()));
+    SecretBytes::zero(newBytes.data(), std::size_t(newBytes.size()));
+    if (reply.lost) {
+        why = reply.lostReason;
+        return false;
     }
+    if (reply.fields.value("missing").toBool()) {
+        why = tr("The secret key of %1 is not in the keyring.").arg(fpr);
+        return false;
+    }
+    QStringList names;
+    for (const QVariant &part : reply.fields.value("parts").toList()) {
+        const QVariantList fieldsOfPart = part.toList();
+        names << (fieldsOfPart.value(1).toBool()
+                      ? tr("the primary key", "unlocks")
+                      : tr("the subkey %1", "unlocks").arg(fieldsOfPart.value(0).toString()));
+    }
+    const auto partsNamed = [&](const QString &field) {
+        QStringList named;
+        for (const QVariant &index : reply.fields.value(field).toList())
+            named << names.value(index.toInt());
+        return named;
+    };
+    const QStringList locked = partsNamed("locked");
     if (!locked.isEmpty()) {
         why = tr("The old passphrase does not unlock %1. Nothing was changed.").arg(locked.join(", "));
         return false;
     }
-
-    // gpg asks for the old passphrase once and for the new one once, and hands both on to the
-    // subkeys; a part without passphrase is asked only for the new one, each on its own.
-    mScriptedAnswers.clear();
-    if (anyProtected)
-        mScriptedAnswers = {&oldSecret, &newSecret};
-    else
-        mScriptedAnswers.assign(std::size_t(parts.size()), &newSecret);
-    mScriptedAnswered = 0;
-    mScripted = true;
-    const gpgme_error_t err = checkErr(gpgme_op_passwd(mCtx, key.get(), 0));
-    mScripted = false;
-    mScriptedAnswers.clear();
+    const gpgme_error_t err = errorOf(reply);
     mLastError = err;
-    const QString words = engineWords();
+    const QString words = wordsOf(reply);
 
-    QStringList changed, unchangedParts;
-    for (const Part &part : parts) {
-        if (unlocks(part.fpr, part.primary, newSecret) && !unlocks(part.fpr, part.primary, probe))
-            changed << part.name;
-        else
-            unchangedParts << part.name;
-    }
+    const QStringList unchangedParts = partsNamed("unchanged");
     if (unchangedParts.isEmpty())
         return true;
+    QStringList changed;
+    for (const QString &name : std::as_const(names))
+        if (!unchangedParts.contains(name))
+            changed << name;
     const QString gpgSaid = !words.isEmpty() ? words : err ? gpgErrString(err) : QString();
     if (changed.isEmpty()) {
         why = tr("gpg did not change the passphrase. Nothing was changed.");
@@ -296,30 +234,32 @@ bool GpgContext::setOwnerTrust(const QString &fpr, OwnerTrustLevel level, QStrin
 {
     QString ignored;
     QString &why = reason ? *reason : ignored;
-    const EngineScope engine(this);
-    KeyRef key = keyToEdit(fpr, &why);
-    if (!key)
+    const GpgKeyDetails key = keyToEdit(fpr, &why);
+    if (key.isNull())
         return false;
     if (level == TrustUltimate) {
-        KeyRef secret = relistKey(fpr, true);
-        if (!secret || !secret->secret) {
-            why = tr("Only your own keys can be trusted ultimately.");
+        QString lost;
+        const GpgKeyDetails secret = listedKey(fpr, true, &lost);
+        if (!secret.secret) {
+            why = lost.isEmpty() ? tr("Only your own keys can be trusted ultimately.") : lost;
             return false;
         }
     }
-    const QString primaryFpr = QString::fromLatin1(key->subkeys->fpr);
-    TrustEdit edit;
-    edit.level = int(level);
-    Data out;
-    gpgme_error_t err = checkErr(gpgme_data_new(&out.handle));
-    if (!err)
-        err = checkErr(gpgme_op_interact(mCtx, key.get(), 0, answerTrustEditor, &edit, out.handle));
+    const Engine::Client::Reply reply = editInEngine(key, "setOwnerTrust", {{"level", int(level)}});
+    const gpgme_error_t err = errorOf(reply);
     mLastError = err;
-    const QString words = engineWords();
+    const QString words = wordsOf(reply);
+    const QByteArray unexpected = reply.fields.value("unexpected").toByteArray();
+    if (!unexpected.isEmpty())
+        qCDebug(lcGpg) << "unexpected question of the key editor:" << unexpected;
     emit keyDBChanged();
+    if (reply.lost) {
+        why = reply.lostReason;
+        return false;
+    }
 
-    KeyRef after = relistKey(primaryFpr);
-    if (after && ownerTrustLevel(int(after->owner_trust)) == level && !edit.unexpected)
+    const GpgKeyDetails after = listedKey(key.fpr);
+    if (!after.isNull() && ownerTrustLevel(after.ownerTrust) == level && unexpected.isEmpty())
         return true;
     why = tr("gpg did not change the owner trust.");
     if (!words.isEmpty())

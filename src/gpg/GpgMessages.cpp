@@ -364,20 +364,12 @@ gpgme_error_t GpgContext::passphrase(const char *uid_hint, const char * /*passph
     const SecretBytes *answer = &mPasswordCache;
     if (mGenerating) {
         answer = &mGenerationPassphrase;
-    } else if (mScripted) {
-        // A passphrase change: the questions come in the order the answers were laid out.
-        if (mScriptedAnswered >= mScriptedAnswers.size()) {
-            gpgme_io_writen(fd, "\n", 1);
-            return gpgme_error(GPG_ERR_CANCELED);
-        }
-        answer = mScriptedAnswers[mScriptedAnswered++];
     } else if (!ensurePassphrase(mSubjectUserId.isEmpty() ? QString::fromUtf8(uid_hint)
                                                           : QStringLiteral("- ") + mSubjectUserId,
                                  prev_was_bad || mLastPassphraseBad, mSubjectFingerprint)) {
         gpgme_io_writen(fd, "\n", 1);
         return gpgme_error(GPG_ERR_CANCELED);
     }
-    ++mPassphrasesAnswered;
     if (gpgme_io_writen(fd, answer->data(), answer->size()) != 0 || gpgme_io_writen(fd, "\n", 1) != 0)
         qCDebug(lcGpg) << "something is terribly broken";
     return GPG_ERR_NO_ERROR;

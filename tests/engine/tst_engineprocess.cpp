@@ -1,6 +1,6 @@
-// The crypto engine process: an engine killed in the middle of a decryption, passphrase
-// questions answered through the protocol, two operations asked for at once, malformed frames
-// from either side, and the socket that only the engine holds.
+// The crypto engine process: an engine killed in the middle of a decryption or of a key edit,
+// passphrase questions answered through the protocol or inside the engine, two operations asked
+// for at once, malformed frames from either side, and the socket that only the engine holds.
 #include <QtTest>
 
 #include <QAction>
@@ -136,6 +136,91 @@ private slots:
         QVERIFY(TextEdit::documentText(w.editor()->curTextPage()).contains("Killed in the middle"));
         QVERIFY(engine->enginePid() > 0);
         QVERIFY(engine->enginePid() != firstPid);
+    }
+
+    // SIGKILL while the engine waits for the passphrase of a key edit: the edit reports the stop
+    // in words, and the next edit runs on a new engine.
+    void keyEditKilledDuringTheQuestion_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::newRow("expiry") << "expiry";
+        QTest::newRow("user id") << "user id";
+    }
+
+    void keyEditKilledDuringTheQuestion()
+    {
+        QFETCH(QString, edit);
+        TestAppDir dir;
+        dir.importFixture("alice.sec.asc");
+        setRememberPassword(false);
+        GpgContext ctx;
+        const qint64 wanted = QDateTime::currentSecsSinceEpoch() + 90 * 86400;
+        const auto runEdit = [&](const QByteArray &userId, QString *reason) {
+            return edit == "expiry" ? ctx.setKeyExpiry(Fixtures::aliceFpr, wanted, false, reason)
+                                    : ctx.addUserId(Fixtures::aliceFpr, userId, false, reason);
+        };
+        Engine::Client *engine = ctx.engineClient();
+        const qint64 firstPid = engine->enginePid();
+        QVERIFY(firstPid > 0);
+
+        DialogAnswerer answers;
+        answers.then([firstPid](QWidget *dialog) {
+            ::kill(pid_t(firstPid), SIGKILL);
+            QTest::qWait(300);  // the end of the connection arrives while the question is open
+            qobject_cast<QDialog *>(dialog)->reject();
+        });
+        QString reason;
+        QVERIFY(!runEdit("Killed <killed@example.org>", &reason));
+        QCOMPARE(reason, QString("The crypto engine stopped unexpectedly (signal 9)."));
+        QCOMPARE(answers.titles(), QStringList{"Enter Password"});
+        QVERIFY(answers.seen().at(0).text.contains("Alice Example"));
+        QCOMPARE(answers.unexpected(), 0);
+
+        DialogAnswerer again;
+        again.enterText(Fixtures::alicePassphrase);
+        QVERIFY2(runEdit("Again <again@example.org>", &reason), qPrintable(reason));
+        QCOMPARE(countPasswordDialogs(again), 1);
+        QCOMPARE(again.unexpected(), 0);
+        const GpgKeyDetails after = ctx.relistKeyDetails(Fixtures::aliceFpr);
+        if (edit == "expiry")
+            QVERIFY(qAbs(after.primary()->expires - wanted) <= GpgContext::expiryTolerance);
+        else
+            QCOMPARE(after.uids.size(), 2);
+        QVERIFY(engine->enginePid() > 0);
+        QVERIFY(engine->enginePid() != firstPid);
+    }
+
+    // A passphrase change answers gpg's questions inside the engine, from its request: neither
+    // the passphrase dialog nor the program's remembered passphrase answers them, and afterwards
+    // the new passphrase opens the key.
+    void passphraseChangeAnsweredInTheEngine()
+    {
+        TestAppDir dir;
+        dir.importFixture("alice.sec.asc");
+        setRememberPassword(true);
+        GpgContext ctx;
+        const QByteArray message = encryptedForAlice(dir, "After the change\n");
+        QByteArray plain;
+        DialogAnswerer remembered;
+        remembered.enterText(Fixtures::alicePassphrase);
+        QVERIFY(ctx.decrypt(message, &plain));
+        QCOMPARE(countPasswordDialogs(remembered), 1);
+
+        DialogAnswerer none;
+        QString reason;
+        QVERIFY(!ctx.changePassphrase(Fixtures::aliceFpr, "not hers", "changed inside", &reason));
+        QVERIFY2(reason.contains("does not unlock"), qPrintable(reason));
+        QVERIFY2(ctx.changePassphrase(Fixtures::aliceFpr, Fixtures::alicePassphrase, "changed inside", &reason),
+                 qPrintable(reason));
+        QCOMPARE(none.seen().size(), 0);
+
+        DialogAnswerer answerer;
+        answerer.enterText("changed inside");
+        QVERIFY(ctx.decrypt(message, &plain));
+        QCOMPARE(plain, QByteArray("After the change\n"));
+        QCOMPARE(countPasswordDialogs(answerer), 1);
+        QCOMPARE(answerer.unexpected(), 0);
+        setRememberPassword(false);
     }
 
     // The passphrase question travels to the program's dialog and back: answered, cancelled,

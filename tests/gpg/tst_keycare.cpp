@@ -241,6 +241,8 @@ private slots:
         QString reason;
         {
             FullDisk full(1);
+            // The engine process and its gpg get the limit when they start: inside the scope.
+            ctx.engineClient()->stop();
             QVERIFY(trust ? !ctx.setOwnerTrust(Fixtures::bobFpr, GpgContext::TrustMarginal, &reason)
                           : !ctx.setKeyExpiry(Fixtures::bobFpr, daysAhead(50), true, &reason));
         }

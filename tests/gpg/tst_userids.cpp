@@ -338,6 +338,8 @@ private slots:
         DialogAnswerer none;
         {
             FullDisk full(100);
+            // The engine process and its gpg get the limit when they start: inside the scope.
+            ctx.engineClient()->stop();
             if (operation == 0)
                 done = ctx.addUserId(Fixtures::threeFpr, "New Uid <new@example.org>", false, &reason);
             else if (operation == 1)
