@@ -148,8 +148,12 @@ quint32 Client::send(const QString &operation, const QVariantMap &fields, const 
         mPending.erase(id);
         return id;
     }
-    QVariantMap request = fields;
-    writeFrames(framesFor(Frame{FrameKind::Request, id, operation, request}, bulk));
+    QList<QByteArray> frames = framesFor(Frame{FrameKind::Request, id, operation, fields}, bulk);
+    writeFrames(frames);
+    // A request with a passphrase of its own (a key generation's, a gpg run's) leaves no copy.
+    if (fields.contains(QStringLiteral("passphrase")))
+        for (QByteArray &frame : frames)
+            SecretBytes::zero(frame.data(), std::size_t(frame.size()));
     processFrames();
     return id;
 }

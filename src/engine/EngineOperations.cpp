@@ -19,6 +19,7 @@
 
 #include "engine/DataFlow.h"
 #include "engine/EngineGpgme.h"
+#include "engine/EngineKeyOps.h"
 #include "engine/EngineServer.h"
 #include "engine/EngineStreams.h"
 #include "engine/GpgSignatureChecks.h"
@@ -472,6 +473,8 @@ const NamedOperation kOperations[] = {
     {"import", importKeys},
     {"export", exportKeys},
     {"delete", deleteKeys},
+    {"generateKey", generateKey},
+    {"runGpg", runGpg},
 };
 
 }  // namespace

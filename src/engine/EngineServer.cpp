@@ -109,6 +109,11 @@ gpgme_error_t Server::passphraseCb(void *hook, const char *uidHint, const char *
         gpgme_io_writen(fd, "\n", 1);
         return gpgme_error(GPG_ERR_CANCELED);
     }
+    if (const QByteArray *own = depth->call->ownPassphrase) {
+        gpgme_io_writen(fd, own->constData(), std::size_t(own->size()));
+        gpgme_io_writen(fd, "\n", 1);
+        return GPG_ERR_NO_ERROR;
+    }
     return depth->server->askPassphrase(depth->call, uidHint, info, prevWasBad, fd);
 }
 

@@ -29,6 +29,9 @@ struct Call {
     QVariantMap reply;
     QHash<QString, QByteArray> bulk;  // the reply's bulk fields, sent as pieces
     bool lastWasBad = false;          // the try before this one failed for its passphrase
+    // When set, answers every passphrase question of the call here, without asking the program
+    // (a key generation's own passphrase).
+    const QByteArray *ownPassphrase = nullptr;
 };
 
 // An operation of the engine: fills CALL's reply from the request's FIELDS.
@@ -52,6 +55,10 @@ public:
     void sendPiece(quint32 id, const QString &name, const QByteArray &bytes);
     // Recipients and signers looked up since the program's keyring generation GENERATION.
     gpgme_key_t cachedKey(const QString &id, quint64 generation, gpgme_ctx_t ctx);
+    // Asks the program for a passphrase during CALL and writes the answer, with a line feed, to
+    // FD (a line feed alone when the user cancels: then GPG_ERR_CANCELED). Requests that arrive
+    // meanwhile are served one depth further.
+    gpgme_error_t askPassphrase(Call *call, const char *uidHint, const char *info, int prevWasBad, int fd);
 
 private:
     struct Depth {
@@ -61,7 +68,6 @@ private:
     };
     static gpgme_error_t passphraseCb(void *hook, const char *uidHint, const char *info, int prevWasBad,
                                       int fd);
-    gpgme_error_t askPassphrase(Call *call, const char *uidHint, const char *info, int prevWasBad, int fd);
     // The next frame, read blocking; ends the process at the end of the connection or on a
     // malformed frame.
     Frame readFrame();
