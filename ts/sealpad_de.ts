@@ -932,6 +932,10 @@ Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
         <source>Error deleting:</source>
         <translation>Fehler beim Löschen:</translation>
     </message>
+    <message>
+        <source>Key generation failed</source>
+        <translation>Schlüsselerzeugung fehlgeschlagen</translation>
+    </message>
 </context>
 <context>
     <name>ImportFromGnupgPage</name>
