@@ -164,9 +164,9 @@ public:
     // of the engine during this generation (the key's protection and its revocation
     // certificate), without a dialog. Returns false with the engine's reason when no key was made.
     bool generateKey(QString *params, QString *reason = nullptr);
-    // Runs APPDIR/bin/gpg --homedir APPDIR/keydb --batch ARGUMENTS; stdIn, when given, is written
-    // to the child's standard input. Events are processed meanwhile; a run is stopped after
-    // gpgRunTimeoutMs.
+    // Runs APPDIR/bin/gpg --homedir APPDIR/keydb --batch ARGUMENTS from the engine process; stdIn,
+    // when given, is written to the child's standard input. Events are processed meanwhile; a
+    // run is stopped after gpgRunTimeoutMs. When the engine stops meanwhile, stdErr says so.
     void executeGpgCommand(QStringList arguments, QByteArray *stdOut, QByteArray *stdErr,
                            const QByteArray &stdIn = QByteArray());
 
