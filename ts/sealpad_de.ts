@@ -960,6 +960,10 @@ Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
         <source>Working...</source>
         <translation>In Arbeit...</translation>
     </message>
+    <message>
+        <source>Key generation failed</source>
+        <translation>Schlüsselerzeugung fehlgeschlagen</translation>
+    </message>
 </context>
 <context>
     <name>ImportFromGnupgPage</name>

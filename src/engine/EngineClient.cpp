@@ -148,7 +148,8 @@ quint32 Client::send(const QString &operation, const QVariantMap &fields, const 
         mPending.erase(id);
         return id;
     }
-    // A request may carry passphrases (a passphrase change): its bytes are wiped once written.
+    // A request may carry passphrases (a passphrase change's, a key generation's own, one for a
+    // run of gpg): its bytes are wiped once written.
     QList<QByteArray> frames = framesFor(Frame{FrameKind::Request, id, operation, fields}, bulk);
     writeFrames(frames);
     for (QByteArray &frame : frames)

@@ -21,6 +21,7 @@
 #include "engine/EngineCertify.h"
 #include "engine/EngineGpgme.h"
 #include "engine/EngineKeyEdits.h"
+#include "engine/EngineKeyOps.h"
 #include "engine/EngineServer.h"
 #include "engine/EngineStreams.h"
 #include "engine/GpgSignatureChecks.h"
@@ -487,6 +488,8 @@ const NamedOperation kOperations[] = {
     {"revokeUserId", revokeUserId},
     {"setPrimaryUserId", setPrimaryUserId},
     {"addSubkey", addSubkey},
+    {"generateKey", generateKey},
+    {"runGpg", runGpg},
 };
 
 }  // namespace

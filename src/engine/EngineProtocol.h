@@ -9,9 +9,10 @@
 //
 // A frame is a 4-byte big-endian length, then that many bytes of a QDataStream (Qt 6.0 format)
 // payload: kind (quint8), call id (quint32), operation name (QString), fields (QVariantMap).
-//  - Request (program -> engine): an operation with its fields. The fields of a passphrase
-//    change hold the passphrases; the program wipes the request's bytes once written, the
-//    engine its copies once used.
+//  - Request (program -> engine): an operation with its fields. Passphrases that the program
+//    already holds (a passphrase change's, a key generation's own, one for a run of gpg)
+//    travel in the fields: the program wipes the request's frames once written, the engine its
+//    copies once used.
 //  - Reply (engine -> program): the end of the call with that id, with its result fields.
 //  - PassphraseQuestion (engine -> program): gpg asks for a passphrase during that call
 //    (fields "uidHint", "info", "prevWasBad"). The engine goes on reading frames meanwhile:

@@ -32,7 +32,8 @@ struct Call {
     QHash<QString, QByteArray> bulk;  // the reply's bulk fields, sent as pieces
     bool lastWasBad = false;          // the try before this one failed for its passphrase
     // While set, gpg's passphrase questions are answered inside the engine and never reach the
-    // program: the answer to write, or null to cancel the question.
+    // program: the answer to write, or null to cancel the question (a passphrase change's
+    // answers, a key generation's own passphrase).
     std::function<const SecretBytes *()> ownAnswer;
     int answered = 0;  // passphrases written to gpg during this call
 };
@@ -58,6 +59,10 @@ public:
     void sendPiece(quint32 id, const QString &name, const QByteArray &bytes);
     // Recipients and signers looked up since the program's keyring generation GENERATION.
     gpgme_key_t cachedKey(const QString &id, quint64 generation, gpgme_ctx_t ctx);
+    // Asks the program for a passphrase during CALL and writes the answer, with a line feed, to
+    // FD (a line feed alone when the user cancels: then GPG_ERR_CANCELED). Requests that arrive
+    // meanwhile are served one depth further.
+    gpgme_error_t askPassphrase(Call *call, const char *uidHint, const char *info, int prevWasBad, int fd);
 
 private:
     struct Depth {
@@ -67,7 +72,6 @@ private:
     };
     static gpgme_error_t passphraseCb(void *hook, const char *uidHint, const char *info, int prevWasBad,
                                       int fd);
-    gpgme_error_t askPassphrase(Call *call, const char *uidHint, const char *info, int prevWasBad, int fd);
     // The next frame, read blocking; ends the process at the end of the connection or on a
     // malformed frame.
     Frame readFrame();

@@ -168,9 +168,9 @@ public:
     // of the engine during this generation (the key's protection and its revocation
     // certificate), without a dialog. Returns false with the engine's reason when no key was made.
     bool generateKey(QString *params, QString *reason = nullptr);
-    // Runs APPDIR/bin/gpg --homedir APPDIR/keydb --batch ARGUMENTS; stdIn, when given, is written
-    // to the child's standard input. Events are processed meanwhile; a run is stopped after
-    // gpgRunTimeoutMs.
+    // Runs APPDIR/bin/gpg --homedir APPDIR/keydb --batch ARGUMENTS from the engine process; stdIn,
+    // when given, is written to the child's standard input. Events are processed meanwhile; a
+    // run is stopped after gpgRunTimeoutMs. When the engine stops meanwhile, stdErr says so.
     void executeGpgCommand(QStringList arguments, QByteArray *stdOut, QByteArray *stdErr,
                            const QByteArray &stdIn = QByteArray());
 
@@ -369,8 +369,9 @@ private:
     void prepareAgentConfig();
     void stopAgent();
 
-    // One run of APPDIR/bin/gpg. The passphrase, when given, reaches its standard input
-    // through a pipe of its own, followed by a line feed, and is copied nowhere else.
+    // One run of APPDIR/bin/gpg. The passphrase, when given, travels to the engine in its
+    // request (whose bytes both sides wipe) and reaches gpg's standard input through a pipe of
+    // its own, followed by a line feed; it is never put on a command line or into a file.
     struct GpgRun {
         QByteArray out;
         QByteArray err;
@@ -378,10 +379,16 @@ private:
         bool started = false;
         bool finished = false;  // ended by itself, neither stopped after the time-out nor crashed
         bool timedOut = false;
+        bool cancelled = false;  // the passphrase question was cancelled: gpg did not run
+        bool lost = false;       // the engine process stopped meanwhile; then lostReason says how
+        QString lostReason;
     };
-    // Runs the engine on our keyring, or on the home that HOMEARGS name.
+    // Runs the engine on our keyring, or on the home that HOMEARGS name, from the engine
+    // process (EngineKeyOps.h), stopped after gpgRunTimeoutMs.
     GpgRun runGpg(const QStringList &arguments, const QByteArray &stdIn,
                   const SecretBytes *passphrase, const QStringList &homeArgs = QStringList());
+    // The engine's "runGpg" with FIELDS (timeoutMs added) and STDIN as its input.
+    GpgRun runGpgInEngine(QVariantMap &fields, const QByteArray &stdIn);
     // The passphrase-aware export of UID's secret block (into run->out) shared by both exports;
     // false with gpg's words in REASON, when given, unless the whole block came.
     bool exportSecretBlock(const QStringList &homeArgs, const QString &uid, const QString &hint,

@@ -1,14 +1,8 @@
-// Key operations of the crypto context: import, export, delete (in the engine process),
-// generate, and the direct run of the gpg executable.
+// Key operations of the crypto context, all in the engine process: import, export, delete,
+// generate, and the runs of the gpg executable.
 #include <QApplication>
 #include <QDebug>
-#include <QEventLoop>
 #include <QMessageBox>
-#include <QProcess>
-#include <QTimer>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "engine/EngineStreams.h"
 #include "gpg/GpgContext.h"
@@ -182,16 +176,29 @@ bool GpgContext::exportSecretBlock(const QStringList &homeArgs, const QString &u
     // GnuPG 2 hands out a protected secret key only against its passphrase. An unprotected key
     // (or the cached passphrase) needs no question; otherwise the passphrase dialog asks, again
     // after gpg called it wrong, until the user cancels. Any other failure ends the export
-    // with gpg's words: the user cannot fix it by typing again.
+    // with gpg's words: the user cannot fix it by typing again. The engine runs gpg; from the
+    // second try on it asks for the passphrase itself, through the program's dialog, and hands
+    // the answer to gpg.
     bool asked = false;
     bool exported = false;
     for (int attempt = 0; attempt < 4; ++attempt) {
-        if (attempt > 0) {
-            if (!ensurePassphrase(hint, asked))
-                break;
+        if (attempt == 0) {
+            *run = runGpg(arguments, QByteArray(), &mPasswordCache, homeArgs);
+        } else {
+            QVariantMap fields{{"arguments", arguments}, {"homeArgs", homeArgs}, {"ask", true},
+                               {"uidHint", hint},        {"prevWasBad", asked}};
+            *run = runGpgInEngine(fields, QByteArray());
             asked = true;
+            if (run->cancelled)
+                break;
         }
-        *run = runGpg(arguments, QByteArray(), &mPasswordCache, homeArgs);
+        if (run->lost) {
+            if (reason)
+                *reason = run->lostReason;
+            else
+                showEngineLost(tr("Error exporting:"), Engine::Client::Reply{QVariantMap(), true, run->lostReason});
+            break;
+        }
         const GpgReport report = readReport(run->err);
         exported = run->finished && run->exitCode == 0 && run->out.contains(secretBegin);
         if (exported)
@@ -230,9 +237,11 @@ void GpgContext::deleteKeys(QStringList *uidList)
 bool GpgContext::generateKey(QString *params, QString *reason)
 {
     // The passphrase does not travel in the block, where gpg would trim its blanks and read it
-    // as Latin-1: it answers the engine's requests through the passphrase callback, as UTF-8.
-    // Without one the key is generated unprotected, without any question.
+    // as Latin-1: it goes to the engine in a field of its own, as UTF-8, and answers the
+    // engine's requests there without a question to the program. Without one the key is
+    // generated unprotected, without any question.
     QString block = *params;
+    SecretBytes passphrase;
     static const QString passphraseLine = QStringLiteral("\nPassphrase: ");
     const int line = block.indexOf(passphraseLine);
     if (line >= 0) {
@@ -240,29 +249,38 @@ bool GpgContext::generateKey(QString *params, QString *reason)
         int end = block.indexOf('\n', start);
         if (end < 0)
             end = block.size();
-        mGenerationPassphrase.setUtf8(QStringView(block).mid(start, end - start));
+        passphrase.setUtf8(QStringView(block).mid(start, end - start));
         block.remove(line, end - line);
     }
-    if (mGenerationPassphrase.isEmpty() && !block.contains("%no-protection")) {
+    if (passphrase.isEmpty() && !block.contains("%no-protection")) {
         const int frameEnd = block.indexOf('\n');
         block.insert(frameEnd < 0 ? 0 : frameEnd + 1, "%no-protection\n");
     }
-    gpgme_error_t err = gpgme_error(GPG_ERR_NOT_INITIALIZED);
-    if (mCtx) {
-        mGenerating = true;
-        // User ids arrive here as UTF-8 bytes in Latin-1 characters.
-        err = checkErr(gpgme_op_genkey(mCtx, block.toLatin1().constData(), nullptr, nullptr));
-        mGenerating = false;
-        mLastError = err;
+    // User ids arrive here as UTF-8 bytes in Latin-1 characters.
+    QVariantMap fields{{"params", block.toLatin1()}};
+    QByteArray bytes;
+    if (!passphrase.isEmpty()) {
+        bytes = QByteArray(passphrase.data(), qsizetype(passphrase.size()));
+        fields.insert("passphrase", bytes);
     }
-    mGenerationPassphrase.wipe();
+    passphrase.wipe();
+    const Engine::Client::Reply reply = callEngine("generateKey", fields);
+    fields.clear();
+    SecretBytes::zero(bytes.data(), std::size_t(bytes.size()));
+    const gpgme_error_t err = reply.lost ? gpgme_error(GPG_ERR_GENERAL)
+                                         : checkErr(gpgme_error_t(reply.fields.value("error").toUInt()));
+    mLastError = err;
     if (reason) {
         reason->clear();
-        if (err) {
+        if (reply.lost) {
+            *reason = reply.lostReason;
+        } else if (err) {
             // GPGME's code alone ("Unknown system error") does not tell a full disk.
-            const QByteArray diagnostics = mCtx ? engineDiagnostics().trimmed() : QByteArray();
+            const QByteArray diagnostics = reply.fields.value("diagnostics").toByteArray().trimmed();
             *reason = diagnostics.isEmpty() ? gpgErrString(err) : QString::fromLocal8Bit(diagnostics);
         }
+    } else if (reply.lost) {
+        showEngineLost(tr("Key generation failed"), reply);
     }
     emit keyDBChanged();
     return !err;
@@ -273,86 +291,41 @@ void GpgContext::executeGpgCommand(QStringList arguments, QByteArray *stdOut, QB
 {
     GpgRun run = runGpg(arguments, stdIn, nullptr);
     *stdOut = run.out;
-    *stdErr = run.err;
+    *stdErr = run.lost ? run.lostReason.toLocal8Bit() : run.err;
 }
 
 GpgContext::GpgRun GpgContext::runGpg(const QStringList &arguments, const QByteArray &stdIn,
                                       const SecretBytes *passphrase, const QStringList &homeArgs)
 {
-    GpgRun run;
-    QString file;
-    QString home;
-    if (mCtx) {
-        gpgme_engine_info_t engine = gpgme_ctx_get_engine_info(mCtx);
-        if (engine) {
-            file = QString::fromLocal8Bit(engine->file_name);
-            home = QString::fromLocal8Bit(engine->home_dir);
-        }
-    }
-    if (file.isEmpty())
-        return run;
-
-    QStringList args = homeArgs.isEmpty() ? QStringList{"--homedir", home} : homeArgs;
-    args << "--batch" << arguments;
-    QProcess gpg;
-
-    // A passphrase goes through a pipe of its own: QProcess would keep it in a write buffer
-    // that is freed without being wiped. It is short enough for the pipe's buffer.
-    int passphrasePipe[2] = {-1, -1};
+    QVariantMap fields{{"arguments", arguments}, {"homeArgs", homeArgs}};
+    QByteArray bytes;
     if (passphrase) {
-        if (::pipe2(passphrasePipe, O_CLOEXEC) != 0)
-            return run;
-        const char lineFeed = '\n';
-        const bool written = ::write(passphrasePipe[1], passphrase->data(), passphrase->size())
-                                 == ssize_t(passphrase->size())
-                             && ::write(passphrasePipe[1], &lineFeed, 1) == 1;
-        ::close(passphrasePipe[1]);
-        if (!written) {
-            ::close(passphrasePipe[0]);
-            return run;
-        }
-        const int readEnd = passphrasePipe[0];
-        gpg.setStandardInputFile(QProcess::nullDevice());
-        gpg.setChildProcessModifier([readEnd] { ::dup2(readEnd, STDIN_FILENO); });
+        bytes = QByteArray(passphrase->data(), qsizetype(passphrase->size()));
+        fields.insert("passphrase", bytes);
     }
+    GpgRun run = runGpgInEngine(fields, stdIn);
+    fields.clear();
+    SecretBytes::zero(bytes.data(), std::size_t(bytes.size()));
+    return run;
+}
 
-    // The GUI goes on while gpg works; the run ends when gpg does, or after the time-out.
-    QEventLoop loop;
-    QTimer timeout;
-    timeout.setSingleShot(true);
-    QObject::connect(&timeout, &QTimer::timeout, &loop, [&] {
-        run.timedOut = true;
-        loop.quit();
-    });
-    QObject::connect(&gpg, &QProcess::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&gpg, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
-            loop.quit();
-    });
-    gpg.start(file, args);
-    if (passphrase)
-        ::close(passphrasePipe[0]);
-    if (!gpg.waitForStarted())
-        return run;
-    run.started = true;
-    if (!passphrase) {
-        if (!stdIn.isEmpty())
-            gpg.write(stdIn);
-        gpg.closeWriteChannel();
-    }
-    timeout.start(gpgRunTimeoutMs);
-    if (gpg.state() != QProcess::NotRunning)
-        loop.exec();
-    if (gpg.state() != QProcess::NotRunning) {
-        // Timed out, or the application is quitting.
-        gpg.kill();
-        gpg.waitForFinished(1000);
-    } else {
-        run.finished = gpg.exitStatus() == QProcess::NormalExit;
-        run.exitCode = gpg.exitCode();
-    }
-    run.out = gpg.readAllStandardOutput();
-    run.err = gpg.readAllStandardError();
+GpgContext::GpgRun GpgContext::runGpgInEngine(QVariantMap &fields, const QByteArray &stdIn)
+{
+    fields.insert("timeoutMs", gpgRunTimeoutMs);
+    QHash<QString, QByteArray> bulk;
+    if (!stdIn.isEmpty())
+        bulk.insert("input", stdIn);
+    Engine::Client::Reply reply = callEngine("runGpg", fields, bulk);
+    GpgRun run;
+    run.lost = reply.lost;
+    run.lostReason = reply.lostReason;
+    run.cancelled = reply.fields.value("cancelled").toBool();
+    run.started = reply.fields.value("started").toBool();
+    run.finished = reply.fields.value("finished").toBool();
+    run.timedOut = reply.fields.value("timedOut").toBool();
+    run.exitCode = reply.fields.value("exitCode", -1).toInt();
+    run.out = reply.fields.take("output").toByteArray();
+    run.err = reply.fields.take("errors").toByteArray();
     return run;
 }
 

@@ -17,14 +17,12 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "base/DisplayDate.h"
 #include "gpg/GpgContext.h"
 #include "keys/KeyDetailsDialog.h"
 #include "keys/KeyGenParameters.h"
-#include "keys/KeyGenThread.h"
 
 KeyGenDialog::KeyGenDialog(GpgME::GpgContext *ctx, QWidget *parent) : QDialog(parent), mCtx(ctx)
 {
@@ -169,12 +167,11 @@ void KeyGenDialog::keyGenAccept()
     for (const GpgKey &key : mCtx->keys())
         firstKey = firstKey && !key.privkey;
 
-    // The worker makes the only call on the context until it ends; the progress dialog is
-    // application-modal, so no other window can start a second one meanwhile.
-    auto *keyGenThread = new KeyGenThread(params.parameterBlock(), mCtx);
-    keyGenThread->start();
     accept();
 
+    // The key is made in the engine process while the generation's call waits in its local
+    // event loop: the progress dialog goes on moving, and, application-modal, keeps every
+    // other window from starting a second operation meanwhile.
     QPointer<QDialog> pd =
         new QDialog(this, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     pd->setWindowModality(Qt::ApplicationModal);
@@ -191,18 +188,9 @@ void KeyGenDialog::keyGenAccept()
     pd->installEventFilter(&keepOpen);
     pd->show();
 
-    // Process the GUI thread's events until the worker ends. The heartbeat and the thread's
-    // finished signal wake the loop, so it neither spins nor misses the end.
-    QTimer heartbeat;
-    heartbeat.start(50);
-    QObject wake;
-    connect(keyGenThread, &QThread::finished, &wake, [] {}, Qt::QueuedConnection);
-    while (!keyGenThread->isFinished())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    heartbeat.stop();
-    const bool succeeded = keyGenThread->succeeded();
-    const QString reason = keyGenThread->errorString();
-    delete keyGenThread;
+    QString block = params.parameterBlock();
+    QString reason;
+    const bool succeeded = mCtx->generateKey(&block, &reason);
 
     if (pd) {
         pd->removeEventFilter(&keepOpen);

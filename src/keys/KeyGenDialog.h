@@ -16,7 +16,7 @@ namespace GpgME {
 class GpgContext;
 }
 
-// Asks for the data of a new key pair, checks it and has the key generated on a KeyGenThread
+// Asks for the data of a new key pair, checks it and has the key generated in the engine process
 // behind an application-modal progress dialog. The caller shows it (show() or exec()).
 //
 // An empty passphrase is asked about once per OK ("Create the key without a passphrase?");

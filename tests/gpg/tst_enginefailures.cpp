@@ -129,6 +129,8 @@ private slots:
         dialog.show();
         {
             FullDisk full(100);
+            // The engine process that runs gpg is started again inside the limit.
+            ctx.engineClient()->stop();
             dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
         }
         QCOMPARE(answerer.titles(), (QStringList{"No passphrase", "Generating Key...", "Key generation failed"}));

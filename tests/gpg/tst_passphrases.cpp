@@ -15,7 +15,6 @@
 #include "Fixtures.h"
 #include "gpg/GpgContext.h"
 #include "keys/KeyGenParameters.h"
-#include "keys/KeyGenThread.h"
 #include "PasswordDialogs.h"
 #include "TestAppDir.h"
 
@@ -227,9 +226,8 @@ private slots:
         params.keySize = 2048;
         params.password = params.repeat = passphrase;
         DialogAnswerer none;
-        KeyGenThread thread(params.parameterBlock(), &ctx);
-        thread.start();
-        QVERIFY(thread.wait(120000));
+        QString block = params.parameterBlock();
+        QVERIFY(ctx.generateKey(&block));
         const QString id = ctx.listKeys().value(0).id;
         QVERIFY(!id.isEmpty());
         QCOMPARE(none.seen().size(), 0);
@@ -307,7 +305,7 @@ private slots:
     }
 
     // With the agent's cache off, gpg asks for the new key's passphrase again to sign its
-    // revocation certificate. The generation answers it itself: no dialog, on any thread, and
+    // revocation certificate. The generation answers it itself in the engine: no dialog, and
     // every key gets a complete certificate.
     void everyGenerationWritesItsRevocationCertificate()
     {
@@ -321,11 +319,9 @@ private slots:
             params.email = QString("protected%1@example.org").arg(i);
             params.keySize = 2048;
             params.password = params.repeat = QString("secret-%1").arg(i);
-            KeyGenThread thread(params.parameterBlock(), &ctx);
-            thread.start();
-            while (!thread.wait(10))
-                QCoreApplication::processEvents();
-            QVERIFY2(thread.succeeded(), qPrintable(thread.errorString()));
+            QString block = params.parameterBlock();
+            QString reason;
+            QVERIFY2(ctx.generateKey(&block, &reason), qPrintable(reason));
             // The key table's refresh after each key, before the next generation, as a user
             // would see it.
             QCoreApplication::processEvents();

@@ -1,5 +1,5 @@
 // Key generation: the input checks, password strength and parameter block, the dialog's
-// widgets, and real generation on the worker thread, with the result checked against Sequoia.
+// widgets, and real generation in the engine process, with the result checked against Sequoia.
 #include <QtTest>
 
 #include <QCheckBox>
@@ -20,7 +20,6 @@
 #include "gpg/GpgContext.h"
 #include "keys/KeyGenDialog.h"
 #include "keys/KeyGenParameters.h"
-#include "keys/KeyGenThread.h"
 
 using GpgME::GpgContext;
 
@@ -319,7 +318,7 @@ private slots:
     }
 
     // An unprotected RSA key pair made through the dialog: the GUI thread keeps running while
-    // the worker generates, the key arrives in the cache through the queued keyDBChanged, and
+    // the engine generates, the key arrives in the cache through keyDBChanged, and
     // Sequoia encrypts to it and verifies its signatures.
     void generateUnprotectedKeyUsableBySequoia()
     {
@@ -495,10 +494,10 @@ private slots:
         QCOMPARE(parts.at(1).flags, QString("transport encryption, data-at-rest encryption"));
     }
 
-    // A protected key with a UTF-8 user id, made by the worker thread alone: the user id
+    // A protected key with a UTF-8 user id, made from its parameter block alone: the user id
     // arrives intact and the passphrase chosen in the block is the one the context later
     // answers with.
-    void generateProtectedKeyOnThread()
+    void generateProtectedKeyFromItsBlock()
     {
         TestAppDir dir;
         GpgContext ctx;
@@ -511,10 +510,9 @@ private slots:
         params.expireDate = QDate(2031, 3, 4);
         params.password = params.repeat = QString::fromUtf8("Pässword-1");
 
-        KeyGenThread thread(params.parameterBlock(), &ctx);
+        QString block = params.parameterBlock();
         QSignalSpy changed(&ctx, &GpgContext::keyDBChanged);
-        thread.start();
-        QVERIFY(thread.wait(120000));
+        QVERIFY(ctx.generateKey(&block));
         QCOMPARE(changed.size(), 1);
 
         const GpgKeyList keys = ctx.listKeys();

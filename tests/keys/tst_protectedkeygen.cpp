@@ -2,14 +2,14 @@
 // The keyring's agent keeps no passphrase past the second it got it, so gpg asks for the new
 // primary key's passphrase again to sign a subkey that took longer. The context answers with
 // the block's passphrase: before, the GUI thread showed an "Enter Password" dialog in the middle
-// of the generation (about every second RSA 4096 key), and the worker may show none.
+// of the generation (about every second RSA 4096 key). The engine answers with it itself, also
+// while other calls of the program wait for the engine meanwhile.
 #include <QtTest>
 
 #include "DialogAnswerer.h"
 #include "TestAppDir.h"
 #include "gpg/GpgContext.h"
 #include "keys/KeyGenParameters.h"
-#include "keys/KeyGenThread.h"
 
 class TestProtectedKeyGen : public QObject
 {
@@ -18,15 +18,15 @@ class TestProtectedKeyGen : public QObject
 private slots:
     void protectedKeyFromItsBlock_data()
     {
-        QTest::addColumn<bool>("onWorker");
+        QTest::addColumn<bool>("listingMeanwhile");
         QTest::addColumn<QString>("password");
         QTest::newRow("direct") << false << QString("long wait 1!");
         QTest::newRow("direct, non-ASCII passphrase") << false << QString("Grüße 4096");
-        QTest::newRow("key generation thread") << true << QString("long wait 2!");
+        QTest::newRow("listings asked for meanwhile") << true << QString("long wait 2!");
     }
     void protectedKeyFromItsBlock()
     {
-        QFETCH(bool, onWorker);
+        QFETCH(bool, listingMeanwhile);
         QFETCH(QString, password);
         TestAppDir dir;
         GpgME::GpgContext ctx;
@@ -36,17 +36,20 @@ private slots:
         params.keySize = KeyGenParameters::maxKeySize;
         params.password = params.repeat = password;
         DialogAnswerer none;
-        if (onWorker) {
-            KeyGenThread thread(params.parameterBlock(), &ctx);
-            thread.start();
-            QTRY_VERIFY_WITH_TIMEOUT(thread.isFinished(), 240000);
-            // The worker's keyDBChanged() is queued to this thread: let the key cache take it
-            // now, not from inside the password dialog of the next operation.
-            QCoreApplication::sendPostedEvents();
-        } else {
-            QString block = params.parameterBlock();
-            ctx.generateKey(&block);
-        }
+        // A timer of the GUI asks the engine for listings while it generates: they wait for
+        // the generation and never see its passphrase.
+        QTimer lister;
+        int listings = 0;
+        connect(&lister, &QTimer::timeout, &ctx, [&] {
+            ctx.listKeys();
+            ++listings;
+        });
+        if (listingMeanwhile)
+            lister.start(200);
+        QString block = params.parameterBlock();
+        ctx.generateKey(&block);
+        lister.stop();
+        QVERIFY(!listingMeanwhile || listings > 0);
         QCOMPARE(none.seen().size(), 0);
 
         QString id;

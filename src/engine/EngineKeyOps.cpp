@@ -1,0 +1,287 @@
+// The key generation and the runs of the gpg executable of the engine process: see
+// EngineKeyOps.h.
+#include "engine/EngineKeyOps.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "base/SecretBytes.h"
+#include "engine/DataFlow.h"
+#include "engine/EngineProtocol.h"
+#include "engine/EngineServer.h"
+
+namespace Engine {
+
+using namespace DataFlow;
+
+namespace {
+
+// Overwrites the bytes of a request's field with zeros where they are, in the buffer the
+// request's fields share (writing through data() would detach and wipe a fresh copy).
+void wipeShared(const QByteArray &bytes)
+{
+    if (!bytes.isEmpty())
+        SecretBytes::zero(const_cast<char *>(bytes.constData()), std::size_t(bytes.size()));
+}
+
+// What gpg wrote on its standard error during the last operation on CTX.
+QByteArray gpgWords(gpgme_ctx_t ctx)
+{
+    QByteArray text;
+    Data diagnostics;
+    if (gpgme_data_new(&diagnostics.handle))
+        return text;
+    if (!gpgme_op_getauditlog(ctx, diagnostics.handle, GPGME_AUDITLOG_DIAG)
+        && gpgme_data_seek(diagnostics.handle, 0, SEEK_SET) >= 0) {
+        char buffer[32768];
+        ssize_t n;
+        while ((n = gpgme_data_read(diagnostics.handle, buffer, sizeof buffer)) > 0)
+            text.append(buffer, qsizetype(n));
+    }
+    return text;
+}
+
+void closeFd(int *fd)
+{
+    if (*fd >= 0)
+        ::close(*fd);
+    *fd = -1;
+}
+
+struct ProgramRun {
+    QByteArray out, err;
+    int exitCode = -1;
+    bool started = false;
+    bool finished = false;
+    bool timedOut = false;
+};
+
+// Reads what FD holds now into TO (up to maxBulkSize; the rest is read and dropped); closes
+// FD at its end.
+void drain(int *fd, QByteArray *to)
+{
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(*fd, buffer, sizeof buffer);
+        if (n > 0) {
+            to->append(buffer, std::min(qsizetype(n), std::max(qsizetype(0), maxBulkSize - to->size())));
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
+            closeFd(fd);
+        return;
+    }
+}
+
+// Runs PROGRAM with ARGUMENTS. Its standard input is INPUTFD when that is open (the caller
+// closes it), else INPUT through a pipe. Ends when the program has ended and its output is
+// read, or after TIMEOUTMS, when the program is killed.
+ProgramRun runProgram(const QByteArray &program, const QList<QByteArray> &arguments, const QByteArray &input,
+                      int inputFd, int timeoutMs)
+{
+    ProgramRun run;
+    std::vector<char *> argv;
+    argv.push_back(const_cast<char *>(program.constData()));
+    for (const QByteArray &argument : arguments)
+        argv.push_back(const_cast<char *>(argument.constData()));
+    argv.push_back(nullptr);
+
+    int in[2] = {-1, -1}, out[2] = {-1, -1}, err[2] = {-1, -1}, exec[2] = {-1, -1};
+    const auto closeAll = [&] {
+        for (int *fd : {&in[0], &in[1], &out[0], &out[1], &err[0], &err[1], &exec[0], &exec[1]})
+            closeFd(fd);
+    };
+    if ((inputFd < 0 && ::pipe2(in, O_CLOEXEC) != 0) || ::pipe2(out, O_CLOEXEC) != 0
+        || ::pipe2(err, O_CLOEXEC) != 0 || ::pipe2(exec, O_CLOEXEC) != 0) {
+        closeAll();
+        return run;
+    }
+    const int childIn = inputFd >= 0 ? inputFd : in[0];
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        closeAll();
+        return run;
+    }
+    if (pid == 0) {
+        // dup2 leaves the copies open across exec; the originals close with it.
+        ::dup2(childIn, STDIN_FILENO);
+        ::dup2(out[1], STDOUT_FILENO);
+        ::dup2(err[1], STDERR_FILENO);
+        ::signal(SIGPIPE, SIG_DFL);
+        ::execv(argv[0], argv.data());
+        const int why = errno;
+        [[maybe_unused]] const ssize_t told = ::write(exec[1], &why, sizeof why);
+        ::_exit(127);
+    }
+    closeFd(&in[0]);
+    closeFd(&out[1]);
+    closeFd(&err[1]);
+    closeFd(&exec[1]);
+    int why = 0;
+    ssize_t told;
+    do
+        told = ::read(exec[0], &why, sizeof why);
+    while (told < 0 && errno == EINTR);
+    closeFd(&exec[0]);
+    int status = 0;
+    if (told == ssize_t(sizeof why)) {
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        closeAll();
+        return run;
+    }
+    run.started = true;
+    for (int fd : {in[1], out[0], err[0]})
+        if (fd >= 0)
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    qsizetype written = 0;
+    if (in[1] >= 0 && input.isEmpty())
+        closeFd(&in[1]);
+
+    // Until gpg has ended and both outputs are closed; an agent that gpg started may hold
+    // them open beyond its end, so its end is looked for between the waits too.
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    bool ended = false;
+    while (out[0] >= 0 || err[0] >= 0) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) {
+            run.timedOut = true;
+            break;
+        }
+        pollfd fds[3];
+        nfds_t count = 0;
+        for (int fd : {out[0], err[0]})
+            if (fd >= 0)
+                fds[count++] = pollfd{fd, POLLIN, 0};
+        if (in[1] >= 0)
+            fds[count++] = pollfd{in[1], POLLOUT, 0};
+        if (::poll(fds, count, int(std::min<long long>(left, 100))) < 0 && errno != EINTR)
+            break;
+        if (in[1] >= 0) {
+            const ssize_t n = ::write(in[1], input.constData() + written, std::size_t(input.size() - written));
+            if (n > 0)
+                written += n;
+            if ((n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) || written == input.size())
+                closeFd(&in[1]);
+        }
+        if (out[0] >= 0)
+            drain(&out[0], &run.out);
+        if (err[0] >= 0)
+            drain(&err[0], &run.err);
+        if (ended)
+            break;
+        ended = ::waitpid(pid, &status, WNOHANG) == pid;
+    }
+    if (run.timedOut)
+        ::kill(pid, SIGKILL);
+    if (!ended)
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    closeAll();
+    if (!run.timedOut && WIFEXITED(status)) {
+        run.finished = true;
+        run.exitCode = WEXITSTATUS(status);
+    }
+    return run;
+}
+
+// A pipe whose read end holds PASSPHRASE and a line feed, for a standard input; -1 when none
+// could be made.
+int passphrasePipe(const QByteArray &passphrase)
+{
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+        return -1;
+    const bool written = gpgme_io_writen(ends[1], passphrase.constData(), std::size_t(passphrase.size())) == 0
+                         && gpgme_io_writen(ends[1], "\n", 1) == 0;
+    ::close(ends[1]);
+    if (!written) {
+        ::close(ends[0]);
+        return -1;
+    }
+    return ends[0];
+}
+
+}  // namespace
+
+void generateKey(Call &call, const QVariantMap &fields)
+{
+    const QByteArray passphrase = fields.value("passphrase").toByteArray();
+    SecretBytes own;
+    own.setBytes(passphrase.constData(), std::size_t(passphrase.size()));
+    wipeShared(passphrase);
+    if (fields.contains("passphrase"))
+        call.ownAnswer = [&own]() { return &own; };
+    const QByteArray block = fields.value("params").toByteArray();
+    const gpgme_error_t err = gpgme_op_genkey(call.ctx, block.constData(), nullptr, nullptr);
+    call.ownAnswer = nullptr;
+    call.reply.insert("error", uint(err));
+    if (err)
+        call.reply.insert("diagnostics", gpgWords(call.ctx));
+}
+
+void runGpg(Call &call, const QVariantMap &fields)
+{
+    QByteArray program, home;
+    if (gpgme_engine_info_t engine = gpgme_ctx_get_engine_info(call.ctx)) {
+        program = engine->file_name;
+        home = engine->home_dir;
+    }
+    QList<QByteArray> arguments;
+    const QStringList homeArgs = fields.value("homeArgs").toStringList();
+    if (homeArgs.isEmpty())
+        arguments << "--homedir" << home;
+    for (const QString &argument : homeArgs)
+        arguments << QFile::encodeName(argument);
+    arguments << "--batch";
+    for (const QString &argument : fields.value("arguments").toStringList())
+        arguments << QFile::encodeName(argument);
+
+    int inputFd = -1;
+    const QByteArray passphrase = fields.value("passphrase").toByteArray();
+    if (fields.value("ask").toBool()) {
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) == 0) {
+            const QByteArray hint = fields.value("uidHint").toString().toUtf8();
+            const gpgme_error_t asked =
+                call.server->askPassphrase(&call, hint.constData(), "", fields.value("prevWasBad").toBool(), ends[1]);
+            ::close(ends[1]);
+            if (isCancel(asked)) {
+                ::close(ends[0]);
+                call.reply.insert("cancelled", true);
+                return;
+            }
+            inputFd = ends[0];
+        }
+    } else if (fields.contains("passphrase")) {
+        inputFd = passphrasePipe(passphrase);
+    }
+    wipeShared(passphrase);
+    const bool withPassphrase = fields.contains("passphrase") || fields.value("ask").toBool();
+    ProgramRun run;
+    if (!program.isEmpty() && (inputFd >= 0 || !withPassphrase))
+        run = runProgram(program, arguments, withPassphrase ? QByteArray() : fields.value("input").toByteArray(),
+                         inputFd, fields.value("timeoutMs").toInt());
+    if (inputFd >= 0)
+        ::close(inputFd);
+    call.reply.insert("started", run.started);
+    call.reply.insert("finished", run.finished);
+    call.reply.insert("exitCode", run.exitCode);
+    call.reply.insert("timedOut", run.timedOut);
+    call.bulk.insert("output", run.out);
+    call.bulk.insert("errors", run.err);
+}
+
+}  // namespace Engine
