@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "engine/DataFlow.h"
+#include "engine/EngineGpgme.h"
 #include "engine/EngineServer.h"
 #include "engine/GpgKeyDetails.h"
 #include "engine/GpgKeyState.h"
@@ -19,52 +20,13 @@ using namespace DataFlow;
 
 namespace {
 
-struct KeyUnref {
-    void operator()(gpgme_key_t key) const
-    {
-        if (key)
-            gpgme_key_unref(key);
-    }
-};
-using Key = std::unique_ptr<_gpgme_key, KeyUnref>;
-
 // The key ID names, public part (or the secret one when SECRET); null when there is none.
-Key keyNamed(gpgme_ctx_t ctx, const QString &id, bool secret)
+KeyRef keyNamed(gpgme_ctx_t ctx, const QString &id, bool secret)
 {
     gpgme_key_t key = nullptr;
     if (id.isEmpty() || gpgme_get_key(ctx, id.toLatin1().constData(), &key, secret ? 1 : 0))
         key = nullptr;
-    return Key(key);
-}
-
-// The first key a listing of ID finds, as the keyring holds it now (never from a cache), the
-// secret listing when SECRET; null when there is none.
-Key firstListed(gpgme_ctx_t ctx, const QString &id, bool secret)
-{
-    gpgme_key_t key = nullptr;
-    if (!id.isEmpty() && !gpgme_op_keylist_start(ctx, id.toLatin1().constData(), secret ? 1 : 0)) {
-        if (gpgme_op_keylist_next(ctx, &key))
-            key = nullptr;
-        gpgme_op_keylist_end(ctx);
-    }
-    return Key(key);
-}
-
-// What gpg wrote on its standard error during the last operation on CTX, as people read it.
-// (The program's GpgContext::engineWords reads the same of its own contexts.)
-QString gpgWords(gpgme_ctx_t ctx)
-{
-    QByteArray text;
-    Data diagnostics;
-    if (!gpgme_data_new(&diagnostics.handle)
-        && !gpgme_op_getauditlog(ctx, diagnostics.handle, GPGME_AUDITLOG_DIAG)
-        && gpgme_data_seek(diagnostics.handle, 0, SEEK_SET) == 0) {
-        char buffer[4096];
-        ssize_t n;
-        while ((n = gpgme_data_read(diagnostics.handle, buffer, sizeof buffer)) > 0)
-            text.append(buffer, n);
-    }
-    return QString::fromLocal8Bit(text).trimmed();
+    return KeyRef(key);
 }
 
 bool isSelfSignature(gpgme_key_sig_t sig, const char *primaryKeyId)
@@ -188,7 +150,7 @@ void keyState(Call &call, const QVariantMap &fields)
     const QString id = fields.value("key").toString();
     const gpgme_keylist_mode_t mode = gpgme_get_keylist_mode(call.ctx);
     gpgme_set_keylist_mode(call.ctx, GPGME_KEYLIST_MODE_LOCAL | GPGME_KEYLIST_MODE_SIGS);
-    const Key key = firstListed(call.ctx, id, false);
+    const KeyRef key = firstListed(call.ctx, id, false);
     gpgme_set_keylist_mode(call.ctx, mode);
     GpgKeyState state = stateOf(key.get());
     if (state.found && keyNamed(call.ctx, id, true))
@@ -202,7 +164,7 @@ void certifyingKeys(Call &call, const QVariantMap &)
     gpgme_error_t err = gpgme_op_keylist_start(call.ctx, nullptr, 1);
     gpgme_key_t listed = nullptr;
     while (!err && !gpgme_op_keylist_next(call.ctx, &listed)) {
-        const Key key(listed);
+        const KeyRef key(listed);
         if (key->subkeys && key->can_certify && !key->revoked && !key->expired && !key->disabled
             && !key->invalid) {
             GpgKeyState state = stateOf(key.get());
@@ -218,8 +180,8 @@ void certifyingKeys(Call &call, const QVariantMap &)
 
 void editCertifications(Call &call, const QVariantMap &fields)
 {
-    const Key key = keyNamed(call.ctx, fields.value("key").toString(), false);
-    const Key signingKey = keyNamed(call.ctx, fields.value("signer").toString(), true);
+    const KeyRef key = keyNamed(call.ctx, fields.value("key").toString(), false);
+    const KeyRef signingKey = keyNamed(call.ctx, fields.value("signer").toString(), true);
     if (!key || !signingKey) {
         call.reply.insert("error", uint(gpgme_error(GPG_ERR_NO_PUBKEY)));
         return;
@@ -245,7 +207,7 @@ void editCertifications(Call &call, const QVariantMap &fields)
 
 void revokeKey(Call &call, const QVariantMap &fields)
 {
-    const Key key = keyNamed(call.ctx, fields.value("key").toString(), false);
+    const KeyRef key = keyNamed(call.ctx, fields.value("key").toString(), false);
     if (!key) {
         call.reply.insert("error", uint(gpgme_error(GPG_ERR_NO_PUBKEY)));
         return;
@@ -299,7 +261,7 @@ void importRevocation(Call &call, const QVariantMap &fields)
 void keyDetails(Call &call, const QVariantMap &fields)
 {
     const QString id = fields.value("key").toString();
-    Key key;
+    KeyRef key;
     if (fields.value("relist").toBool()) {
         key = firstListed(call.ctx, id, fields.value("secret").toBool());
     } else {

@@ -102,4 +102,34 @@ MissingSecretKeys missingSecretKeys(gpgme_error_t err, gpgme_decrypt_result_t re
     return missing;
 }
 
+KeyRef firstListed(gpgme_ctx_t ctx, const QString &id, bool secret)
+{
+    gpgme_key_t key = nullptr;
+    if (!id.isEmpty() && !gpgme_op_keylist_start(ctx, id.toLatin1().constData(), secret ? 1 : 0)) {
+        if (gpgme_op_keylist_next(ctx, &key))
+            key = nullptr;
+        gpgme_op_keylist_end(ctx);
+    }
+    return KeyRef(key);
+}
+
+QByteArray gpgDiagnostics(gpgme_ctx_t ctx)
+{
+    QByteArray text;
+    gpgme_data_t diagnostics = nullptr;
+    if (gpgme_data_new(&diagnostics))
+        return text;
+    if (!gpgme_op_getauditlog(ctx, diagnostics, GPGME_AUDITLOG_DIAG)
+        && gpgme_data_seek(diagnostics, 0, SEEK_SET) == 0) {
+        char buffer[32768];
+        ssize_t n;
+        while ((n = gpgme_data_read(diagnostics, buffer, sizeof buffer)) > 0)
+            text.append(buffer, qsizetype(n));
+    }
+    gpgme_data_release(diagnostics);
+    return text;
+}
+
+QString gpgWords(gpgme_ctx_t ctx) { return QString::fromLocal8Bit(gpgDiagnostics(ctx)).trimmed(); }
+
 }  // namespace Engine

@@ -10,9 +10,30 @@
 
 #include <gpgme.h>
 
+#include <memory>
+
 #include "engine/GpgKey.h"
 
 namespace Engine {
+
+// Releases a GPGME key handle held by a KeyRef.
+struct KeyUnref {
+    void operator()(gpgme_key_t key) const
+    {
+        if (key)
+            gpgme_key_unref(key);
+    }
+};
+using KeyRef = std::unique_ptr<_gpgme_key, KeyUnref>;
+
+// The first key a listing of ID (a fingerprint or key id) finds, as the keyring holds it now
+// (never from a cache), the secret listing when SECRET; null when there is none.
+KeyRef firstListed(gpgme_ctx_t ctx, const QString &id, bool secret);
+
+// What gpg wrote on its standard error during the last operation on CTX, as it wrote it, and
+// as people read it.
+QByteArray gpgDiagnostics(gpgme_ctx_t ctx);
+QString gpgWords(gpgme_ctx_t ctx);
 
 // GPGME learns where GnuPG lies once, when it first starts, from the gpgconf it finds along
 // PATH: makes it take that look with BINDIR at the front of PATH, then gives the process its

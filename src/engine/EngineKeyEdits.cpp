@@ -17,21 +17,13 @@
 
 #include "base/SecretBytes.h"
 #include "engine/EngineKeyEdits.h"
+#include "engine/EngineGpgme.h"
 #include "engine/EngineServer.h"
-#include "gpg/GpgKeyDetails.h"
+#include "engine/GpgKeyDetails.h"
 
 namespace Engine {
 
 namespace {
-
-struct KeyUnref {
-    void operator()(gpgme_key_t key) const
-    {
-        if (key)
-            gpgme_key_unref(key);
-    }
-};
-using KeyRef = std::unique_ptr<_gpgme_key, KeyUnref>;
 
 // Key pairs have a few subkeys; a listing with more than this is not read further.
 constexpr int maxKeyParts = 64;
@@ -40,36 +32,6 @@ constexpr int maxKeyParts = 64;
 constexpr int maxEditorPrompts = 20;
 // A gpg run that checks a passphrase and has not ended after this long is stopped.
 constexpr int unlockTimeoutMs = 30000;
-
-// The key with this fingerprint as the keyring holds it now (its secret listing with SECRET).
-KeyRef listedKey(gpgme_ctx_t ctx, const QString &fpr, bool secret)
-{
-    gpgme_key_t key = nullptr;
-    if (!fpr.isEmpty() && !gpgme_op_keylist_start(ctx, fpr.toLatin1().constData(), secret ? 1 : 0)) {
-        if (gpgme_op_keylist_next(ctx, &key))
-            key = nullptr;
-        gpgme_op_keylist_end(ctx);
-    }
-    return KeyRef(key);
-}
-
-// What gpg wrote on its standard error during the last operation on CTX, as people read it.
-QString engineWords(gpgme_ctx_t ctx)
-{
-    QByteArray text;
-    gpgme_data_t diagnostics = nullptr;
-    if (gpgme_data_new(&diagnostics))
-        return QString();
-    if (!gpgme_op_getauditlog(ctx, diagnostics, GPGME_AUDITLOG_DIAG)) {
-        gpgme_data_seek(diagnostics, 0, SEEK_SET);
-        char buffer[4096];
-        ssize_t n;
-        while ((n = gpgme_data_read(diagnostics, buffer, sizeof buffer)) > 0)
-            text.append(buffer, n);
-    }
-    gpgme_data_release(diagnostics);
-    return QString::fromLocal8Bit(text).trimmed();
-}
 
 QString errorText(gpgme_error_t err) { return QString::fromUtf8(gpgme_strerror(err)); }
 
@@ -105,7 +67,7 @@ void editOwnKey(Call &call, const std::function<gpgme_error_t()> &edit)
     const gpgme_error_t err = withPassphrase(call, [&]() -> gpgme_error_t {
         const int answered = call.answered;
         gpgme_error_t e = edit();
-        words = engineWords(call.ctx);
+        words = gpgWords(call.ctx);
         if (saysBadPassphrase(e, words)
             || (gpg_err_code(e) == GPG_ERR_GENERAL && words.isEmpty() && call.answered > answered))
             e = gpgme_error(GPG_ERR_BAD_PASSPHRASE);
@@ -117,7 +79,7 @@ void editOwnKey(Call &call, const std::function<gpgme_error_t()> &edit)
 // The key of the request's "fpr" to edit, or null with "missing" in the reply.
 KeyRef keyToEdit(Call &call, const QVariantMap &fields, bool secret = false)
 {
-    KeyRef key = listedKey(call.ctx, fields.value("fpr").toString(), secret);
+    KeyRef key = firstListed(call.ctx, fields.value("fpr").toString(), secret);
     if (!key || !key->subkeys) {
         call.reply.insert("missing", true);
         key.reset();
@@ -262,10 +224,10 @@ void setKeyExpiry(Call &call, const QVariantMap &fields)
         const unsigned long left =
             expires == 0 ? 0 : (unsigned long)qMax<qint64>(1, expires - QDateTime::currentSecsSinceEpoch());
         gpgme_error_t e = gpgme_op_setexpire(call.ctx, key.get(), left, nullptr, 0);
-        words = engineWords(call.ctx);
+        words = gpgWords(call.ctx);
         if (!e && !subkeys.isEmpty()) {
             e = gpgme_op_setexpire(call.ctx, key.get(), left, subkeyList.constData(), 0);
-            const QString more = engineWords(call.ctx);
+            const QString more = gpgWords(call.ctx);
             if (!more.isEmpty())
                 words = words.isEmpty() ? more : words + '\n' + more;
         }
@@ -285,7 +247,7 @@ void setOwnerTrust(Call &call, const QVariantMap &fields)
     gpgme_error_t err = gpgme_data_new(&out);
     if (!err)
         err = gpgme_op_interact(call.ctx, key.get(), 0, answerTrustEditor, &edit, out);
-    const QString words = engineWords(call.ctx);
+    const QString words = gpgWords(call.ctx);
     if (out)
         gpgme_data_release(out);
     putResult(call, err, words);
@@ -352,7 +314,7 @@ void changePassphrase(Call &call, const QVariantMap &fields)
     call.ownAnswer = [&]() -> const SecretBytes * { return next < answers.size() ? answers[next++] : nullptr; };
     const gpgme_error_t err = gpgme_op_passwd(call.ctx, key.get(), 0);
     call.ownAnswer = nullptr;
-    putResult(call, err, engineWords(call.ctx));
+    putResult(call, err, gpgWords(call.ctx));
 
     QVariantList unchanged;
     for (int i = 0; i < parts.size(); ++i)
@@ -405,7 +367,7 @@ void addSubkey(Call &call, const QVariantMap &fields)
     call.ownAnswer = [&none]() { return &none; };
     const gpgme_error_t err = create();
     call.ownAnswer = nullptr;
-    const QString words = engineWords(call.ctx);
+    const QString words = gpgWords(call.ctx);
     // A protected key refuses the empty passphrase in words ("No passphrase given"), or, when
     // GPGME misses them, with a general error after the question.
     const bool refused =

@@ -17,6 +17,7 @@
 #include "base/SecretBytes.h"
 #include "engine/DataFlow.h"
 #include "engine/EngineProtocol.h"
+#include "engine/EngineGpgme.h"
 #include "engine/EngineServer.h"
 
 namespace Engine {
@@ -31,23 +32,6 @@ void wipeShared(const QByteArray &bytes)
 {
     if (!bytes.isEmpty())
         SecretBytes::zero(const_cast<char *>(bytes.constData()), std::size_t(bytes.size()));
-}
-
-// What gpg wrote on its standard error during the last operation on CTX.
-QByteArray gpgWords(gpgme_ctx_t ctx)
-{
-    QByteArray text;
-    Data diagnostics;
-    if (gpgme_data_new(&diagnostics.handle))
-        return text;
-    if (!gpgme_op_getauditlog(ctx, diagnostics.handle, GPGME_AUDITLOG_DIAG)
-        && gpgme_data_seek(diagnostics.handle, 0, SEEK_SET) >= 0) {
-        char buffer[32768];
-        ssize_t n;
-        while ((n = gpgme_data_read(diagnostics.handle, buffer, sizeof buffer)) > 0)
-            text.append(buffer, qsizetype(n));
-    }
-    return text;
 }
 
 void closeFd(int *fd)
@@ -229,7 +213,7 @@ void generateKey(Call &call, const QVariantMap &fields)
     call.ownAnswer = nullptr;
     call.reply.insert("error", uint(err));
     if (err)
-        call.reply.insert("diagnostics", gpgWords(call.ctx));
+        call.reply.insert("diagnostics", gpgDiagnostics(call.ctx));
 }
 
 void runGpg(Call &call, const QVariantMap &fields)

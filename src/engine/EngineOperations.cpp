@@ -351,23 +351,6 @@ void verifyDetached(Call &call, const QVariantMap &fields)
     call.reply.insert("signatures", signatureBytes(signatureChecks(result ? result->signatures : nullptr)));
 }
 
-// What gpg wrote on its standard error during the last operation on CTX.
-QByteArray diagnosticsOf(gpgme_ctx_t ctx)
-{
-    QByteArray text;
-    Data diagnostics;
-    if (gpgme_data_new(&diagnostics.handle))
-        return text;
-    if (!gpgme_op_getauditlog(ctx, diagnostics.handle, GPGME_AUDITLOG_DIAG)
-        && gpgme_data_seek(diagnostics.handle, 0, SEEK_SET) >= 0) {
-        char buffer[32768];
-        ssize_t n;
-        while ((n = gpgme_data_read(diagnostics.handle, buffer, sizeof buffer)) > 0)
-            text.append(buffer, qsizetype(n));
-    }
-    return text;
-}
-
 // An import of bulk "input": "error", "info" (GpgImportInformation; its error the reason of the
 // first key that was not imported), "noData" (gpg found no OpenPGP data) and, when nothing was
 // considered although gpg found data, its "diagnostics".
@@ -418,7 +401,7 @@ void importKeys(Call &call, const QVariantMap &fields)
             }
         }
         if (!err && info.considered == 0 && !noData)
-            call.reply.insert("diagnostics", diagnosticsOf(call.ctx));
+            call.reply.insert("diagnostics", gpgDiagnostics(call.ctx));
     }
     call.reply.insert("error", uint(err));
     call.reply.insert("noData", noData);
