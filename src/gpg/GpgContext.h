@@ -173,6 +173,12 @@ public:
     // run is stopped after gpgRunTimeoutMs. When the engine stops meanwhile, stdErr says so.
     void executeGpgCommand(QStringList arguments, QByteArray *stdOut, QByteArray *stdErr,
                            const QByteArray &stdIn = QByteArray());
+    // Runs APPDIR/bin/gpg HOMEARGS --batch ARGUMENTS from the engine process on another GnuPG
+    // home, which HOMEARGS name ("--homedir", DIR and the keyring options), as executeGpgCommand
+    // does; the exit code is -1 when gpg did not end by itself (or the engine stopped: stdErr
+    // says so).
+    void executeGpgCommandOn(const QStringList &homeArgs, const QStringList &arguments, QByteArray *stdOut,
+                             QByteArray *stdErr, int *exitCode);
 
     // Signed and encrypted messages (GpgSignedMessages.cpp).
     //

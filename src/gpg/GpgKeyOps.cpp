@@ -294,6 +294,15 @@ void GpgContext::executeGpgCommand(QStringList arguments, QByteArray *stdOut, QB
     *stdErr = run.lost ? run.lostReason.toLocal8Bit() : run.err;
 }
 
+void GpgContext::executeGpgCommandOn(const QStringList &homeArgs, const QStringList &arguments,
+                                     QByteArray *stdOut, QByteArray *stdErr, int *exitCode)
+{
+    GpgRun run = runGpg(arguments, QByteArray(), nullptr, homeArgs);
+    *stdOut = run.out;
+    *stdErr = run.lost ? run.lostReason.toLocal8Bit() : run.err;
+    *exitCode = run.finished ? run.exitCode : -1;
+}
+
 GpgContext::GpgRun GpgContext::runGpg(const QStringList &arguments, const QByteArray &stdIn,
                                       const SecretBytes *passphrase, const QStringList &homeArgs)
 {

@@ -30,25 +30,6 @@ QString publicKeyring(const QString &dir)
     return exists(dir + "/pubring.kbx") ? dir + "/pubring.kbx" : dir + "/pubring.gpg";
 }
 
-// Runs gpg on DIR (read only); stdout, with stderr and the exit code.
-QByteArray runGpg(const QString &dir, const QStringList &arguments, QByteArray *stdErr, int *exitCode)
-{
-    QStringList args = readOnlyArgs(dir);
-    args << "--batch" << arguments;
-    QProcess gpg;
-    gpg.start(AppPaths::gpgPath(), args);
-    if (!gpg.waitForStarted()) {
-        *stdErr = gpg.errorString().toLocal8Bit();
-        *exitCode = -1;
-        return QByteArray();
-    }
-    gpg.closeWriteChannel();
-    gpg.waitForFinished(60000);
-    *stdErr = gpg.readAllStandardError();
-    *exitCode = gpg.exitStatus() == QProcess::NormalExit ? gpg.exitCode() : -1;
-    return gpg.readAllStandardOutput();
-}
-
 // gpg --with-colons escapes ":" and other bytes as \xHH.
 QString unescapeColons(const QByteArray &field)
 {
@@ -273,15 +254,17 @@ bool readCurrentHome(const QString &dir, GpgME::GpgContext *ctx, QByteArray *key
         return false;
     }
 
-    QByteArray stdErr;
+    // gpg runs from the engine process, read only on the copy.
+    const QStringList homeArgs = readOnlyArgs(copy.path());
+    QByteArray publicKeys, stdErr;
     int exitCode = 0;
-    const QByteArray publicKeys = runGpg(copy.path(), {"--armor", "--export"}, &stdErr, &exitCode);
+    ctx->executeGpgCommandOn(homeArgs, {"--armor", "--export"}, &publicKeys, &stdErr, &exitCode);
     const bool ok = exitCode == 0;
     if (ok) {
-        const QByteArray listing =
-            runGpg(copy.path(), {"--with-colons", "--list-secret-keys"}, &stdErr, &exitCode);
+        QByteArray listing;
+        ctx->executeGpgCommandOn(homeArgs, {"--with-colons", "--list-secret-keys"}, &listing, &stdErr, &exitCode);
         for (const SecretKey &key : parseSecretKeys(listing)) {
-            QByteArray secret = ctx->exportSecretKeyFrom(readOnlyArgs(copy.path()), key.id, key.userId);
+            QByteArray secret = ctx->exportSecretKeyFrom(homeArgs, key.id, key.userId);
             keyData->append(secret);
             secret.fill('\0');
         }
