@@ -16,14 +16,43 @@ namespace {
 
 constexpr QDataStream::Version streamVersion = QDataStream::Qt_6_0;
 
+// Counts what a stream writes, and keeps none of it.
+class SizeCounter : public QIODevice
+{
+public:
+    SizeCounter() { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+    qint64 counted = 0;
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *, qint64 size) override
+    {
+        counted += size;
+        return size;
+    }
+};
+
+void writePayload(QDataStream *out, const Frame &frame)
+{
+    out->setVersion(streamVersion);
+    *out << quint8(frame.kind) << frame.callId << frame.operation << frame.fields;
+}
+
 }  // namespace
 
 QByteArray encodeFrame(const Frame &frame)
 {
+    // Fields may hold passphrases: the frame is written into a buffer of its final size, so that
+    // no growing buffer leaves copies behind, and the caller wipes that one.
+    SizeCounter counter;
+    {
+        QDataStream count(&counter);
+        writePayload(&count, frame);
+    }
     QByteArray bytes(4, '\0');
+    bytes.reserve(4 + qsizetype(counter.counted));
     QDataStream out(&bytes, QIODevice::WriteOnly | QIODevice::Append);
-    out.setVersion(streamVersion);
-    out << quint8(frame.kind) << frame.callId << frame.operation << frame.fields;
+    writePayload(&out, frame);
     const quint32 length = quint32(bytes.size() - 4);
     for (int i = 0; i < 4; ++i)
         bytes[i] = char((length >> (24 - 8 * i)) & 0xFF);
@@ -47,9 +76,21 @@ QList<QByteArray> framesFor(const Frame &frame, const QHash<QString, QByteArray>
 
 void FrameReader::append(const char *bytes, qsizetype size)
 {
+    // The buffer holds passphrase answers on their way: it is moved and grown by hand, each old
+    // place wiped, so that no copy stays behind in freed or unused memory.
+    const qsizetype kept = mBuffer.size() - mStart;
     if (mStart > 0 && mStart >= mBuffer.size() / 2) {
-        mBuffer.remove(0, mStart);
+        std::memmove(mBuffer.data(), mBuffer.constData() + mStart, std::size_t(kept));
+        SecretBytes::zero(mBuffer.data() + kept, std::size_t(mStart));
+        mBuffer.truncate(kept);
         mStart = 0;
+    }
+    if (mBuffer.capacity() - mBuffer.size() < size) {
+        QByteArray grown;
+        grown.reserve(qMax(2 * mBuffer.capacity(), mBuffer.size() + size));
+        grown.append(mBuffer.constData(), mBuffer.size());
+        SecretBytes::zero(mBuffer.data(), std::size_t(mBuffer.size()));
+        mBuffer.swap(grown);
     }
     mBuffer.append(bytes, size);
 }
