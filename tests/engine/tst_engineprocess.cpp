@@ -376,6 +376,38 @@ private slots:
         QVERIFY(fdFlags(QString::number(pid), Engine::engineFd) & closeOnExec);
         QVERIFY(fdFlags("self", engine->socketFd()) & closeOnExec);
     }
+
+    // A keyring of more keys than one piece carries arrives whole, each key once, the secret
+    // ones marked, as gpg lists them.
+    void listingInPieces()
+    {
+        TestAppDir dir;
+        const int count = Engine::keysPerPiece + 1;
+        QByteArray params;
+        for (int n = 0; n < count; ++n)
+            params += QString("%no-protection\nKey-Type: eddsa\nKey-Curve: ed25519\nName-Real: Piece %1\n"
+                              "Expire-Date: 0\n%commit\n")
+                          .arg(n)
+                          .toLatin1();
+        int code = -1;
+        dir.gpg({"--pinentry-mode", "loopback", "--gen-key"}, params, &code);
+        QCOMPARE(code, 0);
+        dir.gpg({"--import"}, TestAppDir::fixture("alice.pub.asc"));
+        QStringList listed;
+        for (const QByteArray &line : dir.gpg({"--with-colons", "--list-keys"}).split('\n'))
+            if (line.startsWith("pub:"))
+                listed << QString::fromLatin1(line.split(':').value(4));
+        QCOMPARE(listed.size(), count + 1);
+
+        GpgContext ctx;
+        const GpgKeyList keys = ctx.listKeys();
+        QStringList ids;
+        for (const GpgKey &key : keys) {
+            ids << key.id;
+            QCOMPARE(key.privkey, key.name.startsWith("Piece "));
+        }
+        QCOMPARE(ids, listed);
+    }
 };
 
 QTEST_MAIN(TestEngineProcess)
