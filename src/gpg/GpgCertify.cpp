@@ -110,7 +110,6 @@ bool GpgContext::editCertifications(const QString &signerFpr, const QString &key
             clearPasswordCache();
     }
     const gpgme_error_t err = errorOf(reply);
-    mLastError = err;
     emit keyDBChanged();
 
     if (reply.lost) {
@@ -162,7 +161,6 @@ bool GpgContext::revokeKey(const QString &fpr, KeyRevocationReason why, const QS
             clearPasswordCache();
     }
     const gpgme_error_t err = errorOf(reply);
-    mLastError = err;
     emit keyDBChanged();
 
     if (reply.lost) {
@@ -221,7 +219,6 @@ bool GpgContext::importRevocation(const QByteArray &fileContents, QString *revok
     const Engine::Client::Reply reply =
         callEngine("importRevocation", QVariantMap(), {{"certificate", certificate}});
     const gpgme_error_t err = errorOf(reply);
-    mLastError = err;
     emit keyDBChanged();
     if (reply.lost) {
         *reason = reply.lostReason;

@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSet>
 #include <QTextStream>
 
 #include <clocale>
@@ -33,8 +32,9 @@ GpgContext::GpgContext(FirstListing first)
         ::flock(mInstanceLock, LOCK_SH);
     prepareAgentConfig();
 
-    // A gpg that dies (or is missing) must not take the program with it when GPGME writes
-    // to its pipes.
+    // A gpg (or engine process) that dies or is missing must not take the program with it
+    // when GPGME or the engine's client writes to its pipes. GPGME is initialised for the file
+    // operations, whose contexts live on their worker threads, and for the error texts.
     std::signal(SIGPIPE, SIG_IGN);
     gpgme_check_version(nullptr);
     setlocale(LC_ALL, "");
@@ -43,9 +43,8 @@ GpgContext::GpgContext(FirstListing first)
     gpgme_set_locale(nullptr, LC_MESSAGES, setlocale(LC_MESSAGES, nullptr));
 #endif
 
-    mCtx = newEngineContext();
     // The engine process starts with the context, so that the first operation does not wait
-    // for it; it runs the listing and the message operations.
+    // for it; it runs every operation.
     mEngine = std::make_unique<Engine::Client>(AppPaths::cryptoEnginePath(),
                                                QStringList{AppPaths::gpgPath(), AppPaths::keydbDir()});
     mEngine->start();
@@ -80,49 +79,11 @@ void GpgContext::listInBackground()
     });
 }
 
-gpgme_ctx_t GpgContext::newEngineContext()
-{
-    return Engine::newContext(AppPaths::gpgPath(), AppPaths::keydbDir(), passphraseCb, this);
-}
-
-GpgContext::EngineScope::EngineScope(GpgContext *ctx) : mContext(ctx)
-{
-    if (ctx->mBusy == 0 || ctx->mOnNestedCtx)
-        return;
-    if (!ctx->mNestedCtx)
-        ctx->mNestedCtx = ctx->newEngineContext();
-    if (!ctx->mNestedCtx)
-        return;
-    std::swap(ctx->mCtx, ctx->mNestedCtx);
-    ctx->mOnNestedCtx = true;
-    mSwapped = true;
-}
-
-GpgContext::EngineScope::~EngineScope()
-{
-    if (!mSwapped)
-        return;
-    std::swap(mContext->mCtx, mContext->mNestedCtx);
-    mContext->mOnNestedCtx = false;
-}
-
-GpgContext::BusyScope::BusyScope(GpgContext *ctx) : mContext(ctx) { ++ctx->mBusy; }
-
-GpgContext::BusyScope::~BusyScope()
-{
-    if (--mContext->mBusy == 0 && mContext->mNestedCtx) {
-        gpgme_release(mContext->mNestedCtx);
-        mContext->mNestedCtx = nullptr;
-    }
-}
-
 GpgContext::~GpgContext()
 {
     // The engine exits when its connection closes (and is killed when it does not, soon).
     mEngine.reset();
     clearPasswordCache();
-    if (mCtx)
-        gpgme_release(mCtx);
     stopAgent();
 }
 
@@ -240,32 +201,6 @@ void GpgContext::showEngineLost(const QString &title, const Engine::Client::Repl
 }
 
 QVariantMap GpgContext::keyringFields() const { return {{"keyring", mListings}}; }
-
-GpgKeyList GpgContext::listKeysOn(gpgme_ctx_t ctx)
-{
-    QSet<QString> secretIds;
-    gpgme_key_t key;
-    gpgme_error_t err = checkErr(gpgme_op_keylist_start(ctx, nullptr, 1));
-    if (!err) {
-        while (!(err = gpgme_op_keylist_next(ctx, &key))) {
-            if (key->subkeys)
-                secretIds.insert(QString::fromLatin1(key->subkeys->keyid));
-            gpgme_key_release(key);
-        }
-        gpgme_op_keylist_end(ctx);
-    }
-    GpgKeyList keys;
-    err = checkErr(gpgme_op_keylist_start(ctx, nullptr, 0));
-    if (err)
-        return keys;
-    while (!(err = gpgme_op_keylist_next(ctx, &key))) {
-        if (key->subkeys)
-            keys.append(Engine::keyFrom(key, secretIds.contains(QString::fromLatin1(key->subkeys->keyid))));
-        gpgme_key_release(key);
-    }
-    gpgme_op_keylist_end(ctx);
-    return keys;
-}
 
 void GpgContext::refreshKeyList()
 {

@@ -31,25 +31,18 @@ class QTimer;
 
 namespace GpgME {
 
-// Releases a GPGME key handle; use with KeyRef to hold the result of relistKey().
-struct KeyUnref {
-    void operator()(gpgme_key_t key) const
-    {
-        if (key)
-            gpgme_key_unref(key);
-    }
-};
-using KeyRef = std::unique_ptr<_gpgme_key, KeyUnref>;
-
 using Data = Engine::Data;
 
 // The program's single gateway to OpenPGP: the key cache, the passphrase cache and every message
-// and key operation on APPDIR/bin/gpg and the keyring APPDIR/keydb. The listing, the message
-// operations, the key details, the care of keys, their user ids and subkeys, certifications and
-// key revocations run in the crypto engine process APPDIR/bin/sealpad-engine (src/engine),
-// started with the context; their calls wait in a local event loop, and an engine that stops
-// during one makes it fail with a message and is started again for the next. The other
-// operations run on a GPGME context of this process.
+// and key operation on APPDIR/bin/gpg and the keyring APPDIR/keydb. Every operation runs in the
+// crypto engine process APPDIR/bin/sealpad-engine (src/engine), started with the context: the
+// listings, the message operations, imports and exports, key generation, the care of keys,
+// their user ids and subkeys, certifications, key revocations and the runs of gpg. Their calls
+// wait in a local event loop (callEngine), and an engine that stops during one makes it fail
+// with a message and is started again for the next. This process keeps no GPGME context of its
+// own; it initialises GPGME for the file operations (src/files' FileCryptJob, which owns a
+// context on its worker thread and asks its passphrases through passphrase()) and for the
+// static helpers below that name GPGME's errors.
 class GpgContext : public QObject
 {
     Q_OBJECT
@@ -69,9 +62,6 @@ public:
     // keyDBChanged() before any other receiver runs, so that one change of the keyring costs one
     // listing however many key tables show it.
     GpgKeyList listKeys();
-    // The listing itself, on any context of this program's engine and keyring; safe on a
-    // thread of its own with a context of that thread's.
-    static GpgKeyList listKeysOn(gpgme_ctx_t ctx);
     // A snapshot: a refresh while the caller holds it (in a nested event loop) replaces the cache
     // for later readers and leaves the caller's list as it was.
     GpgKeyList keys() const { return mKeyCache; }
@@ -99,9 +89,6 @@ public:
     static QString decryptErrorText(gpgme_error_t err, const Engine::MissingSecretKeys &missing);
     static constexpr int maxRecipientsNamed = Engine::maxRecipientsNamed;
     static constexpr int maxRecipientsRead = Engine::maxRecipientsRead;
-    // The first user id of the key that has `keyId` as its primary or a subkey's id, in the
-    // keyring of `engineOf`'s engine, as written; empty when the keyring has no such key.
-    static QString keyUserId(gpgme_ctx_t engineOf, const QString &keyId);
     static QString getGpgmeVersion();
     static QString beautifyFingerprint(QString fpr);
     void clearPasswordCache();
@@ -135,9 +122,9 @@ public:
     // The signatures of the result, in GPGME's order; none when the text holds no signature
     // data. The signed data is checked as it streams by and not kept.
     QList<SignatureCheck> verify(QByteArray inBuffer);
-    static gpgme_error_t readToBuffer(gpgme_data_t dataIn, QByteArray *outBuffer);
-    static gpgme_error_t passphraseCb(void *hook, const char *uid_hint, const char *passphrase_info,
-                                      int prev_was_bad, int fd);
+    // Answers a passphrase request of a GPGME context of this process (a file operation's, see
+    // FileEncryptionDialog) on file descriptor FD, through the passphrase dialog and its cache;
+    // GPG_ERR_CANCELED when the user cancels. Call it on the GUI thread.
     gpgme_error_t passphrase(const char *uid_hint, const char *passphrase_info, int prev_was_bad,
                              int fd);
     static void preventNoDataErr(QByteArray *in);
@@ -212,18 +199,12 @@ public:
     // process; when it stops during one, `reason` says so (EngineClient's words), and the next
     // operation starts a new engine. The user id and subkey operations below do the same.
 
-    // The key with this fingerprint (or key id) as this process's GPGME context lists it now,
-    // from the keyring and never from a cache: the public listing, or the secret one when
-    // `secret` is set (then only subkeys whose secret part is present have `secret` set). Null
-    // when there is none. The operations here read relistKeyDetails instead.
-    KeyRef relistKey(const QString &fpr, bool secret = false);
-    // The same listing as values, listed by the engine process, for the windows and the checks
-    // after each edit; null (found false) when there is none or the engine stopped.
+    // The key with this fingerprint (or key id) as the engine process lists it now, from the
+    // keyring and never from a cache: the public listing, or the secret one when `secret` is
+    // set (then only subkeys whose secret part is present have `secret` set). For the windows
+    // and the checks after each edit; null (found false) when there is none or the engine
+    // stopped. The edits take gpg's words from the engine's replies.
     GpgKeyDetails relistKeyDetails(const QString &fpr, bool secret = false);
-    // What gpg wrote on its standard error during the last operation on this process's GPGME
-    // context, as people read it; empty when it wrote nothing. Read it before the next
-    // operation on the context. The edits in the engine send gpg's words in their replies.
-    QString engineWords();
 
     // Sets the expiry of the primary key to `expires` (seconds since 1970-01-01 UTC, in the
     // future; 0 for never) and, with `subkeysToo`, of every subkey that would expire before
@@ -232,7 +213,7 @@ public:
     bool setKeyExpiry(const QString &fpr, qint64 expires, bool subkeysToo, QString *reason);
     // The fingerprints of the subkeys of `key` that are not revoked and expire (or expired)
     // before `expires` (0: never, so every subkey that expires at all).
-    static QStringList subkeysExpiringFirst(gpgme_key_t key, qint64 expires);
+    static QStringList subkeysExpiringFirst(const GpgKeyDetails &key, qint64 expires);
     // Expiry dates that differ from the one asked for by less than this still count as set:
     // gpg counts "seconds from now" from its own start.
     static constexpr qint64 expiryTolerance = 3600;
@@ -266,7 +247,6 @@ private:
     // Runs the engine's edit OPERATION (EngineKeyEdits.h) on KEY with FIELDS, the passphrase
     // question naming the key; the reply holds gpg's result as "error" and its "words".
     Engine::Client::Reply editInEngine(const GpgKeyDetails &key, const QString &operation, QVariantMap fields);
-    static QStringList subkeysExpiringFirst(const GpgKeyDetails &key, qint64 expires);
 
 public:
 
@@ -365,12 +345,10 @@ private slots:
 private:
     // Refuses an operation for an id that matches no key, with a message box naming it.
     void showMissingKey(const QString &id, const QString &refusal);
-    // The passphrase dialog shared by the engine's callback and the secret-key export. Fills
-    // the cache when it is empty; false when the user cancels.
+    // The passphrase dialog shared by the engine's questions, the secret-key export and the
+    // file operations' passphrase(). Fills the cache when it is empty; false when the user cancels.
     // FINGERPRINT, when given, is shown under the user id.
     bool ensurePassphrase(const QString &uidHint, bool prevWasBad, const QString &fingerprint = QString());
-    // Runs an operation that may need a passphrase; a wrong one asks again (up to three tries).
-    gpgme_error_t runWithPassphrase(const std::function<gpgme_error_t()> &operation);
     bool rememberPassword() const;
     void prepareAgentConfig();
     void stopAgent();
@@ -399,8 +377,6 @@ private:
     // false with gpg's words in REASON, when given, unless the whole block came.
     bool exportSecretBlock(const QStringList &homeArgs, const QString &uid, const QString &hint,
                            GpgRun *run, QString *reason);
-    // What gpg wrote on its standard error during the last GPGME operation.
-    QByteArray engineDiagnostics();
     // Input up to this size that an import found no key in is checked for keys once more, to
     // tell a keyring that cannot be written from data without keys.
     static constexpr qsizetype maxCheckedImportSize = qsizetype(4) * 1024 * 1024;
@@ -409,7 +385,7 @@ private:
     void showEncryptFailure(gpgme_error_t err, const QVariantList &refused);
 
     // The crypto engine process and the calls to it. Passphrase questions of a call go through
-    // ensurePassphrase() with the subject and cache rules of the in-process callback.
+    // ensurePassphrase() with the subject and cache rules of passphrase().
     std::unique_ptr<Engine::Client> mEngine;
     // Every call goes through here: it tells busyChanged() around the wait (GpgEngineBusy.cpp).
     Engine::Client::Reply callEngine(const QString &operation, const QVariantMap &fields,
@@ -435,10 +411,6 @@ private:
     QString mBusyText;
     bool mBusyShown = false;
 
-    // A GPGME context on this program's engine and keyring, with loopback passphrases answered
-    // by this object; null when GPGME refuses one.
-    gpgme_ctx_t newEngineContext();
-
 public:
     // Names the key whose passphrase the operations inside this scope ask for: the engine
     // names none when a key is edited (expiry, passphrase, user ids, certifications), so the
@@ -459,48 +431,11 @@ public:
 private:
     QString mSubjectUserId, mSubjectFingerprint;
 
-    // While an operation waits for its passphrase, the dialog's event loop may deliver other
-    // calls (a key fetched from a keyserver, the refreshes after it). The engine context is in
-    // the middle of the operation then, so they run on a second one, kept until the operation
-    // ends. Every public operation opens an EngineScope, and runWithPassphrase a BusyScope.
-    class EngineScope
-    {
-    public:
-        explicit EngineScope(GpgContext *ctx);
-        ~EngineScope();
-        EngineScope(const EngineScope &) = delete;
-        EngineScope &operator=(const EngineScope &) = delete;
-
-    private:
-        GpgContext *mContext;
-        bool mSwapped = false;
-    };
-    class BusyScope
-    {
-    public:
-        explicit BusyScope(GpgContext *ctx);
-        ~BusyScope();
-        BusyScope(const BusyScope &) = delete;
-        BusyScope &operator=(const BusyScope &) = delete;
-
-    private:
-        GpgContext *mContext;
-    };
-    int mBusy = 0;
-    bool mOnNestedCtx = false;
-    gpgme_ctx_t mNestedCtx = nullptr;
-
-    gpgme_ctx_t mCtx = nullptr;
-    gpgme_error_t mLastError = 0;
     SecretBytes mPasswordCache;
     std::optional<QPoint> mPassphraseDialogPos;  // where the passphrase question was last shown
-    // While a key is generated: the new key's passphrase, which answers the engine's requests.
-    SecretBytes mGenerationPassphrase;
-    bool mGenerating = false;
     // A shared lock on the keyring's instance lock file while this context lives; the agent is
     // stopped only by the last context on the keyring, in any process.
     int mInstanceLock = -1;
-    bool mLastPassphraseBad = false;  // the engine rejected the passphrase of the last try
     QSettings mSettings;
     GpgKeyList mKeyCache;
     // The first listing in the background is a call to the engine that does not wait; the count

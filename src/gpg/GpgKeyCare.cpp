@@ -33,20 +33,6 @@ QString wordsOf(const Engine::Client::Reply &reply) { return reply.fields.value(
 
 }  // namespace
 
-KeyRef GpgContext::relistKey(const QString &fpr, bool secret)
-{
-    const EngineScope engine(this);
-    if (!mCtx || fpr.isEmpty())
-        return KeyRef();
-    gpgme_key_t key = nullptr;
-    if (!gpgme_op_keylist_start(mCtx, fpr.toLatin1().constData(), secret ? 1 : 0)) {
-        if (gpgme_op_keylist_next(mCtx, &key))
-            key = nullptr;
-        gpgme_op_keylist_end(mCtx);
-    }
-    return KeyRef(key);
-}
-
 GpgKeyDetails GpgContext::listedKey(const QString &fpr, bool secret, QString *lost)
 {
     QString ignored;
@@ -72,13 +58,6 @@ Engine::Client::Reply GpgContext::editInEngine(const GpgKeyDetails &key, const Q
     const PassphraseSubject subject(this, first ? QString::fromUtf8(first->uid) : QString(), key.fpr);
     fields.insert("fpr", key.fpr);
     return callEngine(operation, fields);
-}
-
-QString GpgContext::engineWords() { return QString::fromLocal8Bit(engineDiagnostics()).trimmed(); }
-
-QStringList GpgContext::subkeysExpiringFirst(gpgme_key_t key, qint64 expires)
-{
-    return subkeysExpiringFirst(GpgKeyDetails::fromKey(key), expires);
 }
 
 QStringList GpgContext::subkeysExpiringFirst(const GpgKeyDetails &key, qint64 expires)
@@ -110,7 +89,6 @@ bool GpgContext::setKeyExpiry(const QString &fpr, qint64 expires, bool subkeysTo
         editInEngine(key, "setKeyExpiry", {{"expires", expires}, {"subkeys", subkeys}});
     const gpgme_error_t err = errorOf(reply);
     const QString words = wordsOf(reply);
-    mLastError = err;
     clearPasswordCacheUnlessRemembered();
     emit keyDBChanged();
     if (reply.lost) {
@@ -188,7 +166,6 @@ bool GpgContext::changePassphrase(const QString &fpr, const QString &oldPassphra
         return false;
     }
     const gpgme_error_t err = errorOf(reply);
-    mLastError = err;
     const QString words = wordsOf(reply);
 
     const QStringList unchangedParts = partsNamed("unchanged");
@@ -247,7 +224,6 @@ bool GpgContext::setOwnerTrust(const QString &fpr, OwnerTrustLevel level, QStrin
     }
     const Engine::Client::Reply reply = editInEngine(key, "setOwnerTrust", {{"level", int(level)}});
     const gpgme_error_t err = errorOf(reply);
-    mLastError = err;
     const QString words = wordsOf(reply);
     const QByteArray unexpected = reply.fields.value("unexpected").toByteArray();
     if (!unexpected.isEmpty())

@@ -9,18 +9,6 @@
 
 namespace GpgME {
 
-QByteArray GpgContext::engineDiagnostics()
-{
-    QByteArray text;
-    gpgme_data_t diagnostics = nullptr;
-    if (!mCtx || gpgme_data_new(&diagnostics))
-        return text;
-    if (!gpgme_op_getauditlog(mCtx, diagnostics, GPGME_AUDITLOG_DIAG))
-        readToBuffer(diagnostics, &text);
-    gpgme_data_release(diagnostics);
-    return text;
-}
-
 GpgImportInformation GpgContext::importKey(QByteArray inBuffer)
 {
     GpgImportInformation info;
@@ -37,7 +25,6 @@ GpgImportInformation GpgContext::importKey(QByteArray inBuffer)
             info = GpgImportInformation();
     }
     const gpgme_error_t err = gpgme_error_t(reply.fields.value("error").toUInt());
-    mLastError = err;
     checkErr(err);
     // A keyring that cannot be written (a full disk, a folder that is not writable) makes gpg
     // refuse the keys it read: that is not "no keys found".
@@ -269,7 +256,6 @@ bool GpgContext::generateKey(QString *params, QString *reason)
     SecretBytes::zero(bytes.data(), std::size_t(bytes.size()));
     const gpgme_error_t err = reply.lost ? gpgme_error(GPG_ERR_GENERAL)
                                          : checkErr(gpgme_error_t(reply.fields.value("error").toUInt()));
-    mLastError = err;
     if (reason) {
         reason->clear();
         if (reply.lost) {

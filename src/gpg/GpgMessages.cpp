@@ -1,13 +1,11 @@
-// Message operations of the crypto context: encrypt, decrypt, sign, verify, the passphrase
-// callback with its cache, and the armour helpers.
+// Message operations of the crypto context, all in the engine process: encrypt, decrypt, sign,
+// verify; the passphrase dialog with its cache, and the armour helpers.
 #include <QApplication>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QThread>
 
-#include <cerrno>
-#include <functional>
 #include <limits>
 #include <new>
 #include <unistd.h>
@@ -54,7 +52,6 @@ bool GpgContext::encrypt(QStringList *uidList, const QByteArray &inBuffer, QByte
         return false;
     }
     const gpgme_error_t err = errorOf(reply);
-    mLastError = err;
     if (err) {
         if (reply.fields.value("ran").toBool())
             showEncryptFailure(err, reply.fields.value("refused").toList());
@@ -110,11 +107,6 @@ void GpgContext::showEncryptFailure(gpgme_error_t err, const QVariantList &refus
     box.exec();
 }
 
-QString GpgContext::keyUserId(gpgme_ctx_t engineOf, const QString &keyId)
-{
-    return Engine::keyUserId(engineOf, keyId);
-}
-
 QString GpgContext::decryptErrorText(gpgme_error_t err, gpgme_decrypt_result_t result, gpgme_ctx_t engineOf)
 {
     return decryptErrorText(err, Engine::missingSecretKeys(err, result, engineOf));
@@ -158,7 +150,6 @@ bool GpgContext::decrypt(const QByteArray &inBuffer, QByteArray *outBuffer, Decr
         return false;
     }
     const gpgme_error_t err = errorOf(reply);
-    mLastError = err;
     if (gpg_err_code(err) == GPG_ERR_BAD_PASSPHRASE)
         clearPasswordCache();
 
@@ -220,7 +211,6 @@ bool GpgContext::sign(QStringList *uidList, const QByteArray &inBuffer, QByteArr
         return false;
     }
     const gpgme_error_t err = errorOf(reply);
-    mLastError = err;
     if (gpg_err_code(err) == GPG_ERR_BAD_PASSPHRASE)
         clearPasswordCache();
     if (isCancel(err))
@@ -241,54 +231,9 @@ QList<SignatureCheck> GpgContext::verify(QByteArray inBuffer)
         return {};
     }
     const gpgme_error_t err = errorOf(reply);
-    mLastError = err;
     if (err)
         return {};
     return Engine::signaturesFrom(reply.fields.value("signatures").toByteArray());
-}
-
-gpgme_error_t GpgContext::readToBuffer(gpgme_data_t dataIn, QByteArray *outBuffer)
-{
-    if (gpgme_data_seek(dataIn, 0, SEEK_SET) < 0) {
-        gpgme_error_t err = gpgme_err_code_from_errno(errno);
-        checkErr(err, "failed dataseek in readToBuffer");
-        return err;
-    }
-    constexpr int chunk = 32768;
-    char buf[chunk];
-    ssize_t ret;
-    while ((ret = gpgme_data_read(dataIn, buf, chunk)) > 0)
-        outBuffer->append(buf, int(ret));
-    if (ret < 0) {
-        gpgme_error_t err = gpgme_err_code_from_errno(errno);
-        checkErr(err, "failed data_read in readToBuffer");
-        return err;
-    }
-    return GPG_ERR_NO_ERROR;
-}
-
-gpgme_error_t GpgContext::runWithPassphrase(const std::function<gpgme_error_t()> &operation)
-{
-    const BusyScope busy(this);
-    // With loopback pinentry, GnuPG 2 fails the whole operation on a wrong passphrase instead of
-    // asking again. Run it again, so that the next question says the last one was wrong.
-    constexpr int attempts = 3;
-    gpgme_error_t err = 0;
-    for (int attempt = 0; attempt < attempts; ++attempt) {
-        mLastPassphraseBad = attempt > 0;
-        err = operation();
-        if (gpg_err_code(err) != GPG_ERR_BAD_PASSPHRASE)
-            break;
-        clearPasswordCache();
-    }
-    mLastPassphraseBad = false;
-    return err;
-}
-
-gpgme_error_t GpgContext::passphraseCb(void *hook, const char *uid_hint, const char *passphrase_info,
-                                       int prev_was_bad, int fd)
-{
-    return static_cast<GpgContext *>(hook)->passphrase(uid_hint, passphrase_info, prev_was_bad, fd);
 }
 
 GpgContext::PassphraseSubject::PassphraseSubject(GpgContext *ctx, const QString &userId,
@@ -324,8 +269,8 @@ bool GpgContext::ensurePassphrase(const QString &uidHint, bool prevWasBad, const
     // (its text grows by a line, which would move a centred dialog).
     bool again = prevWasBad && mPassphraseDialogPos.has_value();
     while (mPasswordCache.isEmpty()) {
-        // A dialog can only be shown from the GUI thread; a passphrase request from the key
-        // generation thread is refused instead.
+        // A dialog can only be shown from the GUI thread; a request from another thread is
+        // refused instead.
         if (QThread::currentThread() != qApp->thread())
             return false;
         QInputDialog dialog(QApplication::activeWindow());
@@ -359,18 +304,14 @@ bool GpgContext::ensurePassphrase(const QString &uidHint, bool prevWasBad, const
 gpgme_error_t GpgContext::passphrase(const char *uid_hint, const char * /*passphrase_info*/,
                                      int prev_was_bad, int fd)
 {
-    // During a key generation the engine asks for the new key's passphrase (to protect the key
-    // and to sign its revocation certificate): the generation's own passphrase answers.
-    const SecretBytes *answer = &mPasswordCache;
-    if (mGenerating) {
-        answer = &mGenerationPassphrase;
-    } else if (!ensurePassphrase(mSubjectUserId.isEmpty() ? QString::fromUtf8(uid_hint)
-                                                          : QStringLiteral("- ") + mSubjectUserId,
-                                 prev_was_bad || mLastPassphraseBad, mSubjectFingerprint)) {
+    if (!ensurePassphrase(mSubjectUserId.isEmpty() ? QString::fromUtf8(uid_hint)
+                                                   : QStringLiteral("- ") + mSubjectUserId,
+                          prev_was_bad, mSubjectFingerprint)) {
         gpgme_io_writen(fd, "\n", 1);
         return gpgme_error(GPG_ERR_CANCELED);
     }
-    if (gpgme_io_writen(fd, answer->data(), answer->size()) != 0 || gpgme_io_writen(fd, "\n", 1) != 0)
+    if (gpgme_io_writen(fd, mPasswordCache.data(), mPasswordCache.size()) != 0
+        || gpgme_io_writen(fd, "\n", 1) != 0)
         qCDebug(lcGpg) << "something is terribly broken";
     return GPG_ERR_NO_ERROR;
 }

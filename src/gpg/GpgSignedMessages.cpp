@@ -39,7 +39,6 @@ bool GpgContext::encryptSign(const QStringList &recipientIds, const QStringList 
         return false;
     }
     const gpgme_error_t err = gpgme_error_t(reply.fields.value("error").toUInt());
-    mLastError = err;
     if (gpg_err_code(err) == GPG_ERR_BAD_PASSPHRASE)
         clearPasswordCache();
     if (err && !isCancel(err)) {
@@ -63,7 +62,6 @@ QList<SignatureCheck> GpgContext::verifyDetached(const QByteArray &signature, co
         return {};
     }
     const gpgme_error_t err = gpgme_error_t(reply.fields.value("error").toUInt());
-    mLastError = err;
     if (err)
         return {};
     return Engine::signaturesFrom(reply.fields.value("signatures").toByteArray());

@@ -56,7 +56,7 @@ struct EngineRunLimits {
 };
 
 // Runs the engine (three short local runs in a temporary home), each killed when the time-out
-// is over or cancel is set; nothing is shared with the program's GPGME context.
+// is over or cancel is set; nothing is shared with the program's keyring or its engine process.
 RequestedKeys selectRequestedKeys(const QByteArray &reply, const QString &requestedId,
                                   const EngineRunLimits &limits = EngineRunLimits());
 

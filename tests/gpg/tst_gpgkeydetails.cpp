@@ -3,10 +3,13 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <memory>
 
 #include <gpgme.h>
 
 #include "Fixtures.h"
+#include "base/AppPaths.h"
+#include "engine/EngineGpgme.h"
 #include "gpg/GpgContext.h"
 #include "gpg/GpgKeyDetails.h"
 #include "TestAppDir.h"
@@ -63,6 +66,32 @@ QString differenceFrom(const GpgKeyDetails &details, gpgme_key_t key)
     if (i != details.uids.size())
         return "user id count";
     return QString();
+}
+
+// GPGME's own record of the key FPR (the secret listing with SECRET), listed on a context of
+// the test's, apart from the engine process; null when the keyring has no such key.
+struct KeyUnref {
+    void operator()(gpgme_key_t key) const
+    {
+        if (key)
+            gpgme_key_unref(key);
+    }
+};
+using KeyRef = std::unique_ptr<_gpgme_key, KeyUnref>;
+
+KeyRef gpgmeListing(const QString &fpr, bool secret)
+{
+    gpgme_ctx_t ctx = Engine::newContext(AppPaths::gpgPath(), AppPaths::keydbDir(), nullptr, nullptr);
+    if (!ctx)
+        return KeyRef();
+    gpgme_key_t key = nullptr;
+    if (!gpgme_op_keylist_start(ctx, fpr.toLatin1().constData(), secret ? 1 : 0)) {
+        if (gpgme_op_keylist_next(ctx, &key))
+            key = nullptr;
+        gpgme_op_keylist_end(ctx);
+    }
+    gpgme_release(ctx);
+    return KeyRef(key);
 }
 
 QByteArray written(const GpgKeyDetails &details)
@@ -172,7 +201,7 @@ private slots:
         // The same listing as GPGME's record, the secret one where there is a secret key and
         // the public one.
         for (const bool secretListing : {true, false}) {
-            const GpgME::KeyRef key = ctx.relistKey(details.fpr, secretListing);
+            const KeyRef key = gpgmeListing(details.fpr, secretListing);
             QCOMPARE(bool(key), secret || !secretListing);
             const GpgKeyDetails listed = ctx.relistKeyDetails(details.fpr, secretListing);
             if (!key) {

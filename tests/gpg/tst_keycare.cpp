@@ -185,14 +185,15 @@ private slots:
         TestAppDir dir;
         dir.importFixture("subexp.pub.asc");
         GpgContext ctx;
-        GpgME::KeyRef key = ctx.relistKey(Fixtures::subexpFpr);
-        QVERIFY(key);
-        QCOMPARE(GpgContext::subkeysExpiringFirst(key.get(), Fixtures::subexpSubExpires - 100).size(), 0);
-        QCOMPARE(GpgContext::subkeysExpiringFirst(key.get(), Fixtures::subexpSubExpires + 100).size(), 1);
-        QCOMPARE(GpgContext::subkeysExpiringFirst(key.get(), 0).size(), 1);
+        const GpgKeyDetails key = ctx.relistKeyDetails(Fixtures::subexpFpr);
+        QVERIFY(key.found);
+        QCOMPARE(GpgContext::subkeysExpiringFirst(key, Fixtures::subexpSubExpires - 100).size(), 0);
+        QCOMPARE(GpgContext::subkeysExpiringFirst(key, Fixtures::subexpSubExpires + 100).size(), 1);
+        QCOMPARE(GpgContext::subkeysExpiringFirst(key, 0).size(), 1);
         dir.importFixture("primexp.pub.asc");
-        GpgME::KeyRef other = ctx.relistKey(Fixtures::primexpFpr);
-        QCOMPARE(GpgContext::subkeysExpiringFirst(other.get(), 0).size(), 0);
+        const GpgKeyDetails other = ctx.relistKeyDetails(Fixtures::primexpFpr);
+        QVERIFY(other.found);
+        QCOMPARE(GpgContext::subkeysExpiringFirst(other, 0).size(), 0);
     }
 
     void expiryFailures_data()
