@@ -27,23 +27,6 @@ using GpgME::GpgContext;
 
 namespace {
 
-// Makes the application directory's engine decrypt and verify slowly: bin/gpg becomes a script
-// that waits before every decryption or verification and then runs the system's gpg with the
-// same arguments.
-void slowMessages(const TestAppDir &dir, double seconds)
-{
-    const QString gpg = QStandardPaths::findExecutable("gpg");
-    const QString script = dir.file("bin/gpg");
-    QFile::remove(script);
-    TestAppDir::writeFile(script, QString("#!/bin/sh\n"
-                                          "case \" $* \" in *\" --decrypt \"*|*\" --verify \"*) sleep %1;; esac\n"
-                                          "exec %2 \"$@\"\n")
-                                      .arg(seconds)
-                                      .arg(gpg)
-                                      .toUtf8());
-    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-}
-
 // What the window showed at one moment: the status bar's text and whether the busy cursor was set.
 struct Look {
     QString message;
@@ -86,7 +69,7 @@ struct SlowFixture {
         dir.importFixture(keys);
         if (prepare)
             prepare(dir);
-        slowMessages(dir, seconds);
+        dir.slowGpg({"--decrypt", "--verify"}, seconds);
         QSettings settings;
         Settings::showWizard.write(settings, false);
     }

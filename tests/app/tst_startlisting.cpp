@@ -20,22 +20,6 @@ using GpgME::GpgContext;
 
 namespace {
 
-// Makes the application directory's engine list keys slowly: bin/gpg becomes a script that
-// waits before every listing and then runs the system's gpg with the same arguments.
-void slowListings(const TestAppDir &dir, double seconds)
-{
-    const QString gpg = QStandardPaths::findExecutable("gpg");
-    const QString script = dir.file("bin/gpg");
-    QFile::remove(script);
-    TestAppDir::writeFile(script, QString("#!/bin/sh\n"
-                                          "case \" $* \" in *\" --list-keys \"*|*\" --list-secret-keys \"*) sleep %1;; esac\n"
-                                          "exec %2 \"$@\"\n")
-                                      .arg(seconds)
-                                      .arg(gpg)
-                                      .toUtf8());
-    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-}
-
 constexpr int loadTimeoutMs = 30000;
 
 }  // namespace
@@ -52,7 +36,7 @@ private slots:
             dir.importFixture(name);
         QSettings settings;
         Settings::showWizard.write(settings, false);
-        slowListings(dir, 1.5);
+        dir.slowGpg({"--list-keys", "--list-secret-keys"}, 1.5);
 
         int ticks = 0;
         QTimer timer;
@@ -92,7 +76,7 @@ private slots:
         QCOMPARE(code, 0);
         QSettings settings;
         Settings::showWizard.write(settings, false);
-        slowListings(dir, 0.5);
+        dir.slowGpg({"--list-keys", "--list-secret-keys"}, 0.5);
         MainWindow w(GpgContext::FirstListing::InBackground);
         QCOMPARE(w.statusBar()->currentMessage(), QString("Loading keys..."));
         QTRY_VERIFY_WITH_TIMEOUT(!w.context()->loadingKeys(), loadTimeoutMs);
@@ -106,7 +90,7 @@ private slots:
     {
         TestAppDir dir;
         dir.importFixture("alice.pub.asc");
-        slowListings(dir, 1.0);
+        dir.slowGpg({"--list-keys", "--list-secret-keys"}, 1.0);
         GpgContext ctx(GpgContext::FirstListing::InBackground);
         QVERIFY(ctx.loadingKeys());
         QVERIFY(ctx.keys().isEmpty());
@@ -123,7 +107,7 @@ private slots:
     {
         TestAppDir dir;
         dir.importFixture("alice.pub.asc");
-        slowListings(dir, 0.5);
+        dir.slowGpg({"--list-keys", "--list-secret-keys"}, 0.5);
         auto *ctx = new GpgContext(GpgContext::FirstListing::InBackground);
         QVERIFY(ctx->loadingKeys());
         delete ctx;

@@ -8,6 +8,7 @@
 
 #include "CertifyHelpers.h"
 #include "DialogAnswerer.h"
+#include "QuestionAnswers.h"
 #include "engine/EngineClient.h"
 #include "engine/StreamedParts.h"
 #include "Fixtures.h"
@@ -34,11 +35,7 @@ private slots:
         QVERIFY(firstPid > 0);
 
         DialogAnswerer answers;
-        answers.then([firstPid](QWidget *dialog) {
-            ::kill(pid_t(firstPid), SIGKILL);
-            QTest::qWait(300);  // the end of the connection arrives while the question is open
-            qobject_cast<QDialog *>(dialog)->reject();
-        });
+        answers.then(QuestionAnswers::killEngine(firstPid));
         QSignalSpy changed(&ctx, &GpgContext::keyDBChanged);
         QString reason;
         QVERIFY(!ctx.certifyUserIds(Fixtures::aliceFpr, Fixtures::bobFpr, {Fixtures::bobUid}, true, &reason));

@@ -12,6 +12,7 @@
 
 #include "base/AppPaths.h"
 #include "DialogAnswerer.h"
+#include "QuestionAnswers.h"
 #include "engine/EngineClient.h"
 #include "Fixtures.h"
 #include "gpg/GpgContext.h"
@@ -121,11 +122,7 @@ private slots:
 
         DialogAnswerer answers;
         answers
-            .then([firstPid](QWidget *dialog) {
-                ::kill(pid_t(firstPid), SIGKILL);
-                QTest::qWait(300);  // the end of the connection arrives while the question is open
-                qobject_cast<QDialog *>(dialog)->reject();
-            })
+            .then(QuestionAnswers::killEngine(firstPid))
             .press(QMessageBox::Ok);
         QVERIFY(KeyDetailsDialog::exportPrivateKeyToFile(&ctx, Fixtures::aliceId, nullptr).isEmpty());
         QCOMPARE(answers.titles(), (QStringList{"Enter Password", "Export error"}));

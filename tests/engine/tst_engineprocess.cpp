@@ -18,6 +18,7 @@
 #include "app/Startup.h"
 #include "base/SettingsKeys.h"
 #include "DialogAnswerer.h"
+#include "QuestionAnswers.h"
 #include "editor/TextEdit.h"
 #include "engine/EngineClient.h"
 #include "engine/EngineProtocol.h"
@@ -77,18 +78,6 @@ QByteArray encryptedForAlice(const TestAppDir &dir, const QByteArray &plain)
     return dir.gpg({"--trust-model", "always", "--armor", "--encrypt", "-r", Fixtures::aliceId}, plain);
 }
 
-// Answers the passphrase question with PASSPHRASE after DURING ran inside it.
-DialogAnswerer::Answer passphraseAfter(std::function<void()> during, const QString &passphrase)
-{
-    return [during, passphrase](QWidget *w) {
-        during();
-        auto *input = qobject_cast<QInputDialog *>(w);
-        QVERIFY(input);
-        input->setTextValue(passphrase);
-        input->accept();
-    };
-}
-
 }  // namespace
 
 class TestEngineProcess : public QObject
@@ -117,11 +106,7 @@ private slots:
 
         DialogAnswerer answers;
         answers
-            .then([firstPid](QWidget *dialog) {
-                ::kill(pid_t(firstPid), SIGKILL);
-                QTest::qWait(300);  // the end of the connection arrives while the question is open
-                qobject_cast<QDialog *>(dialog)->reject();
-            })
+            .then(QuestionAnswers::killEngine(firstPid))
             .press(QMessageBox::Ok);
         w.findChild<QAction *>("decryptAct")->trigger();
         QCOMPARE(answers.titles(), (QStringList{"Enter Password", "Error decrypting:"}));
@@ -164,11 +149,7 @@ private slots:
         QVERIFY(firstPid > 0);
 
         DialogAnswerer answers;
-        answers.then([firstPid](QWidget *dialog) {
-            ::kill(pid_t(firstPid), SIGKILL);
-            QTest::qWait(300);  // the end of the connection arrives while the question is open
-            qobject_cast<QDialog *>(dialog)->reject();
-        });
+        answers.then(QuestionAnswers::killEngine(firstPid));
         QString reason;
         QVERIFY(!runEdit("Killed <killed@example.org>", &reason));
         QCOMPARE(reason, QString("The crypto engine stopped unexpectedly (signal 9)."));
@@ -270,7 +251,7 @@ private slots:
         QByteArray encrypted;
         bool encryptedOk = false;
         DialogAnswerer answers;
-        answers.then(passphraseAfter(
+        answers.then(QuestionAnswers::passphraseAfter(
             [&]() {
                 QTimer::singleShot(0, &ctx, [&]() {
                     listed = ctx.listKeys();

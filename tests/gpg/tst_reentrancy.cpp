@@ -7,28 +7,13 @@
 #include <QInputDialog>
 
 #include "DialogAnswerer.h"
+#include "QuestionAnswers.h"
 #include "Fixtures.h"
 #include "HkpTestServer.h"
 #include "TestAppDir.h"
 #include "gpg/GpgConstants.h"
 #include "gpg/GpgContext.h"
 #include "keys/KeyServerImportDialog.h"
-
-namespace {
-
-// Answers the passphrase question after `during` ran inside it.
-DialogAnswerer::Answer passphraseAfter(std::function<void()> during, const QString &passphrase)
-{
-    return [during, passphrase](QWidget *w) {
-        during();
-        auto *input = qobject_cast<QInputDialog *>(w);
-        QVERIFY(input);
-        input->setTextValue(passphrase);
-        input->accept();
-    };
-}
-
-}  // namespace
 
 class TestReentrancy : public QObject
 {
@@ -44,7 +29,7 @@ private slots:
         QCOMPARE(ctx.getKeyById(Fixtures::bobId).id, QString());
 
         DialogAnswerer answers;
-        answers.then(passphraseAfter([&ctx]() { emit ctx.keyDBChanged(); }, Fixtures::alicePassphrase));
+        answers.then(QuestionAnswers::passphraseAfter([&ctx]() { emit ctx.keyDBChanged(); }, Fixtures::alicePassphrase));
         QStringList signers{Fixtures::aliceId};
         QByteArray signedText;
         QVERIFY(ctx.sign(&signers, "text\n", &signedText));
@@ -65,7 +50,7 @@ private slots:
 
         DialogAnswerer answers;
         answers
-            .then(passphraseAfter(
+            .then(QuestionAnswers::passphraseAfter(
                 [&]() {
                     fetcher.import({Fixtures::bobId}, QUrl(server.url()));
                     QTRY_COMPARE(server.requests().size(), 1);

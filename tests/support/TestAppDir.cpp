@@ -68,6 +68,24 @@ QByteArray TestAppDir::gpg(const QStringList &args, const QByteArray &stdIn, int
     return runProgram(QStandardPaths::findExecutable("gpg"), all, stdIn, exitCode, stdErr);
 }
 
+void TestAppDir::slowGpg(const QStringList &options, double seconds) const
+{
+    QStringList cases;
+    for (const QString &option : options)
+        cases << QString("*\" %1 \"*").arg(option);
+    const QString gpg = QStandardPaths::findExecutable("gpg");
+    const QString script = file("bin/gpg");
+    QFile::remove(script);
+    writeFile(script, QString("#!/bin/sh\n"
+                              "case \" $* \" in %1) sleep %2;; esac\n"
+                              "exec %3 \"$@\"\n")
+                          .arg(cases.join('|'))
+                          .arg(seconds)
+                          .arg(gpg)
+                          .toUtf8());
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
 void TestAppDir::importFixture(const QString &name) const
 {
     gpg({"--import", fixturePath(name)});

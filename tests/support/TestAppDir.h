@@ -26,6 +26,10 @@ public:
                    int *exitCode = nullptr, QByteArray *stdErr = nullptr) const;
     // Imports a file of tests/fixtures into the keyring with gpg.
     void importFixture(const QString &name) const;
+    // Makes the application directory's engine slow: bin/gpg becomes a script that waits SECONDS
+    // before every run with one of OPTIONS (such as "--decrypt") and then runs the system's gpg
+    // with the same arguments.
+    void slowGpg(const QStringList &options, double seconds) const;
 
     static QString fixturePath(const QString &name);
     static QByteArray fixture(const QString &name);
