@@ -75,7 +75,7 @@ bool Client::start()
     return true;
 }
 
-void Client::stop()
+void Client::closeSocket()
 {
     if (mNotifier) {
         delete mNotifier;
@@ -86,6 +86,11 @@ void Client::stop()
         mFd = -1;
     }
     mReader.clear();
+}
+
+void Client::stop()
+{
+    closeSocket();
     if (mProcess && mProcess->state() != QProcess::NotRunning && !mProcess->waitForFinished(stopWaitMs)) {
         mProcess->kill();
         mProcess->waitForFinished(stopWaitMs);
@@ -275,15 +280,7 @@ void Client::finish(quint32 id, Reply reply)
 
 void Client::connectionLost(bool malformed)
 {
-    if (mNotifier) {
-        delete mNotifier;
-        mNotifier = nullptr;
-    }
-    if (mFd >= 0) {
-        ::close(mFd);
-        mFd = -1;
-    }
-    mReader.clear();
+    closeSocket();
     QString reason;
     if (malformed && mProcess)
         mProcess->kill();

@@ -84,6 +84,8 @@ private:
     void finish(quint32 id, Reply reply);
     // Ends the connection and every waiting call, MALFORMED telling why.
     void connectionLost(bool malformed);
+    // Closes the program's end of the socket and drops what was read but not yet taken.
+    void closeSocket();
 
     QString mProgram;
     QStringList mArguments;
