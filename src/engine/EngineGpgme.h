@@ -1,8 +1,9 @@
 #pragma once
 
-// GPGME helpers that the engine process and the program's own contexts share: how a context on
-// the program's engine and keyring is set up, how a listed key becomes a GpgKey, and what a
-// failed decryption says about the recipients without a secret key.
+// GPGME helpers of the engine process, some also used by the program (the file jobs' contexts,
+// the start-up): how a context on the program's engine and keyring is set up, how a listed key
+// becomes a GpgKey, a key listed afresh, gpg's words, and what a failed decryption says about
+// the recipients without a secret key.
 
 #include <QList>
 #include <QPair>
