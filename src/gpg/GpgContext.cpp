@@ -62,14 +62,15 @@ GpgContext::GpgContext(FirstListing first)
 void GpgContext::listInBackground()
 {
     mLoadingKeys = true;
-    const quint64 listingsBefore = mListings;
-    mEngine->callAsync("listKeys", QVariantMap(), [this, listingsBefore](const Engine::Client::Reply &reply) {
+    const quint64 started = ++mListingsStarted;
+    mEngine->callAsync("listKeys", QVariantMap(), [this, started](const Engine::Client::Reply &reply) {
         mLoadingKeys = false;
         const std::optional<GpgKeyList> listed = Engine::keysFrom(reply.fields.value("keys").toByteArray());
         if (reply.lost)
             qCWarning(lcGpg) << "the first listing of the keyring failed:" << reply.lostReason;
         // A change of the keyring listed meanwhile is newer than this listing.
-        if (mListings == listingsBefore) {
+        if (started >= mNewestStored) {
+            mNewestStored = started;
             mKeyCache = listed.value_or(GpgKeyList());
             ++mListings;
         }

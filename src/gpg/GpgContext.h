@@ -8,13 +8,10 @@
 #include <QSettings>
 #include <QString>
 #include <QStringList>
-#include <QThread>
 
 #include <gpgme.h>
 
-#include <functional>
 #include <memory>
-#include <vector>
 
 #include "engine/DataFlow.h"
 #include "engine/EngineCertify.h"
@@ -438,13 +435,12 @@ private:
     int mInstanceLock = -1;
     QSettings mSettings;
     GpgKeyList mKeyCache;
-    // The first listing in the background is a call to the engine that does not wait; the count
-    // of listings since it began tells whether a listing of a keyring change came first and made
-    // its result stale.
+    // The first listing in the background is a call to the engine that does not wait.
     bool mLoadingKeys = false;
     bool mListedInBackground = false;  // tells refreshKeyList that the cache was just filled
-    quint64 mListings = 0;
-    // Listings of keyring changes started so far, and the newest of them that filled the cache.
+    quint64 mListings = 0;  // the cache's generation: listings that filled it
+    // Listings started so far (the first one and those of keyring changes), and the newest of
+    // them that filled the cache: a listing that ends after a newer one stored is stale.
     quint64 mListingsStarted = 0;
     quint64 mNewestStored = 0;
     void listInBackground();
