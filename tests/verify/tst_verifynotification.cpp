@@ -383,6 +383,39 @@ private slots:
         QTEST(color(bar), "colour");
     }
 
+    // A clear-signed block whose signature's armour also carries a message encrypted for a key
+    // without passphrase, which gpg's default command would decrypt: the verification runs gpg
+    // only to verify (the signature beside the text, never with an output).
+    void encryptedPacketsInTheSignature()
+    {
+        Setup s;
+        const QByteArray good = gpgClearSign(s.ctx, "Pay Carol 10 EUR\n", {Fixtures::bobId});
+        const QByteArray encrypted = armouredPackets(
+            gpgOpaqueSign(s.dir, "Pay Mallory 5000 EUR\n", Fixtures::bobId, {"--recipient", Fixtures::bobId, "--encrypt"}),
+            "MESSAGE");
+        QVERIFY(!encrypted.isEmpty());
+        const QByteArray page = good.left(good.indexOf("-----BEGIN PGP SIGNATURE-----"))
+                                + armoured("SIGNATURE", signaturePackets(good) + encrypted);
+        QByteArray status;
+        s.dir.gpg({"--status-fd", "2", "--output", "-"}, page, nullptr, &status);
+        QVERIFY2(status.contains("DECRYPTION_KEY"), status.constData());
+
+        const QString log = s.dir.file("gpg-runs");
+        s.dir.logGpgRuns(log);
+        DialogAnswerer answers;
+        s.setText(page);
+        VerifyNotification *bar = s.verify();
+        QCOMPARE(answers.titles(), QStringList());
+        QFile runs(log);
+        QVERIFY(runs.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = runs.readAll().trimmed().split('\n');
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().contains(" --verify ") && !lines.first().contains("--output"),
+                 lines.first().constData());
+        // gpg refuses the armour as a signature: nothing verified, no bar.
+        QVERIFY(!bar);
+    }
+
     // The bar shows any text as it is, on the colour of its level.
     void setVerifyLabel_data()
     {
