@@ -3379,6 +3379,17 @@ sealpad kann weder verschlüsseln, entschlüsseln, signieren, prüfen noch Schl�
         <source> (fully valid)</source>
         <translation> (voll gültig)</translation>
     </message>
+    <message>
+        <source>Not signed: the header line &quot;%1&quot;</source>
+        <translation>Nicht signiert: die Kopfzeile „%1“</translation>
+    </message>
+    <message numerus="yes">
+        <source>Not signed: %n more header line(s)</source>
+        <translation>
+            <numerusform>Nicht signiert: %n weitere Kopfzeile</numerusform>
+            <numerusform>Nicht signiert: %n weitere Kopfzeilen</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>Wizard</name>

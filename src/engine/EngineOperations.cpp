@@ -313,19 +313,17 @@ void sign(Call &call, const QVariantMap &fields)
 }
 
 // The signatures of bulk "input" (a clear-signed text or a signed message): "error",
-// "signatures". The signed data is checked as it streams by and never written back.
+// "signatures". Without an object for the plaintext GPGME runs "gpg --verify", which checks
+// signatures only: it writes nothing back and never decrypts (encrypted data, compressed or
+// not, is refused without a passphrase question). With one it would run gpg's default
+// command, which decrypts an encrypted message, silently with a key that has no passphrase.
 void verify(Call &call, const QVariantMap &fields)
 {
     const QByteArray input = fields.value("input").toByteArray();
-    Data dataIn, plain;
+    Data dataIn;
     gpgme_error_t err = newDataFrom(&dataIn, input);
-    // A clear-signed text needs no output object: gpg then does not write the cleartext back.
-    // Another signed message goes to a sink that drops it, as large as it may unpack to.
-    const bool clearSigned = input.contains("-----BEGIN PGP SIGNED MESSAGE-----");
-    if (!err && !clearSigned)
-        err = gpgme_data_new_from_cbs(&plain.handle, &discardCallbacks, nullptr);
     if (!err)
-        err = gpgme_op_verify(call.ctx, dataIn.handle, nullptr, plain.handle);
+        err = gpgme_op_verify(call.ctx, dataIn.handle, nullptr, nullptr);
     call.reply.insert("error", uint(err));
     if (err)
         return;

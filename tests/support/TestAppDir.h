@@ -30,6 +30,9 @@ public:
     // before every run with one of OPTIONS (such as "--decrypt") and then runs the system's gpg
     // with the same arguments.
     void slowGpg(const QStringList &options, double seconds) const;
+    // Records how the program runs its engine: bin/gpg becomes a script that appends its
+    // arguments, one run a line, to the file LOG and then runs the system's gpg with them.
+    void logGpgRuns(const QString &log) const;
 
     static QString fixturePath(const QString &name);
     static QByteArray fixture(const QString &name);
