@@ -4,7 +4,8 @@
 // Adding an operation:
 //  1. Here, a function `void name(Call &call, const QVariantMap &fields)` that runs GPGME on
 //     call.ctx (the context of the call's nesting depth; never another) and puts plain values
-//     into call.reply: numbers, strings, lists, and gpgme_error_t as "error" (uint). Texts and
+//     into call.reply: numbers, strings, lists and maps of them (the types and depth that
+//     EngineProtocol.h allows), and gpgme_error_t as "error" (uint). Texts and
 //     other large bytes go into call.bulk, which travels in pieces. Wrap a GPGME call that may
 //     ask for a passphrase in withPassphrase(call, ...): the question goes to the program.
 //     Copy everything out of GPGME's results before the next GPGME call on the context.
