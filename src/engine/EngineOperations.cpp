@@ -412,18 +412,23 @@ void importKeys(Call &call, const QVariantMap &fields)
     call.reply.insert("info", bytes);
 }
 
-// The armoured public keys of "ids", one after the other, as bulk "output"; an id gpg cannot
+// The public keys of "ids" in one armoured block, as gpg --armor --export writes several keys
+// (other programs read only the first of several blocks), as bulk "output"; an id gpg cannot
 // export adds nothing.
 void exportKeys(Call &call, const QVariantMap &fields)
 {
     QByteArray output;
-    for (const QString &id : fields.value("ids").toStringList()) {
-        Data dataOut;
-        Sink sink{&output, unlimited};
-        if (newDataInto(&dataOut, &sink))
-            continue;
-        gpgme_op_export(call.ctx, id.toLatin1().constData(), 0, dataOut.handle);
-    }
+    std::vector<QByteArray> ids;
+    for (const QString &id : fields.value("ids").toStringList())
+        ids.push_back(id.toLatin1());
+    std::vector<const char *> patterns;
+    for (const QByteArray &id : ids)
+        patterns.push_back(id.constData());
+    patterns.push_back(nullptr);
+    Data dataOut;
+    Sink sink{&output, unlimited};
+    if (!ids.empty() && !newDataInto(&dataOut, &sink))
+        gpgme_op_export_ext(call.ctx, patterns.data(), 0, dataOut.handle);
     call.bulk.insert("output", output);
 }
 
