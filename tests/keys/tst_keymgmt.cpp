@@ -391,7 +391,7 @@ private slots:
         QCOMPARE(answerer.unexpected(), 0);
     }
 
-    // One key exported: the proposal names it alone; the same for a checked key and its name.
+    // One checked key: the proposal names it alone; of two, it names the first and one more.
     void exportOneKeyProposal()
     {
         TestAppDir dir;
