@@ -1436,6 +1436,17 @@ Wollen Sie Ihren privaten Schlüssel wirklich exportieren?</translation>
     </message>
 </context>
 <context>
+    <name>KeyFileName</name>
+    <message numerus="yes">
+        <source>%1 and %n more</source>
+        <comment>file name of exported keys: the first key, then how many others the file holds</comment>
+        <translation>
+            <numerusform>%1 und %n weiterer</numerusform>
+            <numerusform>%1 und %n weitere</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>KeyFileWriter</name>
     <message>
         <source>No file name given</source>

@@ -4,7 +4,8 @@
 // Adding an operation:
 //  1. Here, a function `void name(Call &call, const QVariantMap &fields)` that runs GPGME on
 //     call.ctx (the context of the call's nesting depth; never another) and puts plain values
-//     into call.reply: numbers, strings, lists, and gpgme_error_t as "error" (uint). Texts and
+//     into call.reply: numbers, strings, lists and maps of them (the types and depth that
+//     EngineProtocol.h allows), and gpgme_error_t as "error" (uint). Texts and
 //     other large bytes go into call.bulk, which travels in pieces. Wrap a GPGME call that may
 //     ask for a passphrase in withPassphrase(call, ...): the question goes to the program.
 //     Copy everything out of GPGME's results before the next GPGME call on the context.
@@ -409,18 +410,23 @@ void importKeys(Call &call, const QVariantMap &fields)
     call.reply.insert("info", bytes);
 }
 
-// The armoured public keys of "ids", one after the other, as bulk "output"; an id gpg cannot
+// The public keys of "ids" in one armoured block, as gpg --armor --export writes several keys
+// (other programs read only the first of several blocks), as bulk "output"; an id gpg cannot
 // export adds nothing.
 void exportKeys(Call &call, const QVariantMap &fields)
 {
     QByteArray output;
-    for (const QString &id : fields.value("ids").toStringList()) {
-        Data dataOut;
-        Sink sink{&output, unlimited};
-        if (newDataInto(&dataOut, &sink))
-            continue;
-        gpgme_op_export(call.ctx, id.toLatin1().constData(), 0, dataOut.handle);
-    }
+    std::vector<QByteArray> ids;
+    for (const QString &id : fields.value("ids").toStringList())
+        ids.push_back(id.toLatin1());
+    std::vector<const char *> patterns;
+    for (const QByteArray &id : ids)
+        patterns.push_back(id.constData());
+    patterns.push_back(nullptr);
+    Data dataOut;
+    Sink sink{&output, unlimited};
+    if (!ids.empty() && !newDataInto(&dataOut, &sink))
+        gpgme_op_export_ext(call.ctx, patterns.data(), 0, dataOut.handle);
     call.bulk.insert("output", output);
 }
 

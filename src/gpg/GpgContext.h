@@ -132,6 +132,8 @@ public:
 
     // Key operations.
     GpgImportInformation importKey(QByteArray inBuffer);
+    // The public keys of UIDLIST in one armoured block; false (after a message) when the list is
+    // empty or the engine was lost.
     bool exportKeys(QStringList *uidList, QByteArray *outBuffer);
     // The armoured secret key block followed by the public block. Asks for the key's passphrase
     // when the key is protected, again only when gpg calls it wrong. Leaves outBuffer empty and

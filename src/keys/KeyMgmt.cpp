@@ -286,7 +286,7 @@ void KeyMgmt::exportKeyToFile()
     if (!mCtx->exportKeys(&checked, &keyArray))
         return;
 
-    const QString proposed = proposedKeyFileName(mCtx, checked.first(), "_pub.asc");
+    const QString proposed = proposedKeysFileName(mCtx, checked, "_pub.asc");
     const QString fileName = QFileDialog::getSaveFileName(
         this, tr("Export Key To File"), proposed, tr("Key Files") + " (*.asc *.txt);;All Files (*)");
     if (fileName.isEmpty())
