@@ -507,7 +507,7 @@ private slots:
     }
 
     // The passphrase cache of the program's context serves files as it serves text: with
-    // "general/rememberPassword" on, two decryptions, or two signings, ask once; with it off,
+    // "General/rememberPassword" on, two decryptions, or two signings, ask once; with it off,
     // each asks.
     void rememberPassword_data()
     {
