@@ -42,8 +42,8 @@ OutputTarget OutputTarget::judge(const QString &path)
         return target;
     if (S_ISLNK(info.st_mode)) {
         target.mLinkTarget = linkTarget(name, info.st_size);
-        target.mKind = info.st_uid != ::geteuid() && sharedFolder(QFileInfo(path).absolutePath()) ? Kind::ForeignLink
-                                                                                                 : Kind::Link;
+        const bool foreign = info.st_uid != ::geteuid() && sharedFolder(QFileInfo(path).absolutePath());
+        target.mKind = foreign ? Kind::ForeignLink : Kind::Link;
     } else if (S_ISDIR(info.st_mode)) {
         target.mKind = Kind::Folder;
     } else if (S_ISREG(info.st_mode)) {

@@ -10,8 +10,8 @@ class QWidget;
 // link and not what it points to. Every file written to a name the user chose or accepted
 // (decrypted, encrypted and signature files, exported keys, saved attachments and pages) is
 // judged here first: the user is asked before anything at the name is replaced (confirm()),
-// and StagedFile writes only where the judgement allows, replacing a link
-// itself by the new file, never its target.
+// and StagedFile writes only where the judgement allows, replacing a link itself by the new
+// file, never its target.
 //
 // Refused: a folder, and a symbolic link that belongs to another user in a sticky folder that
 // everyone may write to (such as /tmp). There anybody may have put the link, to make the

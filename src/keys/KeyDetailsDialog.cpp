@@ -252,9 +252,11 @@ QString KeyDetailsDialog::exportPrivateKeyToFile(GpgME::GpgContext *ctx, const Q
     }
 
     const QString proposal = proposedKeyFileName(ctx, keyId, QStringLiteral("_pub_sec.asc"));
+    // The question before replacing a file comes after the dialog, for links too.
     const QString fileName = QFileDialog::getSaveFileName(
-        parent, tr("Export Key To File"), proposal, tr("Key Files") + QStringLiteral(" (*.asc *.txt);;All Files (*)"),
-        nullptr, QFileDialog::DontConfirmOverwrite);
+        parent, tr("Export Key To File"), proposal,
+        tr("Key Files") + QStringLiteral(" (*.asc *.txt);;All Files (*)"), nullptr,
+        QFileDialog::DontConfirmOverwrite);
     if (!OutputTarget::judge(fileName).confirm(parent, tr("Export Key To File"))) {
         keyArray.fill('\0');
         return QString();
