@@ -4,7 +4,8 @@
 // asked first, with the file named, and the link itself is replaced; another user's link in
 // such a folder is refused. Judged from outside with lstat. The writers: decrypted and
 // encrypted files and signatures (through the file dialog, the output name as it proposes it),
-// exported public and private keys, saved attachments and saved pages.
+// exported public and private keys, saved attachments and saved pages, also a page opened
+// through a link and saved again.
 #include <QtTest>
 
 #include <QAbstractButton>
@@ -279,6 +280,37 @@ private slots:
                                             .arg(target)),
                      qPrintable(run.boxes.join(" | ")));
         }
+    }
+
+    // A page opened through a link and saved again: the link is not followed into the file it
+    // points to; the user is asked, and OK replaces the link by the page's file. A page's own
+    // file is saved over without a question.
+    void pageOpenedThroughALink()
+    {
+        TestAppDir dir(false);
+        const QString real = dir.file("real.txt");
+        const QString link = dir.file("notes.txt");
+        TestAppDir::writeFile(real, "first words\n");
+        QVERIFY(QFile::link(real, link));
+        TextEdit edit;
+        edit.loadFile(link);
+        edit.fillTextEditWithText("second words\n");
+
+        Run run;
+        DialogAnswerer answers;
+        answers.then([&run](QWidget *dialog) { run.answer(dialog); });
+        edit.save();
+        QCOMPARE(run.questions.size(), 1);
+        QVERIFY(run.questions.first().startsWith(link + " is a symbolic link to " + real));
+        QCOMPARE(whatIsAt(link), fileWithMode(newFileMode()));
+        QCOMPARE(readAll(link), QByteArray("second words\n"));
+        QCOMPARE(readAll(real), QByteArray("first words\n"));
+
+        edit.fillTextEditWithText("third words\n");
+        edit.save();
+        QCOMPARE(answers.seen().size(), 1);
+        QCOMPARE(readAll(link), QByteArray("third words\n"));
+        QCOMPARE(answers.unexpected(), 0);
     }
 };
 
