@@ -92,7 +92,7 @@ public:
     // The crypto engine process's client: for tests, which reach the engine's process id and
     // its socket through it.
     Engine::Client *engineClient() const { return mEngine.get(); }
-    // Clears it unless "general/rememberPassword" is set: at the end of every operation.
+    // Clears it unless "General/rememberPassword" is set: at the end of every operation.
     void clearPasswordCacheUnlessRemembered();
 
     // Message operations. A decrypted text larger than this is not collected: decrypt() stops

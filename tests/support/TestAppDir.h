@@ -42,6 +42,11 @@ private:
     QString mPath;
 };
 
+// Points the program's paths, GNUPGHOME and the settings store at the application directory
+// PATH, as a TestAppDir does for its own: for a child process of a test that works on the
+// directory of its parent's TestAppDir (a restart). Nothing is created or removed.
+void useAppDir(const QString &path);
+
 // Runs any program to its end; returns its standard output.
 QByteArray runProgram(const QString &program, const QStringList &args,
                       const QByteArray &stdIn = QByteArray(), int *exitCode = nullptr,
