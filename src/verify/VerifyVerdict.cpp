@@ -26,18 +26,6 @@ struct DialogTexts {
     Q_DECLARE_TR_FUNCTIONS(VerifyDetailsDialog)
 };
 
-// The primary key of the key whose primary key or subkey `name` (a fingerprint or key id)
-// names, from the keyring; empty when the keyring holds none.
-GpgKey primaryKeyOf(GpgME::GpgContext *ctx, const QString &name)
-{
-    if (name.isEmpty())
-        return GpgKey();
-    const GpgKeyDetails key = ctx->getKeyDetails(name);
-    if (key.keyId().isEmpty())
-        return GpgKey();
-    return ctx->getKeyById(key.keyId());
-}
-
 }  // namespace
 
 QList<SignatureCheck> Verification::signatures() const
@@ -131,23 +119,76 @@ Verification verifyText(GpgME::GpgContext *ctx, const QString &text)
 
 SignerLookup signerLookup(GpgME::GpgContext *ctx)
 {
-    SignerLookup lookup;
-    lookup.byFpr = [ctx](const QString &fpr) {
-        const GpgKey key = ctx->getKeyByFpr(fpr);
-        return key.fpr.isEmpty() ? primaryKeyOf(ctx, fpr) : key;
-    };
-    lookup.byId = [ctx](const QString &id) {
-        const GpgKey key = ctx->getKeyById(id);
-        return key.id.isEmpty() ? primaryKeyOf(ctx, id) : key;
-    };
-    return lookup;
+    return [ctx](const QString &name) { return ctx->getKeyDetails(name); };
 }
 
-QString signerText(const GpgKey &key)
+namespace {
+
+// The address a Signer's User ID claims: the part in angle brackets when it has them (gpg 2.2
+// writes the address alone; other programs may write a whole user id).
+QString claimedAddress(const QString &signerUid)
 {
-    if (key.email.isEmpty())
-        return displayText(key.name);
-    return displayText(key.name) + QLatin1Char('<') + displayText(key.email) + QLatin1Char('>');
+    const qsizetype open = signerUid.lastIndexOf(QLatin1Char('<'));
+    const qsizetype close = signerUid.lastIndexOf(QLatin1Char('>'));
+    if (open >= 0 && close > open)
+        return signerUid.mid(open + 1, close - open - 1).trimmed();
+    return signerUid.trimmed();
+}
+
+}  // namespace
+
+GpgUserIdDetails signerUserId(const GpgKeyDetails &key, const QString &signerUid)
+{
+    QList<GpgUserIdDetails> candidates;
+    for (const GpgUserIdDetails &userId : key.uids)
+        if (!userId.revoked && !userId.invalid)
+            candidates << userId;
+    if (candidates.isEmpty())
+        candidates = key.uids;
+    const GpgUserIdDetails *shown = nullptr;
+    // The signer's claim counts only for a user id the keyring holds valid: anyone can write
+    // any address into the subpacket, and the key's owner can add any user id to the key.
+    const QString address = claimedAddress(signerUid);
+    if (!address.isEmpty())
+        for (const GpgUserIdDetails &userId : std::as_const(candidates))
+            if (userId.validity >= int(GPGME_VALIDITY_MARGINAL)
+                && userId.email.compare(address, Qt::CaseInsensitive) == 0
+                && (!shown || userId.validity > shown->validity))
+                shown = &userId;
+    if (!shown)
+        for (const GpgUserIdDetails &userId : std::as_const(candidates))
+            if (!shown || userId.validity > shown->validity)
+                shown = &userId;
+    return shown ? *shown : GpgUserIdDetails();
+}
+
+QString userIdValidityText(int validity)
+{
+    if (validity >= int(GPGME_VALIDITY_ULTIMATE))
+        return BarTexts::tr("your own key");
+    if (validity == int(GPGME_VALIDITY_FULL))
+        return BarTexts::tr("fully valid");
+    if (validity == int(GPGME_VALIDITY_MARGINAL))
+        return BarTexts::tr("marginally valid");
+    return BarTexts::tr("not certified — compare the fingerprint");
+}
+
+QString missingKeyText(const QString &fprOrId)
+{
+    const QString grouped = GpgME::GpgContext::beautifyFingerprint(fprOrId);
+    // A key id has 16 hex digits; a fingerprint 40 (64 for a version 5 key).
+    if (fprOrId.size() > 16)
+        return BarTexts::tr("a key that is not in your keyring, fingerprint %1").arg(grouped);
+    return BarTexts::tr("a key that is not in your keyring, key id %1").arg(grouped);
+}
+
+QString signerText(const GpgUserIdDetails &userId)
+{
+    if (userId.email.isEmpty())
+        return displayText(userId.name);
+    if (userId.name.isEmpty())
+        return displayText(userId.email);
+    return displayText(userId.name) + QLatin1String(" <") + displayText(userId.email) + QLatin1Char('>');
 }
 
 namespace {
@@ -169,6 +210,17 @@ bool hasBadSignature(const QList<SignatureCheck> &signatures)
 {
     return std::any_of(signatures.begin(), signatures.end(),
                        [](const SignatureCheck &signature) { return signature.code() == SignatureBad; });
+}
+
+// A good or bad signature's signer as the bar names it: the user id it is shown under and that
+// user id's own validity; the key's words when the keyring no longer holds it.
+QString signerLine(const SignatureCheck &signature, const SignerLookup &lookup)
+{
+    const GpgKeyDetails key = lookup(signature.fpr);
+    if (key.isNull())
+        return missingKeyText(signature.fpr);
+    const GpgUserIdDetails userId = signerUserId(key, signature.signerUid);
+    return QStringLiteral("%1 (%2)").arg(signerText(userId), userIdValidityText(userId.validity));
 }
 
 }  // namespace
@@ -202,19 +254,15 @@ VerifyVerdict verifyVerdict(const Verification &verification, const SignerLookup
         for (const SignatureCheck &signature : block.signatures) {
             switch (signature.code()) {
             case SignatureGood:
-                verdict.lines << numberedLine(signerText(lookup.byFpr(signature.fpr))
-                                                  + (signature.fullyValid() ? BarTexts::tr(" (fully valid)")
-                                                                            : QString()),
-                                              GoodLine);
+                verdict.lines << numberedLine(signerLine(signature, lookup), GoodLine);
                 break;
             case SignatureBad:
-                verdict.lines << numberedLine(signerText(lookup.byId(signature.fpr)), BadLine);
+                verdict.lines << numberedLine(signerLine(signature, lookup), BadLine);
                 level = LABEL_BAD;
                 bad = true;
                 break;
             case SignatureNoPublicKey:
-                verdict.lines << numberedLine(BarTexts::tr("Key not present with id 0x") + signature.fpr,
-                                              PlainLine);
+                verdict.lines << numberedLine(missingKeyText(signature.fpr), PlainLine);
                 verdict.missingKeyIds << signature.fpr;
                 level = LABEL_WARNING;
                 break;
@@ -237,6 +285,8 @@ VerifyVerdict verifyVerdict(const Verification &verification, const SignerLookup
         verdict.level = qMax(verdict.level, LABEL_WARNING);
     if (bad)
         verdict.prefix = BarTexts::tr("Error validating signature by: ");
+    else if (verification.file && extent != 0)
+        verdict.prefix = BarTexts::tr("File was signed by: ");
     else if (verification.decrypted && extent != 0)
         verdict.prefix = BarTexts::tr("Decrypted text was signed by: ");
     else if (extent == 2)
@@ -266,24 +316,30 @@ DetailBoxContent detailBoxContent(const SignatureCheck &signature, const SignerL
     DetailBoxContent box;
     switch (signature.code()) {
     case SignatureGood: {
-        const GpgKey key = lookup.byFpr(signature.fpr);
-        box.title = displayText(key.name);
-        box.rows = {{BoxTexts::tr("Name:"), displayText(key.name)},
-                    {BoxTexts::tr("Email:"), displayText(key.email)},
+        const GpgKeyDetails key = lookup(signature.fpr);
+        const GpgUserIdDetails userId = signerUserId(key, signature.signerUid);
+        box.title = displayText(userId.name);
+        box.rows = {{BoxTexts::tr("Name:"), displayText(userId.name)},
+                    {BoxTexts::tr("Email:"), displayText(userId.email)},
+                    {BoxTexts::tr("Validity:"), key.isNull() ? QString() : userIdValidityText(userId.validity)},
                     {BoxTexts::tr("Fingerprint:"), GpgME::GpgContext::beautifyFingerprint(signature.fpr)},
                     {BoxTexts::tr("Status:"), BoxTexts::tr("OK")}};
         break;
     }
     case SignatureNoPublicKey:
-        box.title = BoxTexts::tr("Key not present with id 0x") + signature.fpr;
-        box.rows = {{BoxTexts::tr("Status:"), BoxTexts::tr("Key not present in key list")}};
+        box.title = BoxTexts::tr("The signer's key is not in your keyring");
+        box.rows = {{signature.fpr.size() > 16 ? BoxTexts::tr("Fingerprint:") : BoxTexts::tr("Key ID:"),
+                     GpgME::GpgContext::beautifyFingerprint(signature.fpr)},
+                    {BoxTexts::tr("Status:"), BoxTexts::tr("Key not present in key list")}};
         box.importButton = true;
         break;
     default: {
-        const GpgKey key = lookup.byId(signature.fpr);
+        const GpgKeyDetails key = lookup(signature.fpr);
+        const GpgUserIdDetails userId = signerUserId(key, signature.signerUid);
         box.title = BoxTexts::tr("Error for key with id 0x") + signature.fpr;
-        box.rows = {{BoxTexts::tr("Name:"), displayText(key.name)},
-                    {BoxTexts::tr("Email:"), displayText(key.email)},
+        box.rows = {{BoxTexts::tr("Name:"), displayText(userId.name)},
+                    {BoxTexts::tr("Email:"), displayText(userId.email)},
+                    {BoxTexts::tr("Validity:"), key.isNull() ? QString() : userIdValidityText(userId.validity)},
                     {BoxTexts::tr("Status:"), GpgME::GpgContext::gpgErrString(signature.status)},
                     {BoxTexts::tr("Fingerprint:"), GpgME::GpgContext::beautifyFingerprint(key.fpr)}};
         break;
