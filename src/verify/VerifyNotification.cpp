@@ -34,6 +34,9 @@ VerifyNotification::VerifyNotification(QWidget *parent, GpgME::GpgContext *ctx, 
     mIcon->setObjectName("verifyIcon");
     // Names and addresses come from signatures and keys: never markup.
     verifyLabel->setTextFormat(Qt::PlainText);
+    // A long line (a signer, the validity words, a fingerprint) wraps rather than widening
+    // the window.
+    verifyLabel->setWordWrap(true);
 
     detailsMenu->addAction(detailsAction);
     detailsMenu->addAction(importAction);

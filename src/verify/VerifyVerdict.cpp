@@ -2,11 +2,13 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QHash>
 
 #include "base/DisplayDate.h"
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 
 #include "base/DisplayText.h"
 #include "gpg/ClearSigned.h"
@@ -119,7 +121,14 @@ Verification verifyText(GpgME::GpgContext *ctx, const QString &text)
 
 SignerLookup signerLookup(GpgME::GpgContext *ctx)
 {
-    return [ctx](const QString &name) { return ctx->getKeyDetails(name); };
+    // Each key listed once per lookup: a page of many blocks is mostly signed by one key.
+    auto listed = std::make_shared<QHash<QString, GpgKeyDetails>>();
+    return [ctx, listed](const QString &name) {
+        auto found = listed->constFind(name);
+        if (found == listed->constEnd())
+            found = listed->insert(name, ctx->getKeyDetails(name));
+        return *found;
+    };
 }
 
 namespace {

@@ -97,7 +97,8 @@ bool holdsOnlySignedBlocks(const QByteArray &bytes);
 // A null key when the keyring holds none.
 using SignerLookup = std::function<GpgKeyDetails(const QString &)>;
 
-// The context's listing of one key (GpgContext::getKeyDetails).
+// The context's listing of one key (GpgContext::getKeyDetails), each key listed once for all
+// the calls of the lookup returned: one lookup serves one verdict.
 SignerLookup signerLookup(GpgME::GpgContext *ctx);
 
 // The user id a signature is shown under: the user id of the signer's key whose address is the
