@@ -182,11 +182,21 @@ QString userIdValidityText(int validity)
     return BarTexts::tr("not certified — compare the fingerprint");
 }
 
+namespace {
+
+// Whether GPGME named a signature's key by its fingerprint, not by its key id: a key id has 16
+// hex digits, a fingerprint 40 (64 for a version 5 key).
+bool isFingerprint(const QString &fprOrId)
+{
+    return fprOrId.size() > 16;
+}
+
+}  // namespace
+
 QString missingKeyText(const QString &fprOrId)
 {
     const QString grouped = GpgME::GpgContext::beautifyFingerprint(fprOrId);
-    // A key id has 16 hex digits; a fingerprint 40 (64 for a version 5 key).
-    if (fprOrId.size() > 16)
+    if (isFingerprint(fprOrId))
         return BarTexts::tr("a key that is not in your keyring, fingerprint %1").arg(grouped);
     return BarTexts::tr("a key that is not in your keyring, key id %1").arg(grouped);
 }
@@ -320,39 +330,41 @@ QString verifyLabelColor(verify_label_status level)
     return QStringLiteral("#ff8080");
 }
 
+namespace {
+
+// The rows of a box that name the signer: the user id it is shown under, as the bar names it,
+// and that user id's own validity (empty for a key the keyring does not hold).
+QList<QPair<QString, QString>> signerRows(const GpgKeyDetails &key, const GpgUserIdDetails &userId)
+{
+    return {{BoxTexts::tr("Name:"), displayText(userId.name)},
+            {BoxTexts::tr("Email:"), displayText(userId.email)},
+            {BoxTexts::tr("Validity:"), key.isNull() ? QString() : userIdValidityText(userId.validity)}};
+}
+
+}  // namespace
+
 DetailBoxContent detailBoxContent(const SignatureCheck &signature, const SignerLookup &lookup)
 {
     DetailBoxContent box;
-    switch (signature.code()) {
-    case SignatureGood: {
-        const GpgKeyDetails key = lookup(signature.fpr);
-        const GpgUserIdDetails userId = signerUserId(key, signature.signerUid);
-        box.title = displayText(userId.name);
-        box.rows = {{BoxTexts::tr("Name:"), displayText(userId.name)},
-                    {BoxTexts::tr("Email:"), displayText(userId.email)},
-                    {BoxTexts::tr("Validity:"), key.isNull() ? QString() : userIdValidityText(userId.validity)},
-                    {BoxTexts::tr("Fingerprint:"), GpgME::GpgContext::beautifyFingerprint(signature.fpr)},
-                    {BoxTexts::tr("Status:"), BoxTexts::tr("OK")}};
-        break;
-    }
-    case SignatureNoPublicKey:
+    if (signature.code() == SignatureNoPublicKey) {
         box.title = BoxTexts::tr("The signer's key is not in your keyring");
-        box.rows = {{signature.fpr.size() > 16 ? BoxTexts::tr("Fingerprint:") : BoxTexts::tr("Key ID:"),
+        box.rows = {{isFingerprint(signature.fpr) ? BoxTexts::tr("Fingerprint:") : BoxTexts::tr("Key ID:"),
                      GpgME::GpgContext::beautifyFingerprint(signature.fpr)},
                     {BoxTexts::tr("Status:"), BoxTexts::tr("Key not present in key list")}};
         box.importButton = true;
-        break;
-    default: {
-        const GpgKeyDetails key = lookup(signature.fpr);
-        const GpgUserIdDetails userId = signerUserId(key, signature.signerUid);
-        box.title = BoxTexts::tr("Error for key with id 0x") + signature.fpr;
-        box.rows = {{BoxTexts::tr("Name:"), displayText(userId.name)},
-                    {BoxTexts::tr("Email:"), displayText(userId.email)},
-                    {BoxTexts::tr("Validity:"), key.isNull() ? QString() : userIdValidityText(userId.validity)},
-                    {BoxTexts::tr("Status:"), GpgME::GpgContext::gpgErrString(signature.status)},
-                    {BoxTexts::tr("Fingerprint:"), GpgME::GpgContext::beautifyFingerprint(key.fpr)}};
-        break;
+        return box;
     }
+    const GpgKeyDetails key = lookup(signature.fpr);
+    const GpgUserIdDetails userId = signerUserId(key, signature.signerUid);
+    box.rows = signerRows(key, userId);
+    if (signature.code() == SignatureGood) {
+        box.title = displayText(userId.name);
+        box.rows << qMakePair(BoxTexts::tr("Fingerprint:"), GpgME::GpgContext::beautifyFingerprint(signature.fpr))
+                 << qMakePair(BoxTexts::tr("Status:"), BoxTexts::tr("OK"));
+    } else {
+        box.title = BoxTexts::tr("Error for key with id 0x") + signature.fpr;
+        box.rows << qMakePair(BoxTexts::tr("Status:"), GpgME::GpgContext::gpgErrString(signature.status))
+                 << qMakePair(BoxTexts::tr("Fingerprint:"), GpgME::GpgContext::beautifyFingerprint(key.fpr));
     }
     return box;
 }

@@ -9,7 +9,6 @@
 #include <functional>
 
 #include "gpg/ClearSigned.h"
-#include "gpg/GpgKey.h"
 #include "gpg/GpgKeyDetails.h"
 #include "gpg/SignatureCheck.h"
 
@@ -148,7 +147,10 @@ QString verifyLabelColor(verify_label_status level);
 QString signerText(const GpgUserIdDetails &userId);
 
 // What the details dialog shows for one signature: the box title, the rows of label and value,
-// and whether the box offers to import the missing key.
+// and whether the box offers to import the missing key. A good or bad signature's box names
+// the user id the bar names, with that user id's own validity ("Validity:"); a missing key's
+// box says that the signer's key is not in the keyring and shows its fingerprint (or key id)
+// in groups of four.
 struct DetailBoxContent {
     QString title;
     QList<QPair<QString, QString>> rows;
