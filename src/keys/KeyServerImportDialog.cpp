@@ -122,7 +122,8 @@ KeyServerImportDialog::KeyServerImportDialog(GpgME::GpgContext *ctx, KeyList *ke
 }
 
 KeyServerImportDialog *KeyServerImportDialog::importInBackground(GpgME::GpgContext *ctx, KeyList *keyList,
-                                                                 const QStringList &keyIds, QWidget *from)
+                                                                 const QStringList &keyIds, QWidget *from,
+                                                                 const QList<SignedData> &signedData)
 {
     QWidget *owner = from ? from->window() : nullptr;
     // Windows nest only as deep as dialogs open dialogs; the walk ends at the first top level.
@@ -130,6 +131,7 @@ KeyServerImportDialog *KeyServerImportDialog::importInBackground(GpgME::GpgConte
         owner = owner->parentWidget()->window();
     auto *dialog = new KeyServerImportDialog(ctx, keyList, owner);
     dialog->mInBackground = true;
+    dialog->mSignedData = signedData;
     dialog->import(keyIds);
     if (dialog->mPendingImports == 0)
         dialog->deleteLater();
@@ -345,7 +347,7 @@ void KeyServerImportDialog::importFinished()
 
     // Only the key asked for reaches the keyring, whatever else the server sent. The check runs
     // on a worker; its filter is a child of this dialog and ends with it.
-    auto *filter = new RequestedKeysFilter(body, keyId, mFilterTimeoutMs, this);
+    auto *filter = new RequestedKeysFilter(body, keyId, mFilterTimeoutMs, this, mSignedData);
     connect(filter, &RequestedKeysFilter::finished, this,
             [this, filter](const RequestedKeys &selected) { filterFinished(filter, selected); });
     filter->start();

@@ -65,9 +65,12 @@ public:
     // above `from` (the main window for a verification bar or details dialog), not to `from`:
     // the bar closes on any change of its text, and the details dialog when the user is done,
     // while the requests may still run. Their reports appear as usual; the dialog deletes
-    // itself once every request has been handled.
+    // itself once every request has been handled. SIGNED is what the signatures that asked
+    // for the keys cover: a key that has a requested id only as a subkey is imported only when
+    // one of them verifies against it (see selectRequestedKeys).
     static KeyServerImportDialog *importInBackground(GpgME::GpgContext *ctx, KeyList *keyList,
-                                                     const QStringList &keyIds, QWidget *from);
+                                                     const QStringList &keyIds, QWidget *from,
+                                                     const QList<SignedData> &signedData = {});
 
     // Fetches each id from keyserver/defaultKeyServer and imports it (hidden use by the
     // verification bar).
@@ -131,6 +134,7 @@ private:
     QPointer<QNetworkReply> mLatestSearch;
     int mPendingImports = 0;
     bool mInBackground = false;
+    QList<SignedData> mSignedData;  // of the signatures that asked for the keys (background only)
     int mReplyTimeoutMs = defaultReplyTimeoutMs;
     int mFilterTimeoutMs = defaultFilterTimeoutMs;
 };

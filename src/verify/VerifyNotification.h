@@ -72,4 +72,6 @@ private:
     KeyList *keyList;
     QTextEdit *textEditor;
     VerificationSource mSource;
+    // What the last refresh verified, for checking the keys fetched for missing signers.
+    QList<SignedData> mSignedData;
 };

@@ -119,12 +119,15 @@ Verification verifyText(GpgME::GpgContext *ctx, const QString &text)
         BlockCheck check;
         check.begin = block.begin;
         check.end = block.end;
-        check.signatures = ctx->verify(bytes.mid(block.begin, block.size()));
+        const QByteArray blockBytes = bytes.mid(block.begin, block.size());
+        check.signatures = ctx->verify(blockBytes);
         if (check.signatures.isEmpty() && block.kind == ClearSigned::Block::ArmouredMessage) {
             --verification.blockCount;  // a message nobody signed
             continue;
         }
         verification.blocks.append(check);
+        if (!check.signatures.isEmpty())
+            verification.signedData.append(SignedData{blockBytes, {}, {}, {}});
     }
     return verification;
 }
