@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QDialog>
 #include <QString>
 #include <QStringList>
@@ -18,6 +19,7 @@ class QLabel;
 class QLineEdit;
 class QNetworkAccessManager;
 class QNetworkReply;
+class QProgressBar;
 class QPushButton;
 class QTableWidget;
 class KeyList;
@@ -37,7 +39,12 @@ class GpgContext;
 // fetched from the default keyserver and only the import report appears.
 //
 // A failed request says why after its message ("Couldn't contact keyserver!" and the reason,
-// see networkFailureReason()).
+// see networkFailureReason()); a key the server does not have is told in words.
+//
+// While a search or an import runs, the dialog shows a busy indicator and a Cancel button,
+// which stops every request and check still running. A new search clears the old message; an
+// empty search text is not sent. The keys found that the keyring already holds say so in the
+// "Tag" column, and a key imported meanwhile gets the mark at once.
 //
 // Every request is asynchronous and runs on its own; nothing waits in the GUI thread. A reply
 // larger than maxReplyBytes or not finished after replyTimeoutMs is stopped with a message.
@@ -89,6 +96,9 @@ public:
     int filterTimeout() const { return mFilterTimeoutMs; }
     void setFilterTimeout(int milliseconds) { mFilterTimeoutMs = milliseconds; }
 
+    // Stops every request and check still running; nothing more of them is imported.
+    void cancelRequests();
+
 private slots:
     void search();
     void searchFinished();
@@ -113,6 +123,12 @@ private:
     // (listed before the import).
     void importKeys(QByteArray inBuffer, const QList<GpgKeyState> &before);
     void rememberKeyServer();
+    // Shows the busy indicator and Cancel while a request or a check runs.
+    void updateBusy();
+    // The "Tag" column says which keys found the keyring holds.
+    void markKeysInKeyring();
+    // Why KEYSERVER cannot be asked: no keyserver set up, or no keyserver address.
+    static QString keyServerProblem(const QString &keyServer);
     void reportLeftOutKeys(const QString &requestedId, bool imported, const QStringList &leftOut);
     // Sets the message of an import by id. Used hidden (by the verification display), the
     // dialog's message is never seen, so a failure or a warning also comes up in a box.
@@ -128,6 +144,8 @@ private:
     QPushButton *mCloseButton = nullptr;
     QPushButton *mImportButton = nullptr;
     QPushButton *mSearchButton = nullptr;
+    QPushButton *mCancelButton = nullptr;
+    QProgressBar *mBusy = nullptr;
     // The manager of the most recent request; each request has its own, released with its reply.
     QPointer<QNetworkAccessManager> mNetworkManager;
     // The search started last; the replies of earlier ones are dropped.
@@ -135,6 +153,7 @@ private:
     int mPendingImports = 0;
     bool mInBackground = false;
     QList<SignedData> mSignedData;  // of the signatures that asked for the keys (background only)
+    QList<QPointer<RequestedKeysFilter>> mRunningFilters;
     int mReplyTimeoutMs = defaultReplyTimeoutMs;
     int mFilterTimeoutMs = defaultFilterTimeoutMs;
 };

@@ -34,14 +34,6 @@ QString unescapeColonField(const QByteArray &field)
     return QString::fromUtf8(out);
 }
 
-QString normalisedId(QString id)
-{
-    id = id.trimmed().remove(' ');
-    if (id.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
-        id.remove(0, 2);
-    return id.toUpper();
-}
-
 struct EngineRun {
     QByteArray out;
     bool ran = false;
@@ -135,7 +127,7 @@ namespace {
 // (key ids are the low 8 or 16 hex digits of a fingerprint; anything shorter names nothing).
 QString requestSuffix(const QString &requestedId)
 {
-    const QString id = normalisedId(requestedId);
+    const QString id = normalisedKeyId(requestedId);
     return id.size() == 8 || id.size() == 16 || id.size() == 40 ? id : QString();
 }
 
@@ -171,6 +163,14 @@ EngineRun verifyIn(const QString &home, const SignedData &signedData, const Engi
 }
 
 }  // namespace
+
+QString normalisedKeyId(const QString &id)
+{
+    QString normalised = id.trimmed().remove(' ');
+    if (normalised.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+        normalised.remove(0, 2);
+    return normalised.toUpper();
+}
 
 bool keyMatchesRequest(const RequestedKeys::Key &key, const QString &requestedId)
 {

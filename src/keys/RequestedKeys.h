@@ -89,6 +89,9 @@ RequestedKeys selectRequestedKeys(const QByteArray &reply, const QString &reques
                                   const EngineRunLimits &limits = EngineRunLimits(),
                                   const QList<SignedData> &signedData = {});
 
+// A key id or fingerprint as typed or sent: upper case, without blanks and "0x".
+QString normalisedKeyId(const QString &id);
+
 // Whether requestedId names the primary key of a key with these fingerprints.
 bool keyMatchesRequest(const RequestedKeys::Key &key, const QString &requestedId);
 // Whether requestedId names one of its subkeys.

@@ -44,13 +44,18 @@ TestAppDir::TestAppDir(bool withEngine)
     dir.mkpath("keydb");
     QFile::setPermissions(keydb(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
-    AppPaths::setAppDir(mPath);
+    useExisting(mPath);
+}
+
+void TestAppDir::useExisting(const QString &path)
+{
+    AppPaths::setAppDir(path);
     unsetenv("GPG_AGENT_INFO");
-    setenv("GNUPGHOME", QFile::encodeName(keydb()).constData(), 1);
+    setenv("GNUPGHOME", QFile::encodeName(path + "/keydb").constData(), 1);
     QCoreApplication::setOrganizationName("conf");
     QCoreApplication::setApplicationName("sealpad");
     QSettings::setDefaultFormat(QSettings::IniFormat);
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, mPath);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, path);
 }
 
 TestAppDir::~TestAppDir()

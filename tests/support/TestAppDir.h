@@ -31,6 +31,11 @@ public:
     // with the same arguments.
     void slowGpg(const QStringList &options, double seconds) const;
 
+    // Points the program's paths, GNUPGHOME and the settings store at the application
+    // directory PATH that a TestAppDir of another process made (the second process of a
+    // restart test), without taking it over: it is left as it is.
+    static void useExisting(const QString &path);
+
     static QString fixturePath(const QString &name);
     static QByteArray fixture(const QString &name);
     static void writeFile(const QString &path, const QByteArray &content);
