@@ -364,6 +364,7 @@ void KeyServerImportDialog::markKeysInKeyring()
             words << tr("in your keyring");
         tag->setText(words.join(QStringLiteral(", ")));
     }
+    mKeysTable->resizeColumnToContents(TagColumn);
 }
 
 void KeyServerImportDialog::import()
