@@ -346,7 +346,9 @@ gpgme_error_t FileCryptJob::verifyOnce(gpgme_ctx_t ctx, Result *result)
     gpgme_verify_result_t verified = err ? nullptr : gpgme_op_verify_result(ctx);
     if (verified && verified->signatures) {
         result->verification = wholeMessageVerification(signatureChecks(verified->signatures));
-        result->verification.signedData.append(SignedData{{}, mSignature, {}, QFileInfo(mInputPath).absoluteFilePath()});
+        // What a key fetched for a missing signer is checked against: the file, read where it lies.
+        result->verification.signedData.append(
+            SignedData{{}, mSignature, {}, QFileInfo(mInputPath).absoluteFilePath()});
         return 0;
     }
     GpgME::GpgContext::checkErr(err);

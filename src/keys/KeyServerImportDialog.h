@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QByteArray>
-#include <QList>
 #include <QDialog>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QPointer>
