@@ -84,7 +84,7 @@ int changeKeyserversChild(int argc, char **argv)
     QApplication app(argc, argv);
     if (argc < 4)
         return 2;
-    TestAppDir::useExisting(QString::fromLocal8Bit(argv[2]));
+    useAppDir(QString::fromLocal8Bit(argv[2]));
     const QString server = QString::fromLocal8Bit(argv[3]);
     int failures = 0;
     DialogAnswerer answerer;
