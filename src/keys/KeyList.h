@@ -32,11 +32,11 @@ class GpgContext;
 // the table is replaced by "Loading keys...".
 //
 // Above the table a filter line keeps the rows whose name, e-mail, key id or fingerprint hold
-// the typed text (KeyFilter); hidden rows keep their check marks and still count as checked,
-// but never as selected; rows that stay shown keep their selection. Escape in the filter line
-// clears it (and only when it holds text, so that Escape still closes a dialog); Down and
-// Return move to the table. findAction() (Ctrl+F) focuses the filter line, showing the dock the
-// list sits in.
+// the typed text, or one of the key's other user ids or subkeys does (KeyFilter); hidden rows
+// keep their check marks and still count as checked, but never as selected; rows that stay
+// shown keep their selection. Escape in the filter line clears it (and only when it holds
+// text, so that Escape still closes a dialog); Down and Return move to the table.
+// findAction() (Ctrl+F) focuses the filter line, showing the dock the list sits in.
 //
 // The table takes the keyboard focus when clicked, so keys pressed there never reach a window's
 // editor: the arrows move the current row, Space toggles its check box, Enter and a double click
