@@ -1814,6 +1814,14 @@ sealpad versucht jetzt, Schlüssel daraus zu importieren.</translation>
         <source>This key is revoked and cannot be used for encryption.</source>
         <translation>Dieser Schlüssel ist widerrufen und kann nicht zum Verschlüsseln verwendet werden.</translation>
     </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Aktualisieren</translation>
+    </message>
+    <message>
+        <source>Read the keyring again, with the changes made outside sealpad</source>
+        <translation>Den Schlüsselbund neu einlesen, mit den Änderungen, die außerhalb von sealpad gemacht wurden</translation>
+    </message>
 </context>
 <context>
     <name>KeyMgmt</name>

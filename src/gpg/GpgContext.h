@@ -24,6 +24,7 @@
 #include "base/SecretBytes.h"
 #include "gpg/SignatureCheck.h"
 
+class QFileSystemWatcher;
 class QTimer;
 
 namespace GpgME {
@@ -325,6 +326,17 @@ public:
     static QString busyText(const QString &operation);
     bool engineBusy() const { return mBusyShown; }
 
+    // The keyring as it is now, also after gpg changed it outside the program (on the command
+    // line, by another copy of the program; GpgKeyringWatch.cpp): lists it afresh for the key
+    // cache and every receiver of keyDBChanged(), and once more when that listing changed how
+    // a key is valid (a revocation imported), so that the validities are those gpg computes
+    // after the update of its trust database that the first listing ran. F5 ("Refresh") in a
+    // key table asks for it by hand; a change of the keyring file outside the program, some
+    // keyringChangeDelayMs after it, gathering the changes meanwhile. The program's own
+    // listings and changes (which announce themselves) start none.
+    void relistKeyring();
+    static constexpr int keyringChangeDelayMs = 300;
+
 signals:
     // A call of the engine has waited busyIndicationDelayMs for its reply (BUSY true, WHAT says
     // what runs, see busyText()), or the call that was told so has ended: replied, failed or
@@ -444,6 +456,27 @@ private:
     quint64 mListingsStarted = 0;
     quint64 mNewestStored = 0;
     void listInBackground();
+
+    // The keyring file watched for changes outside the program (GpgKeyringWatch.cpp). gpg
+    // writes a changed keyring as a new file that replaces the old one, so the watch follows
+    // the file's name, set again after every change; the folder is watched only while the file
+    // does not exist yet (it changes with every gpg run, through the keyring's lock file).
+    struct KeyringStamp {
+        bool exists = false;
+        quint64 device = 0, inode = 0;
+        qint64 size = 0, modifiedNs = 0, changedNs = 0;
+        bool operator==(const KeyringStamp &other) const;
+        bool operator!=(const KeyringStamp &other) const { return !(*this == other); }
+    };
+    static QString keyringPath();
+    static KeyringStamp keyringStamp();
+    void watchKeyring();
+    void keyringChangeSettled();
+    QFileSystemWatcher *mKeyringWatcher = nullptr;
+    QTimer *mKeyringChange = nullptr;
+    // The keyring file as the listing in the cache began: a change that it already saw (the
+    // program's own, announced by keyDBChanged()) needs no listing of its own.
+    KeyringStamp mListedStamp;
 };
 
 }  // namespace GpgME

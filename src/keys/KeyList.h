@@ -104,6 +104,10 @@ public:
     // Works while the list is visible; a window that shows the list in a dock adds the action
     // to itself too, so that it brings back a closed dock.
     QAction *findAction() const { return mFindAction; }
+    // F5, "Refresh": lists the keyring afresh for every table (GpgContext::relistKeyring), for a
+    // change made outside the program. Works while the list is visible; a window adds it to
+    // its menu or to itself as it does the find action.
+    QAction *refreshAction() const { return mRefreshAction; }
     // Where the columns the user hides are remembered; applies what is stored there now.
     // Without it hidden columns last as long as the list.
     void setColumnsSetting(const Settings::Key<QStringList> &setting);
@@ -160,6 +164,7 @@ private:
     QLabel *mLoadingLabel;
     QMenu *popupMenu;
     QAction *mFindAction;
+    QAction *mRefreshAction;
     const Settings::Key<QStringList> *mColumnsSetting = nullptr;
     std::function<QWidget *()> mFocusNeighbour;
 };

@@ -208,6 +208,7 @@ void KeyMgmt::createMenus()
     keyMenu->addSeparator();
     keyMenu->addAction(deleteCheckedKeysAct);
     keyMenu->addAction(generateKeyDialogAct);
+    keyMenu->addAction(mKeyList->refreshAction());
     keyMenu->addSeparator();
     keyMenu->addActions({changeExpiryAct, changePassphraseAct, setOwnerTrustAct});
     keyMenu->addSeparator();
