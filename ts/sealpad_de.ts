@@ -964,6 +964,26 @@ Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
         <source>Key generation failed</source>
         <translation>Schlüsselerzeugung fehlgeschlagen</translation>
     </message>
+    <message>
+        <source>The key has no subkey %1 that could be changed.</source>
+        <translation>Der Schlüssel hat keinen Unterschlüssel %1, der geändert werden könnte.</translation>
+    </message>
+    <message>
+        <source>The key has no subkey %1.</source>
+        <translation>Der Schlüssel hat keinen Unterschlüssel %1.</translation>
+    </message>
+    <message>
+        <source>The subkey %1 is already revoked.</source>
+        <translation>Der Unterschlüssel %1 ist bereits widerrufen.</translation>
+    </message>
+    <message>
+        <source>gpg did not select the subkey %1: nothing was changed.</source>
+        <translation>gpg hat den Unterschlüssel %1 nicht ausgewählt: es wurde nichts geändert.</translation>
+    </message>
+    <message>
+        <source>gpg did not revoke the subkey %1.</source>
+        <translation>gpg hat den Unterschlüssel %1 nicht widerrufen.</translation>
+    </message>
 </context>
 <context>
     <name>ImportFromGnupgPage</name>
@@ -1426,6 +1446,37 @@ Wollen Sie Ihren privaten Schlüssel wirklich exportieren?</translation>
     <message>
         <source>State</source>
         <translation>Zustand</translation>
+    </message>
+    <message>
+        <source>Change Expiry...</source>
+        <translation>Ablaufdatum ändern...</translation>
+    </message>
+    <message>
+        <source>Change when the subkey %1 expires</source>
+        <translation>Ändern, wann der Unterschlüssel %1 abläuft</translation>
+    </message>
+    <message>
+        <source>Revoke...</source>
+        <translation>Widerrufen...</translation>
+    </message>
+    <message>
+        <source>Revoke the subkey %1</source>
+        <translation>Den Unterschlüssel %1 widerrufen</translation>
+    </message>
+    <message>
+        <source>Certifications</source>
+        <translation>Beglaubigungen</translation>
+    </message>
+    <message>
+        <source>No other key has certified this user ID.</source>
+        <translation>Kein anderer Schlüssel hat diese Benutzer-ID beglaubigt.</translation>
+    </message>
+    <message numerus="yes">
+        <source>and %n more</source>
+        <translation>
+            <numerusform>und %n weitere</numerusform>
+            <numerusform>und %n weitere</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2129,6 +2180,42 @@ sealpad versucht jetzt, Schlüssel daraus zu importieren.</translation>
         <source>Subkey added</source>
         <translation>Unterschlüssel hinzugefügt</translation>
     </message>
+    <message>
+        <source>Change Subkey Expiration Date...</source>
+        <translation>Ablaufdatum eines Unterschlüssels ändern...</translation>
+    </message>
+    <message>
+        <source>Change when a subkey of your selected key expires</source>
+        <translation>Ändern, wann ein Unterschlüssel Ihres ausgewählten Schlüssels abläuft</translation>
+    </message>
+    <message>
+        <source>Revoke Subkey...</source>
+        <translation>Unterschlüssel widerrufen...</translation>
+    </message>
+    <message>
+        <source>Revoke a subkey of your selected key, for example one that was compromised</source>
+        <translation>Einen Unterschlüssel Ihres ausgewählten Schlüssels widerrufen, zum Beispiel einen kompromittierten</translation>
+    </message>
+    <message>
+        <source>Change Subkey Expiration Date</source>
+        <translation>Ablaufdatum eines Unterschlüssels ändern</translation>
+    </message>
+    <message>
+        <source>%1 has no subkey that could be changed.</source>
+        <translation>%1 hat keinen Unterschlüssel, der geändert werden könnte.</translation>
+    </message>
+    <message>
+        <source>Which subkey of %1 is to expire on another date?</source>
+        <translation>Welcher Unterschlüssel von %1 soll an einem anderen Datum ablaufen?</translation>
+    </message>
+    <message>
+        <source>Revoke Subkey</source>
+        <translation>Unterschlüssel widerrufen</translation>
+    </message>
+    <message>
+        <source>%1 has no subkey that could be revoked.</source>
+        <translation>%1 hat keinen Unterschlüssel, der widerrufen werden könnte.</translation>
+    </message>
 </context>
 <context>
     <name>KeyPartTexts</name>
@@ -2171,6 +2258,46 @@ sealpad versucht jetzt, Schlüssel daraus zu importieren.</translation>
     <message>
         <source>none</source>
         <translation>keine</translation>
+    </message>
+    <message>
+        <source>bad signature</source>
+        <translation>ungültige Signatur</translation>
+    </message>
+    <message>
+        <source>not checked: the key is not in your keyring</source>
+        <translation>nicht geprüft: der Schlüssel ist nicht in Ihrem Schlüsselbund</translation>
+    </message>
+    <message>
+        <source>not checked</source>
+        <translation>nicht geprüft</translation>
+    </message>
+    <message>
+        <source>revoked on %1</source>
+        <translation>widerrufen am %1</translation>
+    </message>
+    <message>
+        <source>exportable</source>
+        <translation>exportierbar</translation>
+    </message>
+    <message>
+        <source>local</source>
+        <translation>lokal</translation>
+    </message>
+    <message>
+        <source>unknown key</source>
+        <translation>unbekannter Schlüssel</translation>
+    </message>
+    <message>
+        <source>expires %1</source>
+        <translation>läuft am %1 ab</translation>
+    </message>
+    <message>
+        <source>never expires</source>
+        <translation>läuft nie ab</translation>
+    </message>
+    <message>
+        <source>%1: %2, %3, %4</source>
+        <translation>%1: %2, %3, %4</translation>
     </message>
 </context>
 <context>
@@ -3129,6 +3256,61 @@ sealpad kann weder verschlüsseln, entschlüsseln, signieren, prüfen noch Schl�
     </message>
 </context>
 <context>
+    <name>RevokePartDialog</name>
+    <message>
+        <source>Revoke Subkey</source>
+        <translation>Unterschlüssel widerrufen</translation>
+    </message>
+    <message>
+        <source>Revoke User ID</source>
+        <translation>Benutzer-ID widerrufen</translation>
+    </message>
+    <message>
+        <source>Subkey:</source>
+        <translation>Unterschlüssel:</translation>
+    </message>
+    <message>
+        <source>User ID:</source>
+        <translation>Benutzer-ID:</translation>
+    </message>
+    <message>
+        <source>The subkey has been compromised</source>
+        <translation>Der Unterschlüssel ist kompromittiert</translation>
+    </message>
+    <message>
+        <source>The subkey is superseded by a new one</source>
+        <translation>Der Unterschlüssel ist durch einen neuen ersetzt</translation>
+    </message>
+    <message>
+        <source>The subkey is no longer used</source>
+        <translation>Der Unterschlüssel wird nicht mehr benutzt</translation>
+    </message>
+    <message>
+        <source>No reason given</source>
+        <translation>Kein Grund angegeben</translation>
+    </message>
+    <message>
+        <source>The user ID is no longer used</source>
+        <translation>Die Benutzer-ID wird nicht mehr benutzt</translation>
+    </message>
+    <message>
+        <source>Reason:</source>
+        <translation>Grund:</translation>
+    </message>
+    <message>
+        <source>For example: replaced by a new subkey</source>
+        <translation>Zum Beispiel: durch einen neuen Unterschlüssel ersetzt</translation>
+    </message>
+    <message>
+        <source>For example: the address that replaces it</source>
+        <translation>Zum Beispiel: die Adresse, die sie ersetzt</translation>
+    </message>
+    <message>
+        <source>Comment:</source>
+        <translation>Kommentar:</translation>
+    </message>
+</context>
+<context>
     <name>SettingsDialog</name>
     <message>
         <source>General</source>
@@ -3157,6 +3339,49 @@ sealpad kann weder verschlüsseln, entschlüsseln, signieren, prüfen noch Schl�
     <message>
         <source>PGP/MIME</source>
         <translation>PGP/MIME</translation>
+    </message>
+</context>
+<context>
+    <name>SubkeyCare</name>
+    <message>
+        <source>%1, subkey %2</source>
+        <translation>%1, Unterschlüssel %2</translation>
+    </message>
+    <message>
+        <source>Change Subkey Expiration Date</source>
+        <translation>Ablaufdatum eines Unterschlüssels ändern</translation>
+    </message>
+    <message>
+        <source>The expiration date of the subkey %1 of %2 was changed.</source>
+        <translation>Das Ablaufdatum des Unterschlüssels %1 von %2 wurde geändert.</translation>
+    </message>
+    <message>
+        <source>The expiration date of the subkey %1 was not changed.</source>
+        <translation>Das Ablaufdatum des Unterschlüssels %1 wurde nicht geändert.</translation>
+    </message>
+    <message>
+        <source>Revoke this subkey of your key %1?</source>
+        <translation>Diesen Unterschlüssel Ihres Schlüssels %1 widerrufen?</translation>
+    </message>
+    <message>
+        <source>Which subkey of your key %1 is to be revoked?</source>
+        <translation>Welcher Unterschlüssel Ihres Schlüssels %1 soll widerrufen werden?</translation>
+    </message>
+    <message>
+        <source>Others can no longer use it once you publish the key again, and signatures made with it show that it is revoked. A revocation cannot be undone.</source>
+        <translation>Andere können ihn nicht mehr benutzen, sobald Sie den Schlüssel erneut veröffentlichen, und mit ihm erstellte Signaturen zeigen, dass er widerrufen ist. Ein Widerruf kann nicht rückgängig gemacht werden.</translation>
+    </message>
+    <message>
+        <source>The subkey %1 of %2 was revoked.</source>
+        <translation>Der Unterschlüssel %1 von %2 wurde widerrufen.</translation>
+    </message>
+    <message>
+        <source>Revoke Subkey</source>
+        <translation>Unterschlüssel widerrufen</translation>
+    </message>
+    <message>
+        <source>The subkey %1 was not revoked.</source>
+        <translation>Der Unterschlüssel %1 wurde nicht widerrufen.</translation>
     </message>
 </context>
 <context>

@@ -471,6 +471,7 @@ const NamedOperation kOperations[] = {
     {"revokeUserId", revokeUserId},
     {"setPrimaryUserId", setPrimaryUserId},
     {"addSubkey", addSubkey},
+    {"setSubkeyExpiry", setSubkeyExpiry},
     {"generateKey", generateKey},
     {"runGpg", runGpg},
 };

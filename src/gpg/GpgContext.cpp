@@ -245,6 +245,11 @@ GpgKey GpgContext::getKeyByFpr(QString fpr)
 
 GpgKeyDetails GpgContext::getKeyDetails(QString id) { return listedDetails({{"key", id}}); }
 
+GpgKeyDetails GpgContext::keyDetailsWithCertifications(const QString &id)
+{
+    return listedDetails({{"key", id}, {"certifications", true}});
+}
+
 GpgKeyDetails GpgContext::relistKeyDetails(const QString &fpr, bool secret)
 {
     return listedDetails({{"key", fpr}, {"relist", true}, {"secret", secret}});

@@ -69,6 +69,9 @@ public:
     // the engine lists it now: the secret listing when the keyring holds the secret key, else
     // the public one. Null (found false) when the keyring has no such key.
     GpgKeyDetails getKeyDetails(QString id);
+    // The same with the certifications of each user id, as gpg checks them
+    // (GpgUserIdDetails::certifications): for the key details dialog.
+    GpgKeyDetails keyDetailsWithCertifications(const QString &id);
 
     static gpgme_error_t checkErr(gpgme_error_t err);
     static gpgme_error_t checkErr(gpgme_error_t err, QString comment);
@@ -264,8 +267,12 @@ public:
     // with REASON saying which user id is primary now.
     bool addUserId(const QString &fpr, const QByteArray &userId, bool makePrimary, QString *reason);
     // Refused, without running gpg, for the key's last user id that is neither revoked nor
-    // invalid: a key without one cannot be used.
-    bool revokeUserId(const QString &fpr, const QByteArray &userId, QString *reason);
+    // invalid: a key without one cannot be used. The revocation says WHY, by the number of
+    // gpg's menu (OpenPGP's reasons for a user id: none given, or 0x20, no longer valid), and
+    // COMMENT (its lines, as for revokeKey).
+    enum UserIdRevocationReason { UserIdNoReasonSpecified = 0, UserIdNoLongerValid = 4 };
+    bool revokeUserId(const QString &fpr, const QByteArray &userId, UserIdRevocationReason why,
+                      const QString &comment, QString *reason);
     bool setPrimaryUserId(const QString &fpr, const QByteArray &userId, QString *reason);
     // ALGORITHM as gpg names it ("rsa2048", "rsa3072", "rsa4096", "ed25519", "cv25519"), USAGE
     // one of GPGME_CREATE_SIGN, GPGME_CREATE_ENCR and GPGME_CREATE_AUTH, EXPIRES the moment
@@ -296,7 +303,8 @@ public:
     // when one of them holds no standing certification by that key.
     bool revokeCertifications(const QString &signerFpr, const QString &keyFpr,
                               const QStringList &userIds, QString *reason);
-    // The reasons of a key revocation, with OpenPGP's codes.
+    // The reasons of a key revocation, by the numbers of gpg's menu (which writes them as
+    // OpenPGP's codes: compromised 0x02, superseded 0x01, no longer used 0x03).
     enum KeyRevocationReason { NoReasonSpecified = 0, KeyCompromised = 1, KeySuperseded = 2, KeyNoLongerUsed = 3 };
     // Revokes the own key FPR with its key editor's "revkey", giving the reason and COMMENT
     // (its lines, of at most maxRevocationCommentLines; empty lines are left out, as an
@@ -304,6 +312,14 @@ public:
     // signature.
     bool revokeKey(const QString &fpr, KeyRevocationReason why, const QString &comment, QString *reason);
     static constexpr int maxRevocationCommentLines = Engine::maxRevocationCommentLines;
+
+    // One subkey of an own key (GpgKeyCare.cpp), named by its fingerprint: its own expiry
+    // (EXPIRES in seconds since 1970, in the future; 0 for never), and its revocation, for
+    // WHY and with COMMENT as for the whole key. Checked as the other edits are: true only
+    // when the listing shows the subkey so afterwards, and the rest of the key as before.
+    bool setSubkeyExpiry(const QString &fpr, const QString &subkeyFpr, qint64 expires, QString *reason);
+    bool revokeSubkey(const QString &fpr, const QString &subkeyFpr, KeyRevocationReason why,
+                      const QString &comment, QString *reason);
     // The importable certificate in the contents of a stored revocation certificate (as key
     // generation writes it to keydb/openpgp-revocs.d/FPR.rev): the colon that protects its
     // armour from a careless import removed. Empty when the text holds no such armour.
