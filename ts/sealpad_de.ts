@@ -1478,6 +1478,18 @@ Wollen Sie Ihren privaten Schlüssel wirklich exportieren?</translation>
             <numerusform>und %n weitere</numerusform>
         </translation>
     </message>
+    <message>
+        <source>No other key has certified a user ID of this key.</source>
+        <translation>Kein anderer Schlüssel hat eine Benutzer-ID dieses Schlüssels beglaubigt.</translation>
+    </message>
+    <message>
+        <source>Certified by</source>
+        <translation>Beglaubigt von</translation>
+    </message>
+    <message>
+        <source>Kind</source>
+        <translation>Art</translation>
+    </message>
 </context>
 <context>
     <name>KeyExpiryHint</name>

@@ -37,6 +37,15 @@ QLabel *plainLabel(const QString &text, bool selectable)
     return label;
 }
 
+QLabel *boldLabel(const QString &text, bool selectable)
+{
+    QLabel *label = plainLabel(text, selectable);
+    QFont font = label->font();
+    font.setWeight(QFont::Bold);
+    label->setFont(font);
+    return label;
+}
+
 // A key made to be shown in a dialog has a few user ids and subkeys; one with thousands (a
 // crafted key) shows the first ones only.
 constexpr int maxPartsShown = 100;
@@ -176,13 +185,8 @@ void KeyDetailsDialog::showKey(const GpgKeyDetails &key)
         auto *grid = new QGridLayout;
         const QStringList headers{tr("Key ID"), tr("Algorithm"), tr("Usage"), tr("Created"), tr("Expires"),
                                   tr("State")};
-        for (int column = 0; column < headers.size(); ++column) {
-            QLabel *header = plainLabel(headers.at(column), false);
-            QFont font = header->font();
-            font.setWeight(QFont::Bold);
-            header->setFont(font);
-            grid->addWidget(header, 0, column);
-        }
+        for (int column = 0; column < headers.size(); ++column)
+            grid->addWidget(boldLabel(headers.at(column), false), 0, column);
         int row = 1;
         for (; row <= maxPartsShown && row < key.subkeys.size(); ++row) {
             const GpgSubkeyDetails &sub = key.subkeys.at(row);
@@ -268,22 +272,30 @@ QGroupBox *KeyDetailsDialog::certificationsBox(const GpgKeyDetails &key)
     auto *box = new QGroupBox(tr("Certifications"));
     box->setObjectName("certifications");
     auto *grid = new QGridLayout(box);
-    int row = 0;
-    for (int i = 0; i < maxPartsShown && i < key.uids.size(); ++i) {
+    const int shownUids = int(qMin<qsizetype>(maxPartsShown, key.uids.size()));
+    bool any = false;
+    for (int i = 0; i < shownUids; ++i)
+        any = any || !key.uids.at(i).certifications.isEmpty();
+    if (!any) {
+        grid->addWidget(plainLabel(tr("No other key has certified a user ID of this key."), false), 0, 0);
+        return box;
+    }
+    const QStringList headers{tr("Certified by"), tr("Key ID"), tr("Created"), tr("Kind"), tr("State")};
+    for (int column = 0; column < headers.size(); ++column)
+        grid->addWidget(boldLabel(headers.at(column), false), 0, column);
+    int row = 1;
+    for (int i = 0; i < shownUids; ++i) {
         const GpgUserIdDetails &uid = key.uids.at(i);
-        QLabel *userId = plainLabel(displayText(QString::fromUtf8(uid.uid)), true);
-        QFont bold = userId->font();
-        bold.setWeight(QFont::Bold);
-        userId->setFont(bold);
-        grid->addWidget(userId, row++, 0, 1, 5);
+        grid->addWidget(boldLabel(displayText(QString::fromUtf8(uid.uid)), true), row++, 0, 1, int(headers.size()));
         if (uid.certifications.isEmpty()) {
-            grid->addWidget(plainLabel(tr("No other key has certified this user ID."), false), row++, 0, 1, 5);
+            grid->addWidget(plainLabel(tr("No other key has certified this user ID."), false), row++, 0, 1,
+                            int(headers.size()));
             continue;
         }
         for (int n = 0; n < uid.certifications.size(); ++n) {
             if (n == maxPartsShown) {
                 grid->addWidget(plainLabel(tr("and %n more", nullptr, int(uid.certifications.size()) - n), false),
-                                row++, 0, 1, 5);
+                                row++, 0, 1, int(headers.size()));
                 break;
             }
             const GpgCertificationDetails &certification = uid.certifications.at(n);
@@ -296,7 +308,6 @@ QGroupBox *KeyDetailsDialog::certificationsBox(const GpgKeyDetails &key)
             ++row;
         }
     }
-    grid->setColumnMinimumWidth(0, 120);
     return box;
 }
 

@@ -63,6 +63,7 @@ RevokePartDialog::RevokePartDialog(Part part, const QString &question,
     const bool subkey = part == Subkey;
     setWindowTitle(subkey ? tr("Revoke Subkey") : tr("Revoke User ID"));
     setModal(true);
+    setMinimumWidth(480);
     auto *layout = new QVBoxLayout(this);
     auto *intro = new QLabel(question, this);
     intro->setTextFormat(Qt::PlainText);

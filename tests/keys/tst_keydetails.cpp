@@ -479,7 +479,7 @@ private slots:
         dir.gpg({"--yes", "--delete-secret-and-public-keys", Fixtures::carolFpr});
 
         // What gpg says, as the dialog's rows: the user id, then each certification by another key.
-        QStringList expected;
+        QStringList expected{"Certified by | Key ID | Created | Kind | State"};
         QList<QList<QByteArray>> certifications, revocations;
         for (const QByteArray &line : dir.gpg({"--with-colons", "--check-sigs", Fixtures::bobFpr}).split('\n')) {
             const QList<QByteArray> f = line.split(':');
@@ -522,7 +522,7 @@ private slots:
         auto alone = openDetails(&ctx, Fixtures::aliceId);
         QVERIFY(alone);
         QCOMPARE(gridRows(group(alone.get(), "Certifications")),
-                 (QStringList{Fixtures::aliceUid, "No other key has certified this user ID."}));
+                 QStringList{"No other key has certified a user ID of this key."});
     }
 
     // An own key's subkey gets another expiration date and is revoked from the details, and
