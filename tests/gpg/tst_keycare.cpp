@@ -65,6 +65,15 @@ qint64 daysAhead(int days)
     return QDateTime(QDate::currentDate().addDays(days), QTime(12, 0), Qt::UTC).toSecsSinceEpoch();
 }
 
+// Alice's pair, her primary key expiring in PRIMARY and her subkey in SUBKEY (gpg's "10d").
+void importAliceExpiring(const TestAppDir &dir, const QString &primary, const QString &subkey)
+{
+    dir.importFixture("alice.sec.asc");
+    const QStringList loopback{"--pinentry-mode", "loopback", "--passphrase", Fixtures::alicePassphrase};
+    dir.gpg(loopback + QStringList{"--quick-set-expire", Fixtures::aliceFpr, primary});
+    dir.gpg(loopback + QStringList{"--quick-set-expire", Fixtures::aliceFpr, subkey, "*"});
+}
+
 // Alice's pair with her encryption subkey protected by "other" instead of her passphrase.
 void importAliceWithOtherSubkey(const TestAppDir &dir)
 {
@@ -127,12 +136,8 @@ private slots:
         QFETCH(bool, subkeysToo);
         QFETCH(bool, subkeyFollows);
         TestAppDir dir;
-        dir.importFixture("alice.sec.asc");
         // Both parts expire in ten days to begin with.
-        dir.gpg({"--pinentry-mode", "loopback", "--passphrase", Fixtures::alicePassphrase,
-                 "--quick-set-expire", Fixtures::aliceFpr, "10d"});
-        dir.gpg({"--pinentry-mode", "loopback", "--passphrase", Fixtures::alicePassphrase,
-                 "--quick-set-expire", Fixtures::aliceFpr, "10d", "*"});
+        importAliceExpiring(dir, "10d", "10d");
         const qint64 subBefore = expiryOf(dir, Fixtures::aliceId, 1);
         QVERIFY(subBefore > 0);
 
@@ -216,11 +221,7 @@ private slots:
     {
         QFETCH(int, days);
         TestAppDir dir;
-        dir.importFixture("alice.sec.asc");
-        dir.gpg({"--pinentry-mode", "loopback", "--passphrase", Fixtures::alicePassphrase,
-                 "--quick-set-expire", Fixtures::aliceFpr, "20d"});
-        dir.gpg({"--pinentry-mode", "loopback", "--passphrase", Fixtures::alicePassphrase,
-                 "--quick-set-expire", Fixtures::aliceFpr, "10d", "*"});
+        importAliceExpiring(dir, "20d", "10d");
         const qint64 primaryBefore = expiryOf(dir, Fixtures::aliceId, 0);
         const QString subkey = subkeyFprs(dir, Fixtures::aliceId).value(0);
         QCOMPARE(subkey.right(16), QString(Fixtures::aliceSubId));

@@ -12,6 +12,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 
+#include "ActiveWindow.h"
 #include "app/MainWindow.h"
 #include "app/Startup.h"
 #include "base/SettingsKeys.h"
@@ -52,14 +53,6 @@ QByteArray gpgValidity(const TestAppDir &dir, const QString &fpr)
         if (line.startsWith("uid:"))
             return line.split(':').value(1);
     return QByteArray();
-}
-
-bool activate(QWidget *window)
-{
-    window->show();
-    window->activateWindow();
-    QApplication::setActiveWindow(window);
-    return QTest::qWaitForWindowActive(window) && QApplication::activeWindow() == window;
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include "ActiveWindow.h"
 #include "app/MainWindow.h"
 #include "app/Startup.h"
 #include "base/SettingsKeys.h"
@@ -78,14 +79,6 @@ void skipWizard()
     QSettings settings;
     Settings::showWizard.write(settings, false);
     Settings::encryptToSelf.write(settings, false);
-}
-
-bool activate(QWidget *window)
-{
-    window->show();
-    window->activateWindow();
-    QApplication::setActiveWindow(window);
-    return QTest::qWaitForWindowActive(window) && QApplication::activeWindow() == window;
 }
 
 // Picks the entry with this text from the header's column menu.

@@ -122,6 +122,17 @@ class TestKeyUserIds : public QObject
             delete km;
             delete ctx;
         }
+        // Gives the key a second subkey, for signing, with gpg, and opens the key manager anew
+        // on it, the key selected; the subkeys as gpg lists them.
+        QList<QList<QByteArray>> withSigningSubkey(const QString &fpr, const QString &id)
+        {
+            dir.gpg({"--pinentry-mode", "loopback", "--passphrase", "", "--quick-add-key", fpr, "ed25519", "sign",
+                     "never"});
+            delete km;
+            km = window.keyManager(ctx);
+            KeyTableAccess::select(km->keyList(), {id});
+            return ColonListing::records(dir, fpr, "sub");
+        }
     };
 
 private slots:
@@ -355,12 +366,7 @@ private slots:
     void changeSubkeyExpiry()
     {
         Manager m("three.sec.asc", Fixtures::threeId);
-        m.dir.gpg({"--pinentry-mode", "loopback", "--passphrase", "", "--quick-add-key", Fixtures::threeFpr,
-                   "ed25519", "sign", "never"});
-        delete m.km;
-        m.km = m.window.keyManager(m.ctx);
-        KeyTableAccess::select(m.km->keyList(), {Fixtures::threeId});
-        const QList<QList<QByteArray>> before = ColonListing::records(m.dir, Fixtures::threeFpr, "sub");
+        const QList<QList<QByteArray>> before = m.withSigningSubkey(Fixtures::threeFpr, Fixtures::threeId);
         QCOMPARE(before.size(), 2);
         const QString second = QString::fromLatin1(before.at(1).value(4));
         const QDate date = QDate::currentDate().addYears(3);
@@ -393,12 +399,7 @@ private slots:
     void revokeSubkey()
     {
         Manager m("three.sec.asc", Fixtures::threeId);
-        m.dir.gpg({"--pinentry-mode", "loopback", "--passphrase", "", "--quick-add-key", Fixtures::threeFpr,
-                   "ed25519", "sign", "never"});
-        delete m.km;
-        m.km = m.window.keyManager(m.ctx);
-        KeyTableAccess::select(m.km->keyList(), {Fixtures::threeId});
-        const QList<QList<QByteArray>> before = ColonListing::records(m.dir, Fixtures::threeFpr, "sub");
+        const QList<QList<QByteArray>> before = m.withSigningSubkey(Fixtures::threeFpr, Fixtures::threeId);
         QCOMPARE(before.size(), 2);
 
         DialogAnswerer cancelled;
