@@ -4,8 +4,8 @@
 //
 // The keys are synthetic (GpgKey values with random ids and fingerprints, names and e-mails
 // like a real keyring's, each with an encryption subkey and every tenth with a second user id,
-// which the filter searches too; --plain leaves subkeys and second user ids out) and shown through KeyList::showKeys, so no keyring of 20,000 keys is
-// needed; the filter works on the table's model alone and never asks the engine. For comparison
+// which the filter searches too; --plain leaves subkeys and second user ids out) and shown
+// through KeyList::showKeys, so no keyring of 20,000 keys is needed; the filter works on the table's model alone and never asks the engine. For comparison
 // the same filtering through a QSortFilterProxyModel over a table model of the same keys, which
 // the key table does not use: it is as fast on most letters, but a letter that hides or brings
 // back rows scattered over the table takes it several times longer.
@@ -205,7 +205,8 @@ int main(int argc, char **argv)
     const Times proxied = measure(app, &view, rounds, [&proxy](const QString &text) { proxy.setTyped(text); });
 
     std::printf("keys: %d (%s), rounds: %d, table filled in %.0f ms, %.1f MiB\n", count,
-                keyring ? "bench keyring" : plain ? "synthetic, plain" : "synthetic", rounds, fillMs, tableKiB / 1024.0);
+                keyring ? "bench keyring" : plain ? "synthetic, plain" : "synthetic", rounds, fillMs,
+                tableKiB / 1024.0);
     std::printf("key table, first letter:  median %6.1f ms, max %6.1f ms\n", median(widget.first), maxOf(widget.first));
     std::printf("key table, next letters:  median %6.1f ms, max %6.1f ms\n", median(widget.next), maxOf(widget.next));
     std::printf("key table, cleared:       median %6.1f ms, max %6.1f ms\n", median(widget.clear), maxOf(widget.clear));

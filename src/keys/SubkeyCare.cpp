@@ -65,12 +65,11 @@ QString SubkeyCare::revoke(GpgME::GpgContext *ctx, const GpgKeyDetails &key,
     if (choices.isEmpty())
         return QString();
     const QString shown = KeyPartTexts::keyShown(key);
-    const QString question =
-        (choices.size() == 1 ? tr("Revoke this subkey of your key %1?") : tr("Which subkey of your key %1 is to be revoked?"))
-            .arg(shown)
-        + ' '
-        + tr("Others can no longer use it once you publish the key again, and signatures made with it show "
-             "that it is revoked. A revocation cannot be undone.");
+    const QString which = choices.size() == 1 ? tr("Revoke this subkey of your key %1?")
+                                              : tr("Which subkey of your key %1 is to be revoked?");
+    const QString question = which.arg(shown) + ' '
+                             + tr("Others can no longer use it once you publish the key again, and signatures "
+                                  "made with it show that it is revoked. A revocation cannot be undone.");
     RevokePartDialog dialog(RevokePartDialog::Subkey, question, choices, parent);
     if (dialog.exec() != QDialog::Accepted)
         return QString();

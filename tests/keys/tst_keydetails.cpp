@@ -464,7 +464,8 @@ private slots:
         for (const char *fixture : {"bob.pub.asc", "alice.sec.asc", "carol.sec.asc"})
             dir.importFixture(fixture);
         const QStringList loopback{"--pinentry-mode", "loopback", "--passphrase"};
-        dir.gpg(loopback + QStringList{"", "--quick-gen-key", "Revoker <rev@example.org>", "ed25519", "cert,sign", "never"});
+        dir.gpg(loopback
+                + QStringList{"", "--quick-gen-key", "Revoker <rev@example.org>", "ed25519", "cert,sign", "never"});
         QString revokerFpr;
         for (const QList<QByteArray> &fields : ColonListing::records(dir, "rev@example.org", "fpr"))
             if (revokerFpr.isEmpty())
@@ -567,7 +568,8 @@ private slots:
         const QList<QList<QByteArray>> subs = ColonListing::records(dir, Fixtures::threeFpr, "sub");
         QCOMPARE(subs.size(), 2);
         const qint64 expires = subs.at(0).value(6).toLongLong();
-        QVERIFY(qAbs(expires - QDateTime(date, QTime(12, 0), Qt::UTC).toSecsSinceEpoch()) <= GpgContext::expiryTolerance);
+        const qint64 noon = QDateTime(date, QTime(12, 0), Qt::UTC).toSecsSinceEpoch();
+        QVERIFY(qAbs(expires - noon) <= GpgContext::expiryTolerance);
         QCOMPARE(subs.at(1).value(1), QByteArray("r"));
         QCOMPARE(ColonListing::revocations(dir, Fixtures::threeFpr).value(0).classAndReason, QByteArray("28x,03"));
         QVERIFY2(rowsAfterExpiry.value(1).contains("| " + DisplayDate::tableDate(expires) + " | valid"),
