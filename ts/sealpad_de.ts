@@ -960,6 +960,26 @@ Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
         <source>Key generation failed</source>
         <translation>Schlüsselerzeugung fehlgeschlagen</translation>
     </message>
+    <message>
+        <source>The key has no subkey %1 that could be changed.</source>
+        <translation>Der Schlüssel hat keinen Unterschlüssel %1, der geändert werden könnte.</translation>
+    </message>
+    <message>
+        <source>The key has no subkey %1.</source>
+        <translation>Der Schlüssel hat keinen Unterschlüssel %1.</translation>
+    </message>
+    <message>
+        <source>The subkey %1 is already revoked.</source>
+        <translation>Der Unterschlüssel %1 ist bereits widerrufen.</translation>
+    </message>
+    <message>
+        <source>gpg did not select the subkey %1: nothing was changed.</source>
+        <translation>gpg hat den Unterschlüssel %1 nicht ausgewählt: es wurde nichts geändert.</translation>
+    </message>
+    <message>
+        <source>gpg did not revoke the subkey %1.</source>
+        <translation>gpg hat den Unterschlüssel %1 nicht widerrufen.</translation>
+    </message>
 </context>
 <context>
     <name>ImportFromGnupgPage</name>
@@ -1423,6 +1443,49 @@ Wollen Sie Ihren privaten Schlüssel wirklich exportieren?</translation>
         <source>State</source>
         <translation>Zustand</translation>
     </message>
+    <message>
+        <source>Change Expiry...</source>
+        <translation>Ablaufdatum ändern...</translation>
+    </message>
+    <message>
+        <source>Change when the subkey %1 expires</source>
+        <translation>Ändern, wann der Unterschlüssel %1 abläuft</translation>
+    </message>
+    <message>
+        <source>Revoke...</source>
+        <translation>Widerrufen...</translation>
+    </message>
+    <message>
+        <source>Revoke the subkey %1</source>
+        <translation>Den Unterschlüssel %1 widerrufen</translation>
+    </message>
+    <message>
+        <source>Certifications</source>
+        <translation>Beglaubigungen</translation>
+    </message>
+    <message>
+        <source>No other key has certified this user ID.</source>
+        <translation>Kein anderer Schlüssel hat diese Benutzer-ID beglaubigt.</translation>
+    </message>
+    <message numerus="yes">
+        <source>and %n more</source>
+        <translation>
+            <numerusform>und %n weitere</numerusform>
+            <numerusform>und %n weitere</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>No other key has certified a user ID of this key.</source>
+        <translation>Kein anderer Schlüssel hat eine Benutzer-ID dieses Schlüssels beglaubigt.</translation>
+    </message>
+    <message>
+        <source>Certified by</source>
+        <translation>Beglaubigt von</translation>
+    </message>
+    <message>
+        <source>Kind</source>
+        <translation>Art</translation>
+    </message>
 </context>
 <context>
     <name>KeyExpiryHint</name>
@@ -1821,6 +1884,14 @@ sealpad versucht jetzt, Schlüssel daraus zu importieren.</translation>
         <source>This key is revoked and cannot be used for encryption.</source>
         <translation>Dieser Schlüssel ist widerrufen und kann nicht zum Verschlüsseln verwendet werden.</translation>
     </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Aktualisieren</translation>
+    </message>
+    <message>
+        <source>Read the keyring again, with the changes made outside sealpad</source>
+        <translation>Den Schlüsselbund neu einlesen, mit den Änderungen, die außerhalb von sealpad gemacht wurden</translation>
+    </message>
 </context>
 <context>
     <name>KeyMgmt</name>
@@ -2128,6 +2199,42 @@ sealpad versucht jetzt, Schlüssel daraus zu importieren.</translation>
         <source>Subkey added</source>
         <translation>Unterschlüssel hinzugefügt</translation>
     </message>
+    <message>
+        <source>Change Subkey Expiration Date...</source>
+        <translation>Ablaufdatum eines Unterschlüssels ändern...</translation>
+    </message>
+    <message>
+        <source>Change when a subkey of your selected key expires</source>
+        <translation>Ändern, wann ein Unterschlüssel Ihres ausgewählten Schlüssels abläuft</translation>
+    </message>
+    <message>
+        <source>Revoke Subkey...</source>
+        <translation>Unterschlüssel widerrufen...</translation>
+    </message>
+    <message>
+        <source>Revoke a subkey of your selected key, for example one that was compromised</source>
+        <translation>Einen Unterschlüssel Ihres ausgewählten Schlüssels widerrufen, zum Beispiel einen kompromittierten</translation>
+    </message>
+    <message>
+        <source>Change Subkey Expiration Date</source>
+        <translation>Ablaufdatum eines Unterschlüssels ändern</translation>
+    </message>
+    <message>
+        <source>%1 has no subkey that could be changed.</source>
+        <translation>%1 hat keinen Unterschlüssel, der geändert werden könnte.</translation>
+    </message>
+    <message>
+        <source>Which subkey of %1 is to expire on another date?</source>
+        <translation>Welcher Unterschlüssel von %1 soll an einem anderen Datum ablaufen?</translation>
+    </message>
+    <message>
+        <source>Revoke Subkey</source>
+        <translation>Unterschlüssel widerrufen</translation>
+    </message>
+    <message>
+        <source>%1 has no subkey that could be revoked.</source>
+        <translation>%1 hat keinen Unterschlüssel, der widerrufen werden könnte.</translation>
+    </message>
 </context>
 <context>
     <name>KeyPartTexts</name>
@@ -2170,6 +2277,46 @@ sealpad versucht jetzt, Schlüssel daraus zu importieren.</translation>
     <message>
         <source>none</source>
         <translation>keine</translation>
+    </message>
+    <message>
+        <source>bad signature</source>
+        <translation>ungültige Signatur</translation>
+    </message>
+    <message>
+        <source>not checked: the key is not in your keyring</source>
+        <translation>nicht geprüft: der Schlüssel ist nicht in Ihrem Schlüsselbund</translation>
+    </message>
+    <message>
+        <source>not checked</source>
+        <translation>nicht geprüft</translation>
+    </message>
+    <message>
+        <source>revoked on %1</source>
+        <translation>widerrufen am %1</translation>
+    </message>
+    <message>
+        <source>exportable</source>
+        <translation>exportierbar</translation>
+    </message>
+    <message>
+        <source>local</source>
+        <translation>lokal</translation>
+    </message>
+    <message>
+        <source>unknown key</source>
+        <translation>unbekannter Schlüssel</translation>
+    </message>
+    <message>
+        <source>expires %1</source>
+        <translation>läuft am %1 ab</translation>
+    </message>
+    <message>
+        <source>never expires</source>
+        <translation>läuft nie ab</translation>
+    </message>
+    <message>
+        <source>%1: %2, %3, %4</source>
+        <translation>%1: %2, %3, %4</translation>
     </message>
 </context>
 <context>
@@ -3223,6 +3370,61 @@ sealpad kann weder verschlüsseln, entschlüsseln, signieren, prüfen noch Schl�
     </message>
 </context>
 <context>
+    <name>RevokePartDialog</name>
+    <message>
+        <source>Revoke Subkey</source>
+        <translation>Unterschlüssel widerrufen</translation>
+    </message>
+    <message>
+        <source>Revoke User ID</source>
+        <translation>Benutzer-ID widerrufen</translation>
+    </message>
+    <message>
+        <source>Subkey:</source>
+        <translation>Unterschlüssel:</translation>
+    </message>
+    <message>
+        <source>User ID:</source>
+        <translation>Benutzer-ID:</translation>
+    </message>
+    <message>
+        <source>The subkey has been compromised</source>
+        <translation>Der Unterschlüssel ist kompromittiert</translation>
+    </message>
+    <message>
+        <source>The subkey is superseded by a new one</source>
+        <translation>Der Unterschlüssel ist durch einen neuen ersetzt</translation>
+    </message>
+    <message>
+        <source>The subkey is no longer used</source>
+        <translation>Der Unterschlüssel wird nicht mehr benutzt</translation>
+    </message>
+    <message>
+        <source>No reason given</source>
+        <translation>Kein Grund angegeben</translation>
+    </message>
+    <message>
+        <source>The user ID is no longer used</source>
+        <translation>Die Benutzer-ID wird nicht mehr benutzt</translation>
+    </message>
+    <message>
+        <source>Reason:</source>
+        <translation>Grund:</translation>
+    </message>
+    <message>
+        <source>For example: replaced by a new subkey</source>
+        <translation>Zum Beispiel: durch einen neuen Unterschlüssel ersetzt</translation>
+    </message>
+    <message>
+        <source>For example: the address that replaces it</source>
+        <translation>Zum Beispiel: die Adresse, die sie ersetzt</translation>
+    </message>
+    <message>
+        <source>Comment:</source>
+        <translation>Kommentar:</translation>
+    </message>
+</context>
+<context>
     <name>SettingsDialog</name>
     <message>
         <source>General</source>
@@ -3251,6 +3453,49 @@ sealpad kann weder verschlüsseln, entschlüsseln, signieren, prüfen noch Schl�
     <message>
         <source>PGP/MIME</source>
         <translation>PGP/MIME</translation>
+    </message>
+</context>
+<context>
+    <name>SubkeyCare</name>
+    <message>
+        <source>%1, subkey %2</source>
+        <translation>%1, Unterschlüssel %2</translation>
+    </message>
+    <message>
+        <source>Change Subkey Expiration Date</source>
+        <translation>Ablaufdatum eines Unterschlüssels ändern</translation>
+    </message>
+    <message>
+        <source>The expiration date of the subkey %1 of %2 was changed.</source>
+        <translation>Das Ablaufdatum des Unterschlüssels %1 von %2 wurde geändert.</translation>
+    </message>
+    <message>
+        <source>The expiration date of the subkey %1 was not changed.</source>
+        <translation>Das Ablaufdatum des Unterschlüssels %1 wurde nicht geändert.</translation>
+    </message>
+    <message>
+        <source>Revoke this subkey of your key %1?</source>
+        <translation>Diesen Unterschlüssel Ihres Schlüssels %1 widerrufen?</translation>
+    </message>
+    <message>
+        <source>Which subkey of your key %1 is to be revoked?</source>
+        <translation>Welcher Unterschlüssel Ihres Schlüssels %1 soll widerrufen werden?</translation>
+    </message>
+    <message>
+        <source>Others can no longer use it once you publish the key again, and signatures made with it show that it is revoked. A revocation cannot be undone.</source>
+        <translation>Andere können ihn nicht mehr benutzen, sobald Sie den Schlüssel erneut veröffentlichen, und mit ihm erstellte Signaturen zeigen, dass er widerrufen ist. Ein Widerruf kann nicht rückgängig gemacht werden.</translation>
+    </message>
+    <message>
+        <source>The subkey %1 of %2 was revoked.</source>
+        <translation>Der Unterschlüssel %1 von %2 wurde widerrufen.</translation>
+    </message>
+    <message>
+        <source>Revoke Subkey</source>
+        <translation>Unterschlüssel widerrufen</translation>
+    </message>
+    <message>
+        <source>The subkey %1 was not revoked.</source>
+        <translation>Der Unterschlüssel %1 wurde nicht widerrufen.</translation>
     </message>
 </context>
 <context>

@@ -87,18 +87,51 @@ GpgKeyState stateOf(gpgme_key_t key)
     return state;
 }
 
-// Answers the key editor's prompts for a revocation of the whole key: "revkey", yes to revoking
-// the key, the reason code, the comment line by line and an empty line, yes to the reason, then
-// "save". Any other prompt, or more prompts than the dialog can take, ends the edit unfinished.
+// Answers the key editor's prompts for a revocation: of the whole key "revkey"; of a subkey
+// "key FPR" to select it, then "revkey"; of a user id "uid HASH" to select it, then "revuid".
+// Then yes to revoking, the reason code, the comment line by line and an empty line, yes to
+// the reason, then "save". Any other prompt, or more prompts than the dialog can take, ends
+// the edit unfinished.
+//
+// The editor asks the same question before it revokes the whole key as before it revokes a
+// selected subkey, and selecting a subkey that it does not find leaves none selected: the
+// selection is proved first by "delkey", which asks whether to remove the selected subkey
+// only when one is selected, and is answered no; without that question the edit ends unsaved.
 struct RevokeDialog {
     QByteArray code;
     QList<QByteArray> commentLines;
+    QByteArray subkeyFpr;   // set: revoke this subkey
+    QByteArray userIdHash;  // set: revoke the user id gpg names so
     int commentSent = 0;
     int editorPrompts = 0;
     int prompts = 0;
+    bool subkeySelected = false;
     QString unexpected;  // the prompt that was not answered
     bool badPassphrase = false;  // gpg's status said so: GPGME reports the edit as done
-    static constexpr int maxPrompts = maxRevocationCommentLines + 12;
+    static constexpr int maxPrompts = maxRevocationCommentLines + 14;
+
+    void reset()
+    {
+        commentSent = 0;
+        editorPrompts = 0;
+        prompts = 0;
+        subkeySelected = false;
+        unexpected.clear();
+        badPassphrase = false;
+    }
+
+    QByteArray editorCommand()
+    {
+        QList<QByteArray> commands;
+        if (!subkeyFpr.isEmpty())
+            commands = {"key " + subkeyFpr, "delkey", subkeySelected ? "revkey" : "quit", "save"};
+        else if (!userIdHash.isEmpty())
+            commands = {"uid " + userIdHash, "revuid", "save"};
+        else
+            commands = {"revkey", "save"};
+        ++editorPrompts;
+        return editorPrompts <= commands.size() ? commands.at(editorPrompts - 1) : QByteArray("quit");
+    }
 
     static gpgme_error_t answer(void *opaque, const char *keyword, const char *args, int fd)
     {
@@ -121,10 +154,15 @@ struct RevokeDialog {
             dialog->unexpected = QString::fromLatin1(prompt);
             return gpgme_error(GPG_ERR_GENERAL);
         }
+        const bool ofSubkey = !dialog->subkeyFpr.isEmpty(), ofUserId = !dialog->userIdHash.isEmpty();
         QByteArray reply;
         if (prompt == "keyedit.prompt") {
-            reply = ++dialog->editorPrompts == 1 ? "revkey" : dialog->editorPrompts == 2 ? "save" : "quit";
-        } else if (prompt == "keyedit.revoke.subkey.okay" || prompt == "ask_revocation_reason.okay"
+            reply = dialog->editorCommand();
+        } else if (prompt == "keyedit.remove.subkey.okay" && ofSubkey && !dialog->subkeySelected) {
+            dialog->subkeySelected = true;
+            reply = "n";
+        } else if ((prompt == "keyedit.revoke.subkey.okay" && !ofUserId && (!ofSubkey || dialog->subkeySelected))
+                   || (prompt == "keyedit.revoke.uid.okay" && ofUserId) || prompt == "ask_revocation_reason.okay"
                    || prompt == "keyedit.save.okay") {
             reply = "y";
         } else if (prompt == "ask_revocation_reason.code") {
@@ -214,6 +252,19 @@ void revokeKey(Call &call, const QVariantMap &fields)
     }
     RevokeDialog dialog;
     dialog.code = QByteArray::number(fields.value("reason").toInt());
+    dialog.userIdHash = fields.value("userIdHash").toByteArray();
+    const QString subkey = fields.value("subkey").toString();
+    if (!subkey.isEmpty()) {
+        // Only a subkey of this key, never the primary key, which the editor would revoke whole.
+        for (gpgme_subkey_t sub = key->subkeys ? key->subkeys->next : nullptr; sub && dialog.subkeyFpr.isEmpty();
+             sub = sub->next)
+            if (sub->fpr && subkey.compare(QLatin1String(sub->fpr), Qt::CaseInsensitive) == 0)
+                dialog.subkeyFpr = QByteArray(sub->fpr);
+        if (dialog.subkeyFpr.isEmpty()) {
+            call.reply.insert("error", uint(gpgme_error(GPG_ERR_NO_PUBKEY)));
+            return;
+        }
+    }
     // An empty line ends gpg's comment, and a line break cannot stand inside a line.
     const QString comment = fields.value("comment").toString();
     for (const QString &line : comment.split(QRegularExpression(QStringLiteral("[\r\n]+")))) {
@@ -225,11 +276,7 @@ void revokeKey(Call &call, const QVariantMap &fields)
     gpgme_error_t err = gpgme_data_new(&out.handle);
     if (!err)
         err = withPassphrase(call, [&]() -> gpgme_error_t {
-            dialog.commentSent = 0;
-            dialog.editorPrompts = 0;
-            dialog.prompts = 0;
-            dialog.unexpected.clear();
-            dialog.badPassphrase = false;
+            dialog.reset();
             const gpgme_error_t e =
                 gpgme_op_interact(call.ctx, key.get(), 0, &RevokeDialog::answer, &dialog, out.handle);
             // A wrong passphrase asks again, as for every other operation.
@@ -237,6 +284,8 @@ void revokeKey(Call &call, const QVariantMap &fields)
         });
     call.reply.insert("words", gpgWords(call.ctx));
     call.reply.insert("unexpected", dialog.unexpected);
+    if (!dialog.subkeyFpr.isEmpty() && !dialog.subkeySelected && dialog.unexpected.isEmpty())
+        call.reply.insert("notSelected", true);
     call.reply.insert("error", uint(err));
 }
 
@@ -269,7 +318,20 @@ void keyDetails(Call &call, const QVariantMap &fields)
         if (!key)
             key = keyNamed(call.ctx, id, false);
     }
-    call.bulk.insert("details", bytesOf(GpgKeyDetails::fromKey(key.get())));
+    GpgKeyDetails details = GpgKeyDetails::fromKey(key.get());
+    if (details.found && fields.value("certifications").toBool()) {
+        // The certifications are on the public key, and gpg checks each (--check-sigs).
+        const gpgme_keylist_mode_t mode = gpgme_get_keylist_mode(call.ctx);
+        gpgme_set_keylist_mode(call.ctx, GPGME_KEYLIST_MODE_LOCAL | GPGME_KEYLIST_MODE_SIGS
+                                             | GPGME_KEYLIST_MODE_VALIDATE);
+        const KeyRef listedWithSignatures = firstListed(call.ctx, details.fpr, false);
+        gpgme_set_keylist_mode(call.ctx, mode);
+        const GpgKeyDetails withSignatures = GpgKeyDetails::fromKey(listedWithSignatures.get());
+        for (qsizetype i = 0; i < details.uids.size() && i < withSignatures.uids.size(); ++i)
+            if (details.uids[i].uid == withSignatures.uids[i].uid)
+                details.uids[i].certifications = withSignatures.uids[i].certifications;
+    }
+    call.bulk.insert("details", bytesOf(details));
 }
 
 }  // namespace Engine

@@ -1,6 +1,7 @@
 #include "engine/EngineGpgme.h"
 
 #include <QFile>
+#include <QStringList>
 
 namespace Engine {
 
@@ -49,6 +50,19 @@ GpgKey keyFrom(gpgme_key_t key, bool secret)
         gpgkey.email = QString::fromUtf8(key->uids->email);
         gpgkey.validity = int(key->uids->validity);
     }
+    QStringList otherUserIds, subkeyIds;
+    for (gpgme_user_id_t uid = key->uids ? key->uids->next : nullptr;
+         uid && otherUserIds.size() < maxSearchedParts; uid = uid->next)
+        if (uid->uid)
+            otherUserIds << QString::fromUtf8(uid->uid);
+    for (gpgme_subkey_t sub = key->subkeys->next; sub && subkeyIds.size() < 2 * maxSearchedParts; sub = sub->next) {
+        const QString fpr = QString::fromLatin1(sub->fpr), id = QString::fromLatin1(sub->keyid);
+        subkeyIds << fpr;
+        if (!fpr.contains(id))
+            subkeyIds << id;
+    }
+    gpgkey.otherUserIds = otherUserIds.join('\n');
+    gpgkey.subkeyIds = subkeyIds.join('\n');
     gpgkey.privkey = secret;
     return gpgkey;
 }

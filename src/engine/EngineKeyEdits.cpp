@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "base/SecretBytes.h"
+#include "engine/EngineCertify.h"
 #include "engine/EngineKeyEdits.h"
 #include "engine/EngineGpgme.h"
 #include "engine/EngineServer.h"
@@ -331,17 +332,47 @@ void addUserId(Call &call, const QVariantMap &fields)
     });
 }
 
+// GPGME's revuid gives no reason: the key editor revokes the user id, which it is told by the
+// hash that names it, exactly (EngineCertify.cpp).
 void revokeUserId(Call &call, const QVariantMap &fields)
 {
-    editUserId(call, fields, [](gpgme_ctx_t ctx, gpgme_key_t key, const char *userId) {
-        return gpgme_op_revuid(ctx, key, userId, 0);
-    });
+    const KeyRef key = keyToEdit(call, fields);
+    if (!key)
+        return;
+    const QByteArray userId = fields.value("userId").toByteArray();
+    QByteArray hash;
+    for (gpgme_user_id_t uid = key->uids; uid && hash.isEmpty(); uid = uid->next)
+        if (uid->uid && uid->uidhash && userId == uid->uid)
+            hash = uid->uidhash;
+    if (hash.isEmpty()) {
+        putResult(call, gpgme_error(GPG_ERR_NOT_FOUND), QString());
+        return;
+    }
+    QVariantMap edit = fields;
+    edit.insert("key", QString::fromLatin1(key->subkeys->fpr));
+    edit.insert("userIdHash", hash);
+    revokeKey(call, edit);
 }
 
 void setPrimaryUserId(Call &call, const QVariantMap &fields)
 {
     editUserId(call, fields, [](gpgme_ctx_t ctx, gpgme_key_t key, const char *userId) {
         return gpgme_op_set_uid_flag(ctx, key, userId, "primary", nullptr);
+    });
+}
+
+void setSubkeyExpiry(Call &call, const QVariantMap &fields)
+{
+    const KeyRef key = keyToEdit(call, fields);
+    if (!key)
+        return;
+    const qint64 expires = fields.value("expires").toLongLong();
+    const QByteArray subkey = fields.value("subkey").toString().toLatin1();
+    editOwnKey(call, [&] {
+        // gpg takes the time as seconds from its own start.
+        const unsigned long left =
+            expires == 0 ? 0 : (unsigned long)qMax<qint64>(1, expires - QDateTime::currentSecsSinceEpoch());
+        return gpgme_op_setexpire(call.ctx, key.get(), left, subkey.constData(), 0);
     });
 }
 

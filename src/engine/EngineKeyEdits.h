@@ -23,11 +23,16 @@ void setOwnerTrust(Call &call, const QVariantMap &fields);
 void changePassphrase(Call &call, const QVariantMap &fields);
 // "fpr", "userId" (bytes): "error", "words".
 void addUserId(Call &call, const QVariantMap &fields);
+// Also "reason" (the number of gpg's menu: 0 none given, 4 no longer valid) and the lines of
+// "comment"; the reply of revokeKey (EngineCertify.h).
 void revokeUserId(Call &call, const QVariantMap &fields);
 void setPrimaryUserId(Call &call, const QVariantMap &fields);
 // "fpr", "algorithm", "seconds" (until it expires), "flags" (GPGME_CREATE_*), and "quiet": the
 // question answered with an empty passphrase, once, with "refused" telling whether the key
 // wants a passphrase. "error", "words".
 void addSubkey(Call &call, const QVariantMap &fields);
+// "fpr", "subkey" (the fingerprint of one of its subkeys), "expires" (seconds since 1970, 0:
+// never): "error", "words".
+void setSubkeyExpiry(Call &call, const QVariantMap &fields);
 
 }  // namespace Engine

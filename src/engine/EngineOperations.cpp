@@ -478,6 +478,7 @@ const NamedOperation kOperations[] = {
     {"revokeUserId", revokeUserId},
     {"setPrimaryUserId", setPrimaryUserId},
     {"addSubkey", addSubkey},
+    {"setSubkeyExpiry", setSubkeyExpiry},
     {"generateKey", generateKey},
     {"runGpg", runGpg},
 };

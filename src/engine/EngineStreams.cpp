@@ -5,14 +5,15 @@
 QDataStream &operator<<(QDataStream &out, const GpgKey &key)
 {
     return out << key.id << key.name << key.email << key.fpr << key.privkey << key.expired
-               << key.revoked << qint32(key.validity) << key.expires << qint32(key.ownerTrust);
+               << key.revoked << qint32(key.validity) << key.expires << qint32(key.ownerTrust)
+               << key.otherUserIds << key.subkeyIds;
 }
 
 QDataStream &operator>>(QDataStream &in, GpgKey &key)
 {
     qint32 validity = 0, ownerTrust = 0;
     in >> key.id >> key.name >> key.email >> key.fpr >> key.privkey >> key.expired >> key.revoked
-        >> validity >> key.expires >> ownerTrust;
+        >> validity >> key.expires >> ownerTrust >> key.otherUserIds >> key.subkeyIds;
     key.validity = validity;
     key.ownerTrust = ownerTrust;
     return in;

@@ -40,6 +40,60 @@ bool flag(quint32 bits, int index)
     return bits & (quint32(1) << index);
 }
 
+bool isRevocation(gpgme_key_sig_t sig) { return sig->revoked || sig->sig_class == 0x30; }
+
+GpgCertificationDetails::Check checkOf(gpgme_key_sig_t sig)
+{
+    switch (gpg_err_code(sig->status)) {
+    case GPG_ERR_NO_ERROR:
+        return GpgCertificationDetails::Good;
+    case GPG_ERR_BAD_SIGNATURE:
+        return GpgCertificationDetails::Bad;
+    case GPG_ERR_NO_PUBKEY:
+        return GpgCertificationDetails::KeyMissing;
+    default:
+        return GpgCertificationDetails::Unchecked;
+    }
+}
+
+// The certifications of UID by keys other than PRIMARYKEYID, each with whether a later
+// revocation by its key takes it back. A revocation that gpg found bad takes nothing back.
+QList<GpgCertificationDetails> certificationsOf(gpgme_user_id_t uid, const char *primaryKeyId)
+{
+    QList<GpgCertificationDetails> certifications;
+    QList<gpgme_key_sig_t> revocations;
+    int read = 0;
+    for (gpgme_key_sig_t sig = uid->signatures; sig && read < 2 * GpgUserIdDetails::maxCertifications;
+         sig = sig->next, ++read) {
+        if (!sig->keyid || (primaryKeyId && qstrcmp(sig->keyid, primaryKeyId) == 0))
+            continue;
+        if (isRevocation(sig)) {
+            if (checkOf(sig) != GpgCertificationDetails::Bad)
+                revocations << sig;
+            continue;
+        }
+        if (certifications.size() >= GpgUserIdDetails::maxCertifications)
+            continue;
+        GpgCertificationDetails certification;
+        certification.signerKeyId = latin1(sig->keyid);
+        certification.signerUserId = utf8(sig->uid);
+        certification.created = qint64(sig->timestamp);
+        certification.expires = qint64(sig->expires);
+        certification.exportable = sig->exportable;
+        certification.expired = sig->expired;
+        certification.check = checkOf(sig);
+        certifications << certification;
+    }
+    for (GpgCertificationDetails &certification : certifications)
+        for (gpgme_key_sig_t revocation : std::as_const(revocations))
+            if (certification.signerKeyId == latin1(revocation->keyid)
+                && qint64(revocation->timestamp) >= certification.created) {
+                certification.revoked = true;
+                certification.revokedOn = qMax(certification.revokedOn, qint64(revocation->timestamp));
+            }
+    return certifications;
+}
+
 }  // namespace
 
 GpgKeyDetails GpgKeyDetails::fromKey(const _gpgme_key *key)
@@ -90,6 +144,7 @@ GpgKeyDetails GpgKeyDetails::fromKey(const _gpgme_key *key)
         userId.validity = int(uid->validity);
         userId.revoked = uid->revoked;
         userId.invalid = uid->invalid;
+        userId.certifications = certificationsOf(uid, key->subkeys ? key->subkeys->keyid : nullptr);
         details.uids.append(userId);
     }
     return details;
@@ -125,10 +180,33 @@ QDataStream &operator>>(QDataStream &in, GpgSubkeyDetails &subkey)
     return in;
 }
 
+QDataStream &operator<<(QDataStream &out, const GpgCertificationDetails &certification)
+{
+    return out << certification.signerKeyId << certification.signerUserId << certification.created
+               << certification.expires << certification.revokedOn << qint32(certification.check)
+               << packFlags({certification.exportable, certification.expired, certification.revoked});
+}
+
+QDataStream &operator>>(QDataStream &in, GpgCertificationDetails &certification)
+{
+    qint32 check = 0;
+    quint32 flags = 0;
+    in >> certification.signerKeyId >> certification.signerUserId >> certification.created >> certification.expires
+        >> certification.revokedOn >> check >> flags;
+    certification.check = check >= GpgCertificationDetails::Good && check <= GpgCertificationDetails::Unchecked
+                              ? GpgCertificationDetails::Check(check)
+                              : GpgCertificationDetails::Unchecked;
+    certification.exportable = flag(flags, 0);
+    certification.expired = flag(flags, 1);
+    certification.revoked = flag(flags, 2);
+    return in;
+}
+
 QDataStream &operator<<(QDataStream &out, const GpgUserIdDetails &userId)
 {
     out << userId.uid << userId.name << userId.email << userId.comment << qint32(userId.validity)
         << packFlags({userId.revoked, userId.invalid});
+    writeParts(out, userId.certifications);
     return out;
 }
 
@@ -140,6 +218,7 @@ QDataStream &operator>>(QDataStream &in, GpgUserIdDetails &userId)
     userId.validity = validity;
     userId.revoked = flag(flags, 0);
     userId.invalid = flag(flags, 1);
+    readParts(in, &userId.certifications);
     return in;
 }
 

@@ -32,6 +32,27 @@ struct GpgSubkeyDetails {
     bool isCardKey = false;  // the secret part is on a smartcard
 };
 
+// A certification of a user id by another key, as gpg checked it (a listing with signatures;
+// self-signatures are no certifications and are left out).
+struct GpgCertificationDetails {
+    QString signerKeyId;  // 16 hex digits
+    // The certifier's first user id as the keyring knows it (UTF-8 decoded); empty when the
+    // certifier's key is not in the keyring.
+    QString signerUserId;
+    qint64 created = 0;  // seconds since 1970-01-01 UTC
+    qint64 expires = 0;  // the same; 0: never
+    bool exportable = true;  // false: local only, never exported
+    bool expired = false;
+    // Taken back: a revocation by the same key, not older than the certification, stands.
+    bool revoked = false;
+    qint64 revokedOn = 0;
+    // gpg's check of the signature: made by the key it names over this user id (Good), not
+    // (Bad), or not checked because the certifier's key is not in the keyring (KeyMissing) or
+    // for another reason (Unchecked).
+    enum Check { Good, Bad, KeyMissing, Unchecked };
+    Check check = Unchecked;
+};
+
 // One user id of a listed key.
 struct GpgUserIdDetails {
     // Exactly the bytes GPGME lists: what key edits name the user id by (never a text cleaned
@@ -46,6 +67,12 @@ struct GpgUserIdDetails {
     int validity = 0;
     bool revoked = false;
     bool invalid = false;  // no valid self-signature
+    // Listed only where asked for (GpgContext::keyDetailsWithCertifications), in the listing's
+    // order, at most maxCertifications of them; empty otherwise.
+    QList<GpgCertificationDetails> certifications;
+    // A user id carries a few certifications; those of a key flooded with them are not read
+    // beyond this many.
+    static constexpr int maxCertifications = 1000;
 };
 
 // Everything the windows read about one key, as the engine listed it at one moment: plain
@@ -89,6 +116,8 @@ struct GpgKeyDetails {
 // back with the stream's version set as when written.
 QDataStream &operator<<(QDataStream &out, const GpgSubkeyDetails &subkey);
 QDataStream &operator>>(QDataStream &in, GpgSubkeyDetails &subkey);
+QDataStream &operator<<(QDataStream &out, const GpgCertificationDetails &certification);
+QDataStream &operator>>(QDataStream &in, GpgCertificationDetails &certification);
 QDataStream &operator<<(QDataStream &out, const GpgUserIdDetails &userId);
 QDataStream &operator>>(QDataStream &in, GpgUserIdDetails &userId);
 QDataStream &operator<<(QDataStream &out, const GpgKeyDetails &key);

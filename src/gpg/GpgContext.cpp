@@ -53,6 +53,7 @@ GpgContext::GpgContext(FirstListing first)
         qCDebug(lcGpg) << "gpgme_data_t debug on";
 
     connect(this, &GpgContext::keyDBChanged, this, &GpgContext::refreshKeyList);
+    watchKeyring();
     if (first == FirstListing::InBackground)
         listInBackground();
     else
@@ -63,7 +64,8 @@ void GpgContext::listInBackground()
 {
     mLoadingKeys = true;
     const quint64 started = ++mListingsStarted;
-    mEngine->callAsync("listKeys", QVariantMap(), [this, started](const Engine::Client::Reply &reply) {
+    const KeyringStamp stamp = keyringStamp();
+    mEngine->callAsync("listKeys", QVariantMap(), [this, started, stamp](const Engine::Client::Reply &reply) {
         mLoadingKeys = false;
         const std::optional<GpgKeyList> listed = Engine::keysFrom(reply.fields.value("keys").toByteArray());
         if (reply.lost)
@@ -72,6 +74,7 @@ void GpgContext::listInBackground()
         if (started >= mNewestStored) {
             mNewestStored = started;
             mKeyCache = listed.value_or(GpgKeyList());
+            mListedStamp = stamp;
             ++mListings;
         }
         emit keysLoaded();
@@ -214,11 +217,13 @@ void GpgContext::refreshKeyList()
     // The listing waits in an event loop, where another change may start (and store) a newer
     // listing: an older one that ends after it is stale.
     const quint64 started = ++mListingsStarted;
+    const KeyringStamp stamp = keyringStamp();
     GpgKeyList listed = listKeys();
     if (started < mNewestStored)
         return;
     mNewestStored = started;
     mKeyCache = std::move(listed);
+    mListedStamp = stamp;
     ++mListings;
 }
 
@@ -239,6 +244,11 @@ GpgKey GpgContext::getKeyByFpr(QString fpr)
 }
 
 GpgKeyDetails GpgContext::getKeyDetails(QString id) { return listedDetails({{"key", id}}); }
+
+GpgKeyDetails GpgContext::keyDetailsWithCertifications(const QString &id)
+{
+    return listedDetails({{"key", id}, {"certifications", true}});
+}
 
 GpgKeyDetails GpgContext::relistKeyDetails(const QString &fpr, bool secret)
 {

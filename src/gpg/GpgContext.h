@@ -24,6 +24,7 @@
 #include "base/SecretBytes.h"
 #include "gpg/SignatureCheck.h"
 
+class QFileSystemWatcher;
 class QTimer;
 
 namespace GpgME {
@@ -68,6 +69,9 @@ public:
     // the engine lists it now: the secret listing when the keyring holds the secret key, else
     // the public one. Null (found false) when the keyring has no such key.
     GpgKeyDetails getKeyDetails(QString id);
+    // The same with the certifications of each user id, as gpg checks them
+    // (GpgUserIdDetails::certifications): for the key details dialog.
+    GpgKeyDetails keyDetailsWithCertifications(const QString &id);
 
     static gpgme_error_t checkErr(gpgme_error_t err);
     static gpgme_error_t checkErr(gpgme_error_t err, QString comment);
@@ -265,8 +269,12 @@ public:
     // with REASON saying which user id is primary now.
     bool addUserId(const QString &fpr, const QByteArray &userId, bool makePrimary, QString *reason);
     // Refused, without running gpg, for the key's last user id that is neither revoked nor
-    // invalid: a key without one cannot be used.
-    bool revokeUserId(const QString &fpr, const QByteArray &userId, QString *reason);
+    // invalid: a key without one cannot be used. The revocation says WHY, by the number of
+    // gpg's menu (OpenPGP's reasons for a user id: none given, or 0x20, no longer valid), and
+    // COMMENT (its lines, as for revokeKey).
+    enum UserIdRevocationReason { UserIdNoReasonSpecified = 0, UserIdNoLongerValid = 4 };
+    bool revokeUserId(const QString &fpr, const QByteArray &userId, UserIdRevocationReason why,
+                      const QString &comment, QString *reason);
     bool setPrimaryUserId(const QString &fpr, const QByteArray &userId, QString *reason);
     // ALGORITHM as gpg names it ("rsa2048", "rsa3072", "rsa4096", "ed25519", "cv25519"), USAGE
     // one of GPGME_CREATE_SIGN, GPGME_CREATE_ENCR and GPGME_CREATE_AUTH, EXPIRES the moment
@@ -297,7 +305,8 @@ public:
     // when one of them holds no standing certification by that key.
     bool revokeCertifications(const QString &signerFpr, const QString &keyFpr,
                               const QStringList &userIds, QString *reason);
-    // The reasons of a key revocation, with OpenPGP's codes.
+    // The reasons of a key revocation, by the numbers of gpg's menu (which writes them as
+    // OpenPGP's codes: compromised 0x02, superseded 0x01, no longer used 0x03).
     enum KeyRevocationReason { NoReasonSpecified = 0, KeyCompromised = 1, KeySuperseded = 2, KeyNoLongerUsed = 3 };
     // Revokes the own key FPR with its key editor's "revkey", giving the reason and COMMENT
     // (its lines, of at most maxRevocationCommentLines; empty lines are left out, as an
@@ -305,6 +314,14 @@ public:
     // signature.
     bool revokeKey(const QString &fpr, KeyRevocationReason why, const QString &comment, QString *reason);
     static constexpr int maxRevocationCommentLines = Engine::maxRevocationCommentLines;
+
+    // One subkey of an own key (GpgKeyCare.cpp), named by its fingerprint: its own expiry
+    // (EXPIRES in seconds since 1970, in the future; 0 for never), and its revocation, for
+    // WHY and with COMMENT as for the whole key. Checked as the other edits are: true only
+    // when the listing shows the subkey so afterwards, and the rest of the key as before.
+    bool setSubkeyExpiry(const QString &fpr, const QString &subkeyFpr, qint64 expires, QString *reason);
+    bool revokeSubkey(const QString &fpr, const QString &subkeyFpr, KeyRevocationReason why,
+                      const QString &comment, QString *reason);
     // The importable certificate in the contents of a stored revocation certificate (as key
     // generation writes it to keydb/openpgp-revocs.d/FPR.rev): the colon that protects its
     // armour from a careless import removed. Empty when the text holds no such armour.
@@ -326,6 +343,17 @@ public:
     // What the call of the engine operation OPERATION is doing, for the status bar ("Decrypting...").
     static QString busyText(const QString &operation);
     bool engineBusy() const { return mBusyShown; }
+
+    // The keyring as it is now, also after gpg changed it outside the program (on the command
+    // line, by another copy of the program; GpgKeyringWatch.cpp): lists it afresh for the key
+    // cache and every receiver of keyDBChanged(), and once more when that listing changed how
+    // a key is valid (a revocation imported), so that the validities are those gpg computes
+    // after the update of its trust database that the first listing ran. F5 ("Refresh") in a
+    // key table asks for it by hand; a change of the keyring file outside the program, some
+    // keyringChangeDelayMs after it, gathering the changes meanwhile. The program's own
+    // listings and changes (which announce themselves) start none.
+    void relistKeyring();
+    static constexpr int keyringChangeDelayMs = 300;
 
 signals:
     // A call of the engine has waited busyIndicationDelayMs for its reply (BUSY true, WHAT says
@@ -446,6 +474,27 @@ private:
     quint64 mListingsStarted = 0;
     quint64 mNewestStored = 0;
     void listInBackground();
+
+    // The keyring file watched for changes outside the program (GpgKeyringWatch.cpp). gpg
+    // writes a changed keyring as a new file that replaces the old one, so the watch follows
+    // the file's name, set again after every change; the folder is watched only while the file
+    // does not exist yet (it changes with every gpg run, through the keyring's lock file).
+    struct KeyringStamp {
+        bool exists = false;
+        quint64 device = 0, inode = 0;
+        qint64 size = 0, modifiedNs = 0, changedNs = 0;
+        bool operator==(const KeyringStamp &other) const;
+        bool operator!=(const KeyringStamp &other) const { return !(*this == other); }
+    };
+    static QString keyringPath();
+    static KeyringStamp keyringStamp();
+    void watchKeyring();
+    void keyringChangeSettled();
+    QFileSystemWatcher *mKeyringWatcher = nullptr;
+    QTimer *mKeyringChange = nullptr;
+    // The keyring file as the listing in the cache began: a change that it already saw (the
+    // program's own, announced by keyDBChanged()) needs no listing of its own.
+    KeyringStamp mListedStamp;
 };
 
 }  // namespace GpgME

@@ -3,6 +3,7 @@
 // (src/engine/EngineKeyEdits.cpp); the checks read its listings of the key.
 #include <QDataStream>
 #include <QDateTime>
+#include <QScopeGuard>
 
 #include "base/Logging.h"
 #include "gpg/GpgContext.h"
@@ -30,6 +31,23 @@ gpgme_error_t errorOf(const Engine::Client::Reply &reply)
 }
 
 QString wordsOf(const Engine::Client::Reply &reply) { return reply.fields.value("words").toString(); }
+
+// The subkey of KEY (never the primary key) with this fingerprint, or null.
+const GpgSubkeyDetails *subkeyOf(const GpgKeyDetails &key, const QString &fpr)
+{
+    for (qsizetype i = 1; i < key.subkeys.size() && i <= maxKeyParts; ++i)
+        if (!fpr.isEmpty() && key.subkeys[i].fpr.compare(fpr, Qt::CaseInsensitive) == 0)
+            return &key.subkeys[i];
+    return nullptr;
+}
+
+// gpg's own words about an edit that did not happen, else GPGME's.
+QString gpgSaid(const Engine::Client::Reply &reply)
+{
+    const QString words = wordsOf(reply);
+    const gpgme_error_t err = errorOf(reply);
+    return !words.isEmpty() ? words : err ? GpgContext::gpgErrString(err) : QString();
+}
 
 }  // namespace
 
@@ -242,6 +260,94 @@ bool GpgContext::setOwnerTrust(const QString &fpr, OwnerTrustLevel level, QStrin
         why += "\n" + words;
     else if (err)
         why += "\n" + gpgErrString(err);
+    return false;
+}
+
+bool GpgContext::setSubkeyExpiry(const QString &fpr, const QString &subkeyFpr, qint64 expires, QString *reason)
+{
+    QString ignored;
+    QString &why = reason ? *reason : ignored;
+    const GpgKeyDetails key = keyToEdit(fpr, &why);
+    if (key.isNull())
+        return false;
+    const GpgSubkeyDetails *subkey = subkeyOf(key, subkeyFpr);
+    if (!subkey || subkey->revoked) {
+        why = tr("The key has no subkey %1 that could be changed.").arg(subkeyFpr);
+        return false;
+    }
+    if (expires != 0 && expires <= QDateTime::currentSecsSinceEpoch()) {
+        why = tr("The new expiration date must lie in the future.");
+        return false;
+    }
+    const QString subkeyId = subkey->keyId;
+    const Engine::Client::Reply reply =
+        editInEngine(key, "setSubkeyExpiry", {{"subkey", subkey->fpr}, {"expires", expires}});
+    clearPasswordCacheUnlessRemembered();
+    emit keyDBChanged();
+    if (reply.lost) {
+        why = reply.lostReason;
+        return false;
+    }
+    if (isCancelled(errorOf(reply)))
+        return false;
+
+    const GpgKeyDetails after = listedKey(key.fpr);
+    const GpgSubkeyDetails *changed = subkeyOf(after, subkeyFpr);
+    if (changed && expiryIs(changed->expires, expires) && after.primary()
+        && after.primary()->expires == key.primary()->expires)
+        return true;
+    why = tr("gpg did not change the expiration date of %1.").arg(tr("the subkey %1", "expiry of").arg(subkeyId));
+    const QString said = gpgSaid(reply);
+    if (!said.isEmpty())
+        why += "\n" + said;
+    return false;
+}
+
+bool GpgContext::revokeSubkey(const QString &fpr, const QString &subkeyFpr, KeyRevocationReason why,
+                              const QString &comment, QString *reason)
+{
+    QString ignored;
+    QString &because = reason ? *reason : ignored;
+    because.clear();
+    const auto forget = qScopeGuard([this] { clearPasswordCacheUnlessRemembered(); });
+    const GpgKeyDetails key = keyToEdit(fpr, &because);
+    if (key.isNull())
+        return false;
+    const GpgSubkeyDetails *subkey = subkeyOf(key, subkeyFpr);
+    if (!subkey) {
+        because = tr("The key has no subkey %1.").arg(subkeyFpr);
+        return false;
+    }
+    if (subkey->revoked) {
+        because = tr("The subkey %1 is already revoked.").arg(subkey->keyId);
+        return false;
+    }
+    const Engine::Client::Reply reply = editInEngine(
+        key, "revokeKey", {{"key", key.fpr}, {"subkey", subkey->fpr}, {"reason", int(why)}, {"comment", comment}});
+    if (gpg_err_code(errorOf(reply)) == GPG_ERR_BAD_PASSPHRASE)
+        clearPasswordCache();
+    emit keyDBChanged();
+    if (reply.lost) {
+        because = reply.lostReason;
+        return false;
+    }
+    if (isCancelled(errorOf(reply)))
+        return false;
+
+    const GpgKeyDetails after = listedKey(key.fpr);
+    const GpgSubkeyDetails *revoked = subkeyOf(after, subkeyFpr);
+    if (revoked && revoked->revoked && !after.revoked)
+        return true;
+    const QString unexpected = reply.fields.value("unexpected").toString();
+    if (reply.fields.value("notSelected").toBool())
+        because = tr("gpg did not select the subkey %1: nothing was changed.").arg(subkey->keyId);
+    else if (!unexpected.isEmpty())
+        because = tr("gpg asked \"%1\", which this program does not answer.").arg(unexpected);
+    else
+        because = tr("gpg did not revoke the subkey %1.").arg(subkey->keyId);
+    const QString said = gpgSaid(reply);
+    if (!said.isEmpty())
+        because += "\n" + said;
     return false;
 }
 

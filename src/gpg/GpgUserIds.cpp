@@ -84,7 +84,8 @@ bool GpgContext::addUserId(const QString &fpr, const QByteArray &userId, bool ma
     return true;
 }
 
-bool GpgContext::revokeUserId(const QString &fpr, const QByteArray &userId, QString *reason)
+bool GpgContext::revokeUserId(const QString &fpr, const QByteArray &userId, UserIdRevocationReason why,
+                              const QString &comment, QString *reason)
 {
     // One passphrase question serves all steps of the operation.
     const auto forget = qScopeGuard([this] { clearPasswordCacheUnlessRemembered(); });
@@ -104,7 +105,8 @@ bool GpgContext::revokeUserId(const QString &fpr, const QByteArray &userId, QStr
                       .arg(QString::fromUtf8(userId));
         return false;
     }
-    const Engine::Client::Reply reply = editInEngine(before, "revokeUserId", {{"userId", userId}});
+    const Engine::Client::Reply reply =
+        editInEngine(before, "revokeUserId", {{"userId", userId}, {"reason", int(why)}, {"comment", comment}});
     const GpgKeyDetails after = listedKey(fpr);
     const GpgUserIdDetails *revoked = findUserId(after, userId);
     emit keyDBChanged();

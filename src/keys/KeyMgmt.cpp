@@ -31,9 +31,12 @@
 #include "keys/KeyGenDialog.h"
 #include "keys/KeyImportDetailDialog.h"
 #include "keys/KeyList.h"
+#include "keys/KeyPartTexts.h"
 #include "keys/KeyReports.h"
 #include "keys/KeyServerImportDialog.h"
 #include "keys/OwnKeyQuestion.h"
+#include "keys/RevokeKeyDialog.h"
+#include "keys/SubkeyCare.h"
 #include "keys/UserIdDialogs.h"
 
 KeyMgmt::KeyMgmt(GpgME::GpgContext *ctx, QWidget *parent) : QMainWindow(parent), mCtx(ctx)
@@ -81,6 +84,8 @@ KeyMgmt::KeyMgmt(GpgME::GpgContext *ctx, QWidget *parent) : QMainWindow(parent),
     connect(mKeyList, &KeyList::selectionChanged, this, &KeyMgmt::updateKeyCareActions);
     updateKeyCareActions();
     for (QAction *action : {addUserIdAct, revokeUserIdAct, setPrimaryUserIdAct, addSubkeyAct})
+        mKeyList->addMenuAction(action);
+    for (QAction *action : {changeSubkeyExpiryAct, revokeSubkeyAct})
         mKeyList->addMenuAction(action);
 
     // Certification, revocation, publishing and refreshing. The key manager's checks serve
@@ -191,6 +196,14 @@ void KeyMgmt::createActions()
     addSubkeyAct->setObjectName("addSubkeyAct");
     addSubkeyAct->setToolTip(tr("Add a key for signing, encryption or authentication to your selected key"));
     connect(addSubkeyAct, &QAction::triggered, this, &KeyMgmt::addSubkey);
+    changeSubkeyExpiryAct = new QAction(tr("Change Subkey Expiration Date..."), this);
+    changeSubkeyExpiryAct->setObjectName("changeSubkeyExpiryAct");
+    changeSubkeyExpiryAct->setToolTip(tr("Change when a subkey of your selected key expires"));
+    connect(changeSubkeyExpiryAct, &QAction::triggered, this, &KeyMgmt::changeSubkeyExpiry);
+    revokeSubkeyAct = new QAction(tr("Revoke Subkey..."), this);
+    revokeSubkeyAct->setObjectName("revokeSubkeyAct");
+    revokeSubkeyAct->setToolTip(tr("Revoke a subkey of your selected key, for example one that was compromised"));
+    connect(revokeSubkeyAct, &QAction::triggered, this, &KeyMgmt::revokeSubkey);
 }
 
 void KeyMgmt::createMenus()
@@ -209,10 +222,12 @@ void KeyMgmt::createMenus()
     keyMenu->addSeparator();
     keyMenu->addAction(deleteCheckedKeysAct);
     keyMenu->addAction(generateKeyDialogAct);
+    keyMenu->addAction(mKeyList->refreshAction());
     keyMenu->addSeparator();
     keyMenu->addActions({changeExpiryAct, changePassphraseAct, setOwnerTrustAct});
     keyMenu->addSeparator();
     keyMenu->addActions({addUserIdAct, revokeUserIdAct, setPrimaryUserIdAct, addSubkeyAct});
+    keyMenu->addActions({changeSubkeyExpiryAct, revokeSubkeyAct});
 }
 
 void KeyMgmt::createToolBars()
@@ -435,6 +450,8 @@ void KeyMgmt::updateKeyCareActions()
     setOwnerTrustAct->setEnabled(one);
     for (QAction *userIds : {addUserIdAct, revokeUserIdAct, setPrimaryUserIdAct, addSubkeyAct})
         userIds->setEnabled(one && key.privkey && !key.revoked);
+    for (QAction *subkeys : {changeSubkeyExpiryAct, revokeSubkeyAct})
+        subkeys->setEnabled(one && key.privkey && !key.revoked && !key.subkeyIds.isEmpty());
 }
 
 namespace {
@@ -526,11 +543,7 @@ GpgKeyDetails selectedOwnKey(GpgME::GpgContext *ctx, KeyList *list, QWidget *par
     return key;
 }
 
-// The key as a dialog names it: its first user id, cleaned for display, and its id.
-QString keyShown(const GpgKeyDetails &key)
-{
-    return displayText(QString::fromUtf8(key.uids.first().uid)) + " (" + key.keyId() + ")";
-}
+QString keyShown(const GpgKeyDetails &key) { return KeyPartTexts::keyShown(key); }
 
 // The user ids that are neither revoked nor invalid, as listed and as shown; the primary one
 // (listed first) left out when withPrimary is false.
@@ -589,15 +602,17 @@ void KeyMgmt::revokeUserId()
                         QString());
         return;
     }
-    UserIdChoiceDialog dialog(title,
-                              tr("Which user ID of %1 do you no longer use? Others will see it as "
-                                 "revoked once you publish the key again.")
-                                  .arg(keyShown(key)),
-                              choices, this);
+    RevokePartDialog dialog(RevokePartDialog::UserId,
+                            tr("Which user ID of %1 do you no longer use? Others will see it as "
+                               "revoked once you publish the key again.")
+                                .arg(keyShown(key)),
+                            choices, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     QString reason;
-    const bool done = mCtx->revokeUserId(key.fpr, dialog.chosen(), &reason);
+    const bool done = mCtx->revokeUserId(key.fpr, dialog.chosen(),
+                                         GpgME::GpgContext::UserIdRevocationReason(dialog.reason()),
+                                         dialog.comment(), &reason);
     reportKeyChange(done, title, reason, tr("User ID revoked"));
 }
 
@@ -634,4 +649,44 @@ void KeyMgmt::addSubkey()
     const bool done = mCtx->addSubkey(key.fpr, dialog.algorithm(),
                                       dialog.usage(), dialog.expires(), &reason);
     reportKeyChange(done, title, reason, tr("Subkey added"));
+}
+
+void KeyMgmt::changeSubkeyExpiry()
+{
+    const QString title = tr("Change Subkey Expiration Date");
+    const GpgKeyDetails key = selectedOwnKey(mCtx, mKeyList, this, title);
+    if (key.isNull())
+        return;
+    const QList<QPair<QByteArray, QString>> choices = SubkeyCare::choices(key);
+    if (choices.isEmpty()) {
+        reportKeyChange(false, title, tr("%1 has no subkey that could be changed.").arg(keyShown(key)), QString());
+        return;
+    }
+    QByteArray chosen = choices.first().first;
+    if (choices.size() > 1) {
+        UserIdChoiceDialog dialog(title, tr("Which subkey of %1 is to expire on another date?").arg(keyShown(key)),
+                                  choices, this);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        chosen = dialog.chosen();
+    }
+    const QString done = SubkeyCare::changeExpiry(mCtx, key, QString::fromLatin1(chosen), this);
+    if (!done.isEmpty())
+        report(done);
+}
+
+void KeyMgmt::revokeSubkey()
+{
+    const QString title = tr("Revoke Subkey");
+    const GpgKeyDetails key = selectedOwnKey(mCtx, mKeyList, this, title);
+    if (key.isNull())
+        return;
+    const QList<QPair<QByteArray, QString>> choices = SubkeyCare::choices(key);
+    if (choices.isEmpty()) {
+        reportKeyChange(false, title, tr("%1 has no subkey that could be revoked.").arg(keyShown(key)), QString());
+        return;
+    }
+    const QString done = SubkeyCare::revoke(mCtx, key, choices, this);
+    if (!done.isEmpty())
+        report(done);
 }

@@ -74,6 +74,10 @@ public slots:
     void revokeUserId();
     void setPrimaryUserId();
     void addSubkey();
+    // A subkey of the first selected own key, chosen when it has several: its own expiration
+    // date, its revocation with a reason (SubkeyCare).
+    void changeSubkeyExpiry();
+    void revokeSubkey();
 
 signals:
     void statusBarChanged(QString text);
@@ -124,6 +128,8 @@ private:
     QAction *revokeUserIdAct = nullptr;
     QAction *setPrimaryUserIdAct = nullptr;
     QAction *addSubkeyAct = nullptr;
+    QAction *changeSubkeyExpiryAct = nullptr;
+    QAction *revokeSubkeyAct = nullptr;
     // Certify, revoke, publish, refresh.
     KeyCertifyActions *mCertifyActions = nullptr;
     // The most recently opened keyserver dialog (a child window).

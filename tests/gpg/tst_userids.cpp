@@ -144,18 +144,41 @@ private slots:
         QCOMPARE(uidTexts(listedUids(dir, Fixtures::aliceFpr)), QStringList{Fixtures::aliceUid});
     }
 
+    // The revocation carries the reason and the comment chosen, as gpg's listing shows them.
+    void revokeUserId_data()
+    {
+        QTest::addColumn<int>("why");
+        QTest::addColumn<QString>("comment");
+        QTest::addColumn<QByteArray>("classAndReason");
+        QTest::addColumn<QByteArray>("listedComment");
+        QTest::newRow("no longer used") << int(GpgContext::UserIdNoLongerValid) << "I left the club.\n\nsince May"
+                                        << QByteArray("30x,20") << QByteArray("I left the club.\nsince May");
+        QTest::newRow("no reason") << int(GpgContext::UserIdNoReasonSpecified) << "" << QByteArray("30x,00")
+                                   << QByteArray();
+    }
     void revokeUserId()
     {
+        QFETCH(int, why);
+        QFETCH(QString, comment);
+        QFETCH(QByteArray, classAndReason);
+        QFETCH(QByteArray, listedComment);
         TestAppDir dir;
         dir.importFixture("three.sec.asc");
         GpgContext ctx;
         DialogAnswerer none;
         QString reason;
-        QVERIFY2(ctx.revokeUserId(Fixtures::threeFpr, bytes(Fixtures::threeUid2), &reason), qPrintable(reason));
+        QVERIFY2(ctx.revokeUserId(Fixtures::threeFpr, bytes(Fixtures::threeUid2),
+                                  GpgContext::UserIdRevocationReason(why), comment, &reason),
+                 qPrintable(reason));
         const QList<ListedUid> uids = listedUids(dir, Fixtures::threeFpr);
         QCOMPARE(uids.size(), 3);
         for (const ListedUid &uid : uids)
             QCOMPARE(uid.validity == "r", uid.uid == Fixtures::threeUid2);
+        const QList<ColonListing::Revocation> revocations = ColonListing::revocations(dir, Fixtures::threeFpr);
+        QCOMPARE(revocations.size(), 1);
+        QCOMPARE(revocations.first().of, QByteArray(Fixtures::threeUid2));
+        QCOMPARE(revocations.first().classAndReason, classAndReason);
+        QCOMPARE(revocations.first().comment, listedComment);
         QCOMPARE(none.seen().size(), 0);
     }
 
@@ -189,7 +212,7 @@ private slots:
         GpgContext ctx;
         DialogAnswerer none;
         QString reason;
-        QVERIFY(!ctx.revokeUserId(fpr, userId.toUtf8(), &reason));
+        QVERIFY(!ctx.revokeUserId(fpr, userId.toUtf8(), GpgContext::UserIdNoLongerValid, QString(), &reason));
         QVERIFY(reason.contains(userId));
         QCOMPARE(keyListing(dir, fpr), listing);
         QCOMPARE(none.seen().size(), 0);

@@ -164,12 +164,13 @@ private slots:
         QCOMPARE(fileMenu->actions()[0]->shortcut(), QKeySequence("Ctrl+W"));
         // The key manager's own entries and the key care blocks; certification follows
         // (certifyActionsInMenus).
-        QCOMPARE(texts(keyMenu->actions()).mid(0, 15),
+        QCOMPARE(texts(keyMenu->actions()).mid(0, 16),
                  (QStringList{"&Import Key From", "Export Checked Keys To &File...",
                               "Export Checked Keys To &Clipboard", "--", "Delete Checked Keys",
-                              "Generate Key...", "--", "Change Expiration Date...",
+                              "Generate Key...", "Refresh", "--", "Change Expiration Date...",
                               "Change Passphrase...", "Set Owner Trust...", "--", "Add User ID...",
                               "Revoke User ID...", "Set as Primary User ID", "Add Subkey..."}));
+        QCOMPARE(keyMenu->actions()[6]->shortcut(), QKeySequence(Qt::Key_F5));
         QMenu *importMenu = keyMenu->actions()[0]->menu();
         QCOMPARE(texts(importMenu->actions()), (QStringList{"&File...", "&Clipboard", "&Keyserver..."}));
         QCOMPARE(importMenu->actions()[0]->toolTip(), QString("Import New Key From File"));

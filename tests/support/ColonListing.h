@@ -60,4 +60,30 @@ inline QByteArray unescaped(const QByteArray &field)
     return out;
 }
 
+// One revocation signature of gpg's --list-sigs colon listing: what it revokes (the user id,
+// the subkey's key id, or the primary key's id), its class with its reason ("30x,20": a user
+// id no longer valid; "28x,02": a subkey superseded) and its comment, unescaped.
+struct Revocation {
+    QByteArray of;
+    QByteArray classAndReason;
+    QByteArray comment;
+};
+
+inline QList<Revocation> revocations(const TestAppDir &dir, const QString &fpr)
+{
+    QList<Revocation> found;
+    QByteArray part;
+    for (const QByteArray &line : dir.gpg({"--with-colons", "--list-sigs", fpr}).split('\n')) {
+        const QList<QByteArray> fields = line.split(':');
+        const QByteArray type = fields.value(0);
+        if (type == "pub" || type == "sub")
+            part = fields.value(4);
+        else if (type == "uid")
+            part = unescaped(fields.value(9));
+        else if (type == "rev")
+            found.append({part, fields.value(10), unescaped(fields.value(20))});
+    }
+    return found;
+}
+
 }  // namespace ColonListing
