@@ -261,6 +261,10 @@ Entfernen Sie den Link; der Ordner wird dann neu angelegt.</translation>
         <source>This key of yours holds no certification of the key.</source>
         <translation>Dieser Ihrer Schlüssel hat den Schlüssel nicht beglaubigt.</translation>
     </message>
+    <message>
+        <source>(certified by this key, local only)</source>
+        <translation>(von diesem Schlüssel nur lokal beglaubigt)</translation>
+    </message>
 </context>
 <context>
     <name>ChoosePage</name>

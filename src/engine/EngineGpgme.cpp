@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include "base/DisplayText.h"
+
 namespace Engine {
 
 void pointLibraryAt(const QString &binDir)
@@ -45,8 +47,8 @@ GpgKey keyFrom(gpgme_key_t key, bool secret)
     gpgkey.expires = qint64(key->subkeys->expires);
     gpgkey.ownerTrust = int(key->owner_trust);
     if (key->uids) {
-        gpgkey.name = QString::fromUtf8(key->uids->name);
-        gpgkey.email = QString::fromUtf8(key->uids->email);
+        gpgkey.name = userIdText(QByteArray(key->uids->name));
+        gpgkey.email = userIdText(QByteArray(key->uids->email));
         gpgkey.validity = int(key->uids->validity);
     }
     gpgkey.privkey = secret;

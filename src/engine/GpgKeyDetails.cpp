@@ -6,6 +6,7 @@
 
 #include <gpgme.h>
 
+#include "base/DisplayText.h"
 #include "engine/StreamedParts.h"
 
 namespace {
@@ -18,9 +19,10 @@ QString latin1(const char *text)
     return text ? QString::fromLatin1(text) : QString();
 }
 
-QString utf8(const char *text)
+// A part of a user id, as written (mostly UTF-8; DisplayText.h).
+QString userIdPart(const char *text)
 {
-    return text ? QString::fromUtf8(text) : QString();
+    return text ? userIdText(QByteArray(text)) : QString();
 }
 
 // The flags of a part, one bit each, in a fixed order.
@@ -84,9 +86,9 @@ GpgKeyDetails GpgKeyDetails::fromKey(const _gpgme_key *key)
     for (gpgme_user_id_t uid = key->uids; uid; uid = uid->next) {
         GpgUserIdDetails userId;
         userId.uid = uid->uid ? QByteArray(uid->uid) : QByteArray();
-        userId.name = utf8(uid->name);
-        userId.email = utf8(uid->email);
-        userId.comment = utf8(uid->comment);
+        userId.name = userIdPart(uid->name);
+        userId.email = userIdPart(uid->email);
+        userId.comment = userIdPart(uid->comment);
         userId.validity = int(uid->validity);
         userId.revoked = uid->revoked;
         userId.invalid = uid->invalid;

@@ -286,15 +286,17 @@ public:
     GpgKeyState keyState(const QString &fprOrId);
     // The keys with a secret part that can certify (not revoked, not expired, able to sign).
     QList<GpgKeyState> certifyingKeys();
-    // Certifies USERIDS (exactly as listed) of the key KEYFPR with the own key SIGNERFPR, local
-    // only (gpg's lsign) unless EXPORTABLE. Refused before any change: no such own key, a user
-    // id the key does not have, a user id already certified by that key.
-    bool certifyUserIds(const QString &signerFpr, const QString &keyFpr, const QStringList &userIds,
+    // Certifies USERIDS (their bytes exactly as listed, GpgUserIdState::bytes) of the key KEYFPR
+    // with the own key SIGNERFPR, local only (gpg's lsign) unless EXPORTABLE. Refused before
+    // any change: no such own key, a user id the key does not have, a user id already
+    // certified by that key (for EXPORTABLE: exportably; a local certification is replaced by
+    // the exportable one).
+    bool certifyUserIds(const QString &signerFpr, const QString &keyFpr, const QList<QByteArray> &userIds,
                         bool exportable, QString *reason);
-    // Revokes the certifications of USERIDS of KEYFPR made by the own key SIGNERFPR. Refused
-    // when one of them holds no standing certification by that key.
+    // Revokes the certifications of USERIDS (their bytes) of KEYFPR made by the own key
+    // SIGNERFPR. Refused when one of them holds no standing certification by that key.
     bool revokeCertifications(const QString &signerFpr, const QString &keyFpr,
-                              const QStringList &userIds, QString *reason);
+                              const QList<QByteArray> &userIds, QString *reason);
     // The reasons of a key revocation, with OpenPGP's codes.
     enum KeyRevocationReason { NoReasonSpecified = 0, KeyCompromised = 1, KeySuperseded = 2, KeyNoLongerUsed = 3 };
     // Revokes the own key FPR with its key editor's "revkey", giving the reason and COMMENT
@@ -314,7 +316,7 @@ public:
 private:
     enum CertificationEdit { CertifyLocal, CertifyExportable, RevokeCertification };
     // The certification and its revocation share their checks before and after.
-    bool editCertifications(const QString &signerFpr, const QString &keyFpr, const QStringList &userIds,
+    bool editCertifications(const QString &signerFpr, const QString &keyFpr, const QList<QByteArray> &userIds,
                             CertificationEdit edit, QString *reason);
 
 public:

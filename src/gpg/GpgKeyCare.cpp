@@ -4,6 +4,7 @@
 #include <QDataStream>
 #include <QDateTime>
 
+#include "base/DisplayText.h"
 #include "base/Logging.h"
 #include "gpg/GpgContext.h"
 
@@ -55,7 +56,7 @@ Engine::Client::Reply GpgContext::editInEngine(const GpgKeyDetails &key, const Q
                                                QVariantMap fields)
 {
     const GpgUserIdDetails *first = key.firstUserId();
-    const PassphraseSubject subject(this, first ? QString::fromUtf8(first->uid) : QString(), key.fpr);
+    const PassphraseSubject subject(this, first ? userIdText(first->uid) : QString(), key.fpr);
     fields.insert("fpr", key.fpr);
     return callEngine(operation, fields);
 }

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QScopeGuard>
 
+#include "base/DisplayText.h"
 #include "gpg/GpgContext.h"
 
 namespace GpgME {
@@ -55,7 +56,7 @@ bool GpgContext::addUserId(const QString &fpr, const QByteArray &userId, bool ma
     if (before.isNull())
         return false;
     if (findUserId(before, userId)) {
-        *reason = tr("The key already has the user ID %1.").arg(QString::fromUtf8(userId));
+        *reason = tr("The key already has the user ID %1.").arg(displayText(userIdText(userId)));
         return false;
     }
     const QByteArray previousPrimary = primaryUserId(before);
@@ -76,7 +77,7 @@ bool GpgContext::addUserId(const QString &fpr, const QByteArray &userId, bool ma
             const QString why = failureText(back, tr("gpg did not change the primary user ID."));
             *reason = tr("The user ID was added and is now the primary one: %1 could not be made "
                          "primary again.")
-                          .arg(QString::fromUtf8(previousPrimary))
+                          .arg(displayText(userIdText(previousPrimary)))
                       + (why.isEmpty() ? QString() : "\n" + why);
         }
     }
@@ -93,7 +94,7 @@ bool GpgContext::revokeUserId(const QString &fpr, const QByteArray &userId, QStr
         return false;
     const GpgUserIdDetails *target = findUserId(before, userId);
     if (!target || target->revoked) {
-        *reason = tr("The key has no valid user ID %1.").arg(QString::fromUtf8(userId));
+        *reason = tr("The key has no valid user ID %1.").arg(displayText(userIdText(userId)));
         return false;
     }
     int others = 0;
@@ -101,7 +102,7 @@ bool GpgContext::revokeUserId(const QString &fpr, const QByteArray &userId, QStr
         others += &uid != target && usable(uid);
     if (others == 0) {
         *reason = tr("%1 is the last valid user ID of the key: a key needs one to be used.")
-                      .arg(QString::fromUtf8(userId));
+                      .arg(displayText(userIdText(userId)));
         return false;
     }
     const Engine::Client::Reply reply = editInEngine(before, "revokeUserId", {{"userId", userId}});

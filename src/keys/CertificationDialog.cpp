@@ -15,7 +15,7 @@
 
 namespace {
 
-// A user id's exact text travels with its box; the box shows it cleaned.
+// A user id's bytes travel with its box; the box shows it cleaned.
 constexpr const char *userIdProperty = "sealpadUserId";
 
 }  // namespace
@@ -98,9 +98,10 @@ void CertificationDialog::fillUserIds()
             continue;
         QString text = displayText(uid.uid);
         if (mMode == Certify && certified)
-            text += ' ' + tr("(already certified by this key)");
+            text += ' ' + (uid.localCertifiers.contains(signerId) ? tr("(certified by this key, local only)")
+                                                                  : tr("(already certified by this key)"));
         auto *box = new QCheckBox(text, this);
-        box->setProperty(userIdProperty, uid.uid);
+        box->setProperty(userIdProperty, uid.bytes);
         // Certifying checks every user id not certified yet; revoking checks none.
         box->setChecked(mMode == Certify && !certified);
         connect(box, &QCheckBox::toggled, this, &CertificationDialog::updateOk);
@@ -120,12 +121,12 @@ void CertificationDialog::updateOk()
 
 QString CertificationDialog::signerFpr() const { return mSignerBox->currentData().toString(); }
 
-QStringList CertificationDialog::userIds() const
+QList<QByteArray> CertificationDialog::userIds() const
 {
-    QStringList ids;
+    QList<QByteArray> ids;
     for (QCheckBox *box : mUserIdBoxes)
         if (box->isChecked())
-            ids << box->property(userIdProperty).toString();
+            ids << box->property(userIdProperty).toByteArray();
     return ids;
 }
 

@@ -525,7 +525,7 @@ GpgKeyDetails selectedOwnKey(GpgME::GpgContext *ctx, KeyList *list, QWidget *par
 // The key as a dialog names it: its first user id, cleaned for display, and its id.
 QString keyShown(const GpgKeyDetails &key)
 {
-    return displayText(QString::fromUtf8(key.uids.first().uid)) + " (" + key.keyId() + ")";
+    return displayText(userIdText(key.uids.first().uid)) + " (" + key.keyId() + ")";
 }
 
 // The user ids that are neither revoked nor invalid, as listed and as shown; the primary one
@@ -536,7 +536,7 @@ QList<QPair<QByteArray, QString>> validUserIds(const GpgKeyDetails &key, bool wi
     for (qsizetype i = withPrimary ? 0 : 1; i < key.uids.size(); ++i) {
         const GpgUserIdDetails &uid = key.uids.at(i);
         if (!uid.uid.isNull() && !uid.revoked && !uid.invalid)
-            list.append({uid.uid, displayText(QString::fromUtf8(uid.uid))});
+            list.append({uid.uid, displayText(userIdText(uid.uid))});
     }
     return list;
 }

@@ -20,6 +20,7 @@
 #include "Fixtures.h"
 #include "HkpTestServer.h"
 #include "KeyTableAccess.h"
+#include "Latin1UserId.h"
 #include "TestAppDir.h"
 #include "base/SettingsKeys.h"
 #include "gpg/GpgContext.h"
@@ -168,14 +169,28 @@ private slots:
         QCOMPARE(validityOf(dir, Fixtures::aliceFpr), QByteArray("f"));
     }
 
-    // The dialog offers the user id already certified, marked; chosen, it is refused in words.
+    // The dialog offers the user id already certified, marked; chosen again as exportable, an
+    // exportable certification is refused in words, and a local one is made exportable.
+    void certifyAlreadyCertified_data()
+    {
+        QTest::addColumn<bool>("firstExportable");
+        QTest::addColumn<QString>("mark");
+        QTest::addColumn<QString>("words");  // of the last message
+        QTest::newRow("exportable") << true << " (already certified by this key)" << "Nothing was certified.";
+        QTest::newRow("local only") << false << " (certified by this key, local only)" << "is certified.";
+    }
+
     void certifyAlreadyCertified()
     {
+        QFETCH(bool, firstExportable);
+        QFETCH(QString, mark);
+        QFETCH(QString, words);
         TestAppDir dir;
         ownBobAndAlice(dir);
         GpgContext ctx;
         QString reason;
-        QVERIFY(ctx.certifyUserIds(Fixtures::bobFpr, Fixtures::aliceFpr, {Fixtures::aliceUid}, false, &reason));
+        QVERIFY(ctx.certifyUserIds(Fixtures::bobFpr, Fixtures::aliceFpr, {Fixtures::aliceUid}, firstExportable,
+                                   &reason));
         KeyMgmt km(&ctx);
         KeyTableAccess::select(km.keyList(), {Fixtures::aliceId});
         DialogAnswerer answerer;
@@ -188,11 +203,41 @@ private slots:
             })
             .press(QMessageBox::Ok);
         km.certifyActions()->certifyAction()->trigger();
-        QCOMPARE(boxTexts, QStringList{QString(Fixtures::aliceUid) + " (already certified by this key)"});
+        QCOMPARE(answerer.unexpected(), 0);
+        QCOMPARE(boxTexts, QStringList{QString(Fixtures::aliceUid) + mark});
         QCOMPARE(answerer.seen().last().title, QString("Certify Key"));
-        QVERIFY2(answerer.seen().last().text.contains("already certified"), qPrintable(answerer.seen().last().text));
-        QVERIFY(answerer.seen().last().text.contains("Nothing was certified."));
-        QCOMPARE(certificationClasses(dir, Fixtures::aliceFpr, Fixtures::bobId), QStringList{"10l"});
+        QVERIFY2(answerer.seen().last().text.contains(words), qPrintable(answerer.seen().last().text));
+        if (firstExportable)
+            QVERIFY(answerer.seen().last().text.contains("already certified"));
+        QCOMPARE(certificationClasses(dir, Fixtures::aliceFpr, Fixtures::bobId), QStringList{"10x"});
+    }
+
+    // A user id in Latin-1 reads as its owner wrote it, and its certification is made on
+    // exactly its bytes.
+    void certifyLatin1UserId()
+    {
+        TestAppDir dir;
+        ownBobAndAlice(dir);
+        const QString fpr = Latin1UserId::generate(dir, Latin1UserId::userId(), QByteArray(), true);
+        QVERIFY(!fpr.isEmpty());
+        GpgContext ctx;
+        KeyMgmt km(&ctx);
+        KeyTableAccess::select(km.keyList(), {fpr.right(16)});
+        DialogAnswerer answerer;
+        QStringList boxTexts;
+        answerer
+            .then([&](QWidget *w) {
+                for (QCheckBox *box : w->findChildren<QCheckBox *>())
+                    boxTexts << box->text();
+                answerCertification({Latin1UserId::shownUserId()}, true, nullptr)(w);
+            })
+            .press(QMessageBox::Ok);
+        km.certifyActions()->certifyAction()->trigger();
+        QCOMPARE(answerer.unexpected(), 0);
+        QCOMPARE(boxTexts, QStringList{Latin1UserId::shownUserId()});
+        QVERIFY2(answerer.seen().last().text.contains("The key of " + Latin1UserId::shownUserId() + " is certified."),
+                 qPrintable(answerer.seen().last().text));
+        QCOMPARE(certificationClasses(dir, fpr, Fixtures::bobId), QStringList{"10x"});
     }
 
     void revokeCertification()
