@@ -968,6 +968,10 @@ Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
         <source>Key generation failed</source>
         <translation>Schlüsselerzeugung fehlgeschlagen</translation>
     </message>
+    <message>
+        <source>The user ID was added, but it could not be made the primary one: %1 is.</source>
+        <translation>Die Benutzer-ID wurde hinzugefügt, konnte aber nicht zur primären gemacht werden: Primär ist %1.</translation>
+    </message>
 </context>
 <context>
     <name>ImportFromGnupgPage</name>

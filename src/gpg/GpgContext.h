@@ -241,6 +241,10 @@ private:
     GpgKeyDetails listedKey(const QString &fpr, bool secret = false, QString *lost = nullptr);
     // The key an edit starts from, listed afresh; null with WHY said when there is none.
     GpgKeyDetails keyToEdit(const QString &fpr, QString *why);
+    // The user id of the key FPR that gpg's key editor marks primary in its colon listing
+    // ("p"), by its bytes; null when it marks none or gpg could not be run. GPGME lists the
+    // user ids as the keyring stores them, which need not put the primary one first.
+    QByteArray flaggedPrimaryUserId(const QString &fpr);
     // Runs the engine's edit OPERATION (EngineKeyEdits.h) on KEY with FIELDS, the passphrase
     // question naming the key; the reply holds gpg's result as "error" and its "words".
     Engine::Client::Reply editInEngine(const GpgKeyDetails &key, const QString &operation, QVariantMap fields);
@@ -258,9 +262,11 @@ public:
     // said nothing, what was not done), and REASON empty when the user cancelled the passphrase
     // question. Every call that ran gpg announces keyDBChanged().
     //
-    // gpg makes an added user id the primary one: unless makePrimary, the user id that was
-    // primary before is made primary again. When that fails, the user id is still added: true,
-    // with REASON saying which user id is primary now.
+    // Which user id gpg makes primary after an add depends on the key (a flagged primary user
+    // id stays so; without one, the newest self-signature wins): the primary flag is set on
+    // the new user id with makePrimary, else on the user id that was primary before, and gpg's
+    // key editor is asked which one is primary then. When that is not the one wanted, the user
+    // id is still added: true, with REASON saying which user id is primary now.
     bool addUserId(const QString &fpr, const QByteArray &userId, bool makePrimary, QString *reason);
     // Refused, without running gpg, for the key's last user id that is neither revoked nor
     // invalid: a key without one cannot be used.
