@@ -972,6 +972,18 @@ Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
         <source>The user ID was added, but it could not be made the primary one: %1 is.</source>
         <translation>Die Benutzer-ID wurde hinzugefügt, konnte aber nicht zur primären gemacht werden: Primär ist %1.</translation>
     </message>
+    <message>
+        <source>The file holds more than one revocation certificate. Apply them one at a time, each from a file of its own.</source>
+        <translation>Die Datei enthält mehr als ein Widerrufszertifikat. Wenden Sie sie einzeln an, jedes aus einer eigenen Datei.</translation>
+    </message>
+    <message>
+        <source>The certificate revokes the key %1, which is not in your keyring. Nothing was changed.</source>
+        <translation>Das Zertifikat widerruft den Schlüssel %1, der nicht in Ihrem Schlüsselbund ist. Es wurde nichts geändert.</translation>
+    </message>
+    <message>
+        <source>The certificate&apos;s signature does not verify against the key %1: it cannot revoke that key. Nothing was changed.</source>
+        <translation>Die Signatur des Zertifikats lässt sich mit dem Schlüssel %1 nicht prüfen: Es kann diesen Schlüssel nicht widerrufen. Es wurde nichts geändert.</translation>
+    </message>
 </context>
 <context>
     <name>ImportFromGnupgPage</name>
@@ -1213,10 +1225,6 @@ Keine Einstellung wurde geändert.</translation>
         <translation>Alle Dateien</translation>
     </message>
     <message>
-        <source>Applying the revocation certificate %1 revokes its key for good. Apply it?</source>
-        <translation>Das Widerrufszertifikat %1 anzuwenden widerruft seinen Schlüssel endgültig. Anwenden?</translation>
-    </message>
-    <message>
         <source>No key was revoked.
 %1</source>
         <translation>Es wurde kein Schlüssel widerrufen.
@@ -1245,6 +1253,34 @@ Keine Einstellung wurde geändert.</translation>
     <message>
         <source>The default keyserver &quot;%1&quot; is not a keyserver address; nothing was sent.</source>
         <translation>Der Standard-Schlüsselserver „%1“ ist keine Schlüsselserver-Adresse; es wurde nichts gesendet.</translation>
+    </message>
+    <message>
+        <source>This is YOUR key: %1
+Fingerprint: %2
+
+The revocation certificate revokes your own key for good: nobody can encrypt to it any more, others stop trusting its signatures once they learn of the revocation, and this cannot be undone. Apply it only when the key is lost or has fallen into other hands.
+
+Revoke your key?</source>
+        <translation>Dies ist IHR Schlüssel: %1
+Fingerabdruck: %2
+
+Das Widerrufszertifikat widerruft Ihren eigenen Schlüssel endgültig: Niemand kann mehr an ihn verschlüsseln, andere vertrauen seinen Signaturen nicht mehr, sobald sie von dem Widerruf erfahren, und das lässt sich nicht rückgängig machen. Wenden Sie es nur an, wenn der Schlüssel verloren oder in fremde Hände gelangt ist.
+
+Ihren Schlüssel widerrufen?</translation>
+    </message>
+    <message>
+        <source>The revocation certificate revokes the key of %1
+Fingerprint: %2
+
+for good; this cannot be undone. Apply it?</source>
+        <translation>Das Widerrufszertifikat widerruft den Schlüssel von %1
+Fingerabdruck: %2
+
+endgültig; das lässt sich nicht rückgängig machen. Anwenden?</translation>
+    </message>
+    <message>
+        <source>Revoke My Key</source>
+        <translation>Meinen Schlüssel widerrufen</translation>
     </message>
 </context>
 <context>

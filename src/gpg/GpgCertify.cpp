@@ -4,6 +4,7 @@
 // process (EngineCertify.cpp); each change is checked here, on a fresh listing of keyState.
 #include "base/AtExit.h"
 #include "base/DisplayText.h"
+#include "base/GpgColons.h"
 #include "engine/StreamedParts.h"
 #include "gpg/GpgContext.h"
 
@@ -208,6 +209,51 @@ QByteArray GpgContext::revocationCertificate(const QByteArray &fileContents)
     QByteArray armour = fileContents.mid(start, stop + end.size() - start);
     armour.append('\n');
     return armour;
+}
+
+GpgKeyDetails GpgContext::revocationTarget(const QByteArray &fileContents, QString *reason)
+{
+    reason->clear();
+    const QByteArray certificate = revocationCertificate(fileContents);
+    const GpgRun shown = certificate.isEmpty() ? GpgRun() : runGpg({"--with-colons", "--show-keys"}, certificate, nullptr);
+    if (shown.lost) {
+        *reason = shown.lostReason;
+        return GpgKeyDetails();
+    }
+    const QList<QList<QByteArray>> revocations = GpgColons::records(shown.out, "rvs");
+    const bool holdsKeys = !GpgColons::records(shown.out, "pub").isEmpty() || !GpgColons::records(shown.out, "sec").isEmpty();
+    if (revocations.isEmpty() || holdsKeys) {
+        *reason = tr("The file holds no revocation certificate.");
+        return GpgKeyDetails();
+    }
+    if (revocations.size() > 1) {
+        *reason = tr("The file holds more than one revocation certificate. Apply them one at a time, "
+                     "each from a file of its own.");
+        return GpgKeyDetails();
+    }
+    // rvs:VALIDITY::ALGORITHM:KEYID:CREATED:...:ISSUER FINGERPRINT:...
+    const QList<QByteArray> &fields = revocations.first();
+    const QString issuerFpr = QString::fromLatin1(fields.value(12)).toUpper();
+    const QString issuerId = QString::fromLatin1(fields.value(4)).toUpper();
+    const QString named = issuerFpr.isEmpty() ? issuerId : issuerFpr;
+    const GpgKeyDetails key = named.isEmpty() ? GpgKeyDetails() : getKeyDetails(named);
+    const bool same = key.found && (issuerFpr.isEmpty() ? key.keyId() == issuerId : key.fpr == issuerFpr);
+    if (!same) {
+        *reason = tr("The certificate revokes the key %1, which is not in your keyring. Nothing was changed.")
+                      .arg(beautifyFingerprint(named));
+        return GpgKeyDetails();
+    }
+    if (fields.value(1) != "!") {
+        *reason = tr("The certificate's signature does not verify against the key %1: it cannot revoke "
+                     "that key. Nothing was changed.")
+                      .arg(beautifyFingerprint(key.fpr));
+        return GpgKeyDetails();
+    }
+    if (key.revoked) {
+        *reason = tr("The key %1 is already revoked.").arg(beautifyFingerprint(key.fpr));
+        return GpgKeyDetails();
+    }
+    return key;
 }
 
 bool GpgContext::importRevocation(const QByteArray &fileContents, QString *revokedFpr, QString *reason)

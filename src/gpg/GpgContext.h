@@ -315,6 +315,13 @@ public:
     // generation writes it to keydb/openpgp-revocs.d/FPR.rev): the colon that protects its
     // armour from a careless import removed. Empty when the text holds no such armour.
     static QByteArray revocationCertificate(const QByteArray &fileContents);
+    // The key of the keyring that a stored revocation certificate revokes, read from the
+    // certificate itself (gpg --show-keys, which imports nothing), never from its comment text
+    // or its file name: the key its signature names by fingerprint (by key id when it names
+    // none), as listed now, secret part included. Null (found false) with REASON when the text
+    // holds no revocation certificate or several, when the keyring does not have that key, when
+    // the signature does not verify against it, or when the key is revoked already.
+    GpgKeyDetails revocationTarget(const QByteArray &fileContents, QString *reason);
     // Imports a stored revocation certificate; true when a key of the keyring is revoked by it
     // (its fingerprint in REVOKEDFPR).
     bool importRevocation(const QByteArray &fileContents, QString *revokedFpr, QString *reason);

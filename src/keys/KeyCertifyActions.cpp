@@ -1,9 +1,12 @@
 #include "keys/KeyCertifyActions.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSettings>
 
 #include "base/AppPaths.h"
@@ -191,24 +194,61 @@ void KeyCertifyActions::revokeKey()
     offerPublishing(key.keyId);
 }
 
+QString KeyCertifyActions::revocationFolder() const
+{
+    // The keyring's own openpgp-revocs.d holds a certificate for every own key: a dialog that
+    // opened there would offer them first.
+    const QString keydb = QDir(AppPaths::keydbDir()).absolutePath();
+    const QString last = QDir(mLastRevocationFolder).absolutePath();
+    const bool inKeyring = last == keydb || last.startsWith(keydb + '/');
+    return !mLastRevocationFolder.isEmpty() && !inKeyring && QFileInfo(last).isDir() ? last : QDir::homePath();
+}
+
+bool KeyCertifyActions::confirmRevocation(const QString &title, const GpgKeyDetails &key)
+{
+    const GpgUserIdDetails *uid = key.firstUserId();
+    QString owner = uid ? displayText(uid->name) : QString();
+    if (uid && !uid->email.isEmpty())
+        owner += " <" + displayText(uid->email) + ">";
+    const QString fingerprint = GpgME::GpgContext::beautifyFingerprint(key.fpr);
+    const QString text =
+        key.secret ? tr("This is YOUR key: %1\nFingerprint: %2\n\nThe revocation certificate revokes your own "
+                        "key for good: nobody can encrypt to it any more, others stop trusting its "
+                        "signatures once they learn of the revocation, and this cannot be undone. Apply "
+                        "it only when the key is lost or has fallen into other hands.\n\nRevoke your key?")
+                         .arg(owner, fingerprint)
+                   : tr("The revocation certificate revokes the key of %1\nFingerprint: %2\n\nfor good; this "
+                        "cannot be undone. Apply it?")
+                         .arg(owner, fingerprint);
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Yes | QMessageBox::Cancel, mWindow);
+    box.setTextFormat(Qt::PlainText);
+    box.button(QMessageBox::Yes)->setText(key.secret ? tr("Revoke My Key") : tr("Revoke Key"));
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.setEscapeButton(QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Yes;
+}
+
 void KeyCertifyActions::importRevocationCertificate()
 {
     const QString title = tr("Import Revocation Certificate");
     const QString fileName = QFileDialog::getOpenFileName(
-        mWindow, title, AppPaths::keydbDir() + QStringLiteral("/openpgp-revocs.d"),
+        mWindow, title, revocationFolder(),
         tr("Revocation certificates") + " (*.rev *.asc);;" + tr("All Files") + " (*)");
     if (fileName.isEmpty())
         return;
+    mLastRevocationFolder = QFileInfo(fileName).absolutePath();
     QByteArray contents;
     if (!readKeyFile(fileName, &contents, mWindow))
         return;
-    const int answer = QMessageBox::warning(
-        mWindow, title,
-        tr("Applying the revocation certificate %1 revokes its key for good. Apply it?").arg(fileName),
-        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-    if (answer != QMessageBox::Yes)
+    QString reason;
+    const GpgKeyDetails key = mCtx->revocationTarget(contents, &reason);
+    if (key.isNull()) {
+        showFailure(title, tr("No key was revoked.\n%1").arg(reason));
         return;
-    QString revokedFpr, reason;
+    }
+    if (!confirmRevocation(title, key))
+        return;
+    QString revokedFpr;
     if (!mCtx->importRevocation(contents, &revokedFpr, &reason)) {
         showFailure(title, tr("No key was revoked.\n%1").arg(reason));
         return;

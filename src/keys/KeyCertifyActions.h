@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <QStringList>
 
 class QAction;
 class QMenu;
 class QWidget;
 class KeyList;
+struct GpgKeyDetails;
 
 namespace GpgME {
 class GpgContext;
@@ -52,6 +54,14 @@ private:
     void showFailure(const QString &title, const QString &text);
     // Asks whether to publish the key just revoked, and does.
     void offerPublishing(const QString &id);
+    // Where the revocation certificate's file dialog opens: the folder of the last one chosen,
+    // else the user's home folder; never the keyring's folder, which holds a certificate for
+    // every own key.
+    QString revocationFolder() const;
+    // Asks whether the revocation certificate may revoke KEY (the key it names), naming it by
+    // its first user id and fingerprint; an own key is called so in words that stop the user.
+    // Cancel is the default.
+    bool confirmRevocation(const QString &title, const GpgKeyDetails &key);
 
     GpgME::GpgContext *mCtx;
     KeyList *mKeyList;
@@ -62,4 +72,5 @@ private:
     QAction *mImportRevocationAct = nullptr;
     QAction *mPublishAct = nullptr;
     QAction *mRefreshAct = nullptr;
+    QString mLastRevocationFolder;  // in this session
 };

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -93,6 +94,19 @@ QByteArray aliceChangedLater()
     const QByteArray key = runProgram("gpg", base + QStringList{"--armor", "--export", Fixtures::aliceFpr});
     runProgram("gpgconf", {"--homedir", home.path(), "--kill", "gpg-agent"});
     return key;
+}
+
+// Makes a key pair with gpg (unprotected without PASSPHRASE), which stores its revocation
+// certificate in the keyring's openpgp-revocs.d; returns its fingerprint.
+QString generateWithCertificate(const TestAppDir &dir, const QString &name, const QString &email,
+                                const QString &passphrase = QString())
+{
+    dir.gpg({"--passphrase", passphrase, "--pinentry-mode", "loopback", "--quick-gen-key", name + " <" + email + ">",
+             "ed25519", "default", "never"});
+    for (const QByteArray &line : dir.gpg({"--with-colons", "--list-keys", email}).split('\n'))
+        if (line.startsWith("fpr:"))
+            return QString::fromLatin1(line.split(':').value(9));
+    return QString();
 }
 
 }  // namespace
@@ -354,31 +368,122 @@ private slots:
         QVERIFY(validityOf(dir, Fixtures::aliceFpr) != "r");
     }
 
-    // The way out when the passphrase is lost: the certificate stored at key generation.
+    // The way out when the passphrase is lost: the certificate stored at key generation. The
+    // question names the key the certificate revokes, as the user's own, with Cancel the
+    // default; the file dialog opens in the home folder, never in the keyring's folder of
+    // certificates.
     void importRevocationCertificate()
     {
         TestAppDir dir;
-        dir.gpg({"--passphrase", "forgotten", "--pinentry-mode", "loopback", "--quick-gen-key",
-                 "Lost Passphrase <lost@example.org>", "default", "default", "never"});
-        QByteArray fpr;
-        for (const QByteArray &line : dir.gpg({"--with-colons", "--list-keys", "lost@example.org"}).split('\n'))
-            if (line.startsWith("fpr:") && fpr.isEmpty())
-                fpr = line.split(':').value(9);
-        const QString revFile = dir.keydb() + "/openpgp-revocs.d/" + QString::fromLatin1(fpr) + ".rev";
+        const QString fpr = generateWithCertificate(dir, "Lost Passphrase", "lost@example.org", "forgotten");
+        const QString revFile = dir.keydb() + "/openpgp-revocs.d/" + fpr + ".rev";
         QVERIFY(QFile::exists(revFile));
         GpgContext ctx;
         KeyMgmt km(&ctx);
         DialogAnswerer answerer;
-        answerer.chooseFiles({revFile}).press(QMessageBox::Yes).press(QMessageBox::No);
+        QString startedIn;
+        bool cancelIsDefault = false;
+        answerer
+            .then([&](QWidget *w) {
+                startedIn = qobject_cast<QFileDialog *>(w)->directory().absolutePath();
+                DialogAnswerer::chooseInFileDialog(w, {revFile});
+            })
+            .then([&](QWidget *w) {
+                auto *box = qobject_cast<QMessageBox *>(w);
+                cancelIsDefault = box->defaultButton() == box->button(QMessageBox::Cancel);
+                box->button(QMessageBox::Yes)->click();
+            })
+            .press(QMessageBox::No);
         km.certifyActions()->importRevocationAction()->trigger();
         QCOMPARE(answerer.unexpected(), 0);
+        QCOMPARE(startedIn, QDir::homePath());
+        QVERIFY(cancelIsDefault);
+        const QString question = answerer.seen().at(1).text;
+        QVERIFY2(question.startsWith("This is YOUR key: Lost Passphrase <lost@example.org>\nFingerprint: "
+                                     + GpgContext::beautifyFingerprint(fpr)),
+                 qPrintable(question));
         QCOMPARE(answerer.seen().last().title, QString("Key revoked"));
-        QVERIFY(answerer.seen().last().text.contains(GpgContext::beautifyFingerprint(QString::fromLatin1(fpr))));
-        QCOMPARE(validityOf(dir, QString::fromLatin1(fpr)), QByteArray("r"));
+        QVERIFY(answerer.seen().last().text.contains(GpgContext::beautifyFingerprint(fpr)));
+        QCOMPARE(validityOf(dir, fpr), QByteArray("r"));
         // The stored file keeps its protective colon.
         QFile file(revFile);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.readAll().contains("\n:-----BEGIN PGP PUBLIC KEY BLOCK-----"));
+
+        // Chosen from the keyring's folder, the next dialog opens in the home folder again;
+        // from another folder, in that one.
+        for (const QString &folder : {dir.keydb() + "/openpgp-revocs.d", dir.path()}) {
+            const QString chosen = folder + "/none.rev";
+            TestAppDir::writeFile(chosen, "no certificate\n");
+            DialogAnswerer again;
+            again.chooseFiles({chosen}).press(QMessageBox::Ok);
+            km.certifyActions()->importRevocationAction()->trigger();
+            QCOMPARE(again.titles(), (QStringList{"Import Revocation Certificate", "Import Revocation Certificate"}));
+            QVERIFY(again.seen().last().text.contains("no revocation certificate"));
+            DialogAnswerer next;
+            next.then([&](QWidget *w) {
+                startedIn = qobject_cast<QFileDialog *>(w)->directory().absolutePath();
+                qobject_cast<QDialog *>(w)->reject();
+            });
+            km.certifyActions()->importRevocationAction()->trigger();
+            QCOMPARE(startedIn, folder == dir.path() ? QDir(dir.path()).absolutePath() : QDir::homePath());
+        }
+    }
+
+    // The question names the key from the certificate, whatever its comment text and file name
+    // say: another person's key as theirs, an own key as the user's; a certificate for a key the
+    // keyring lacks is refused before any question. Cancel leaves every key as it was.
+    void revocationCertificateNamesItsKey_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("own key, file made to look like another's") << "own";
+        QTest::newRow("another person's key") << "other";
+        QTest::newRow("a key not in the keyring") << "missing";
+    }
+
+    void revocationCertificateNamesItsKey()
+    {
+        QFETCH(QString, kind);
+        TestAppDir dir;
+        dir.importFixture("alice.pub.asc");
+        const QString fpr = generateWithCertificate(dir, "Rev Target", "target@example.org");
+        QFile stored(dir.keydb() + "/openpgp-revocs.d/" + fpr + ".rev");
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        QByteArray contents = stored.readAll();
+        // The comment and the name speak of Alice; the certificate is the other key's.
+        contents.replace("Rev Target <target@example.org>", Fixtures::aliceUid);
+        contents.replace(fpr.toLatin1(), Fixtures::aliceFpr);
+        const QString file = dir.file(QString(Fixtures::aliceFpr) + ".rev");
+        TestAppDir::writeFile(file, contents);
+        if (kind == "other")
+            dir.gpg({"--yes", "--delete-secret-keys", fpr});
+        if (kind == "missing")
+            dir.gpg({"--yes", "--delete-secret-and-public-key", fpr});
+
+        GpgContext ctx;
+        KeyMgmt km(&ctx);
+        KeyTableAccess::select(km.keyList(), {Fixtures::aliceId});
+        DialogAnswerer answerer;
+        answerer.chooseFiles({file});
+        if (kind == "missing")
+            answerer.press(QMessageBox::Ok);
+        else
+            answerer.press(QMessageBox::Cancel);
+        km.certifyActions()->importRevocationAction()->trigger();
+        QCOMPARE(answerer.unexpected(), 0);
+        QCOMPARE(answerer.seen().size(), 2);
+        const QString text = answerer.seen().last().text;
+        if (kind == "missing") {
+            QVERIFY2(text.contains("not in your keyring") && text.contains("Nothing was changed"), qPrintable(text));
+            QVERIFY(text.contains(GpgContext::beautifyFingerprint(fpr)));
+        } else {
+            QVERIFY2(text.contains("Rev Target <target@example.org>"), qPrintable(text));
+            QVERIFY(text.contains(GpgContext::beautifyFingerprint(fpr)));
+            QVERIFY(!text.contains("Alice"));
+            QCOMPARE(text.contains("YOUR key"), kind == "own");
+            QVERIFY(validityOf(dir, fpr) != "r");
+        }
+        QVERIFY(validityOf(dir, Fixtures::aliceFpr) != "r");
     }
 
     // The server receives exactly the armoured key: its '+' travel as %2B.
