@@ -1282,6 +1282,40 @@ endgültig; das lässt sich nicht rückgängig machen. Anwenden?</translation>
         <source>Revoke My Key</source>
         <translation>Meinen Schlüssel widerrufen</translation>
     </message>
+    <message>
+        <source>Publish Selected Keys on Keyserver</source>
+        <translation>Ausgewählte Schlüssel auf Schlüsselserver veröffentlichen</translation>
+    </message>
+    <message numerus="yes">
+        <source>and %n more key(s)</source>
+        <translation>
+            <numerusform>und %n weiterer Schlüssel</numerusform>
+            <numerusform>und %n weitere Schlüssel</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Send %n public key(s) to the keyserver %1?
+
+%2
+
+Everyone can find them there, and a keyserver keeps what it receives: a published key cannot be taken back.</source>
+        <translation>
+            <numerusform>%n öffentlichen Schlüssel an den Schlüsselserver %1 senden?
+
+%2
+
+Dort kann ihn jeder finden, und ein Schlüsselserver behält, was er erhält: Ein veröffentlichter Schlüssel lässt sich nicht zurückholen.</numerusform>
+            <numerusform>%n öffentliche Schlüssel an den Schlüsselserver %1 senden?
+
+%2
+
+Dort kann sie jeder finden, und ein Schlüsselserver behält, was er erhält: Ein veröffentlichter Schlüssel lässt sich nicht zurückholen.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Publish</source>
+        <translation>Veröffentlichen</translation>
+    </message>
 </context>
 <context>
     <name>KeyChanges</name>
@@ -2164,6 +2198,36 @@ sealpad versucht jetzt, Schlüssel daraus zu importieren.</translation>
     <message>
         <source>Subkey added</source>
         <translation>Unterschlüssel hinzugefügt</translation>
+    </message>
+    <message>
+        <source>%1 is one of YOUR keys: its secret key is in your keyring.
+Fingerprint: %2
+
+Deleting it deletes the secret key too. Without a backup the key is lost for good, and so is everything encrypted to it: nobody can decrypt those messages and files any more, not even you.
+
+Export a backup first, or delete the key?</source>
+        <translation>%1 ist einer IHRER Schlüssel: Sein geheimer Schlüssel ist in Ihrem Schlüsselbund.
+Fingerabdruck: %2
+
+Beim Löschen wird auch der geheime Schlüssel gelöscht. Ohne Sicherung ist der Schlüssel für immer verloren und mit ihm alles, was an ihn verschlüsselt wurde: Niemand kann diese Nachrichten und Dateien mehr entschlüsseln, auch Sie nicht.
+
+Zuerst eine Sicherung exportieren oder den Schlüssel löschen?</translation>
+    </message>
+    <message>
+        <source>Delete Your Own Key</source>
+        <translation>Eigenen Schlüssel löschen</translation>
+    </message>
+    <message>
+        <source>A backup of the key was written to %1.</source>
+        <translation>Eine Sicherung des Schlüssels wurde in %1 geschrieben.</translation>
+    </message>
+    <message>
+        <source>Export Backup...</source>
+        <translation>Sicherung exportieren...</translation>
+    </message>
+    <message>
+        <source>Delete Key</source>
+        <translation>Schlüssel löschen</translation>
     </message>
 </context>
 <context>

@@ -55,8 +55,8 @@ KeyCertifyActions::KeyCertifyActions(GpgME::GpgContext *ctx, KeyList *keyList, Q
         {&mImportRevocationAct, tr("Import Revocation Certificate..."),
          tr("Revoke a key with its stored revocation certificate"),
          &KeyCertifyActions::importRevocationCertificate},
-        {&mPublishAct, tr("Publish on Keyserver"), tr("Send the selected public keys to the default keyserver"),
-         &KeyCertifyActions::publishSelectedKeys},
+        {&mPublishAct, tr("Publish Selected Keys on Keyserver"),
+         tr("Send the selected public keys to the default keyserver"), &KeyCertifyActions::publishSelectedKeys},
         {&mRefreshAct, tr("Refresh from Keyserver"),
          tr("Fetch the selected keys again from the default keyserver"), &KeyCertifyActions::refreshSelectedKeys},
     };
@@ -274,10 +274,37 @@ void KeyCertifyActions::offerPublishing(const QString &id)
 
 void KeyCertifyActions::publishSelectedKeys()
 {
+    const QString title = tr("Publish on Keyserver");
     const QStringList ids = mKeyList->getSelected();
     if (ids.isEmpty()) {
-        showPlain(mWindow, QMessageBox::Information, tr("Publish on Keyserver"), tr("Select a key in the table first."));
+        showPlain(mWindow, QMessageBox::Information, title, tr("Select a key in the table first."));
         return;
+    }
+    QSettings settings;
+    const QString keyServer = Settings::defaultKeyServerInDialogs.read(settings);
+    // Without a keyserver there is nothing to ask: publishKeys says so.
+    if (!keyServer.trimmed().isEmpty()) {
+        QStringList keys;
+        for (const QString &id : ids.mid(0, maxKeysNamed)) {
+            const GpgKey key = mCtx->getKeyById(id);
+            const QString owner = key.email.isEmpty() ? displayText(key.name)
+                                                      : displayText(key.name) + " <" + displayText(key.email) + ">";
+            keys << owner + "\n    " + GpgME::GpgContext::beautifyFingerprint(key.fpr.isEmpty() ? id : key.fpr);
+        }
+        if (ids.size() > maxKeysNamed)
+            keys << tr("and %n more key(s)", nullptr, int(ids.size() - maxKeysNamed));
+        QMessageBox box(QMessageBox::Question, title,
+                        tr("Send %n public key(s) to the keyserver %1?\n\n%2\n\nEveryone can find them there, "
+                           "and a keyserver keeps what it receives: a published key cannot be taken back.",
+                           nullptr, int(ids.size()))
+                            .arg(keyServer, keys.join('\n')),
+                        QMessageBox::Yes | QMessageBox::Cancel, mWindow);
+        box.setTextFormat(Qt::PlainText);
+        box.button(QMessageBox::Yes)->setText(tr("Publish"));
+        box.setDefaultButton(QMessageBox::Cancel);
+        box.setEscapeButton(QMessageBox::Cancel);
+        if (box.exec() != QMessageBox::Yes)
+            return;
     }
     publishKeys(ids);
 }

@@ -40,6 +40,7 @@ public:
     void revokeCertification();
     void revokeKey();
     void importRevocationCertificate();
+    // Asks first, naming the selected keys and the default keyserver; Cancel is the default.
     void publishSelectedKeys();
     void refreshSelectedKeys();
     // Sends the public keys with these ids to the default keyserver; the reply is shown.
@@ -73,4 +74,6 @@ private:
     QAction *mPublishAct = nullptr;
     QAction *mRefreshAct = nullptr;
     QString mLastRevocationFolder;  // in this session
+    // The question before publishing names this many keys, and counts the rest.
+    static constexpr int maxKeysNamed = 10;
 };

@@ -8,6 +8,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -504,14 +505,67 @@ private slots:
         KeyMgmt km(&ctx);
         KeyTableAccess::select(km.keyList(), {Fixtures::aliceId});
         DialogAnswerer answerer;
-        answerer.press(QMessageBox::Ok);
+        answerer.press(QMessageBox::Yes).press(QMessageBox::Ok);
         km.certifyActions()->publishAction()->trigger();
-        QTRY_COMPARE(answerer.seen().size(), 1);
+        QTRY_COMPARE(answerer.seen().size(), 2);
         QCOMPARE(server.uploads().size(), 1);
         QCOMPARE(server.uploads().first(), armour);
         QCOMPARE(server.requests().first(), QString("/pks/add"));
-        QVERIFY2(answerer.seen().first().text.contains("accepted"), qPrintable(answerer.seen().first().text));
-        QVERIFY(answerer.seen().first().text.contains("Key(s) added"));
+        QVERIFY2(answerer.seen().last().text.contains("accepted"), qPrintable(answerer.seen().last().text));
+        QVERIFY(answerer.seen().last().text.contains("Key(s) added"));
+    }
+
+    // Publishing asks first, naming the keys (selected, as the action says, from the "Key" menu
+    // and the table's pop-up menu alike) and the keyserver; Cancel, the default, sends nothing.
+    void publishAsksFirst_data()
+    {
+        QTest::addColumn<bool>("publish");
+        QTest::newRow("cancel") << false;
+        QTest::newRow("publish") << true;
+    }
+
+    void publishAsksFirst()
+    {
+        QFETCH(bool, publish);
+        TestAppDir dir;
+        dir.importFixture("alice.pub.asc");
+        dir.importFixture("bob.pub.asc");
+        dir.importFixture("carol.pub.asc");
+        HkpTestServer server;
+        setDefaultKeyServer(server.url());
+        GpgContext ctx;
+        KeyMgmt km(&ctx);
+        QAction *action = km.certifyActions()->publishAction();
+        QCOMPARE(action->text(), QString("Publish Selected Keys on Keyserver"));
+        QVERIFY(km.keyList()->findChild<QMenu *>()->actions().contains(action));
+        // Checked keys are not the ones published: the selected ones are.
+        KeyTableAccess::check(km.keyList(), {Fixtures::carolId});
+        KeyTableAccess::select(km.keyList(), {Fixtures::aliceId, Fixtures::bobId});
+        DialogAnswerer answerer;
+        bool cancelIsDefault = false;
+        answerer.then([&](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            cancelIsDefault = box->defaultButton() == box->button(QMessageBox::Cancel);
+            box->button(publish ? QMessageBox::Yes : QMessageBox::Cancel)->click();
+        });
+        if (publish)
+            answerer.press(QMessageBox::Ok);
+        action->trigger();
+        QTRY_COMPARE(answerer.seen().size(), publish ? 2 : 1);
+        QCOMPARE(answerer.unexpected(), 0);
+        QVERIFY(cancelIsDefault);
+        const QString question = answerer.seen().first().text;
+        QVERIFY2(question.startsWith("Send 2 public key(s) to the keyserver " + server.url() + "?"), qPrintable(question));
+        for (const QString &named : {QString(Fixtures::aliceUid), GpgContext::beautifyFingerprint(Fixtures::aliceFpr),
+                                     QString(Fixtures::bobUid), GpgContext::beautifyFingerprint(Fixtures::bobFpr)})
+            QVERIFY2(question.contains(named), qPrintable(named));
+        QVERIFY(!question.contains("carol"));
+        QCOMPARE(server.uploads().size(), publish ? 1 : 0);
+        if (publish) {
+            const QByteArray shown = dir.gpg({"--with-colons", "--show-keys"}, server.uploads().first());
+            QVERIFY(shown.contains(Fixtures::aliceFpr) && shown.contains(Fixtures::bobFpr));
+            QVERIFY(!shown.contains(Fixtures::carolFpr));
+        }
     }
 
     void publishRefused()
@@ -525,10 +579,10 @@ private slots:
         KeyMgmt km(&ctx);
         KeyTableAccess::select(km.keyList(), {Fixtures::aliceId});
         DialogAnswerer answerer;
-        answerer.press(QMessageBox::Ok);
+        answerer.press(QMessageBox::Yes).press(QMessageBox::Ok);
         km.certifyActions()->publishAction()->trigger();
-        QTRY_COMPARE(answerer.seen().size(), 1);
-        const QString text = answerer.seen().first().text;
+        QTRY_COMPARE(answerer.seen().size(), 2);
+        const QString text = answerer.seen().last().text;
         QVERIFY2(text.contains("did not accept"), qPrintable(text));
         QVERIFY(text.contains("403"));
         QVERIFY(text.contains("Uploads are not accepted from your address"));
