@@ -1293,28 +1293,21 @@ endgültig; das lässt sich nicht rückgängig machen. Anwenden?</translation>
             <numerusform>und %n weitere Schlüssel</numerusform>
         </translation>
     </message>
-    <message numerus="yes">
-        <source>Send %n public key(s) to the keyserver %1?
-
-%2
-
-Everyone can find them there, and a keyserver keeps what it receives: a published key cannot be taken back.</source>
-        <translation>
-            <numerusform>%n öffentlichen Schlüssel an den Schlüsselserver %1 senden?
-
-%2
-
-Dort kann ihn jeder finden, und ein Schlüsselserver behält, was er erhält: Ein veröffentlichter Schlüssel lässt sich nicht zurückholen.</numerusform>
-            <numerusform>%n öffentliche Schlüssel an den Schlüsselserver %1 senden?
-
-%2
-
-Dort kann sie jeder finden, und ein Schlüsselserver behält, was er erhält: Ein veröffentlichter Schlüssel lässt sich nicht zurückholen.</numerusform>
-        </translation>
-    </message>
     <message>
         <source>Publish</source>
         <translation>Veröffentlichen</translation>
+    </message>
+    <message>
+        <source>Publish on the keyserver %1:
+
+%2
+
+Everyone can find a published key there, and a keyserver keeps what it receives: it cannot be taken back. Publish now?</source>
+        <translation>Auf dem Schlüsselserver %1 veröffentlichen:
+
+%2
+
+Dort kann jeder einen veröffentlichten Schlüssel finden, und ein Schlüsselserver behält, was er erhält: Er lässt sich nicht zurückholen. Jetzt veröffentlichen?</translation>
     </message>
 </context>
 <context>

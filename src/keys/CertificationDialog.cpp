@@ -77,6 +77,8 @@ CertificationDialog::CertificationDialog(Mode mode, const GpgKeyState &key, cons
     layout->addWidget(mButtons);
 
     connect(mSignerBox, &QComboBox::currentIndexChanged, this, &CertificationDialog::fillUserIds);
+    if (mExportable)
+        connect(mExportable, &QRadioButton::toggled, this, &CertificationDialog::fillUserIds);
     fillUserIds();
 }
 
@@ -96,14 +98,16 @@ void CertificationDialog::fillUserIds()
             continue;
         if (mMode == Revoke && !certified)
             continue;
+        const bool localOnly = certified && uid.localCertifiers.contains(signerId);
         QString text = displayText(uid.uid);
         if (mMode == Certify && certified)
-            text += ' ' + (uid.localCertifiers.contains(signerId) ? tr("(certified by this key, local only)")
-                                                                  : tr("(already certified by this key)"));
+            text += ' ' + (localOnly ? tr("(certified by this key, local only)") : tr("(already certified by this key)"));
         auto *box = new QCheckBox(text, this);
         box->setProperty(userIdProperty, uid.bytes);
-        // Certifying checks every user id not certified yet; revoking checks none.
-        box->setChecked(mMode == Certify && !certified);
+        // Certifying checks every user id not certified yet, and, for an exportable
+        // certification, those certified locally only (the new one replaces it); revoking
+        // checks none.
+        box->setChecked(mMode == Certify && (!certified || (localOnly && exportable())));
         connect(box, &QCheckBox::toggled, this, &CertificationDialog::updateOk);
         mUserIdLayout->addWidget(box);
         mUserIdBoxes << box;

@@ -294,9 +294,8 @@ void KeyCertifyActions::publishSelectedKeys()
         if (ids.size() > maxKeysNamed)
             keys << tr("and %n more key(s)", nullptr, int(ids.size() - maxKeysNamed));
         QMessageBox box(QMessageBox::Question, title,
-                        tr("Send %n public key(s) to the keyserver %1?\n\n%2\n\nEveryone can find them there, "
-                           "and a keyserver keeps what it receives: a published key cannot be taken back.",
-                           nullptr, int(ids.size()))
+                        tr("Publish on the keyserver %1:\n\n%2\n\nEveryone can find a published key there, and "
+                           "a keyserver keeps what it receives: it cannot be taken back. Publish now?")
                             .arg(keyServer, keys.join('\n')),
                         QMessageBox::Yes | QMessageBox::Cancel, mWindow);
         box.setTextFormat(Qt::PlainText);

@@ -50,16 +50,20 @@ DialogAnswerer::Answer answerCertification(const QStringList &userIds, bool expo
         }
         if (fingerprint)
             *fingerprint = dialog->findChild<QLabel *>("fingerprint")->text();
+        // The scope first: choosing it fills the user ids anew.
+        for (QRadioButton *radio : dialog->findChildren<QRadioButton *>())
+            if (radio->text().startsWith(exportable ? "Exportable" : "Local"))
+                radio->setChecked(true);
         for (QCheckBox *box : dialog->findChildren<QCheckBox *>()) {
             bool wanted = false;
             for (const QString &uid : userIds)
                 wanted = wanted || box->text().startsWith(uid);
             box->setChecked(wanted);
         }
-        for (QRadioButton *radio : dialog->findChildren<QRadioButton *>())
-            if (radio->text().startsWith(exportable ? "Exportable" : "Local"))
-                radio->setChecked(true);
         dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+        // No user id matched (OK stays disabled): the test must not wait for ever.
+        if (dialog->isVisible())
+            dialog->reject();
     };
 }
 
@@ -210,16 +214,23 @@ private slots:
         KeyTableAccess::select(km.keyList(), {Fixtures::aliceId});
         DialogAnswerer answerer;
         QStringList boxTexts;
+        QList<bool> checkedWhenExportable;
         answerer
             .then([&](QWidget *w) {
                 for (QCheckBox *box : w->findChildren<QCheckBox *>())
                     boxTexts << box->text();
+                for (QRadioButton *radio : w->findChildren<QRadioButton *>())
+                    radio->setChecked(radio->text().startsWith("Exportable"));
+                for (QCheckBox *box : w->findChildren<QCheckBox *>())
+                    checkedWhenExportable << box->isChecked();
                 answerCertification({Fixtures::aliceUid}, true, nullptr)(w);
             })
             .press(QMessageBox::Ok);
         km.certifyActions()->certifyAction()->trigger();
         QCOMPARE(answerer.unexpected(), 0);
         QCOMPARE(boxTexts, QStringList{QString(Fixtures::aliceUid) + mark});
+        // An exportable certification would replace a local one: that user id is offered checked.
+        QCOMPARE(checkedWhenExportable, QList<bool>{!firstExportable});
         QCOMPARE(answerer.seen().last().title, QString("Certify Key"));
         QVERIFY2(answerer.seen().last().text.contains(words), qPrintable(answerer.seen().last().text));
         if (firstExportable)
@@ -555,7 +566,7 @@ private slots:
         QCOMPARE(answerer.unexpected(), 0);
         QVERIFY(cancelIsDefault);
         const QString question = answerer.seen().first().text;
-        QVERIFY2(question.startsWith("Send 2 public key(s) to the keyserver " + server.url() + "?"), qPrintable(question));
+        QVERIFY2(question.startsWith("Publish on the keyserver " + server.url() + ":\n\n"), qPrintable(question));
         for (const QString &named : {QString(Fixtures::aliceUid), GpgContext::beautifyFingerprint(Fixtures::aliceFpr),
                                      QString(Fixtures::bobUid), GpgContext::beautifyFingerprint(Fixtures::bobFpr)})
             QVERIFY2(question.contains(named), qPrintable(named));
