@@ -18,6 +18,7 @@
 #include <QTextEdit>
 
 #include "CertifyHelpers.h"
+#include "ColonListing.h"
 #include "DialogAnswerer.h"
 #include "Fixtures.h"
 #include "HkpTestServer.h"
@@ -108,10 +109,7 @@ QString generateWithCertificate(const TestAppDir &dir, const QString &name, cons
 {
     dir.gpg({"--passphrase", passphrase, "--pinentry-mode", "loopback", "--quick-gen-key", name + " <" + email + ">",
              "ed25519", "default", "never"});
-    for (const QByteArray &line : dir.gpg({"--with-colons", "--list-keys", email}).split('\n'))
-        if (line.startsWith("fpr:"))
-            return QString::fromLatin1(line.split(':').value(9));
-    return QString();
+    return ColonListing::fingerprint(dir, email);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "ColonListing.h"
 #include "DialogAnswerer.h"
 #include "Fixtures.h"
 #include "StatusWindow.h"
@@ -71,15 +72,6 @@ QString generateKey(const TestAppDir &dir, const QString &uid)
     for (const QByteArray &line : colons.split('\n'))
         if (line.startsWith("pub:"))
             return QString::fromLatin1(line.split(':').value(4));
-    return QString();
-}
-
-// The fingerprint of the key with this id, as gpg lists it.
-QString fingerprintOf(const TestAppDir &dir, const QString &id)
-{
-    for (const QByteArray &line : dir.gpg({"--with-colons", "--list-keys", id}).split('\n'))
-        if (line.startsWith("fpr:"))
-            return QString::fromLatin1(line.split(':').value(9));
     return QString();
 }
 
@@ -504,7 +496,7 @@ private slots:
         const QString markup = generateKey(dir, "Eve &amp; x> <<b>bold</b><img src=y>@example.org>");
         QVERIFY(!markup.isEmpty());
         // Other people's keys: an own key gets a question of its own (deleteOwnKey).
-        dir.gpg({"--yes", "--delete-secret-keys", fingerprintOf(dir, markup)});
+        dir.gpg({"--yes", "--delete-secret-keys", ColonListing::fingerprint(dir, markup)});
         GpgME::GpgContext ctx;
         KeyMgmt km(&ctx, nullptr);
         {

@@ -21,15 +21,6 @@ inline QString shownName() { return QString::fromUtf8("René Latin"); }
 // A plain user id beside it, on keys that have both.
 inline QByteArray plainUserId() { return QByteArray("Plain Latin <plain@example.org>"); }
 
-// The fingerprint of the first key in the keyring of `dir` whose user id holds EMAIL.
-inline QString fingerprintOf(const TestAppDir &dir, const QString &email)
-{
-    for (const QByteArray &line : dir.gpg({"--with-colons", "--list-keys", email}).split('\n'))
-        if (line.startsWith("fpr:"))
-            return QString::fromLatin1(line.split(':').value(9));
-    return QString();
-}
-
 // The user id records of key FPR as gpg's key editor lists them, in its order: the user id's
 // bytes and the flags of the editor's listing ("p" marks the primary one).
 struct EditorUid {
@@ -74,7 +65,7 @@ inline QString generate(const TestAppDir &dir, const QByteArray &first, const QB
     int code = -1;
     dir.gpg({"--gen-key"}, params, &code);
     const QString email = QString::fromLatin1(first.mid(open + 2).chopped(1));
-    const QString fpr = fingerprintOf(dir, email);
+    const QString fpr = ColonListing::fingerprint(dir, email);
     if (code != 0 || fpr.isEmpty())
         return QString();
     if (!second.isEmpty()) {
