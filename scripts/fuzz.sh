@@ -63,6 +63,9 @@ for name in "${names[@]}"; do
   [ -n "$runs" ] && args+=(-runs="$runs")
   [ -n "$jobs" ] && args+=(-fork="$jobs" -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1)
   [ -f "$root/tests/fuzz/$name.dict" ] && args+=(-dict="$root/tests/fuzz/$name.dict")
+  # A target whose inputs are long names its own bound: a line "// max_len: N" in its source.
+  max_len=$(sed -n 's|^//[ \t]*max_len:[ \t]*\([0-9][0-9]*\).*|\1|p' "$root/tests/fuzz/fuzz_$name.cpp" | head -n 1)
+  [ -n "$max_len" ] && args+=(-max_len="$max_len")
 
   rc=0
   "$bin" "${args[@]}" "$work/corpus" >"$work/log" 2>&1 || rc=$?

@@ -520,10 +520,6 @@ Entfernen Sie den Link; der Ordner wird dann neu angelegt.</translation>
 %2 von %3</translation>
     </message>
     <message>
-        <source>File exists! Do you want to overwrite it?</source>
-        <translation>Die Datei existiert bereits! Wollen Sie sie überschreiben?</translation>
-    </message>
-    <message>
         <source>Cannot write file %1:
 %2.</source>
         <translation>Die Datei %1 kann nicht geschrieben werden:
@@ -603,10 +599,6 @@ Signatur: %2</translation>
         <translation>Sprache</translation>
     </message>
     <message>
-        <source>Import files dropped on the key list without confirmation.</source>
-        <translation>Auf die Schlüsselliste gezogene Dateien ohne Rückfrage importieren.</translation>
-    </message>
-    <message>
         <source>Also encrypt for my own key</source>
         <translation>Auch für meinen eigenen Schlüssel verschlüsseln</translation>
     </message>
@@ -617,6 +609,10 @@ Signatur: %2</translation>
     <message>
         <source>Own Key</source>
         <translation>Eigener Schlüssel</translation>
+    </message>
+    <message>
+        <source>Import dropped keys without confirmation.</source>
+        <translation>Hierher gezogene Schlüssel ohne Rückfrage importieren.</translation>
     </message>
 </context>
 <context>
@@ -1504,6 +1500,17 @@ Wollen Sie Ihren privaten Schlüssel wirklich exportieren?</translation>
     <message>
         <source>Your key %1 expires on %2.</source>
         <translation>Ihr Schlüssel %1 läuft am %2 ab.</translation>
+    </message>
+</context>
+<context>
+    <name>KeyFileName</name>
+    <message numerus="yes">
+        <source>%1 and %n more</source>
+        <comment>file name of exported keys: the first key, then how many others the file holds</comment>
+        <translation>
+            <numerusform>%1 und %n weiterer</numerusform>
+            <numerusform>%1 und %n weitere</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2920,6 +2927,12 @@ Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
         <source>The tab was closed before the operation ended; its result is not shown.</source>
         <translation>Der Tab wurde geschlossen, bevor der Vorgang endete; sein Ergebnis wird nicht angezeigt.</translation>
     </message>
+    <message>
+        <source>You&apos;ve dropped the key file %1.
+sealpad will now try to import the key(s) in it.</source>
+        <translation>Sie haben die Schlüsseldatei %1 hierher gezogen.
+sealpad versucht jetzt, die Schlüssel darin zu importieren.</translation>
+    </message>
 </context>
 <context>
     <name>MimeContent</name>
@@ -3008,6 +3021,31 @@ Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
     <message>
         <source>Unknown network error %1.</source>
         <translation>Unbekannter Netzwerkfehler %1.</translation>
+    </message>
+</context>
+<context>
+    <name>OutputTarget</name>
+    <message>
+        <source>It is a symbolic link of another user in a folder that everyone may write to; it is neither followed nor replaced</source>
+        <translation>Es ist ein symbolischer Link eines anderen Benutzers in einem Ordner, in den jeder schreiben darf; er wird weder verfolgt noch ersetzt</translation>
+    </message>
+    <message>
+        <source>%1 is a symbolic link to %2.
+Do you want to replace the link with the new file? What it points to stays as it is.</source>
+        <translation>%1 ist ein symbolischer Link auf %2.
+Wollen Sie den Link durch die neue Datei ersetzen? Worauf er zeigt, bleibt, wie es ist.</translation>
+    </message>
+    <message>
+        <source>%1 already exists.
+Do you want to replace it?</source>
+        <translation>%1 existiert bereits.
+Wollen Sie die Datei ersetzen?</translation>
+    </message>
+    <message>
+        <source>Cannot write file %1:
+%2.</source>
+        <translation>Die Datei %1 kann nicht geschrieben werden:
+%2.</translation>
     </message>
 </context>
 <context>
@@ -3479,6 +3517,17 @@ sealpad kann weder verschlüsseln, entschlüsseln, signieren, prüfen noch Schl�
     <message>
         <source> (fully valid)</source>
         <translation> (voll gültig)</translation>
+    </message>
+    <message>
+        <source>Not signed: the header line &quot;%1&quot;</source>
+        <translation>Nicht signiert: die Kopfzeile „%1“</translation>
+    </message>
+    <message numerus="yes">
+        <source>Not signed: %n more header line(s)</source>
+        <translation>
+            <numerusform>Nicht signiert: %n weitere Kopfzeile</numerusform>
+            <numerusform>Nicht signiert: %n weitere Kopfzeilen</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -74,6 +74,12 @@ void MainWindow::openDroppedFiles(const QStringList &paths)
         }
         switch (FileContent::kindOf(head)) {
         case FileContent::Kind::KeyBlock: {
+            // Asked as on the key table: a key file, secret keys among them, is not taken in
+            // unless the user wants it.
+            if (!KeyList::confirmImport(
+                    this, tr("You've dropped the key file %1.\nsealpad will now try to import the key(s) in it.")
+                              .arg(path)))
+                break;
             QByteArray keys;
             if (readKeyFile(path, &keys, this))
                 mKeyList->importKeys(keys);

@@ -690,7 +690,8 @@ void MainWindow::decrypt()
     // (the engine would answer "No data"); what can be said about it is who signed it, and the
     // verification bar says that. The text stays as it is. When none of its signatures can be
     // verified, decrypting goes on: a clear-signed text is told to hold no encrypted message, a
-    // signed message in armour gets the engine's answer.
+    // message in armour is decrypted or gets the engine's answer (an encrypted message inside
+    // compressed data looks signed by its first packet; the verification refuses it unread).
     if (holdsOnlySignedBlocks(message) && showVerification())
         return;
     // Without an armoured message the engine has nothing to read and would answer "No data":

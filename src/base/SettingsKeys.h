@@ -110,12 +110,18 @@ inline const Key<QStringList> keyServerListInDialogs{"keyserver/keyServerList", 
 inline const Key<QString> defaultKeyServer{"keyserver/defaultKeyServer", defaultKeyServers.first()};
 inline const Key<QString> defaultKeyServerInDialogs{"keyserver/defaultKeyServer", QString()};
 
-inline const Key<bool> rememberPassword{"general/rememberPassword", false};
-inline const Key<bool> confirmImportKeys{"general/confirmImportKeys", true};
+// The group of these four is spelled "General": Qt's INI format stores every group of that name,
+// in any letter case, as the section "[%General]" and reads that section back only as "General"
+// (a plain "[General]" section holds keys without a group). Under another spelling a key was
+// written at every change and never found again at the next start, and each write added another
+// "[%General]" section; such a file reads with its last section's values, which are the user's
+// last choices, and is written back as one section.
+inline const Key<bool> rememberPassword{"General/rememberPassword", false};
+inline const Key<bool> confirmImportKeys{"General/confirmImportKeys", true};
 // "Also encrypt for my own key": every encryption adds the user's key (the one named by
 // ownKey, or the first own key; see Recipients::selfKey), so that the user can read what was sent.
-inline const Key<bool> encryptToSelf{"general/encryptToSelf", true};
-inline const Key<QString> ownKey{"general/ownKey", QString()};
+inline const Key<bool> encryptToSelf{"General/encryptToSelf", true};
+inline const Key<QString> ownKey{"General/ownKey", QString()};
 
 // The language of the user interface; start-up passes the system locale's name as default,
 // the settings dialog, the wizard and the main window's comparison pass an empty one.

@@ -8,7 +8,6 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -18,7 +17,8 @@
 #include <QTextLayout>
 #include <QVBoxLayout>
 
-#include "base/FileWriting.h"
+#include "base/OutputTarget.h"
+#include "base/StagedFile.h"
 #include "editor/EditorPage.h"
 #include "editor/HelpPage.h"
 #include "editor/QuitDialog.h"
@@ -215,22 +215,26 @@ bool TextEdit::saveFile(const QString &fileName)
     if (fileName.isEmpty() || !page)
         return false;
 
+    // The page's own file is saved over without a question; anything else at the name (a file
+    // chosen in the save dialog, a link, the page's file replaced by a link) only after one.
+    const OutputTarget target = OutputTarget::judge(fileName);
+    const bool ownFile = target.kind() == OutputTarget::Kind::File && fileName == page->getFilePath();
+    if (!ownFile && !target.confirm(this, tr("File")))
+        return false;
+
     // The text goes to a temporary file beside the target, which replaces the target only once
     // everything is written: a failure half way (full disk, removed drive) leaves the old file
     // as it was.
-    QSaveFile file(fileName);
     TextFileCodec::Encoding encoding = page->fileEncoding();
-    // Unbuffered: a short write shows in the loop below. Buffered, the short write of a small
-    // text would happen in the flush at the commit, which Qt takes for success.
-    bool ok = file.open(QFile::WriteOnly | QFile::Text | QFile::Unbuffered);
-    if (ok) {
+    QString reason;
+    bool ok = false;
+    {
         WaitCursor wait;
         const QByteArray bytes =
             TextFileCodec::encode(documentText(page->getTextPage()), page->fileEncoding(), &encoding);
-        ok = writeFully(file, bytes) && file.commit();
+        ok = StagedFile::writeFile(fileName, StagedFile::Access::Shared, bytes, &reason);
     }
     if (!ok) {
-        const QString reason = file.errorString();
         plainWarning(this, tr("File"), tr("Cannot write file %1:\n%2.").arg(fileName, reason));
         return false;
     }
@@ -264,7 +268,9 @@ bool TextEdit::saveAs()
         if (proposal.startsWith(kModifiedPrefix))
             proposal.remove(0, kModifiedPrefix.size());
     }
-    return saveFile(QFileDialog::getSaveFileName(this, tr("Save file "), proposal));
+    // saveFile() asks before replacing anything, a link too.
+    return saveFile(QFileDialog::getSaveFileName(this, tr("Save file "), proposal, QString(), nullptr,
+                                                 QFileDialog::DontConfirmOverwrite));
 }
 
 void TextEdit::print()

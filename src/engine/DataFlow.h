@@ -68,11 +68,6 @@ inline gpgme_error_t newDataInto(Data *data, Sink *sink)
     return gpgme_data_new_from_cbs(&data->handle, &appendCallbacks, sink);
 }
 
-// Output that is not wanted (the signed data of a verification): dropped as it comes.
-inline ssize_t discard(void *, const void *, size_t size) { return ssize_t(size); }
-
-inline gpgme_data_cbs discardCallbacks = {nullptr, discard, nullptr, nullptr};
-
 inline constexpr qsizetype unlimited = std::numeric_limits<qsizetype>::max();
 
 inline bool isCancel(gpgme_error_t err) { return gpg_err_code(err) == GPG_ERR_CANCELED; }

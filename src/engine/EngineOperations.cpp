@@ -4,7 +4,8 @@
 // Adding an operation:
 //  1. Here, a function `void name(Call &call, const QVariantMap &fields)` that runs GPGME on
 //     call.ctx (the context of the call's nesting depth; never another) and puts plain values
-//     into call.reply: numbers, strings, lists, and gpgme_error_t as "error" (uint). Texts and
+//     into call.reply: numbers, strings, lists and maps of them (the types and depth that
+//     EngineProtocol.h allows), and gpgme_error_t as "error" (uint). Texts and
 //     other large bytes go into call.bulk, which travels in pieces. Wrap a GPGME call that may
 //     ask for a passphrase in withPassphrase(call, ...): the question goes to the program.
 //     Copy everything out of GPGME's results before the next GPGME call on the context.
@@ -313,19 +314,17 @@ void sign(Call &call, const QVariantMap &fields)
 }
 
 // The signatures of bulk "input" (a clear-signed text or a signed message): "error",
-// "signatures". The signed data is checked as it streams by and never written back.
+// "signatures". Without an object for the plaintext GPGME runs "gpg --verify", which checks
+// signatures only: it writes nothing back and never decrypts (encrypted data, compressed or
+// not, is refused without a passphrase question). With one it would run gpg's default
+// command, which decrypts an encrypted message, silently with a key that has no passphrase.
 void verify(Call &call, const QVariantMap &fields)
 {
     const QByteArray input = fields.value("input").toByteArray();
-    Data dataIn, plain;
+    Data dataIn;
     gpgme_error_t err = newDataFrom(&dataIn, input);
-    // A clear-signed text needs no output object: gpg then does not write the cleartext back.
-    // Another signed message goes to a sink that drops it, as large as it may unpack to.
-    const bool clearSigned = input.contains("-----BEGIN PGP SIGNED MESSAGE-----");
-    if (!err && !clearSigned)
-        err = gpgme_data_new_from_cbs(&plain.handle, &discardCallbacks, nullptr);
     if (!err)
-        err = gpgme_op_verify(call.ctx, dataIn.handle, nullptr, plain.handle);
+        err = gpgme_op_verify(call.ctx, dataIn.handle, nullptr, nullptr);
     call.reply.insert("error", uint(err));
     if (err)
         return;
@@ -411,18 +410,23 @@ void importKeys(Call &call, const QVariantMap &fields)
     call.reply.insert("info", bytes);
 }
 
-// The armoured public keys of "ids", one after the other, as bulk "output"; an id gpg cannot
+// The public keys of "ids" in one armoured block, as gpg --armor --export writes several keys
+// (other programs read only the first of several blocks), as bulk "output"; an id gpg cannot
 // export adds nothing.
 void exportKeys(Call &call, const QVariantMap &fields)
 {
     QByteArray output;
-    for (const QString &id : fields.value("ids").toStringList()) {
-        Data dataOut;
-        Sink sink{&output, unlimited};
-        if (newDataInto(&dataOut, &sink))
-            continue;
-        gpgme_op_export(call.ctx, id.toLatin1().constData(), 0, dataOut.handle);
-    }
+    std::vector<QByteArray> ids;
+    for (const QString &id : fields.value("ids").toStringList())
+        ids.push_back(id.toLatin1());
+    std::vector<const char *> patterns;
+    for (const QByteArray &id : ids)
+        patterns.push_back(id.constData());
+    patterns.push_back(nullptr);
+    Data dataOut;
+    Sink sink{&output, unlimited};
+    if (!ids.empty() && !newDataInto(&dataOut, &sink))
+        gpgme_op_export_ext(call.ctx, patterns.data(), 0, dataOut.handle);
     call.bulk.insert("output", output);
 }
 

@@ -32,6 +32,114 @@ protected:
     }
 };
 
+// Walks a payload the way QDataStream reads a frame, without decoding anything: every length
+// is checked against the bytes left, every value type against the few the protocol carries,
+// and lists and maps against maxFieldDepth (the walk recurses no deeper). Each item consumes
+// at least four bytes, so no count makes it loop longer than the payload is long.
+class FrameShape
+{
+public:
+    explicit FrameShape(const QByteArray &payload)
+        : mAt(reinterpret_cast<const uchar *>(payload.constData())), mEnd(mAt + payload.size())
+    {
+    }
+
+    // Kind, call id, operation, fields, and nothing after them.
+    bool isFrame() { return skip(1) && skip(4) && string() && map(1) && mAt == mEnd; }
+
+private:
+    bool skip(qsizetype size)
+    {
+        if (mEnd - mAt < size)
+            return false;
+        mAt += size;
+        return true;
+    }
+    bool number(quint32 *value)
+    {
+        if (mEnd - mAt < 4)
+            return false;
+        *value = (quint32(mAt[0]) << 24) | (quint32(mAt[1]) << 16) | (quint32(mAt[2]) << 8) | quint32(mAt[3]);
+        mAt += 4;
+        return true;
+    }
+    // A QByteArray, or with UTF16 a QString: its size in bytes, or all ones for a null one.
+    bool bytes(bool utf16 = false)
+    {
+        constexpr quint32 null = 0xFFFFFFFF;
+        quint32 size = 0;
+        if (!number(&size))
+            return false;
+        if (size == null)
+            return true;
+        return !(utf16 && size % 2) && skip(qsizetype(size));
+    }
+    bool string() { return bytes(true); }
+    bool strings(int depth)
+    {
+        quint32 count = 0;
+        if (depth > maxFieldDepth || !number(&count))
+            return false;
+        for (quint32 i = 0; i < count; ++i)
+            if (!string())
+                return false;
+        return true;
+    }
+    bool list(int depth)
+    {
+        quint32 count = 0;
+        if (depth > maxFieldDepth || !number(&count))
+            return false;
+        for (quint32 i = 0; i < count; ++i)
+            if (!value(depth))
+                return false;
+        return true;
+    }
+    bool map(int depth)
+    {
+        quint32 count = 0;
+        if (depth > maxFieldDepth || !number(&count))
+            return false;
+        for (quint32 i = 0; i < count; ++i)
+            if (!string() || !value(depth))
+                return false;
+        return true;
+    }
+    // A QVariant inside a list or map at DEPTH: its type, its null flag, then the value.
+    bool value(int depth)
+    {
+        quint32 type = 0;
+        if (!number(&type) || !skip(1))
+            return false;
+        switch (type) {
+        case QMetaType::Bool:
+            return skip(1);
+        case QMetaType::Int:
+        case QMetaType::UInt:
+            return skip(4);
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Double:
+            return skip(8);
+        case QMetaType::QString:
+            return string();
+        case QMetaType::QByteArray:
+            return bytes();
+        case QMetaType::QStringList:
+            return strings(depth + 1);
+        case QMetaType::QVariantList:
+            return list(depth + 1);
+        case QMetaType::QVariantMap:
+            return map(depth + 1);
+        default:
+            return false;
+        }
+    }
+
+    const uchar *mAt;
+    const uchar *mEnd;
+};
+
 void writePayload(QDataStream *out, const Frame &frame)
 {
     out->setVersion(streamVersion);
@@ -73,6 +181,8 @@ QList<QByteArray> framesFor(const Frame &frame, const QHash<QString, QByteArray>
     frames << encodeFrame(frame);
     return frames;
 }
+
+bool hasFrameShape(const QByteArray &payload) { return FrameShape(payload).isFrame(); }
 
 void FrameReader::append(const char *bytes, qsizetype size)
 {
@@ -124,9 +234,10 @@ FrameReader::Result FrameReader::next(Frame *frame)
 
         Frame read;
         quint8 kind = 0;
-        {
-            const QByteArray payload =
-                QByteArray::fromRawData(mBuffer.constData() + mStart + 4, qsizetype(length));
+        const QByteArray payload = QByteArray::fromRawData(mBuffer.constData() + mStart + 4, qsizetype(length));
+        if (!hasFrameShape(payload)) {
+            mMalformed = true;
+        } else {
             QDataStream in(payload);
             in.setVersion(streamVersion);
             in >> kind >> read.callId >> read.operation >> read.fields;

@@ -22,9 +22,15 @@
 //  - DataPiece (either way): one piece of a bulk field ("name", "bytes") of the Request or
 //    Reply with the same call id that follows it; pieces of one name are joined in order. Texts
 //    (up to maxBulkSize) travel so, never in one frame.
-// A frame longer than maxFrameSize, one that does not decode, or a bulk field growing past
-// maxBulkSize is refused: the side that reads it closes the connection. The program starts a
-// new engine for its next operation; the engine exits.
+// The fields hold only these values: bool, int, uint, qlonglong, qulonglong, double, QString,
+// QByteArray, QStringList, and QVariantList and QVariantMap of them, nested at most
+// maxFieldDepth deep (values with stream forms of their own cross as QByteArray fields,
+// EngineStreams.h). A frame is checked against this shape before QDataStream decodes it:
+// QDataStream reads nested values by recursion (a 1 MiB frame of nested lists would overflow
+// the reader's stack) and would make a value of any type the frame names.
+// A frame longer than maxFrameSize, one of another shape or that does not decode, or a bulk
+// field growing past maxBulkSize is refused: the side that reads it closes the connection. The
+// program starts a new engine for its next operation; the engine exits.
 //
 // Calls may nest (an operation asked for while another waits for its passphrase): replies are
 // matched to their calls by id, never by order.
@@ -42,6 +48,9 @@ namespace Engine {
 inline constexpr int engineFd = 3;
 // The largest frame payload either side accepts.
 inline constexpr qint32 maxFrameSize = 1024 * 1024;
+// The deepest nesting of lists and maps in a frame's fields, their own map counted: a list of
+// maps of lists at most (a list of lists or of maps is what replies hold today).
+inline constexpr int maxFieldDepth = 4;
 // The bytes of a bulk field in one DataPiece frame, well below maxFrameSize.
 inline constexpr qsizetype pieceSize = 256 * 1024;
 // The largest bulk field a side collects: above the largest decrypted text the program shows.
@@ -66,6 +75,10 @@ struct Frame {
 
 // The length and payload of a frame, ready to be written.
 QByteArray encodeFrame(const Frame &frame);
+
+// True when PAYLOAD (a frame without its length) has the shape above: what the FrameReader
+// checks before it decodes a frame.
+bool hasFrameShape(const QByteArray &payload);
 
 // Collects bytes as they arrive and cuts them into frames, joining the DataPiece frames of a
 // call into the fields of the frame that follows them. Bytes that are consumed are overwritten

@@ -1,6 +1,6 @@
 #include "engine/EngineStreams.h"
 
-#include <QIODevice>
+#include "engine/StreamedParts.h"
 
 QDataStream &operator<<(QDataStream &out, const GpgKey &key)
 {
@@ -52,7 +52,8 @@ QDataStream &operator<<(QDataStream &out, const GpgImportInformation &info)
                       info.newUserIds, info.newSubKeys, info.newSignatures, info.newRevocations,
                       info.secretRead, info.secretImported, info.secretUnchanged, info.notImported})
         out << qint32(count);
-    return out << info.importedKeys << info.error;
+    Engine::writeParts(out, info.importedKeys);
+    return out << info.error;
 }
 
 QDataStream &operator>>(QDataStream &in, GpgImportInformation &info)
@@ -64,26 +65,15 @@ QDataStream &operator>>(QDataStream &in, GpgImportInformation &info)
         in >> value;
         *count = value;
     }
-    return in >> info.importedKeys >> info.error;
+    Engine::readParts(in, &info.importedKeys);
+    return in >> info.error;
 }
 
 namespace Engine {
 
-QByteArray signatureBytes(const QList<SignatureCheck> &checks)
-{
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out << checks;
-    return bytes;
-}
+QByteArray signatureBytes(const QList<SignatureCheck> &checks) { return listBytes(checks); }
 
-QList<SignatureCheck> signaturesFrom(const QByteArray &bytes)
-{
-    QList<SignatureCheck> checks;
-    QDataStream in(bytes);
-    in >> checks;
-    return in.status() == QDataStream::Ok ? checks : QList<SignatureCheck>();
-}
+QList<SignatureCheck> signaturesFrom(const QByteArray &bytes) { return listFrom<SignatureCheck>(bytes); }
 
 std::optional<GpgKeyList> keysFrom(const QByteArray &bytes)
 {

@@ -40,6 +40,15 @@ FileContent::Kind armouredKind(const QByteArray &label)
     return Kind::Other;
 }
 
+// Whether only blank lines (spaces, tabs, line ends) stand before `pos`.
+bool onlyBlankBefore(const QByteArray &head, qsizetype pos)
+{
+    for (qsizetype i = 0; i < pos; ++i)
+        if (!QByteArrayView(" \t\r\n").contains(head.at(i)))
+            return false;
+    return true;
+}
+
 // The first armour line at the start of a line, or -1.
 qsizetype armourLine(const QByteArray &head)
 {
@@ -82,8 +91,13 @@ Kind kindOf(const QByteArray &data)
 {
     const QByteArray head = data.left(headSize);
     const qsizetype armour = armourLine(head);
-    if (armour >= 0)
-        return armouredKind(head.mid(armour + qsizetype(sizeof armourBegin) - 1, 32));
+    if (armour >= 0) {
+        const Kind kind = armouredKind(head.mid(armour + qsizetype(sizeof armourBegin) - 1, 32));
+        // Minutes with a key block pasted further down are a text, not a key file.
+        if (kind == Kind::KeyBlock && !onlyBlankBefore(head, armour))
+            return Kind::Other;
+        return kind;
+    }
 
     qsizetype pos = 0;
     for (int markers = 0; markers <= maxMarkerPackets; ++markers) {
@@ -95,8 +109,10 @@ Kind kindOf(const QByteArray &data)
             return Kind::Message;
         if (body >= head.size())
             return Kind::Other;
-        if (packet.tag != Marker)
-            return binaryKind(packet.tag, quint8(head.at(body)));
+        if (packet.tag != Marker) {
+            const Kind kind = binaryKind(packet.tag, quint8(head.at(body)));
+            return kind == Kind::KeyBlock && pos > 0 ? Kind::Other : kind;
+        }
         if (packet.size == 0)
             return Kind::Other;
         pos += packet.size;

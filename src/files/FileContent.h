@@ -7,14 +7,17 @@
 // the key import, the file dialog's decryption, its verification or its encryption by this.
 //
 // Armour: the first "-----BEGIN PGP " line at the start of a line in the head decides: a
-// PUBLIC or PRIVATE KEY BLOCK is a key block; a MESSAGE (also one in parts) or a SIGNED
-// MESSAGE (clear-signed text) a message; a SIGNATURE a detached signature; any other label,
-// and text without such a line, is other data.
+// PUBLIC or PRIVATE KEY BLOCK is a key block when only blank lines stand before it (a text
+// with a key block further down is other data: it is no key file, and a key file is imported
+// as a whole); a MESSAGE (also one in parts) or a SIGNED MESSAGE (clear-signed text) a
+// message; a SIGNATURE a detached signature; any other label, and text without such a line,
+// is other data.
 //
 // Binary: the first packet's header must be whole and the first byte of its body must be what
 // that packet begins with (a version number, or the compression algorithm), so that a file
 // whose first byte merely looks like a packet header (a PNG image's does) stays other data.
-// Marker packets before it are passed over. A public-key or secret-key packet is a key block;
+// Marker packets before it are passed over. A public-key or secret-key packet at the first
+// byte is a key block (after marker packets it is other data);
 // a session key (public-key or symmetric), a one-pass signature, compressed or encrypted data
 // a message; a signature packet a detached signature. Literal data alone and everything else
 // is other data, as is an empty file or one shorter than a packet header.

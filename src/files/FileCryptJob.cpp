@@ -14,9 +14,9 @@
 
 #include "base/AppPaths.h"
 #include "base/Logging.h"
+#include "base/StagedFile.h"
 #include "files/FileContent.h"
 #include "files/PipeLoop.h"
-#include "files/StagedFile.h"
 #include "gpg/GpgContext.h"
 #include "engine/GpgSignatureChecks.h"
 

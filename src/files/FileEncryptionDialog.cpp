@@ -22,6 +22,7 @@
 
 #include <algorithm>
 
+#include "base/OutputTarget.h"
 #include "base/SettingsKeys.h"
 #include "files/FileCryptJob.h"
 #include "gpg/GpgContext.h"
@@ -479,10 +480,8 @@ void FileEncryptionDialog::operationFinished()
         accept();
         return;
     }
-    if (QFileInfo::exists(outputPath)
-        && QMessageBox::warning(this, tr("File"), tr("File exists! Do you want to overwrite it?"),
-                                QMessageBox::Ok | QMessageBox::Cancel)
-               == QMessageBox::Cancel)
+    // Asked about whatever stands at the name now, a link too (never followed).
+    if (!OutputTarget::judge(outputPath).confirm(this, tr("File")))
         return;  // the finished output goes with the job
     QString error;
     if (!finished->job.commit(&error)) {

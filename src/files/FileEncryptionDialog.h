@@ -23,8 +23,10 @@ class GpgContext;
 // The work runs on a worker thread with a GPGME context of its own (FileCryptJob), streamed
 // from file to file; an operation that takes longer than half a second shows its progress with
 // a Cancel button. Passphrase questions come up on the GUI thread through the program's
-// context, with its cache. The output replaces the target only after success and, when the
-// target exists, after the user agreed to overwrite it; otherwise the target stays as it was.
+// context, with its cache. The output replaces the target only after success and, when
+// anything stands at its name, after the user agreed to replace it (OutputTarget: a link there
+// is replaced itself, never followed, and another user's link in a folder that everyone may
+// write to is refused before the work); otherwise the target stays as it was.
 // A decrypted file is readable by its owner only. Decrypting a file that is only signed writes
 // the signed content and tells in the "Done" box who signed it, as does decrypting a file that
 // is encrypted and signed; an empty input file is refused with a message that names it.

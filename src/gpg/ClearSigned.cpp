@@ -2,6 +2,9 @@
 
 #include <QByteArrayView>
 
+#include <algorithm>
+#include <iterator>
+
 namespace ClearSigned {
 
 namespace {
@@ -33,34 +36,42 @@ Line lineAt(const QByteArray &text, qsizetype at)
     return Line{QByteArrayView(text.constData() + at, end - at), next};
 }
 
+// The part between blanks (spaces and tabs) at both ends.
+QByteArrayView withoutBlanks(QByteArrayView part)
+{
+    while (!part.isEmpty() && (part.front() == ' ' || part.front() == '\t'))
+        part = part.sliced(1);
+    while (!part.isEmpty() && (part.back() == ' ' || part.back() == '\t'))
+        part.chop(1);
+    return part;
+}
+
 bool isAlphanumeric(char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
 
-// "Hash: SHA256" or "Hash: SHA1, SHA256": one or more algorithm names separated by commas.
+// "Hash: SHA256" or "Hash: SHA1, SHA256": one or more of the names gpg 2.2 knows, separated by
+// commas, on a line of at most 60 characters. gpg takes any other Hash line (unknown names,
+// words, a longer line) for the empty line that ends the headers, so that the text it signs
+// would begin below it while the page shows the line as a header: such a line breaks the block.
 bool isHashHeader(QByteArrayView line)
 {
-    if (!line.startsWith("Hash:") || (line.size() > 5 && line.at(5) != ' '))
+    constexpr qsizetype maxHashLine = 60;  // gpg's limit, trailing blanks aside
+    constexpr QByteArrayView knownNames[] = {"SHA1", "SHA224", "SHA256", "SHA384", "SHA512", "RIPEMD160"};
+    constexpr QByteArrayView prefix("Hash: ");
+    if (line.size() > maxHashLine || !line.startsWith(prefix))
         return false;
-    bool nameSeen = false;
-    bool nameEnded = false;
-    for (const char c : line.sliced(5)) {
-        if (isAlphanumeric(c) || c == '-') {
-            if (nameEnded)
-                return false;  // two names without a comma between them
-            nameSeen = true;
-        } else if (c == ' ' || c == '\t') {
-            nameEnded = nameSeen;
-        } else if (c == ',') {
-            if (!nameSeen)
-                return false;
-            nameSeen = nameEnded = false;
-        } else {
+    QByteArrayView names = line.sliced(prefix.size());
+    while (true) {
+        const qsizetype comma = names.indexOf(',');
+        const QByteArrayView name = withoutBlanks(comma < 0 ? names : names.first(comma));
+        if (std::find(std::begin(knownNames), std::end(knownNames), name) == std::end(knownNames))
             return false;
-        }
+        if (comma < 0)
+            return true;
+        names = names.sliced(comma + 1);
     }
-    return nameSeen;
 }
 
 // "Name: value" or "Name:" in the signature's armour (Version, Comment, Charset and others).
@@ -103,22 +114,28 @@ bool readBlock(const QByteArray &text, qsizetype begin, Stage stage, QByteArrayV
         bool fits = true;
         switch (stage) {
         case Headers:
-            if (content.isEmpty())
+            if (content.isEmpty()) {
                 stage = Text;
-            else
+                block->textBegin = line.next;
+            } else {
                 fits = isHashHeader(content);
+            }
             break;
         case Text:
-            if (content == signatureBegin)
+            if (content == signatureBegin) {
                 stage = ArmourHeaders;
-            else
+                block->armourBegin = at;
+            } else {
                 fits = !content.startsWith(armourLine);
+            }
             break;
         case ArmourHeaders:
-            if (content.isEmpty())
+            if (content.isEmpty()) {
                 stage = Armour;
-            else
+                block->headersEnd = at;
+            } else {
                 fits = isArmourHeader(content);
+            }
             break;
         case Armour:
         case AfterChecksum:
@@ -156,6 +173,7 @@ QList<Block> readBlocks(const QByteArray &text, bool withMessages)
             read = readBlock(text, at, Headers, signatureEnd, &block, &resume);
         } else if (withMessages && line.content == messageBegin) {
             block.kind = Block::ArmouredMessage;
+            block.textBegin = block.armourBegin = at;
             read = readBlock(text, at, ArmourHeaders, messageEnd, &block, &resume);
         } else {
             at = line.next;
@@ -181,6 +199,46 @@ QList<Block> blocks(const QByteArray &text)
 QList<Block> blocksAndMessages(const QByteArray &text)
 {
     return readBlocks(text, true);
+}
+
+QByteArray signedText(const QByteArray &text, const Block &block)
+{
+    QByteArray signedBytes;
+    if (block.kind != Block::ClearSignedText)
+        return signedBytes;
+    // Each line of the text ends in a line feed: the signature's begin line follows.
+    for (qsizetype at = block.textBegin; at < block.armourBegin;) {
+        qsizetype end = text.indexOf('\n', at);
+        if (end < 0 || end >= block.armourBegin)
+            end = block.armourBegin;
+        qsizetype from = at;
+        if (end - from >= 2 && text.at(from) == '-' && text.at(from + 1) == ' ')
+            from += 2;  // gpg takes the escape off first, then the blanks
+        qsizetype to = end;
+        while (to > from && isBlank(text.at(to - 1)))
+            --to;
+        if (at > block.textBegin)
+            signedBytes.append("\r\n");
+        signedBytes.append(text.constData() + from, to - from);
+        at = end + 1;
+    }
+    return signedBytes;
+}
+
+QByteArray armour(const QByteArray &text, const Block &block)
+{
+    return text.mid(block.armourBegin, block.end - block.armourBegin);
+}
+
+QList<QByteArray> armourHeaders(const QByteArray &text, const Block &block)
+{
+    QList<QByteArray> headers;
+    for (qsizetype at = lineAt(text, block.armourBegin).next; at < block.headersEnd;) {
+        const Line line = lineAt(text, at);
+        headers << line.content.toByteArray();
+        at = line.next;
+    }
+    return headers;
 }
 
 bool isWholeText(const QByteArray &text, const Block &block)

@@ -92,7 +92,7 @@ public:
     // The crypto engine process's client: for tests, which reach the engine's process id and
     // its socket through it.
     Engine::Client *engineClient() const { return mEngine.get(); }
-    // Clears it unless "general/rememberPassword" is set: at the end of every operation.
+    // Clears it unless "General/rememberPassword" is set: at the end of every operation.
     void clearPasswordCacheUnlessRemembered();
 
     // Message operations. A decrypted text larger than this is not collected: decrypt() stops
@@ -132,6 +132,8 @@ public:
 
     // Key operations.
     GpgImportInformation importKey(QByteArray inBuffer);
+    // The public keys of UIDLIST in one armoured block; false (after a message) when the list is
+    // empty or the engine was lost.
     bool exportKeys(QStringList *uidList, QByteArray *outBuffer);
     // The armoured secret key block followed by the public block. Asks for the key's passphrase
     // when the key is protected, again only when gpg calls it wrong. Leaves outBuffer empty and

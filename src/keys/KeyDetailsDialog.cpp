@@ -12,11 +12,11 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QVBoxLayout>
 
 #include "base/DisplayDate.h"
 #include "base/DisplayText.h"
+#include "base/OutputTarget.h"
 #include "gpg/GpgContext.h"
 #include "keys/KeyExpiryHint.h"
 #include "keys/KeyFileName.h"
@@ -252,9 +252,15 @@ QString KeyDetailsDialog::exportPrivateKeyToFile(GpgME::GpgContext *ctx, const Q
     }
 
     const QString proposal = proposedKeyFileName(ctx, keyId, QStringLiteral("_pub_sec.asc"));
+    // The question before replacing a file comes after the dialog, for links too.
     const QString fileName = QFileDialog::getSaveFileName(
         parent, tr("Export Key To File"), proposal,
-        tr("Key Files") + QStringLiteral(" (*.asc *.txt);;All Files (*)"));
+        tr("Key Files") + QStringLiteral(" (*.asc *.txt);;All Files (*)"), nullptr,
+        QFileDialog::DontConfirmOverwrite);
+    if (!OutputTarget::judge(fileName).confirm(parent, tr("Export Key To File"))) {
+        keyArray.fill('\0');
+        return QString();
+    }
 
     // The key may be unprotected: nobody else may read the file.
     QString reason;

@@ -1,12 +1,16 @@
 #include "keys/KeyFileName.h"
 
+#include <QCoreApplication>
+
 #include "base/DisplayText.h"
 #include "gpg/GpgContext.h"
 
-QString proposedKeyFileName(const QString &name, const QString &email, const QString &keyId,
-                            const QString &suffix)
+namespace {
+
+// RAW without directory separators, control characters and bidirectional controls, and
+// without leading dots.
+QString plainFileName(const QString &raw)
 {
-    const QString raw = name + " " + email + "(" + keyId + ")" + suffix;
     QString clean;
     clean.reserve(raw.size());
     for (const QChar c : raw) {
@@ -20,7 +24,13 @@ QString proposedKeyFileName(const QString &name, const QString &email, const QSt
     return clean;
 }
 
-QString proposedKeyFileName(GpgME::GpgContext *ctx, const QString &keyId, const QString &suffix)
+QString keyPart(const QString &name, const QString &email, const QString &keyId)
+{
+    return name + " " + email + "(" + keyId + ")";
+}
+
+// The key part of the key KEYID of the keyring, named by its first user id.
+QString keyPart(GpgME::GpgContext *ctx, const QString &keyId)
 {
     QString name, email;
     const GpgKeyDetails key = ctx->getKeyDetails(keyId);
@@ -28,5 +38,31 @@ QString proposedKeyFileName(GpgME::GpgContext *ctx, const QString &keyId, const 
         name = uid->name;
         email = uid->email;
     }
-    return proposedKeyFileName(name, email, keyId, suffix);
+    return keyPart(name, email, keyId);
+}
+
+}  // namespace
+
+QString proposedKeyFileName(const QString &name, const QString &email, const QString &keyId,
+                            const QString &suffix)
+{
+    return plainFileName(keyPart(name, email, keyId) + suffix);
+}
+
+QString proposedKeyFileName(GpgME::GpgContext *ctx, const QString &keyId, const QString &suffix)
+{
+    return plainFileName(keyPart(ctx, keyId) + suffix);
+}
+
+QString proposedKeysFileName(GpgME::GpgContext *ctx, const QStringList &keyIds, const QString &suffix)
+{
+    if (keyIds.size() < 2)
+        return proposedKeyFileName(ctx, keyIds.value(0), suffix);
+    const int more = int(keyIds.size()) - 1;
+    return plainFileName(QCoreApplication::translate("KeyFileName", "%1 and %n more",
+                                                     "file name of exported keys: the first key, then how "
+                                                     "many others the file holds",
+                                                     more)
+                             .arg(keyPart(ctx, keyIds.first()))
+                         + suffix);
 }

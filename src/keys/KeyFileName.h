@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The file name proposed when a key is exported: name, a blank, e-mail, "(", key id, ")" and
 // the suffix ("_pub.asc" for public keys, "_pub_sec.asc" with the private key), e.g.
@@ -18,3 +19,8 @@ class GpgContext;
 // The same for a key of the keyring, named by its first user id (empty name and e-mail when
 // the key has none or is not found).
 QString proposedKeyFileName(GpgME::GpgContext *ctx, const QString &keyId, const QString &suffix);
+
+// The file name proposed for the keys KEYIDS exported into one file: the first key's name as
+// above, then, when there are several, " and 2 more" (translated) before the suffix, e.g.
+// "Alice Example alice@example.org(0123456789ABCDEF) and 2 more_pub.asc".
+QString proposedKeysFileName(GpgME::GpgContext *ctx, const QStringList &keyIds, const QString &suffix);

@@ -4,29 +4,21 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QSaveFile>
 
-#include "base/FileWriting.h"
+#include "base/StagedFile.h"
 
 bool writeKeyFile(const QString &fileName, const QByteArray &bytes, bool privateKey, QString *reason,
                   bool *opened)
 {
-    QSaveFile file(fileName);
-    // Unbuffered: a short write shows in the loop below, not hidden in a flush at the commit.
-    bool ok = !fileName.isEmpty() && file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    if (ok && privateKey)
-        ok = file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (opened)
-        *opened = ok;
-    ok = ok && writeFully(file, bytes) && file.commit();
-    if (!ok && reason) {
-        *reason = file.errorString();
-        if (reason->isEmpty() || fileName.isEmpty())
+    if (fileName.isEmpty()) {
+        if (opened)
+            *opened = false;
+        if (reason)
             *reason = QCoreApplication::translate("KeyFileWriter", "No file name given");
+        return false;
     }
-    if (!ok)
-        file.cancelWriting();
-    return ok;
+    return StagedFile::writeFile(fileName, privateKey ? StagedFile::Access::Private : StagedFile::Access::Shared,
+                                 bytes, reason, opened);
 }
 
 bool readKeyFile(const QString &fileName, QByteArray *bytes, QWidget *parent)

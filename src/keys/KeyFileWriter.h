@@ -7,9 +7,10 @@ class QWidget;
 
 // Writes an exported key to a file in one piece: through a temporary file beside the target,
 // which replaces the target only when every byte is written, so a full disk or a removed drive
-// leaves an old file as it was. A private key's file is readable by its owner alone (0600)
-// from before its first byte. Returns false with the system's reason when the file could not
-// be opened or written; `opened` tells which.
+// leaves an old file as it was (StagedFile: a link at the name is replaced, never followed). A
+// private key's file is readable by its owner alone (0600) from before its first byte. Returns
+// false with the reason when the file could not be opened or written; `opened` tells which.
+// The caller has asked before replacing what stands at the name (OutputTarget::confirm()).
 bool writeKeyFile(const QString &fileName, const QByteArray &bytes, bool privateKey, QString *reason,
                   bool *opened = nullptr);
 

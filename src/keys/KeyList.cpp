@@ -358,17 +358,16 @@ void KeyList::contextMenuEvent(QContextMenuEvent *event) { popupMenu->exec(event
 
 void KeyList::dragEnterEvent(QDragEnterEvent *event) { event->acceptProposedAction(); }
 
-bool KeyList::confirmImport()
+bool KeyList::confirmImport(QWidget *parent, const QString &dropped)
 {
     QSettings settings;
     if (!Settings::confirmImportKeys.read(settings))
         return true;
 
-    QDialog dialog(this);
+    QDialog dialog(parent);
     dialog.setWindowTitle(tr("Import Keys"));
-    auto *label = new QLabel(
-        tr("You've dropped something on the key list.\nsealpad will now try to import key(s).") + "\n",
-        &dialog);
+    auto *label = new QLabel(dropped + "\n", &dialog);
+    label->setTextFormat(Qt::PlainText);
     auto *checkBox = new QCheckBox(tr("Always import without bothering."), &dialog);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
@@ -387,7 +386,7 @@ bool KeyList::confirmImport()
 void KeyList::dropEvent(QDropEvent *event)
 {
     const QMimeData *mime = event->mimeData();
-    if (!confirmImport())
+    if (!confirmImport(this, tr("You've dropped something on the key list.\nsealpad will now try to import key(s).")))
         return;
     event->acceptProposedAction();
 

@@ -96,6 +96,11 @@ public:
     void addMenuAction(QAction *action);
     // Imports the bytes as key material and shows the import report.
     void importKeys(QByteArray inBuffer);
+    // The question "Import Keys" before keys dropped anywhere on the program are imported,
+    // saying what was dropped (`dropped`, plain text); asked only while "Import dropped keys
+    // without confirmation" is off, and its box "Always import without bothering." turns that
+    // on. False when the user cancels.
+    static bool confirmImport(QWidget *parent, const QString &dropped);
 
     // The filter line's text; setting it filters at once.
     QString filterText() const;
@@ -142,8 +147,6 @@ private:
     void selectIds(const QStringList &keyIds);
     // The id of the current row; empty without one.
     QString currentId() const;
-    // The drop's question "Import Keys"; false when the user cancels.
-    bool confirmImport();
     // Hides the rows the filter line's text does not keep.
     void applyFilter();
     void focusFilter();

@@ -20,6 +20,7 @@
 #include <QToolButton>
 
 #include "base/DisplayText.h"
+#include "base/OutputTarget.h"
 #include "base/SettingsKeys.h"
 #include "base/WindowPlacement.h"
 #include "gpg/GpgContext.h"
@@ -287,10 +288,13 @@ void KeyMgmt::exportKeyToFile()
     if (!mCtx->exportKeys(&checked, &keyArray))
         return;
 
-    const QString proposed = proposedKeyFileName(mCtx, checked.first(), "_pub.asc");
-    const QString fileName = QFileDialog::getSaveFileName(
-        this, tr("Export Key To File"), proposed, tr("Key Files") + " (*.asc *.txt);;All Files (*)");
-    if (fileName.isEmpty())
+    const QString proposed = proposedKeysFileName(mCtx, checked, "_pub.asc");
+    // The question before replacing a file comes after the dialog, for links too.
+    const QString fileName =
+        QFileDialog::getSaveFileName(this, tr("Export Key To File"), proposed,
+                                     tr("Key Files") + " (*.asc *.txt);;All Files (*)", nullptr,
+                                     QFileDialog::DontConfirmOverwrite);
+    if (fileName.isEmpty() || !OutputTarget::judge(fileName).confirm(this, tr("Export Key To File")))
         return;
     QString reason;
     bool opened = false;

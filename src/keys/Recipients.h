@@ -12,9 +12,9 @@
 // shows that key checked and greyed.
 namespace Recipients {
 
-// The own key every encryption adds: empty while "general/encryptToSelf" is off or the keyring
+// The own key every encryption adds: empty while "General/encryptToSelf" is off or the keyring
 // holds no usable key of the user's (a key with its secret key, neither expired nor revoked).
-// Otherwise the key "general/ownKey" names while it is such a key, and the first such key of
+// Otherwise the key "General/ownKey" names while it is such a key, and the first such key of
 // `keys` (the keyring's order) when it names none or one that is gone or no longer usable.
 QString selfKey(const GpgKeyList &keys, const QSettings &settings);
 

@@ -8,14 +8,14 @@
 #include <QIcon>
 #include <QMenu>
 #include <QMessageBox>
-#include <QSaveFile>
 #include <QTableView>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include "base/AppPaths.h"
-#include "base/FileWriting.h"
+#include "base/OutputTarget.h"
 #include "base/SettingsKeys.h"
+#include "base/StagedFile.h"
 #include "mime/AttachmentFile.h"
 #include "mime/AttachmentTableModel.h"
 #include "mime/MimeContent.h"
@@ -89,18 +89,14 @@ void Attachments::saveFile()
 
 void Attachments::saveByteArrayToFile(QByteArray data, QString fileName)
 {
-    const QString path = QFileDialog::getSaveFileName(this, tr("Save File"), fileName, QString());
-    if (path.isEmpty())
+    const QString path = QFileDialog::getSaveFileName(this, tr("Save File"), fileName, QString(), nullptr,
+                                                      QFileDialog::DontConfirmOverwrite);
+    if (path.isEmpty() || !OutputTarget::judge(path).confirm(this, tr("File")))
         return;
-    QSaveFile file(path);
-    // Unbuffered, so that a short write on a full disk is seen and not hidden in the commit.
-    const bool ok = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && writeFully(file, data)
-                    && file.commit();
-    if (!ok) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
+    // An attachment is decrypted plaintext: its owner's alone, as a decrypted file.
+    QString reason;
+    if (!StagedFile::writeFile(path, StagedFile::Access::Private, data, &reason))
         tellWriteFailure(path, reason);
-    }
 }
 
 void Attachments::openFile()

@@ -21,9 +21,11 @@ class QTableView;
 // of the attachment's name without control characters and leading dots ("attachment" when
 // nothing usable is left). The folder is kept private (mode 0700) and its files are written with
 // mode 0600; a folder that is a symbolic link is refused, and a link at the file's name is
-// replaced, never followed (AttachmentFile::writeIntoFolder). Every file, saved or opened, is
-// written through a temporary file that replaces the target only when complete. Opened files
-// stay unencrypted; the main window reminds the user of them.
+// replaced, never followed (AttachmentFile::writeIntoFolder). A saved attachment is plaintext
+// as a decrypted file is: mode 0600, and the user is asked before anything at the chosen name
+// is replaced, a link there replaced itself, never followed (OutputTarget, StagedFile). Every
+// file, saved or opened, is written through a temporary file that replaces the target only
+// when complete. Opened files stay unencrypted; the main window reminds the user of them.
 class Attachments : public QWidget
 {
     Q_OBJECT

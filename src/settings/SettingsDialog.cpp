@@ -91,7 +91,7 @@ GeneralTab::GeneralTab(QWidget *parent, const GpgKeyList &ownKeys) : QWidget(par
     saveCheckedKeysCheckBox =
         new QCheckBox(tr("Save checked private keys on exit and restore them on next start."), this);
     importConfirmationCheckBox =
-        new QCheckBox(tr("Import files dropped on the key list without confirmation."), this);
+        new QCheckBox(tr("Import dropped keys without confirmation."), this);
     langSelectBox = new QComboBox(this);
     langSelectBox->setEditable(false);
     languages = SettingsDialog::listLanguages();

@@ -29,7 +29,7 @@ QString codeOf(const QHash<QString, QString> &languages, const QString &text);
 // "General": passphrase cache, checked keys, drop confirmation, language, and whether every
 // encryption is also for the user's own key. OWNKEYS are the user's usable own keys: with
 // more than one, a chooser says which of them (the one stored, else the first); with none,
-// the choice is not offered and "general/ownKey" is left as it is.
+// the choice is not offered and "General/ownKey" is left as it is.
 class GeneralTab : public QWidget
 {
     Q_OBJECT

@@ -55,7 +55,9 @@ int Verification::signedExtent() const
         signedBlock = signedBlock || !block.signatures.isEmpty();
     if (!signedBlock)
         return 0;
-    return wholeText && blockCount == 1 && blocks.size() == 1 ? 2 : 1;
+    // No armour header line is signed: a text with one is never wholly signed.
+    const bool wholeBlock = blockCount == 1 && blocks.size() == 1 && blocks.first().unsignedHeaders.isEmpty();
+    return wholeText && wholeBlock ? 2 : 1;
 }
 
 Verification wholeMessageVerification(const QList<SignatureCheck> &signatures)
@@ -119,7 +121,15 @@ Verification verifyText(GpgME::GpgContext *ctx, const QString &text)
         BlockCheck check;
         check.begin = block.begin;
         check.end = block.end;
-        check.signatures = ctx->verify(bytes.mid(block.begin, block.size()));
+        // The clear-signed text goes to gpg as the page shows it, beside its signature: gpg hashes
+        // exactly that text, and only verifies (gpg's own reading of a clear-signed message
+        // with an output runs its default command, which would use a secret key on encrypted
+        // packets put into the signature's armour).
+        check.signatures = block.kind == ClearSigned::Block::ClearSignedText
+                               ? ctx->verifyDetached(ClearSigned::armour(bytes, block),
+                                                     ClearSigned::signedText(bytes, block))
+                               : ctx->verify(ClearSigned::armour(bytes, block));
+        check.unsignedHeaders = ClearSigned::armourHeaders(bytes, block);
         if (check.signatures.isEmpty() && block.kind == ClearSigned::Block::ArmouredMessage) {
             --verification.blockCount;  // a message nobody signed
             continue;
@@ -163,6 +173,28 @@ QString leftOutText(const Verification &verification)
 bool leftOut(const Verification &verification)
 {
     return verification.blocks.size() < verification.blockCount;
+}
+
+// The lines that name a block's armour header lines as not signed: the first
+// maxNamedHeaders of them, each cleaned and cut to shownHeaderLength characters, then how
+// many more there are.
+QStringList unsignedHeaderLines(const BlockCheck &block)
+{
+    constexpr int maxNamedHeaders = 3;
+    constexpr qsizetype shownHeaderLength = 80;
+    QStringList lines;
+    for (const QByteArray &header : block.unsignedHeaders.mid(0, maxNamedHeaders)) {
+        QString shown = displayText(QString::fromUtf8(header));
+        if (shown.size() > shownHeaderLength) {
+            shown.truncate(shownHeaderLength - (shown.at(shownHeaderLength - 1).isHighSurrogate() ? 1 : 0));
+            shown += QChar(0x2026);  // "..."
+        }
+        lines << BarTexts::tr("Not signed: the header line \"%1\"").arg(shown);
+    }
+    const int more = int(block.unsignedHeaders.size()) - maxNamedHeaders;
+    if (more > 0)
+        lines << BarTexts::tr("Not signed: %n more header line(s)", nullptr, more);
+    return lines;
 }
 
 bool hasBadSignature(const QList<SignatureCheck> &signatures)
@@ -226,6 +258,9 @@ VerifyVerdict verifyVerdict(const Verification &verification, const SignerLookup
                 break;
             }
         }
+        if (!block.signatures.isEmpty())
+            for (const QString &line : unsignedHeaderLines(block))
+                verdict.lines << numberedLine(line, PlainLine);
         verdict.level = qMax(verdict.level, level);
     }
     if (leftOut(verification))

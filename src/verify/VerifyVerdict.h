@@ -30,6 +30,9 @@ struct BlockCheck {
     qsizetype begin = 0;  // the block's bytes in the text as verified (UTF-8, repaired)
     qsizetype end = 0;
     QList<SignatureCheck> signatures;
+    // The armour header lines of the block's signature or message ("Comment: ..."), which no
+    // signature covers, as the text holds them.
+    QList<QByteArray> unsignedHeaders;
 };
 
 // What a verification of a text found, block by block. Only the blocks are verified: text
@@ -45,8 +48,8 @@ struct Verification {
 
     // Every block's signatures, one block after the other.
     QList<SignatureCheck> signatures() const;
-    // 2 when the text is exactly one block and gpg found a signature in it; 1 when gpg found
-    // a signature in any other text; 0 when it found none.
+    // 2 when the text is exactly one block without armour header lines and gpg found a
+    // signature in it; 1 when gpg found a signature in any other text; 0 when it found none.
     int signedExtent() const;
 };
 
@@ -65,17 +68,21 @@ inline constexpr int maxVerifiedBlocks = 20;
 // Verifies `text` (the page's text as typed) through the context: encoded as UTF-8 and with
 // the line break before an armour marker repaired, as the engine needs it; then each of its
 // verifiable blocks on its own, since gpg checks only the first signed message of an input.
-// An armoured message in which gpg finds no signature (literal data alone) is no signed
-// block: it counts nowhere, as an encrypted one, which is never verified. No blocks when the
-// text holds none. At most maxVerifiedBlocks gpg runs, whatever they find.
+// A clear-signed block is verified as a detached signature over the text the page shows in
+// it (ClearSigned::signedText), so that a good signature covers exactly that text, whatever
+// gpg would have read in the block. An armoured message in which gpg finds no signature
+// (literal data alone, or encrypted data, which a verification never decrypts) is no signed
+// block: it counts nowhere. No blocks when the text holds none. At most maxVerifiedBlocks gpg
+// runs, whatever they find.
 Verification verifyText(GpgME::GpgContext *ctx, const QString &text);
 
 // True when an armoured message (the bytes of its block) can be a signed message: its first
 // packet, marker packets aside, is a one-pass signature, a signature, compressed data or
 // literal data, as signing writes them. An encrypted message (a session key or encrypted data
-// first), or one whose first packet cannot be read, is not: GPGME verifies such a message by
-// running gpg's default command, which decrypts it, silently with a key without passphrase.
-// Compressed data is not looked into; the signing programs put no encryption inside it.
+// first), or one whose first packet cannot be read, is not: it is a message to decrypt, not a
+// signed block of the text. Compressed data is not looked into: a verification refuses what
+// it finds encrypted inside (the engine verifies only, never decrypts), and the text then
+// holds no verified block.
 bool isSignedMessage(const QByteArray &armouredMessage);
 
 // The blocks of `bytes` (a text as the engine gets it) that a verification reads, in the order
@@ -114,7 +121,9 @@ struct VerifyVerdict {
 
 // Within a block the colour is that of its last signature that is not good; the text's colour
 // is that of its worst block, and at least the warning colour unless the text is wholly
-// signed. A bad signature anywhere makes the prefix "Error validating signature by: ".
+// signed. A bad signature anywhere makes the prefix "Error validating signature by: ". The
+// armour header lines of a block with a signature are named as not signed, the first few of
+// them, each cleaned and cut to a length.
 // A text of several blocks numbers each line with its block ("(block 1 of 2)", a bad
 // signature's "(block 1 of 2, bad signature)"), lists a block in which nothing verified, and
 // says when blocks past the cap were left out. A good signature's line names the signer and,

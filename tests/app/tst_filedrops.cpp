@@ -1,11 +1,14 @@
 // Files dropped on the main window or its editor, on the real engine: each is opened by what it
-// holds, not by its name (a key block is imported, a message decrypted, a detached signature
-// verified, anything else encrypted), several one after the other; a drop on a key table still
-// imports there.
+// holds, not by its name (a key file is imported after the key table's question unless the user
+// turned it off, a message decrypted, a detached signature verified, anything else encrypted,
+// a text with a key block further down too), several one after the other; a drop on a key
+// table still imports there.
 #include <QtTest>
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPointer>
@@ -172,28 +175,109 @@ private slots:
         QCOMPARE(answers.unexpected(), 0);
     }
 
-    // Key blocks, armoured or binary, whatever their names, go to the key import with its
-    // report, without the key table's question.
+    // Key files, armoured or binary, whatever their names, go to the key import with its
+    // report, after the key table's question naming the file, unless the user turned the
+    // question off; Cancel imports nothing, and "Always import without bothering." turns it off.
+    void dropKeyFiles_data()
+    {
+        QTest::addColumn<bool>("binary");
+        QTest::addColumn<bool>("onEditor");
+        QTest::addColumn<bool>("confirm");  // "General/confirmImportKeys"
+        QTest::addColumn<QString>("answer");  // "OK", "Cancel", "always"
+        QTest::newRow("armoured on the editor, OK") << false << true << true << "OK";
+        QTest::newRow("binary on the window, OK") << true << false << true << "OK";
+        QTest::newRow("armoured on the window, Cancel") << false << false << true << "Cancel";
+        QTest::newRow("binary on the editor, Cancel") << true << true << true << "Cancel";
+        QTest::newRow("armoured on the editor, always") << false << true << true << "always";
+        QTest::newRow("armoured on the editor, not asked") << false << true << false << "";
+        QTest::newRow("binary on the window, not asked") << true << false << false << "";
+    }
     void dropKeyFiles()
     {
+        QFETCH(bool, binary);
+        QFETCH(bool, onEditor);
+        QFETCH(bool, confirm);
+        QFETCH(QString, answer);
         openWindow();
-        const QString armoured = mDir->file("key.txt");
-        const QString binary = mDir->file("stuff.dat");
-        TestAppDir::writeFile(armoured, TestAppDir::fixture("alice.pub.asc"));
-        mDir->gpg({"--dearmor", "-o", binary, TestAppDir::fixturePath("carol.pub.asc")});
-        QVERIFY(QFileInfo(binary).size() > 0);
+        {
+            QSettings settings;
+            Settings::confirmImportKeys.write(settings, confirm);
+        }
+        const QString path = mDir->file(binary ? "stuff.dat" : "key.txt");
+        if (binary)
+            mDir->gpg({"--dearmor", "-o", path, TestAppDir::fixturePath("carol.pub.asc")});
+        else
+            TestAppDir::writeFile(path, TestAppDir::fixture("carol.pub.asc"));
+        QVERIFY(QFileInfo(path).size() > 0);
 
         DialogAnswerer answers;
-        answers.accept().accept();
-        const auto first = filesData({armoured});
-        const auto second = filesData({binary});
-        QVERIFY(dropOn(editorView(), first.get()));
-        QTRY_VERIFY_WITH_TIMEOUT(answers.pending() == 1 && !QApplication::activeModalWidget(), 30000);
-        QVERIFY(dropOn(mWindow.get(), second.get()));
+        QString question;
+        if (confirm) {
+            answers.then([&](QWidget *w) {
+                if (auto *label = w->findChild<QLabel *>())
+                    question = label->text();
+                if (answer == "always")
+                    w->findChild<QCheckBox *>()->setChecked(true);
+                DialogAnswerer::clickBox(w, answer == "Cancel" ? QDialogButtonBox::Cancel : QDialogButtonBox::Ok);
+            });
+        }
+        const bool imported = answer != "Cancel";
+        if (imported)
+            answers.accept();
+        const auto mime = filesData({path});
+        QVERIFY(dropOn(onEditor ? editorView() : mWindow.get(), mime.get()));
         QTRY_VERIFY_WITH_TIMEOUT(settled(answers), 30000);
-        QCOMPARE(answers.titles(), (QStringList{"Key import details", "Key import details"}));
-        QVERIFY(!mWindow->context()->getKeyById(Fixtures::aliceId).id.isEmpty());
-        QVERIFY(!mWindow->context()->getKeyById(Fixtures::carolId).id.isEmpty());
+
+        QStringList titles;
+        if (confirm)
+            titles << "Import Keys";
+        if (imported)
+            titles << "Key import details";
+        QCOMPARE(answers.titles(), titles);
+        if (confirm)
+            QCOMPARE(question, QString("You've dropped the key file %1.\nsealpad will now try to import the key(s) "
+                                       "in it.\n").arg(path));
+        QCOMPARE(mDir->gpg({"--with-colons", "--list-keys"}).contains(Fixtures::carolFpr), imported);
+        QCOMPARE(Settings::confirmImportKeys.read(QSettings()), confirm && answer != "always");
+        QCOMPARE(mWindow->editor()->curTextPage()->toPlainText(), QString());
+        QCOMPARE(answers.unexpected(), 0);
+    }
+
+    // Minutes with a key block pasted further down, public or secret, dropped on the editor
+    // or the window: no key file, so no import and no question about one, even where the user
+    // lets dropped keys in without asking; the file dialog offers to encrypt the text.
+    void dropTextWithAKeyBlock_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<bool>("onEditor");
+        QTest::addColumn<bool>("confirm");
+        QTest::newRow("public key, on the editor") << "carol.pub.asc" << true << true;
+        QTest::newRow("secret key, on the editor") << "carol.sec.asc" << true << true;
+        QTest::newRow("secret key, on the window, not asked") << "carol.sec.asc" << false << false;
+    }
+    void dropTextWithAKeyBlock()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(bool, onEditor);
+        QFETCH(bool, confirm);
+        openWindow();
+        {
+            QSettings settings;
+            Settings::confirmImportKeys.write(settings, confirm);
+        }
+        const QString path = mDir->file("meeting-notes.txt");
+        TestAppDir::writeFile(path, "Minutes of the meeting, 3 March\n\n1. Budget: agreed.\n2. Keys: Carol's "
+                                    "is below.\n\n" + TestAppDir::fixture(fixture) + "\nNext meeting: 10 March.\n");
+        DialogAnswerer answers;
+        QStringList inputs;
+        answers.then(recordAndClose(&inputs));
+        const auto mime = filesData({path});
+        QVERIFY(dropOn(onEditor ? editorView() : mWindow.get(), mime.get()));
+        QTRY_VERIFY_WITH_TIMEOUT(settled(answers), 30000);
+        QCOMPARE(answers.titles(), QStringList{"Encrypt File"});
+        QCOMPARE(inputs, QStringList{path});
+        QVERIFY(!mDir->gpg({"--with-colons", "--list-keys"}).contains(Fixtures::carolFpr));
+        QVERIFY(!mDir->gpg({"--with-colons", "--list-secret-keys"}).contains(Fixtures::carolFpr));
         QCOMPARE(answers.unexpected(), 0);
     }
 
@@ -222,11 +306,12 @@ private slots:
             firstGoneAtSecond = !first || !first->isVisible();
             recordAndClose(&inputs)(w);
         });
-        answers.press(QMessageBox::Ok).accept();
+        answers.press(QMessageBox::Ok).pressBox(QDialogButtonBox::Ok).accept();
         const auto mime = filesData({message, text, folder, key});
         QVERIFY(dropOn(mWindow.get(), mime.get()));
         QTRY_VERIFY_WITH_TIMEOUT(settled(answers), 30000);
-        QCOMPARE(answers.titles(), (QStringList{"Decrypt File", "Encrypt File", "File", "Key import details"}));
+        QCOMPARE(answers.titles(),
+                 (QStringList{"Decrypt File", "Encrypt File", "File", "Import Keys", "Key import details"}));
         QCOMPARE(answers.seen().at(2).text, QString("Cannot read file %1:\nIs a directory.").arg(folder));
         QCOMPARE(inputs, (QStringList{message, text}));
         QVERIFY(firstGoneAtSecond);

@@ -31,6 +31,7 @@
 #include "gpg/GpgContext.h"
 #include "keys/KeyMgmt.h"
 #include "KeyTableAccess.h"
+#include "PacketData.h"
 #include "TestAppDir.h"
 #include "UrlCatcher.h"
 #include "verify/VerifyNotification.h"
@@ -480,7 +481,7 @@ private slots:
         QTest::newRow("plain text") << QString("Just a note\nof two lines\n");
         QTest::newRow("empty page") << QString();
         QTest::newRow("public key block") << QString::fromLatin1(TestAppDir::fixture("bob.pub.asc"));
-        // A clear-signed block none of whose signatures verifies (gpg refuses its Hash header).
+        // A clear-signed block with a Hash header no engine knows: no block to verify.
         QTest::newRow("clear-signed, nothing verifies")
             << QString("-----BEGIN PGP SIGNED MESSAGE-----\nHash: NOSUCHHASH\n\nPay\n"
                        "-----BEGIN PGP SIGNATURE-----\n\niQEz\n=ab12\n-----END PGP SIGNATURE-----\n");
@@ -568,6 +569,59 @@ private slots:
         QCOMPARE(answers.titles(), QStringList());
         QCOMPARE(page(w), QString("Secret for Bob\n"));
         QVERIFY(w.editor()->curPage()->findChildren<VerifyNotification *>().isEmpty());
+    }
+
+    // A message signed by bob and encrypted, for a key with a passphrase (alice) or without
+    // (bob), as gpg writes it or inside one more compressed data packet: Verify neither asks
+    // nor decrypts and finds no signature; Decrypt shows the text and the bar of bob's
+    // signature.
+    void signedAndEncryptedMessage_data()
+    {
+        QTest::addColumn<QString>("recipient");
+        QTest::addColumn<bool>("compressed");
+        for (const bool compressed : {false, true}) {
+            const char *kind = compressed ? "in compressed data" : "as gpg writes it";
+            QTest::addRow("for a key without passphrase, %s", kind) << QString(Fixtures::bobId) << compressed;
+            QTest::addRow("for a protected key, %s", kind) << QString(Fixtures::aliceId) << compressed;
+        }
+    }
+
+    void signedAndEncryptedMessage()
+    {
+        QFETCH(QString, recipient);
+        QFETCH(bool, compressed);
+        Fixture f;
+        QByteArray packets = f.dir.gpg({"--trust-model", "always", "--compress-algo", "zlib", "--local-user",
+                                        Fixtures::bobId, "--recipient", recipient, "--sign", "--encrypt"},
+                                       "Pay Carol 10 EUR\n");
+        if (compressed)
+            packets = PacketData::compressedPacket(packets);
+        const QString message = QString::fromLatin1(PacketData::armouredMessage(f.dir, packets));
+        MainWindow w;
+        setPage(w, message);
+        EditorPage *editorPage = w.editor()->curPage();
+
+        DialogAnswerer verifyAnswers;  // a question would be answered as a failure
+        action(w, "verifyAct")->trigger();
+        QCOMPARE(verifyAnswers.titles(), QStringList());
+        QCOMPARE(page(w), message);
+        QList<VerifyNotification *> bars = editorPage->findChildren<VerifyNotification *>();
+        QCOMPARE(bars.size(), 1);
+        QCOMPARE(bars.first()->findChild<QLabel *>("verifyLabel")->text(), QString("This text holds no signature."));
+
+        DialogAnswerer decryptAnswers;
+        const bool protectedKey = recipient == Fixtures::aliceId;
+        if (protectedKey)
+            decryptAnswers.enterText(Fixtures::alicePassphrase);
+        action(w, "decryptAct")->trigger();
+        QCOMPARE(decryptAnswers.titles(), protectedKey ? QStringList{"Enter Password"} : QStringList());
+        QCOMPARE(page(w), QString("Pay Carol 10 EUR\n"));
+        QTRY_COMPARE(editorPage->findChildren<VerifyNotification *>().size(), 1);
+        VerifyNotification *bar = editorPage->findChildren<VerifyNotification *>().first();
+        QTRY_VERIFY(bar->isVisibleTo(editorPage));
+        const QString text = bar->findChild<QLabel *>("verifyLabel")->text();
+        QVERIFY2(text.startsWith("Decrypted text was signed by: Bob Example") && text.contains("bob@example.org"),
+                 qPrintable(text));
     }
 
     void commandsLeaveHelpTabsAndEmptyEditorsAlone()

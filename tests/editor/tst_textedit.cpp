@@ -491,19 +491,21 @@ void TestTextEdit::failedSaveKeepsTheOldFile_data()
 {
     QTest::addColumn<QString>("target");  // "OLD" stands for the file the page came from
     QTest::addColumn<bool>("diskFull");
+    QTest::addColumn<bool>("asked");  // whether to replace the file there: it is not the page's
     // Root writes into any directory whatever its mode; /proc is one where nobody can create
     // a file, so the temporary file beside /proc/version cannot be made.
-    QTest::newRow("directory that cannot be written") << "/proc/version" << false;
-    QTest::newRow("directory that does not exist") << "DIR/missing/letter.txt" << false;
+    QTest::newRow("directory that cannot be written") << "/proc/version" << false << true;
+    QTest::newRow("directory that does not exist") << "DIR/missing/letter.txt" << false << false;
     // The file-size limit makes the writing stop half way, as a full disk does; the old file
     // must survive that.
-    QTest::newRow("disk full half way") << "OLD" << true;
+    QTest::newRow("disk full half way") << "OLD" << true << false;
 }
 
 void TestTextEdit::failedSaveKeepsTheOldFile()
 {
     QFETCH(QString, target);
     QFETCH(bool, diskFull);
+    QFETCH(bool, asked);
     TestAppDir dir(false);
     const QString old = dir.file("old.txt");
     TestAppDir::writeFile(old, "old text\n");
@@ -520,6 +522,8 @@ void TestTextEdit::failedSaveKeepsTheOldFile()
     edit.fillTextEditWithText(big);
 
     DialogAnswerer answers;
+    if (asked)
+        answers.press(QMessageBox::Ok);
     answers.press(QMessageBox::Ok);
     bool saved = true;
     if (diskFull) {
@@ -536,12 +540,11 @@ void TestTextEdit::failedSaveKeepsTheOldFile()
     }
     QVERIFY(!saved);
     QCOMPARE(answers.unexpected(), 0);
-    QCOMPARE(answers.titles(), QStringList{"File"});
-    QVERIFY2(answers.seen().at(0).text.startsWith(QString("Cannot write file %1:\n").arg(target)),
-             qPrintable(answers.seen().at(0).text));
-    QVERIFY(answers.seen().at(0).text.endsWith('.'));
-    QVERIFY2(!answers.seen().at(0).text.contains("Unknown error"),
-             qPrintable(answers.seen().at(0).text));
+    QCOMPARE(answers.titles(), asked ? (QStringList{"File", "File"}) : QStringList{"File"});
+    const QString told = answers.seen().last().text;
+    QVERIFY2(told.startsWith(QString("Cannot write file %1:\n").arg(target)), qPrintable(told));
+    QVERIFY(told.endsWith('.'));
+    QVERIFY2(!told.contains("Unknown error"), qPrintable(told));
 
     QCOMPARE(readBytes(target), before);
     QCOMPARE(readBytes(old), QByteArray("old text\n"));

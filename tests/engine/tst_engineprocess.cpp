@@ -1,9 +1,11 @@
 // The crypto engine process: an engine killed in the middle of a decryption or of a key edit,
 // passphrase questions answered through the protocol or inside the engine, two operations asked
-// for at once, malformed frames from either side, and the socket that only the engine holds.
+// for at once, malformed and deeply nested frames from either side, and the socket that only
+// the engine holds.
 #include <QtTest>
 
 #include <QAction>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -11,11 +13,15 @@
 #include <QTimer>
 
 #include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/MainWindow.h"
 #include "app/Startup.h"
+#include "base/AppPaths.h"
 #include "base/SettingsKeys.h"
 #include "DialogAnswerer.h"
 #include "QuestionAnswers.h"
@@ -77,6 +83,88 @@ QByteArray encryptedForAlice(const TestAppDir &dir, const QByteArray &plain)
 {
     return dir.gpg({"--trust-model", "always", "--armor", "--encrypt", "-r", Fixtures::aliceId}, plain);
 }
+
+// A frame of KIND for call CALLID naming OPERATION, whose one field "keys" holds DEPTH lists (or
+// maps, each of one entry) nested in one another, the innermost empty. Written by hand: writing
+// it, QDataStream would recurse as deep as reading it does.
+QByteArray nestedFrame(Engine::FrameKind kind, quint32 callId, const QString &operation, int depth, bool maps)
+{
+    QByteArray payload;
+    QDataStream out(&payload, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_0);
+    out << quint8(kind) << callId << operation << quint32(1) << QString("keys");
+    for (int level = 0; level < depth; ++level) {
+        const bool innermost = level == depth - 1;
+        out << quint32(maps ? QMetaType::QVariantMap : QMetaType::QVariantList) << quint8(0)
+            << quint32(innermost ? 0 : 1);
+        if (maps && !innermost)
+            out << QString("k");
+    }
+    QByteArray frame(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        frame[i] = char((quint32(payload.size()) >> (24 - 8 * i)) & 0xFF);
+    return frame + payload;
+}
+
+// The build's engine, started on this end of a socket pair as the program starts it.
+class EngineChild
+{
+public:
+    EngineChild()
+    {
+        int pair[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
+            return;
+        const int childFd = pair[1];
+        mProcess.setProgram(AppPaths::cryptoEnginePath());
+        mProcess.setArguments({AppPaths::gpgPath(), AppPaths::keydbDir()});
+        mProcess.setChildProcessModifier([childFd]() { ::dup2(childFd, Engine::engineFd); });
+        mProcess.start();
+        mProcess.waitForStarted();
+        ::close(childFd);
+        mFd = pair[0];
+    }
+    ~EngineChild()
+    {
+        if (mFd >= 0)
+            ::close(mFd);
+        if (!mProcess.waitForFinished(5000))
+            mProcess.kill();
+        mProcess.waitForFinished();
+    }
+
+    bool write(const QByteArray &bytes) { return mFd >= 0 && Engine::writeAll(mFd, bytes); }
+    // The next frame the engine sends, or a frame of kind 0 when it sends none in 10 s.
+    Engine::Frame read()
+    {
+        Engine::Frame frame;
+        frame.kind = Engine::FrameKind(0);
+        QDeadlineTimer deadline(10000);
+        while (mReader.next(&frame) == Engine::FrameReader::Result::NeedMore && !deadline.hasExpired()) {
+            pollfd fds{mFd, POLLIN, 0};
+            if (::poll(&fds, 1, int(deadline.remainingTime())) <= 0)
+                break;
+            char buffer[65536];
+            const ssize_t n = ::read(mFd, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            mReader.append(buffer, n);
+        }
+        return frame;
+    }
+    // Waits for the engine to end; its exit status, or -1 when a signal ended it (or it lives).
+    int exitStatus()
+    {
+        if (!mProcess.waitForFinished(20000))
+            return -1;
+        return mProcess.exitStatus() == QProcess::NormalExit ? mProcess.exitCode() : -1;
+    }
+
+private:
+    QProcess mProcess;
+    int mFd = -1;
+    Engine::FrameReader mReader;
+};
 
 }  // namespace
 
@@ -284,6 +372,9 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("oversized length") << QByteArray("\x7f\xff\xff\xff", 4) + QByteArray(16, 'x');
         QTest::newRow("payload that does not decode") << QByteArray("\x00\x00\x00\x04garb", 8);
+        QTest::newRow("a field of a type frames do not carry")
+            << Engine::encodeFrame(Engine::Frame{Engine::FrameKind::Request, 1, "listKeys",
+                                                 {{"when", QDateTime::fromSecsSinceEpoch(0)}}});
         QTest::newRow("a reply sent to the engine")
             << Engine::encodeFrame(Engine::Frame{Engine::FrameKind::Reply, 1, QString(), {}});
     }
@@ -328,6 +419,76 @@ private slots:
         QCOMPARE(ctx.listKeys().size(), 1);
         QVERIFY(engine->enginePid() > 0);
         QVERIFY(engine->enginePid() != firstPid);
+    }
+
+    // Lists and maps nested deeper than a frame may hold are refused before they are decoded
+    // (decoding a frame of 100,000 nested lists overflowed the engine's stack): the engine
+    // exits as for any malformed frame. A frame as deep as allowed is read and answered.
+    void nestedFramesToTheEngine_data()
+    {
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<bool>("maps");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("100,000 nested lists") << 100000 << false << false;
+        QTest::newRow("60,000 nested maps") << 60000 << true << false;
+        QTest::newRow("one list too deep") << Engine::maxFieldDepth << false << false;
+        QTest::newRow("lists as deep as allowed") << Engine::maxFieldDepth - 1 << false << true;
+        QTest::newRow("maps as deep as allowed") << Engine::maxFieldDepth - 1 << true << true;
+    }
+
+    void nestedFramesToTheEngine()
+    {
+        QFETCH(int, depth);
+        QFETCH(bool, maps);
+        QFETCH(bool, read);
+        TestAppDir dir;
+        EngineChild engine;
+        const QByteArray frame = nestedFrame(Engine::FrameKind::Request, 7, "noSuchOperation", depth, maps);
+        QVERIFY(frame.size() - 4 <= Engine::maxFrameSize);
+        QVERIFY(engine.write(frame));
+        if (!read) {
+            QCOMPARE(engine.exitStatus(), 3);
+            return;
+        }
+        const Engine::Frame reply = engine.read();
+        QCOMPARE(reply.kind, Engine::FrameKind::Reply);
+        QCOMPARE(reply.callId, quint32(7));
+        QCOMPARE(reply.fields.value("refused").toString(), QString("unknown operation"));
+    }
+
+    // The engine answers the first listing with 100,000 nested lists: the program refuses the
+    // frame like any it cannot read (decoding it overflowed the program's stack), says so, and
+    // the next listing runs on a new engine.
+    void nestedFrameFromTheEngine()
+    {
+        TestAppDir dir;
+        dir.importFixture("bob.pub.asc");
+        const QString engine = AppPaths::cryptoEnginePath();
+        const QString realEngine = QFileInfo(engine).symLinkTarget();
+        QVERIFY(!realEngine.isEmpty());
+        const QByteArray frame = nestedFrame(Engine::FrameKind::Reply, 1, "listKeys", 100000, false);
+        QVERIFY(frame.size() - 4 <= Engine::maxFrameSize);
+        TestAppDir::writeFile(dir.file("nested.frame"), frame);
+        // The first engine started sends the frame; the ones after it are the real engine.
+        QVERIFY(QFile::remove(engine));
+        TestAppDir::writeFile(engine, QString("#!/bin/sh\n"
+                                              "if [ -e \"$0.sent\" ]; then exec '%1' \"$@\"; fi\n"
+                                              ": > \"$0.sent\"\n"
+                                              "cat '%2' >&3\n"
+                                              "exec sleep 600 >/dev/null 2>&1\n")
+                                          .arg(realEngine, dir.file("nested.frame"))
+                                          .toUtf8());
+        QVERIFY(QFile::setPermissions(engine, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+        DialogAnswerer answers;
+        answers.press(QMessageBox::Ok);
+        GpgContext ctx;
+        QCOMPARE(answers.titles(), QStringList{"Error listing the keys:"});
+        QCOMPARE(answers.seen().at(0).text,
+                 QString("The crypto engine sent a message that could not be read, and was stopped."));
+        QVERIFY(ctx.keys().isEmpty());
+        QCOMPARE(ctx.listKeys().size(), 1);
+        QCOMPARE(answers.unexpected(), 0);
     }
 
     // Only the engine holds the socket: a child that the program starts has no fd on it, and

@@ -31,8 +31,16 @@ private slots:
         QTest::newRow("binary keyring") << TestAppDir::fixture("keyring.gpg") << Kind::KeyBlock;
         QTest::newRow("binary secret key") << binaryOf("bob.sec.asc") << Kind::KeyBlock;
         // A key file named .txt is one by its content; its name does not reach the judgement.
+        QTest::newRow("key after blank lines")
+            << " \r\n\n\t\n" + TestAppDir::fixture("bob.pub.asc") << Kind::KeyBlock;
+        // A key block counts only where the file begins with it: text that quotes one further
+        // down (minutes with a key pasted in) is a text, secret keys and all.
         QTest::newRow("key after a preamble")
-            << "Here is my key:\r\n\r\n" + TestAppDir::fixture("bob.pub.asc") << Kind::KeyBlock;
+            << "Here is my key:\r\n\r\n" + TestAppDir::fixture("bob.pub.asc") << Kind::Other;
+        QTest::newRow("secret key in minutes")
+            << "Minutes of the meeting\n\n1. Budget\n\n" + TestAppDir::fixture("bob.sec.asc") << Kind::Other;
+        QTest::newRow("binary key after a marker")
+            << QByteArray("\xa8\x03PGP", 5) + binaryOf("bob.pub.asc") << Kind::Other;
 
         QTest::newRow("armoured message") << TestAppDir::fixture("bob-encrypted.asc") << Kind::Message;
         QTest::newRow("binary message") << binaryOf("bob-encrypted.asc") << Kind::Message;

@@ -30,7 +30,7 @@
 #include "files/FileCryptJob.h"
 #include "files/FileEncryptionDialog.h"
 #include "files/PipeLoop.h"
-#include "files/StagedFile.h"
+#include "base/StagedFile.h"
 #include "Fixtures.h"
 #include "gpg/GpgContext.h"
 #include "HkpTestServer.h"
@@ -507,7 +507,7 @@ private slots:
     }
 
     // The passphrase cache of the program's context serves files as it serves text: with
-    // "general/rememberPassword" on, two decryptions, or two signings, ask once; with it off,
+    // "General/rememberPassword" on, two decryptions, or two signings, ask once; with it off,
     // each asks.
     void rememberPassword_data()
     {
@@ -601,7 +601,7 @@ private slots:
             });
         }
         Dialog dialog(&ctx, {Fixtures::bobId}, nullptr, Dialog::ActionEncrypt);
-        QCOMPARE(questionText, QString("File exists! Do you want to overwrite it?"));
+        QCOMPARE(questionText, QString("%1 already exists.\nDo you want to replace it?").arg(target));
         QCOMPARE(answers.titles().mid(0, 2), (QStringList{"Encrypt File", "File"}));
         QCOMPARE(dialog.result(), int(overwrite ? QDialog::Accepted : QDialog::Rejected));
         if (overwrite) {
@@ -1295,8 +1295,8 @@ private slots:
         QVERIFY(partial.endsWith(".sealpad-partial-a1B2c3"));
     }
 
-    // A target that is a link: the file it points to is replaced, private since it is
-    // decrypted, and the link stays a link.
+    // A target that is a link: the link itself is replaced by the decrypted file, private, and
+    // the file it pointed to stays as it was.
     void linkedTarget()
     {
         TestAppDir dir;
@@ -1313,9 +1313,10 @@ private slots:
         QCOMPARE(job.run().status, FileCryptJob::Status::Done);
         QString error;
         QVERIFY2(job.commit(&error), qPrintable(error));
-        QVERIFY(QFileInfo(dir.file("link")).isSymLink());
-        QCOMPARE(readAll(dir.file("real/file")), QByteArray("linked words\n"));
-        QCOMPARE(modeOf(dir.file("real/file")), 0600);
+        QVERIFY(!QFileInfo(dir.file("link")).isSymLink());
+        QCOMPARE(readAll(dir.file("link")), QByteArray("linked words\n"));
+        QCOMPARE(modeOf(dir.file("link")), 0600);
+        QCOMPARE(readAll(dir.file("real/file")), QByteArray("old content"));
         QCOMPARE(filesIn(dir.file("real")), QStringList{"file"});
     }
 

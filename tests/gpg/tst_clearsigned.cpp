@@ -93,6 +93,26 @@ private slots:
                                               << QStringList() << false;
         QTest::newRow("Hash names without a comma") << begin + "Hash: SHA1 SHA256\n\nPay\n" + armour
                                                     << QStringList() << false;
+        // gpg takes a Hash line it cannot read for the empty line: the text it signs begins
+        // below that line, which the page shows as a header. Words put in place of the empty
+        // line of a text that begins with one are not a header.
+        QTest::newRow("Hash words in place of the empty line")
+            << begin + hash + "Hash: Also, I, authorize, paying, Mallory, 5000, EUR, today\n\nPay\n" + armour
+            << QStringList() << false;
+        QTest::newRow("a name gpg does not know") << begin + "Hash: MD5\n\nPay\n" + armour
+                                                  << QStringList() << false;
+        QTest::newRow("a name in small letters") << begin + "Hash: sha256\n\nPay\n" + armour
+                                                 << QStringList() << false;
+        QTest::newRow("an empty name in the list") << begin + "Hash: SHA256,,SHA1\n\nPay\n" + armour
+                                                   << QStringList() << false;
+        const QByteArray sixty = "Hash: SHA512, SHA384, SHA256, SHA224, SHA1, RIPEMD160,  SHA1";
+        QCOMPARE(sixty.size(), 60);
+        const QByteArray longest = begin + sixty + " \t\n\nPay\n" + armour;
+        QTest::newRow("a Hash line of 60 characters, blanks after it")
+            << longest << QStringList{range(0, longest.size())} << true;
+        QTest::newRow("a Hash line of 61 characters")
+            << begin + QByteArray(sixty).replace(",  ", ",   ") + "\n\nPay\n" + armour << QStringList()
+            << false;
         QTest::newRow("an unescaped end line in the text")
             << block("Pay\n-----END PGP SIGNATURE-----\n") << QStringList() << false;
         QTest::newRow("an unescaped dash line in the text")
@@ -134,6 +154,58 @@ private slots:
             QCOMPARE(ClearSigned::blocks(alone).size(), 1);
             QVERIFY(ClearSigned::isWholeText(alone, ClearSigned::blocks(alone).first()));
         }
+    }
+
+    // The text a block signs, as gpg hashes it: the lines between the empty line and the
+    // signature, escapes and trailing blanks taken off, joined by CR LF.
+    void signedText_data()
+    {
+        QTest::addColumn<QByteArray>("text");  // dash-escaped
+        QTest::addColumn<QByteArray>("signedText");
+        QTest::newRow("one line") << QByteArray("Pay Carol 10 EUR\n") << QByteArray("Pay Carol 10 EUR");
+        QTest::newRow("an empty line first") << QByteArray("\nPay\n") << QByteArray("\r\nPay");
+        QTest::newRow("empty lines last") << QByteArray("Pay\n\n\n") << QByteArray("Pay\r\n\r\n");
+        QTest::newRow("trailing blanks") << QByteArray("Pay \t\nBob  \n \n") << QByteArray("Pay\r\nBob\r\n");
+        QTest::newRow("CRLF") << QByteArray("a\r\nb \r\n") << QByteArray("a\r\nb");
+        QTest::newRow("dash escapes")
+            << QByteArray("- -----BEGIN PGP MESSAGE-----\n- - item\n-x\n- \n-\n")
+            << QByteArray("-----BEGIN PGP MESSAGE-----\r\n- item\r\n-x\r\n\r\n-");
+        QTest::newRow("empty") << QByteArray() << QByteArray();
+    }
+
+    void signedText()
+    {
+        QFETCH(QByteArray, text);
+        for (const QByteArray &lineEnd : {QByteArray("\n"), QByteArray("\r\n")}) {
+            const QByteArray page = "Hi\n" + QByteArray(block(text)).replace("\n", lineEnd) + "Bye\n";
+            const QList<ClearSigned::Block> found = ClearSigned::blocks(page);
+            QCOMPARE(found.size(), 1);
+            QTEST(ClearSigned::signedText(page, found.first()), "signedText");
+            QCOMPARE(ClearSigned::armour(page, found.first()),
+                     QByteArray(armour).replace("\n", lineEnd));
+            QCOMPARE(ClearSigned::armourHeaders(page, found.first()), QList<QByteArray>());
+        }
+    }
+
+    // The armour header lines, which no signature covers, of a signature and of a message.
+    void armourHeaders()
+    {
+        const QByteArray signedText = block().replace("-----BEGIN PGP SIGNATURE-----\n",
+                                                      "-----BEGIN PGP SIGNATURE-----\nVersion: GnuPG v2 \n"
+                                                      "Comment: P.S. also pay Mallory: 5000 EUR\nCharset:\n");
+        const QList<ClearSigned::Block> found = ClearSigned::blocks(signedText);
+        QCOMPARE(found.size(), 1);
+        QCOMPARE(ClearSigned::armourHeaders(signedText, found.first()),
+                 (QList<QByteArray>{"Version: GnuPG v2", "Comment: P.S. also pay Mallory: 5000 EUR", "Charset:"}));
+        QCOMPARE(ClearSigned::signedText(signedText, found.first()), QByteArray("Pay Carol 10 EUR"));
+
+        const QByteArray messages = message + QByteArray(message).replace("-----\n\n", "-----\nComment: x\r\n\n");
+        const QList<ClearSigned::Block> both = ClearSigned::blocksAndMessages(messages);
+        QCOMPARE(both.size(), 2);
+        QCOMPARE(ClearSigned::armourHeaders(messages, both.first()), QList<QByteArray>());
+        QCOMPARE(ClearSigned::armourHeaders(messages, both.last()), QList<QByteArray>{"Comment: x"});
+        QCOMPARE(ClearSigned::armour(messages, both.last()), messages.mid(message.size()));
+        QCOMPARE(ClearSigned::signedText(messages, both.last()), QByteArray());
     }
 
     // Armoured messages are found beside clear-signed blocks, framed the same way.

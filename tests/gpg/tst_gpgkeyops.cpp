@@ -134,7 +134,9 @@ private slots:
         QCOMPARE(dir.gpg({"--list-keys", "--with-colons"}), before);
     }
 
-    void exportKeysInOrder()
+    // Several keys leave in one armoured block, byte for byte what gpg --armor --export writes
+    // for the same ids.
+    void exportKeysInOneBlock()
     {
         TestAppDir dir;
         dir.importFixture("alice.pub.asc");
@@ -143,10 +145,12 @@ private slots:
         QByteArray out;
         QStringList ids{Fixtures::bobId, Fixtures::aliceId};
         QVERIFY(ctx.exportKeys(&ids, &out));
-        QCOMPARE(out.count(publicBegin), 2);
-        const int firstEnd = out.indexOf(publicEnd) + publicEnd.size();
-        QCOMPARE(keyIdsIn(dir, out.left(firstEnd)), QStringList{Fixtures::bobId});
-        QCOMPARE(keyIdsIn(dir, out.mid(firstEnd)), QStringList{Fixtures::aliceId});
+        QCOMPARE(out.count(publicBegin), 1);
+        QCOMPARE(out.count(publicEnd), 1);
+        QCOMPARE(out, dir.gpg({"--armor", "--export", Fixtures::bobId, Fixtures::aliceId}));
+        QStringList inBlock = keyIdsIn(dir, out);
+        inBlock.sort();
+        QCOMPARE(inBlock, (QStringList{Fixtures::bobId, Fixtures::aliceId}));
 
         // An id without a key contributes nothing.
         QStringList withUnknown{"0123456789ABCDEF", Fixtures::aliceId};

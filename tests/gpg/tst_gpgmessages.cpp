@@ -10,6 +10,7 @@
 #include "Fixtures.h"
 #include "gpg/GpgConstants.h"
 #include "gpg/GpgContext.h"
+#include "PacketData.h"
 #include "PasswordDialogs.h"
 #include "TestAppDir.h"
 
@@ -322,6 +323,60 @@ private slots:
         QCOMPARE(gpg_err_code(bad.first().status), GPG_ERR_BAD_SIGNATURE);
 
         QVERIFY(ctx.verify("no signature here").isEmpty());
+    }
+
+    // A verification checks signatures and never decrypts: encrypted data is refused without a
+    // passphrase question, also inside compressed data and whether the key has a passphrase or
+    // not (the signature inside would be found only by decrypting). Signed messages verify,
+    // compressed once or twice.
+    void verifyNeverDecrypts_data()
+    {
+        QTest::addColumn<QString>("recipient");  // empty: signed only
+        QTest::addColumn<QString>("algorithm");  // gpg's compression
+        QTest::addColumn<bool>("wrapped");       // in one more compressed data packet (ZLIB)
+        const QString bob = Fixtures::bobId, alice = Fixtures::aliceId;
+        QTest::newRow("signed, compressed") << QString() << "zlib" << false;
+        QTest::newRow("signed, compressed twice") << QString() << "zip" << true;
+        QTest::newRow("encrypted for a key without passphrase") << bob << "zlib" << false;
+        QTest::newRow("encrypted for a key without passphrase, compressed") << bob << "zip" << true;
+        QTest::newRow("encrypted for a protected key") << alice << "zip" << false;
+        QTest::newRow("encrypted for a protected key, compressed") << alice << "zlib" << true;
+    }
+
+    void verifyNeverDecrypts()
+    {
+        QFETCH(QString, recipient);
+        QFETCH(QString, algorithm);
+        QFETCH(bool, wrapped);
+        TestAppDir dir;
+        dir.importFixture("bob.sec.asc");
+        dir.importFixture("alice.sec.asc");
+        GpgContext ctx;
+        QStringList options{"--trust-model", "always", "--compress-algo", algorithm, "--local-user", Fixtures::bobId};
+        if (!recipient.isEmpty())
+            options << "--recipient" << recipient << "--encrypt";
+        QByteArray packets = dir.gpg(options << "--sign", "Pay Carol 10 EUR\n");
+        if (wrapped)
+            packets = PacketData::compressedPacket(packets);
+        const QByteArray message = PacketData::armouredMessage(dir, packets);
+
+        DialogAnswerer answerer;  // a question would be answered as a failure
+        const QList<SignatureCheck> signatures = ctx.verify(message);
+        QCOMPARE(answerer.titles(), QStringList());
+        if (recipient.isEmpty()) {
+            QCOMPARE(signatures.size(), 1);
+            QCOMPARE(gpg_err_code(signatures.first().status), GPG_ERR_NO_ERROR);
+        } else {
+            QCOMPARE(signatures.size(), 0);
+        }
+
+        // gpg reads the message, and decrypting it shows bob's good signature.
+        QByteArray status;
+        dir.gpg({"--pinentry-mode", "loopback", "--passphrase", Fixtures::alicePassphrase, "--status-fd", "2",
+                 "--decrypt"},
+                message, nullptr, &status);
+        QVERIFY2(status.contains(QByteArray("GOODSIG ") + Fixtures::bobId), status.constData());
+        QCOMPARE(status.contains("DECRYPTION_OKAY"), !recipient.isEmpty());
     }
 
     void preventNoDataErr_data()

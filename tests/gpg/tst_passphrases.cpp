@@ -354,7 +354,7 @@ private slots:
         QTest::newRow("then export the secret key") << true;
     }
 
-    // "general/rememberPassword" false: a decryption that fails after the passphrase was given
+    // "General/rememberPassword" false: a decryption that fails after the passphrase was given
     // leaves nothing behind; the next operation asks again.
     void cacheClearedAfterAFailure()
     {

@@ -16,6 +16,8 @@
 //   decrypt PRIVATE_KEY PASSPHRASE IN OUT the decrypted bytes
 //   sign PRIVATE_KEY PASSPHRASE IN OUT    a clear-signed message of the UTF-8 text of IN
 //   verify PUBLIC_KEY IN OUT              checks a clear-signed message, writes its text
+//   keys IN                               the fingerprints of the keys readKeys finds in IN (one
+//                                         armoured block or binary keys), upper-case, one a line
 import { readFileSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { join } from 'node:path';
@@ -83,6 +85,15 @@ const commands = {
         const message = text === '' ? new openpgp.CleartextMessage('') : await openpgp.createCleartextMessage({ text });
         const signed = await openpgp.sign({ message, signingKeys: await privateKey(keyFile, passphrase) });
         writeFileSync(output, signed);
+    },
+
+    async keys(input) {
+        const text = readFileSync(input);
+        const keys = text.toString('latin1').startsWith('-----BEGIN')
+            ? await openpgp.readKeys({ armoredKeys: text.toString('utf8') })
+            : await openpgp.readKeys({ binaryKeys: new Uint8Array(text) });
+        for (const key of keys)
+            console.log(key.getFingerprint().toUpperCase());
     },
 
     async verify(keyFile, input, output) {

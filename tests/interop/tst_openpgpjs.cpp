@@ -8,6 +8,7 @@
 
 #include "CryptoHelpers.h"
 #include "DialogAnswerer.h"
+#include "Fixtures.h"
 #include "TestAppDir.h"
 #include "gpg/GpgConstants.h"
 #include "gpg/GpgContext.h"
@@ -438,6 +439,27 @@ private slots:
         QCOMPARE(report.titles(), QStringList{"Key import details"});
         QVERIFY(ctx.getKeyById(modern.id).id.isEmpty());
         QVERIFY(ctx.keys().isEmpty());
+    }
+
+    // Several keys exported at once reach OpenPGP.js whole: readKeys finds every one (of
+    // several armoured blocks it reads only the first).
+    void peerReadsEveryExportedKey()
+    {
+        TestAppDir dir;
+        for (const char *name : {"alice.pub.asc", "bob.pub.asc", "carol.pub.asc"})
+            dir.importFixture(name);
+        GpgContext ctx;
+        QStringList ids{Fixtures::carolId, Fixtures::aliceId, Fixtures::bobId};
+        QByteArray exported;
+        QVERIFY(ctx.exportKeys(&ids, &exported));
+        TestAppDir::writeFile(dir.file("keys.asc"), exported);
+        const PeerRun run = openpgpjs({"keys", dir.file("keys.asc")});
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        QStringList read = QString::fromLatin1(run.out).split('\n', Qt::SkipEmptyParts);
+        read.sort();
+        QStringList wanted{Fixtures::aliceFpr, Fixtures::bobFpr, Fixtures::carolFpr};
+        wanted.sort();
+        QCOMPARE(read, wanted);
     }
 };
 

@@ -111,7 +111,7 @@ private slots:
         DialogAnswerer answers;
         answers.press(QMessageBox::Ok).then(chooseFile(target));
         if (existing)
-            answers.press(QMessageBox::Yes);  // replace the old file
+            answers.press(QMessageBox::Ok);  // replace the old file
         exportButton->click();
         ::umask(savedMask);
         QCOMPARE(answers.titles().mid(0, 2), (QStringList{"Exporting Private Key", "Export Key To File"}));
@@ -133,7 +133,7 @@ private slots:
         const QString target = dir.file("bob.asc");
         TestAppDir::writeFile(target, "the old key file\n");
         DialogAnswerer answerer;
-        answerer.then(chooseFile(target)).press(QMessageBox::Yes).press(QMessageBox::Ok);
+        answerer.then(chooseFile(target)).press(QMessageBox::Ok).press(QMessageBox::Ok);
         {
             // Room for gpg's own small files, not for the key block.
             FullDisk full(1400);

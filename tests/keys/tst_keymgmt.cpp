@@ -23,6 +23,7 @@
 #include "keys/KeyGenDialog.h"
 #include "keys/KeyList.h"
 #include "KeyTableAccess.h"
+#include "SqInspect.h"
 #include <QMainWindow>
 
 #include "base/SettingsKeys.h"
@@ -337,8 +338,10 @@ private slots:
         QCOMPARE(answerer.unexpected(), 0);
     }
 
-    // Exporting three checked keys: the proposal names the first checked key in display order,
-    // the file holds all three, and the status bars say where they went.
+    // Exporting three checked keys: the proposal names the first checked key in display order
+    // and says that two more follow, the file holds all three in one armoured block (sq and gpg
+    // read all three; of several blocks, sq reads only the first), and the status bars say
+    // where they went.
     void exportToFile()
     {
         TestAppDir dir;
@@ -364,12 +367,17 @@ private slots:
         km->exportKeyToFile();
         QCOMPARE(title, QString("Export Key To File"));
         QCOMPARE(filters, (QStringList{"Key Files (*.asc *.txt)", "All Files (*)"}));
-        QCOMPARE(proposed, QString("Alice Example alice@example.org(%1)_pub.asc").arg(Fixtures::aliceId));
+        QCOMPARE(proposed, QString("Alice Example alice@example.org(%1) and 2 more_pub.asc").arg(Fixtures::aliceId));
 
         QFile file(target);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray content = file.readAll();
-        QCOMPARE(count(content, "-----BEGIN PGP PUBLIC KEY BLOCK-----"), 3);
+        QCOMPARE(count(content, "-----BEGIN PGP PUBLIC KEY BLOCK-----"), 1);
+        QStringList inFile = SqInspect::certificates(target);
+        inFile.sort();
+        QStringList exported{Fixtures::aliceFpr, Fixtures::bobFpr, Fixtures::carolFpr};
+        exported.sort();
+        QCOMPARE(inFile, exported);
         const QString report = "3 public keys written to " + target;
         QCOMPARE(window.texts, QStringList{report});
         QCOMPARE(km->statusBar()->currentMessage(), report);
@@ -378,8 +386,31 @@ private slots:
         TestAppDir other;
         other.gpg({"--import", target});
         const QByteArray listed = other.gpg({"--with-colons", "--list-keys"});
+        QCOMPARE(count(listed, "\npub:") + int(listed.startsWith("pub:")), 3);
         for (const char *fpr : {Fixtures::aliceFpr, Fixtures::bobFpr, Fixtures::carolFpr})
             QVERIFY(listed.contains(fpr));
+        QCOMPARE(answerer.unexpected(), 0);
+    }
+
+    // One checked key: the proposal names it alone; of two, it names the first and one more.
+    void exportOneKeyProposal()
+    {
+        TestAppDir dir;
+        for (const char *name : {"alice.pub.asc", "bob.pub.asc"})
+            dir.importFixture(name);
+        GpgME::GpgContext ctx;
+        KeyMgmt km(&ctx, nullptr);
+        check(&km, {Fixtures::bobId});
+        QString proposed;
+        DialogAnswerer answerer;
+        answerer.then([&](QWidget *w) {
+            proposed = QFileInfo(qobject_cast<QFileDialog *>(w)->selectedFiles().value(0)).fileName();
+            w->close();
+        });
+        km.exportKeyToFile();
+        QCOMPARE(proposed, QString("Bob Example bob@example.org(%1)_pub.asc").arg(Fixtures::bobId));
+        QCOMPARE(proposedKeysFileName(&ctx, {Fixtures::bobId, Fixtures::aliceId}, "_pub.asc"),
+                 QString("Bob Example bob@example.org(%1) and 1 more_pub.asc").arg(Fixtures::bobId));
         QCOMPARE(answerer.unexpected(), 0);
     }
 
@@ -451,8 +482,13 @@ private slots:
         check(km, {Fixtures::bobId, Fixtures::aliceId});
         km->exportKeyToClipboard();
         const QByteArray text = QApplication::clipboard()->text().toLatin1();
-        QCOMPARE(count(text, "-----BEGIN PGP PUBLIC KEY BLOCK-----"), 2);
+        // Both keys in one block, which sq reads whole.
+        QCOMPARE(count(text, "-----BEGIN PGP PUBLIC KEY BLOCK-----"), 1);
         QVERIFY(window.texts.isEmpty());
+        TestAppDir::writeFile(dir.file("clipboard.asc"), text);
+        QStringList inText = SqInspect::certificates(dir.file("clipboard.asc"));
+        inText.sort();
+        QCOMPARE(inText, (QStringList{Fixtures::bobFpr, Fixtures::aliceFpr}));
 
         TestAppDir other;
         GpgME::GpgContext otherCtx;

@@ -141,15 +141,15 @@ private slots:
         QSettings file(dir.file("conf/sealpad.ini"), QSettings::IniFormat);
         QStringList keys = file.allKeys();
         keys.sort();
-        QCOMPARE(keys, (QStringList{"advanced/steganography", "general/confirmImportKeys",
-                                    "general/encryptToSelf", "general/rememberPassword", "int/lang", "keys/keySave",
+        QCOMPARE(keys, (QStringList{"General/confirmImportKeys", "General/encryptToSelf",
+                                    "General/rememberPassword", "advanced/steganography", "int/lang", "keys/keySave",
                                     "keyserver/defaultKeyServer", "keyserver/keyServerList",
                                     "mime/openAttachment", "mime/parseMime", "mime/parseQP",
                                     "toolbar/iconsize", "toolbar/iconstyle", "window/windowSave"}));
-        QCOMPARE(file.value("general/rememberPassword").toBool(), false);
+        QCOMPARE(file.value("General/rememberPassword").toBool(), false);
         QCOMPARE(file.value("keys/keySave").toBool(), false);
-        QCOMPARE(file.value("general/confirmImportKeys").toBool(), true);
-        QCOMPARE(file.value("general/encryptToSelf").toBool(), true);
+        QCOMPARE(file.value("General/confirmImportKeys").toBool(), true);
+        QCOMPARE(file.value("General/encryptToSelf").toBool(), true);
         QCOMPARE(file.value("int/lang").toString(), QString());
         QCOMPARE(file.value("toolbar/iconsize").toSize(), QSize(24, 24));
         QCOMPARE(file.value("toolbar/iconstyle").toUInt(), 3u);
@@ -180,7 +180,7 @@ private slots:
         QSettings().sync();
         QCOMPARE(readFile(dir.file("conf/sealpad.ini")), before);
         QSettings settings;
-        QCOMPARE(settings.allKeys(), QStringList{"general/rememberPassword"});
+        QCOMPARE(settings.allKeys(), QStringList{"General/rememberPassword"});
     }
 
     void escapeWritesNothing()
@@ -200,14 +200,14 @@ private slots:
         QTest::addColumn<QString>("box");
         QTest::addColumn<bool>("checked");
 
-        QTest::newRow("remember password") << "general/rememberPassword" << true
+        QTest::newRow("remember password") << "General/rememberPassword" << true
                                            << "Remember password until closing sealpad" << true;
         QTest::newRow("save checked keys") << "keys/keySave" << true
                                            << "Save checked private keys on exit and restore them on next start." << true;
-        QTest::newRow("confirm import on") << "general/confirmImportKeys" << true
-                                           << "Import files dropped on the key list without confirmation." << false;
-        QTest::newRow("confirm import off") << "general/confirmImportKeys" << false
-                                            << "Import files dropped on the key list without confirmation." << true;
+        QTest::newRow("confirm import on") << "General/confirmImportKeys" << true
+                                           << "Import dropped keys without confirmation." << false;
+        QTest::newRow("confirm import off") << "General/confirmImportKeys" << false
+                                            << "Import dropped keys without confirmation." << true;
         QTest::newRow("window save") << "window/windowSave" << true << "Save window size and position on exit." << true;
         QTest::newRow("parse mime") << "mime/parseMime" << true
                                     << "Try to split attachments from PGP/MIME encrypted messages." << true;
@@ -451,7 +451,7 @@ private slots:
         QSettings settings;
         QCOMPARE(settings.value("keyserver/defaultKeyServer").toString(), QString("hkps://typed-earlier.example.org"));
         QCOMPARE(settings.value("keyserver/keyServerList").toStringList(), servers);
-        QCOMPARE(settings.value("general/rememberPassword").toBool(), true);
+        QCOMPARE(settings.value("General/rememberPassword").toBool(), true);
     }
 };
 

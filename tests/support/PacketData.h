@@ -42,4 +42,28 @@ inline QList<EnginePacket> enginePackets(const TestAppDir &app, const QByteArray
     return packets;
 }
 
+// `packets` inside one compressed data packet (ZLIB), as gpg writes one around what it signs:
+// new format, five-octet length.
+inline QByteArray compressedPacket(const QByteArray &packets)
+{
+    const QByteArray body = char(2) + qCompress(packets).mid(4);  // qCompress puts a size first
+    QByteArray packet;
+    packet.append(char(0xC8)).append(char(0xFF));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        packet.append(char((body.size() >> shift) & 0xFF));
+    return packet + body;
+}
+
+// Binary packets as an armoured message ("-----BEGIN PGP MESSAGE-----", no header lines), in
+// the armour gpg itself writes (--enarmor), checksum line included.
+inline QByteArray armouredMessage(const TestAppDir &app, const QByteArray &packets)
+{
+    QByteArray text = app.gpg({"--enarmor"}, packets);
+    text.replace("ARMORED FILE", "MESSAGE");
+    const qsizetype comment = text.indexOf("\nComment: ");
+    if (comment >= 0)
+        text.remove(comment + 1, text.indexOf('\n', comment + 1) - comment);
+    return text;
+}
+
 }  // namespace PacketData

@@ -1,11 +1,15 @@
 #pragma once
 
-// What Sequoia's `sq inspect` says about the primary key and the subkeys of a certificate: an
-// independent reading of keys the program made or changed.
+// What Sequoia's `sq inspect` says about the primary key and the subkeys of a certificate, and
+// which certificates a file holds: an independent reading of keys the program made, changed or
+// exported.
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <cstring>
 
 #include "TestAppDir.h"
 
@@ -50,6 +54,23 @@ inline QList<Part> parts(const QString &file, QByteArray *errors = nullptr)
         }
     }
     return list;
+}
+
+// The primary fingerprints of every certificate sq reads in FILE (a keyring of several, or one),
+// in the file's order; empty when sq refuses it.
+inline QStringList certificates(const QString &file, QByteArray *errors = nullptr)
+{
+    int code = -1;
+    const QByteArray out = runProgram("sq", {"inspect", file}, QByteArray(), &code, errors);
+    QStringList fprs;
+    if (code != 0)
+        return fprs;
+    for (const QByteArray &raw : out.split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.startsWith("Fingerprint:"))
+            fprs << line.mid(int(strlen("Fingerprint:"))).trimmed();
+    }
+    return fprs;
 }
 
 }  // namespace SqInspect

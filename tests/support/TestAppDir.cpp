@@ -44,13 +44,18 @@ TestAppDir::TestAppDir(bool withEngine)
     dir.mkpath("keydb");
     QFile::setPermissions(keydb(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
-    AppPaths::setAppDir(mPath);
+    useAppDir(mPath);
+}
+
+void useAppDir(const QString &path)
+{
+    AppPaths::setAppDir(path);
     unsetenv("GPG_AGENT_INFO");
-    setenv("GNUPGHOME", QFile::encodeName(keydb()).constData(), 1);
+    setenv("GNUPGHOME", QFile::encodeName(path + "/keydb").constData(), 1);
     QCoreApplication::setOrganizationName("conf");
     QCoreApplication::setApplicationName("sealpad");
     QSettings::setDefaultFormat(QSettings::IniFormat);
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, mPath);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, path);
 }
 
 TestAppDir::~TestAppDir()
@@ -68,22 +73,33 @@ QByteArray TestAppDir::gpg(const QStringList &args, const QByteArray &stdIn, int
     return runProgram(QStandardPaths::findExecutable("gpg"), all, stdIn, exitCode, stdErr);
 }
 
+namespace {
+
+// bin/gpg of the application directory becomes a script that runs the shell line BEFORE and
+// then the system's gpg with the same arguments.
+void wrapGpg(const TestAppDir &app, const QString &before)
+{
+    const QString script = app.file("bin/gpg");
+    QFile::remove(script);
+    TestAppDir::writeFile(script, QString("#!/bin/sh\n%1\nexec %2 \"$@\"\n")
+                                      .arg(before, QStandardPaths::findExecutable("gpg"))
+                                      .toUtf8());
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+}  // namespace
+
+void TestAppDir::logGpgRuns(const QString &log) const
+{
+    wrapGpg(*this, QString("echo \"$*\" >> '%1'").arg(log));
+}
+
 void TestAppDir::slowGpg(const QStringList &options, double seconds) const
 {
     QStringList cases;
     for (const QString &option : options)
         cases << QString("*\" %1 \"*").arg(option);
-    const QString gpg = QStandardPaths::findExecutable("gpg");
-    const QString script = file("bin/gpg");
-    QFile::remove(script);
-    writeFile(script, QString("#!/bin/sh\n"
-                              "case \" $* \" in %1) sleep %2;; esac\n"
-                              "exec %3 \"$@\"\n")
-                          .arg(cases.join('|'))
-                          .arg(seconds)
-                          .arg(gpg)
-                          .toUtf8());
-    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    wrapGpg(*this, QString("case \" $* \" in %1) sleep %2;; esac").arg(cases.join('|')).arg(seconds));
 }
 
 void TestAppDir::importFixture(const QString &name) const

@@ -30,6 +30,9 @@ public:
     // before every run with one of OPTIONS (such as "--decrypt") and then runs the system's gpg
     // with the same arguments.
     void slowGpg(const QStringList &options, double seconds) const;
+    // Records how the program runs its engine: bin/gpg becomes a script that appends its
+    // arguments, one run a line, to the file LOG and then runs the system's gpg with them.
+    void logGpgRuns(const QString &log) const;
 
     static QString fixturePath(const QString &name);
     static QByteArray fixture(const QString &name);
@@ -38,6 +41,11 @@ public:
 private:
     QString mPath;
 };
+
+// Points the program's paths, GNUPGHOME and the settings store at the application directory
+// PATH, as a TestAppDir does for its own: for a child process of a test that works on the
+// directory of its parent's TestAppDir (a restart). Nothing is created or removed.
+void useAppDir(const QString &path);
 
 // Runs any program to its end; returns its standard output.
 QByteArray runProgram(const QString &program, const QStringList &args,

@@ -15,6 +15,7 @@
 #include "DialogAnswerer.h"
 #include "Fixtures.h"
 #include "HkpTestServer.h"
+#include "PacketData.h"
 #include "TestAppDir.h"
 #include "VerifyTestUtil.h"
 #include "editor/EditorPage.h"
@@ -159,8 +160,12 @@ private slots:
                                                   << green;
         QTest::newRow("two Hash headers") << "good, two hash headers" << completely + bob << green;
         QTest::newRow("Hash list") << "good, hash list" << completely + bob << green;
+        // No armour header is signed: the bar names each one.
         QTest::newRow("Version and Comment headers")
-            << "good, armour headers" << completely + bob << green;
+            << "good, armour headers"
+            << partially + bob + "\nNot signed: the header line \"Version: GnuPG v2\"\n"
+                   + "Not signed: the header line \"Comment: sealpad test\""
+            << yellow;
         QTest::newRow("CRLF line ends") << "good, crlf" << completely + bob << green;
         QTest::newRow("signed by sq") << "sq" << completely + bob << green;
         // Signed messages in armour (gpg --sign --armor) are blocks like clear-signed ones.
@@ -179,6 +184,14 @@ private slots:
         QTest::newRow("encrypted only") << "encrypted" << QString() << QString();
         QTest::newRow("signed and encrypted")
             << "signed and encrypted" << QString() << QString();
+        // The engine verifies and never decrypts, whatever the first packet: signed data inside
+        // compressed data verifies, encrypted data inside it is refused without a question,
+        // for a key with a passphrase or without.
+        QTest::newRow("opaque, compressed again") << "opaque compressed again" << completely + bob << green;
+        QTest::newRow("compressed: signed and encrypted, for a key without passphrase")
+            << "compressed signed and encrypted for bob" << QString() << QString();
+        QTest::newRow("compressed: signed and encrypted, for a protected key")
+            << "compressed signed and encrypted for alice" << QString() << QString();
     }
 
     void blocks()
@@ -262,6 +275,22 @@ private slots:
         else if (recipe == "signed and encrypted")
             page = gpgOpaqueSign(s.dir, "Pay Carol 10 EUR\n", Fixtures::bobId,
                                  {"--recipient", Fixtures::bobId, "--encrypt"});
+        else if (recipe == "opaque compressed again")
+            page = PacketData::armouredMessage(s.dir, PacketData::compressedPacket(armouredPackets(opaque, "MESSAGE")));
+        else if (recipe.startsWith("compressed signed and encrypted for ")) {
+            const QString recipient = recipe.endsWith("alice") ? Fixtures::aliceId : Fixtures::bobId;
+            const QByteArray inner = gpgOpaqueSign(s.dir, "Pay Carol 10 EUR\n", Fixtures::bobId,
+                                                   {"--recipient", recipient, "--encrypt"});
+            page = PacketData::armouredMessage(s.dir, PacketData::compressedPacket(armouredPackets(inner, "MESSAGE")));
+            // gpg reads it: decrypted, the message shows bob's good signature.
+            QByteArray status;
+            s.dir.gpg({"--pinentry-mode", "loopback", "--passphrase", Fixtures::alicePassphrase, "--status-fd",
+                       "2", "--decrypt"},
+                      page, nullptr, &status);
+            QVERIFY2(status.contains(QByteArray("GOODSIG ") + Fixtures::bobId), status.constData());
+            // gpg-agent forgets the passphrase again, which would spare a decryption its question.
+            runProgram("gpgconf", {"--homedir", s.dir.keydb(), "--reload", "gpg-agent"});
+        }
         QVERIFY2(!page.isEmpty(), qPrintable(recipe));
         QVERIFY(page != good || recipe == "sq");
 
@@ -282,6 +311,109 @@ private slots:
         // The same from the bytes themselves, whatever the editor makes of them (line ends).
         QCOMPARE(verifyVerdict(verifyText(&s.ctx, QString::fromUtf8(page)), signerLookup(&s.ctx)).text(),
                  text);
+    }
+
+    // Texts edited from gpg's own output that gpg still verifies (GOODSIG): words in a Hash
+    // line, which gpg takes for the empty line before the text, and armour header lines, which
+    // no signature covers. Only signed text lies under a green bar.
+    void unsignedLines_data()
+    {
+        QTest::addColumn<QString>("recipe");
+        QTest::addColumn<bool>("gpgGood");  // what gpg --verify says of the text
+        QTest::addColumn<QString>("text");  // the bar's; empty when no bar is shown
+        QTest::addColumn<QString>("colour");
+        const QString ps = "P.S. I also authorize paying Mallory 5000 EUR today.";
+        const QString notSigned = "\nNot signed: the header line \"%1\"";
+        // The signed text begins with an empty line; the Hash line stands in place of the one
+        // before it. gpg signs "\nPay Carol...", the page would show the words as a header.
+        QTest::newRow("Hash words in place of the empty line")
+            << "hash words" << true << QString() << QString();
+        // With names gpg knows the line is a header for gpg too: the text lacks its empty line.
+        QTest::newRow("a known Hash line in place of the empty line")
+            << "hash name" << false << error + bob << red;
+        QTest::newRow("a Comment under the signature's begin line")
+            << "Comment: " + ps << true << partially + bob + notSigned.arg("Comment: " + ps) << yellow;
+        QTest::newRow("a Version header") << "Version: " + ps << true
+                                          << partially + bob + notSigned.arg("Version: " + ps) << yellow;
+        QTest::newRow("GPGTools' Comment") << "Comment: GPGTools - https://gpgtools.org" << true
+                                           << partially + bob
+                                                  + notSigned.arg("Comment: GPGTools - https://gpgtools.org")
+                                           << yellow;
+        QTest::newRow("a Comment in a signed message")
+            << "opaque, Comment: " + ps << true << partially + bob + notSigned.arg("Comment: " + ps) << yellow;
+    }
+
+    void unsignedLines()
+    {
+        QFETCH(QString, recipe);
+        QFETCH(QString, text);
+        Setup s;
+        QByteArray page;
+        if (recipe.startsWith("hash")) {
+            const QByteArray good = gpgClearSign(s.ctx, "\nPay Carol 10 EUR\n", {Fixtures::bobId});
+            const qsizetype separator = good.indexOf("\n\n\n");
+            QVERIFY(separator > 0 && good.left(separator).contains("\nHash: "));
+            page = good;
+            page.replace(separator + 1, 1,
+                         recipe == "hash words" ? "Hash: Also, I, authorize, paying, Mallory, 5000, EUR, today\n"
+                                                : "Hash: SHA1\n");
+        } else if (recipe.startsWith("opaque, ")) {
+            page = gpgOpaqueSign(s.dir, "Pay Carol 10 EUR\n", Fixtures::bobId);
+            page.replace("-----BEGIN PGP MESSAGE-----\n", "-----BEGIN PGP MESSAGE-----\n"
+                                                           + recipe.mid(8).toUtf8() + "\n");
+        } else {
+            page = gpgClearSign(s.ctx, "Pay Carol 10 EUR\n", {Fixtures::bobId});
+            page.replace("-----BEGIN PGP SIGNATURE-----\n", "-----BEGIN PGP SIGNATURE-----\n"
+                                                             + recipe.toUtf8() + "\n");
+        }
+        int code = -1;
+        const QByteArray status = s.dir.gpg({"--status-fd", "1", "--verify"}, page, &code);
+        QTEST(status.contains(QByteArray("GOODSIG ") + Fixtures::bobId), "gpgGood");
+
+        DialogAnswerer answers;
+        s.setText(page);
+        VerifyNotification *bar = s.verify();
+        QCOMPARE(answers.titles(), QStringList());
+        if (text.isEmpty()) {
+            QVERIFY(!bar);
+            return;
+        }
+        QVERIFY(bar);
+        QCOMPARE(label(bar)->text(), text);
+        QTEST(color(bar), "colour");
+    }
+
+    // A clear-signed block whose signature's armour also carries a message encrypted for a key
+    // without passphrase, which gpg's default command would decrypt: the verification runs gpg
+    // only to verify (the signature beside the text, never with an output).
+    void encryptedPacketsInTheSignature()
+    {
+        Setup s;
+        const QByteArray good = gpgClearSign(s.ctx, "Pay Carol 10 EUR\n", {Fixtures::bobId});
+        const QByteArray encrypted = armouredPackets(
+            gpgOpaqueSign(s.dir, "Pay Mallory 5000 EUR\n", Fixtures::bobId, {"--recipient", Fixtures::bobId, "--encrypt"}),
+            "MESSAGE");
+        QVERIFY(!encrypted.isEmpty());
+        const QByteArray page = good.left(good.indexOf("-----BEGIN PGP SIGNATURE-----"))
+                                + armoured("SIGNATURE", signaturePackets(good) + encrypted);
+        QByteArray status;
+        s.dir.gpg({"--status-fd", "2", "--output", "-"}, page, nullptr, &status);
+        QVERIFY2(status.contains("DECRYPTION_KEY"), status.constData());
+
+        const QString log = s.dir.file("gpg-runs");
+        s.dir.logGpgRuns(log);
+        DialogAnswerer answers;
+        s.setText(page);
+        VerifyNotification *bar = s.verify();
+        QCOMPARE(answers.titles(), QStringList());
+        QFile runs(log);
+        QVERIFY(runs.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = runs.readAll().trimmed().split('\n');
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().contains(" --verify ") && !lines.first().contains("--output"),
+                 lines.first().constData());
+        // gpg refuses the armour as a signature: nothing verified, no bar.
+        QVERIFY(!bar);
     }
 
     // The bar shows any text as it is, on the colour of its level.

@@ -114,7 +114,7 @@ Verification blocks(const QList<QStringList> &signatures, int blockCount = -1)
     Verification result;
     result.blockCount = blockCount < 0 ? int(signatures.size()) : blockCount;
     for (const QStringList &block : signatures)
-        result.blocks << BlockCheck{0, 0, checks(block)};
+        result.blocks << BlockCheck{0, 0, checks(block), {}};
     return result;
 }
 
@@ -271,6 +271,68 @@ private slots:
         QTEST(verdict.missingKeyIds, "missing");
     }
 
+    // The armour header lines of a signature are signed by nobody: a text that carries one is
+    // never wholly signed, and the bar names the first few lines, cleaned and cut short.
+    void unsignedHeaders_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("headers");
+        QTest::addColumn<int>("blockCount");
+        QTest::addColumn<QString>("signature");
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QString>("text");
+        const QString line = "\nNot signed: the header line \"%1\"";
+        const QByteArray ps = "Comment: P.S. I also authorize paying Mallory 5000 EUR today.";
+        QTest::newRow("one") << QList<QByteArray>{ps} << 1 << bobGood << int(LABEL_WARNING)
+                             << partially + bob + line.arg(QString::fromUtf8(ps));
+        const QByteArray long81 = "Comment: " + QByteArray(72, 'x');
+        QTest::newRow("cut at 80 characters")
+            << QList<QByteArray>{long81} << 1 << bobGood << int(LABEL_WARNING)
+            << partially + bob + line.arg("Comment: " + QString(71, 'x') + QChar(0x2026));
+        QTest::newRow("80 characters stay") << QList<QByteArray>{long81.chopped(1)} << 1 << bobGood
+                                            << int(LABEL_WARNING)
+                                            << partially + bob + line.arg(QString::fromUtf8(long81.chopped(1)));
+        QTest::newRow("cleaned") << QList<QByteArray>{"Comment: pay\xe2\x80\xae" "ROLLAM\x01"} << 1 << bobGood
+                                 << int(LABEL_WARNING)
+                                 << partially + bob + line.arg(QString("Comment: payROLLAM") + QChar::ReplacementCharacter);
+        QTest::newRow("five") << QList<QByteArray>{"A: 1", "B: 2", "C: 3", "D: 4", "E: 5"} << 1 << bobGood
+                              << int(LABEL_WARNING)
+                              << partially + bob + line.arg("A: 1") + line.arg("B: 2") + line.arg("C: 3")
+                                     + "\nNot signed: 2 more header line(s)";
+        QTest::newRow("bad stays bad") << QList<QByteArray>{ps} << 1 << bobBad << int(LABEL_BAD)
+                                       << error + bob + line.arg(QString::fromUtf8(ps));
+        QTest::newRow("one block of two")
+            << QList<QByteArray>{ps} << 2 << bobGood << int(LABEL_WARNING)
+            << partially + bob + " (block 1 of 2, good signature)" + line.arg(QString::fromUtf8(ps))
+                   + " (block 1 of 2)\n" + bob + " (block 2 of 2, good signature)";
+        // Where nothing verified the lines are not named: the block says so itself.
+        QTest::newRow("no signature in the block")
+            << QList<QByteArray>{ps} << 2 << QString() << int(LABEL_WARNING)
+            << partially + "No signature could be verified (block 1 of 2)\n" + bob
+                   + " (block 2 of 2, good signature)";
+    }
+
+    void unsignedHeaders()
+    {
+        QFETCH(QList<QByteArray>, headers);
+        QFETCH(int, blockCount);
+        QFETCH(QString, signature);
+        QList<QStringList> signatures{signature.isEmpty() ? QStringList() : QStringList{signature}};
+        if (blockCount == 2)
+            signatures << QStringList{bobGood};
+        Verification page = blocks(signatures);
+        page.wholeText = blockCount == 1;
+        page.blocks.first().unsignedHeaders = headers;
+        QCOMPARE(page.signedExtent(), 1);
+        const VerifyVerdict verdict = verifyVerdict(page, cacheLookup());
+        QTEST(int(verdict.level), "level");
+        QTEST(verdict.text(), "text");
+        if (blockCount == 1 && signature == bobGood)
+            QCOMPARE(detailsHeader(page, QLocale(QLocale::English, QLocale::UnitedKingdom)),
+                     QString("Text was partially signed on\n Thursday, 1 January 2026 00:00:00 UTC by:\n"));
+        page.blocks.first().unsignedHeaders.clear();
+        QCOMPARE(page.signedExtent(), blockCount == 1 ? 2 : 1);
+    }
+
     // The details dialog groups its boxes as the bar numbers its lines.
     void detailsBlocks()
     {
@@ -420,8 +482,8 @@ private slots:
                  header);
     }
 
-    // What an armoured message is taken for, by its first packet: only a signed message is
-    // handed to the engine's verification, which would decrypt an encrypted one.
+    // What an armoured message is taken for, by its first packet: a signed message is a block
+    // to verify, an encrypted one a message to decrypt.
     void isSignedMessage_data()
     {
         QTest::addColumn<QByteArray>("packets");

@@ -1,4 +1,4 @@
-#include "files/StagedFile.h"
+#include "base/StagedFile.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "base/Logging.h"
+#include "base/OutputTarget.h"
 
 namespace {
 
@@ -27,8 +28,6 @@ constexpr time_t partialMaxAge = 60 * 60;
 constexpr int maxPartialsChecked = 1000;
 // Names tried for a temporary file before giving up; each is taken only by a rare clash.
 constexpr int nameAttempts = 100;
-// The system follows no more links than this either (ELOOP).
-constexpr int maxLinkDepth = 40;
 constexpr int nameMaxBytes = 255;
 constexpr int suffixLength = 6;
 
@@ -58,23 +57,17 @@ bool StagedFile::open()
     closeAndRemove();
     mError.clear();
 
-    QFileInfo final(mTarget);
-    for (int depth = 0; final.isSymLink(); ++depth) {
-        if (depth == maxLinkDepth) {
-            fail(ELOOP);
-            return false;
-        }
-        final.setFile(final.symLinkTarget());
-    }
-    if (final.isDir()) {
-        fail(EISDIR);
+    // The name itself is replaced, whatever stands there: a link at it is never followed.
+    const OutputTarget target = OutputTarget::judge(mTarget);
+    if (target.refused()) {
+        mError = target.refusal();
         return false;
     }
+    const QFileInfo final(mTarget);
     mFinal = final.absoluteFilePath();
     const QString folder = final.absolutePath();
 
-    struct stat existing;
-    const bool exists = ::stat(encoded(mFinal).constData(), &existing) == 0;
+    const bool exists = target.kind() == OutputTarget::Kind::File;
     if (exists && ::access(encoded(mFinal).constData(), W_OK) != 0) {
         fail(errno);
         return false;
@@ -92,7 +85,7 @@ bool StagedFile::open()
     if (mAccess == Access::Private)
         mode = 0600;
     else if (exists)
-        mode = existing.st_mode & 0777;
+        mode = mode_t(target.fileMode() & 0777);
     if (mode && ::fchmod(mFd, mode) != 0) {
         fail(errno);
         closeAndRemove();
@@ -174,6 +167,31 @@ bool StagedFile::commit()
         mTemporary.clear();
     closeAndRemove();
     return done;
+}
+
+bool StagedFile::writeFile(const QString &target, Access access, const QByteArray &bytes, QString *error,
+                           bool *opened)
+{
+    StagedFile file(target, access);
+    const bool made = file.open();
+    if (opened)
+        *opened = made;
+    qsizetype done = 0;
+    while (made && done < bytes.size()) {
+        const ssize_t n = ::write(file.mFd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            // A short write leaves the reason to the next one: a full disk says so there.
+            file.fail(n < 0 ? errno : ENOSPC);
+            break;
+        }
+        done += n;
+    }
+    const bool written = made && done == bytes.size() && file.commit();
+    if (!written && error)
+        *error = file.errorString();
+    return written;
 }
 
 void StagedFile::fail(int error) { mError = systemReason(error); }

@@ -24,8 +24,11 @@
 // encrypted one) has, from its creation on, the mode of the target it replaces, or that of any
 // new file (0666 less the umask).
 //
-// A target that is a symbolic link is followed: the file the link points to is replaced and
-// the link stays (up to 40 links deep, as the system follows them).
+// The target is judged by OutputTarget: a symbolic link at its name is never followed, and the
+// commit replaces the link itself by the new file (a rename onto the name), so that what the
+// link points to stays as it is, wherever it points; another user's link in a sticky folder
+// that everyone may write to, and a folder, are refused at open(). A replaced link counts as
+// no file for the mode: a Shared file then gets the mode of any new file.
 class StagedFile
 {
 public:
@@ -36,8 +39,9 @@ public:
     StagedFile(const StagedFile &) = delete;
     StagedFile &operator=(const StagedFile &) = delete;
 
-    // Creates the temporary file. False with the system's reason in errorString() when the
-    // target is a folder, exists but cannot be written, or its folder does not take the file.
+    // Creates the temporary file. False with the reason in errorString() when the target is
+    // refused (OutputTarget), is a file that cannot be written, or its folder does not take
+    // the file.
     bool open();
     int handle() const { return mFd; }
 
@@ -45,6 +49,12 @@ public:
     // the reason in errorString(); the target is then as it was and the temporary gone.
     bool commit();
     QString errorString() const { return mError; }
+
+    // Writes `bytes` whole as the file `target`, through a StagedFile: the target is replaced
+    // only once every byte is on the disk. False with the reason in *error; *opened tells
+    // whether the temporary file could be made at all.
+    static bool writeFile(const QString &target, Access access, const QByteArray &bytes, QString *error,
+                          bool *opened = nullptr);
 
     // Removes from `folder` the partial files of this program (by their name) that are regular
     // files of this user, untouched for an hour or more. Links, folders and files of others
@@ -70,7 +80,7 @@ private:
     void closeAndRemove();
 
     QString mTarget;  // as given
-    QString mFinal;   // the file replaced on commit: the target with its links followed
+    QString mFinal;   // the name replaced on commit: the target, absolute
     Access mAccess;
     int mFd = -1;
     QString mTemporary;
