@@ -9,6 +9,7 @@ packages=(
   sq
   clang libclang-rt-dev python3
   patchelf desktop-file-utils appstream nodejs
+  xvfb openbox
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -3436,10 +3436,6 @@ sealpad kann weder verschlüsseln, entschlüsseln, signieren, prüfen noch Schl�
         <translation>OK</translation>
     </message>
     <message>
-        <source>Key not present with id 0x</source>
-        <translation>Kein Schlüssel vorhanden mit der ID 0x</translation>
-    </message>
-    <message>
         <source>Error for key with id 0x</source>
         <translation>Fehler beim Schlüssel mit der ID 0x</translation>
     </message>
@@ -3450,6 +3446,18 @@ sealpad kann weder verschlüsseln, entschlüsseln, signieren, prüfen noch Schl�
     <message>
         <source>Key not present in key list</source>
         <translation>Schlüssel nicht in der Schlüsselliste</translation>
+    </message>
+    <message>
+        <source>Validity:</source>
+        <translation>Gültigkeit:</translation>
+    </message>
+    <message>
+        <source>The signer&apos;s key is not in your keyring</source>
+        <translation>Der Schlüssel des Unterzeichners ist nicht in Ihrem Schlüsselbund</translation>
+    </message>
+    <message>
+        <source>Key ID:</source>
+        <translation>Schlüssel-ID:</translation>
     </message>
 </context>
 <context>
@@ -3465,10 +3473,6 @@ sealpad kann weder verschlüsseln, entschlüsseln, signieren, prüfen noch Schl�
     <message>
         <source>Details</source>
         <translation>Details</translation>
-    </message>
-    <message>
-        <source>Key not present with id 0x</source>
-        <translation>Kein Schlüssel vorhanden mit der ID 0x</translation>
     </message>
     <message>
         <source>Error for key with fingerprint </source>
@@ -3515,8 +3519,48 @@ sealpad kann weder verschlüsseln, entschlüsseln, signieren, prüfen noch Schl�
         <translation>Der entschlüsselte Text wurde signiert von: </translation>
     </message>
     <message>
-        <source> (fully valid)</source>
-        <translation> (voll gültig)</translation>
+        <source>good</source>
+        <translation>gut</translation>
+    </message>
+    <message>
+        <source>partly</source>
+        <translation>teilweise</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>keine</translation>
+    </message>
+    <message>
+        <source>bad</source>
+        <translation>schlecht</translation>
+    </message>
+    <message>
+        <source>your own key</source>
+        <translation>Ihr eigener Schlüssel</translation>
+    </message>
+    <message>
+        <source>fully valid</source>
+        <translation>voll gültig</translation>
+    </message>
+    <message>
+        <source>marginally valid</source>
+        <translation>marginal gültig</translation>
+    </message>
+    <message>
+        <source>not certified — compare the fingerprint</source>
+        <translation>nicht beglaubigt — vergleichen Sie den Fingerabdruck</translation>
+    </message>
+    <message>
+        <source>a key that is not in your keyring, fingerprint %1</source>
+        <translation>einem Schlüssel, der nicht in Ihrem Schlüsselbund ist, Fingerabdruck %1</translation>
+    </message>
+    <message>
+        <source>a key that is not in your keyring, key id %1</source>
+        <translation>einem Schlüssel, der nicht in Ihrem Schlüsselbund ist, Schlüssel-ID %1</translation>
+    </message>
+    <message>
+        <source>File was signed by: </source>
+        <translation>Die Datei wurde signiert von: </translation>
     </message>
     <message>
         <source>Not signed: the header line &quot;%1&quot;</source>

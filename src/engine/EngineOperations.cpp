@@ -244,6 +244,7 @@ void decrypt(Call &call, const QVariantMap &fields)
             e = newDataInto(&dataOut, &sink);
         if (e)
             return e;
+        const SignerUidReader signerUids(call.ctx);
         // Most encrypted mail is signed too: the signatures are checked in the same run.
         e = withSignatures ? gpgme_op_decrypt_verify(call.ctx, dataIn.handle, dataOut.handle)
                            : gpgme_op_decrypt(call.ctx, dataIn.handle, dataOut.handle);
@@ -252,7 +253,7 @@ void decrypt(Call &call, const QVariantMap &fields)
             return e ? e : gpgme_error(GPG_ERR_TOO_LARGE);
         if (wantSignatures && !e && withSignatures) {
             gpgme_verify_result_t verified = gpgme_op_verify_result(call.ctx);
-            signatures = signatureChecks(verified ? verified->signatures : nullptr);
+            signatures = signerUids.checks(verified ? verified->signatures : nullptr);
         }
         gpgme_decrypt_result_t result = gpgme_op_decrypt_result(call.ctx);
         missing = missingSecretKeys(e, result, call.ctx);
@@ -323,13 +324,14 @@ void verify(Call &call, const QVariantMap &fields)
     const QByteArray input = fields.value("input").toByteArray();
     Data dataIn;
     gpgme_error_t err = newDataFrom(&dataIn, input);
+    const SignerUidReader signerUids(call.ctx);
     if (!err)
         err = gpgme_op_verify(call.ctx, dataIn.handle, nullptr, nullptr);
     call.reply.insert("error", uint(err));
     if (err)
         return;
     gpgme_verify_result_t result = gpgme_op_verify_result(call.ctx);
-    call.reply.insert("signatures", signatureBytes(signatureChecks(result ? result->signatures : nullptr)));
+    call.reply.insert("signatures", signatureBytes(signerUids.checks(result ? result->signatures : nullptr)));
 }
 
 // The signatures of a detached bulk "signature" over bulk "signedData": "error", "signatures".
@@ -341,13 +343,14 @@ void verifyDetached(Call &call, const QVariantMap &fields)
     gpgme_error_t err = newDataFrom(&sig, signature);
     if (!err)
         err = newDataFrom(&text, signedData);
+    const SignerUidReader signerUids(call.ctx);
     if (!err)
         err = gpgme_op_verify(call.ctx, sig.handle, text.handle, nullptr);
     call.reply.insert("error", uint(err));
     if (err)
         return;
     gpgme_verify_result_t result = gpgme_op_verify_result(call.ctx);
-    call.reply.insert("signatures", signatureBytes(signatureChecks(result ? result->signatures : nullptr)));
+    call.reply.insert("signatures", signatureBytes(signerUids.checks(result ? result->signatures : nullptr)));
 }
 
 // An import of bulk "input": "error", "info" (GpgImportInformation; its error the reason of the

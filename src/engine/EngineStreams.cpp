@@ -20,14 +20,15 @@ QDataStream &operator>>(QDataStream &in, GpgKey &key)
 
 QDataStream &operator<<(QDataStream &out, const SignatureCheck &check)
 {
-    return out << check.fpr << quint32(check.status) << check.timestamp << qint32(check.validity);
+    return out << check.fpr << quint32(check.status) << check.timestamp << qint32(check.validity)
+               << check.signerUid;
 }
 
 QDataStream &operator>>(QDataStream &in, SignatureCheck &check)
 {
     quint32 status = 0;
     qint32 validity = 0;
-    in >> check.fpr >> status >> check.timestamp >> validity;
+    in >> check.fpr >> status >> check.timestamp >> validity >> check.signerUid;
     check.status = status;
     check.validity = validity;
     return in;

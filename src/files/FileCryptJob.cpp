@@ -339,13 +339,14 @@ gpgme_error_t FileCryptJob::verifyOnce(gpgme_ctx_t ctx, Result *result)
     if (!err)
         err = GpgME::GpgContext::checkErr(gpgme_data_new_from_mem(&signature.handle, mSignature.constData(),
                                                                   size_t(mSignature.size()), 0));
+    const SignerUidReader signerUids(ctx);
     if (!err)
         err = GpgME::GpgContext::checkErr(gpgme_op_verify_start(ctx, signature.handle, in.handle, nullptr));
     if (!err)
         err = loop.run();
     gpgme_verify_result_t verified = err ? nullptr : gpgme_op_verify_result(ctx);
     if (verified && verified->signatures) {
-        result->verification = wholeMessageVerification(signatureChecks(verified->signatures));
+        result->verification = wholeMessageVerification(signerUids.checks(verified->signatures));
         return 0;
     }
     GpgME::GpgContext::checkErr(err);
@@ -368,6 +369,7 @@ gpgme_error_t FileCryptJob::decryptOnce(gpgme_ctx_t ctx, Result *result)
         err = GpgME::GpgContext::checkErr(gpgme_data_set_flag(out.handle, "sensitive", "1"));
     // Decrypting with verification: an input that is only signed then gives its content and
     // signatures instead of a bare "No data".
+    const SignerUidReader signerUids(ctx);
     if (!err)
         err = GpgME::GpgContext::checkErr(gpgme_op_decrypt_verify_start(ctx, in.handle, out.handle));
     if (err)
@@ -382,12 +384,12 @@ gpgme_error_t FileCryptJob::decryptOnce(gpgme_ctx_t ctx, Result *result)
         err = gpgme_error(GPG_ERR_TRUNCATED);
     if (gpg_err_code(err) == GPG_ERR_NO_DATA && verified && verified->signatures) {
         result->signedOnly = true;
-        result->verification = wholeMessageVerification(signatureChecks(verified->signatures));
+        result->verification = wholeMessageVerification(signerUids.checks(verified->signatures));
         return 0;
     }
     // Encrypted and signed: the signatures go with the plaintext.
     if (!err && verified && verified->signatures)
-        result->verification = wholeMessageVerification(signatureChecks(verified->signatures));
+        result->verification = wholeMessageVerification(signerUids.checks(verified->signatures));
     GpgME::GpgContext::checkErr(err);
     gpgme_decrypt_result_t decrypted = gpgme_op_decrypt_result(ctx);
     if (!err && !(decrypted && decrypted->unsupported_algorithm))

@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
-#include <QPalette>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -29,6 +28,7 @@
 #include "keys/KeyList.h"
 #include "keys/KeyServerImportDialog.h"
 #include "keys/Recipients.h"
+#include "verify/VerifyLevelLook.h"
 #include "verify/VerifyVerdict.h"
 
 namespace {
@@ -55,8 +55,9 @@ void showFailure(QWidget *parent, const FileCryptJob::Result &result)
 // missing, the box offers to fetch it from the keyserver, as the bar does; the import runs on
 // with its report after the box and the file dialog have closed.
 void showVerified(GpgME::GpgContext *context, const QString &title, const QString &lead,
-                  const Verification &verification)
+                  Verification verification)
 {
+    verification.file = true;
     const VerifyVerdict verdict = verifyVerdict(verification, signerLookup(context));
     QMessageBox::Icon icon = QMessageBox::Critical;
     if (verdict.level == LABEL_GOOD)
@@ -68,10 +69,7 @@ void showVerified(GpgME::GpgContext *context, const QString &title, const QStrin
     box.setTextFormat(Qt::PlainText);
     box.setProperty("verifyLevel", int(verdict.level));
     if (auto *label = box.findChild<QLabel *>("qt_msgbox_label")) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::Window, QColor(verifyLabelColor(verdict.level)));
-        label->setPalette(palette);
-        label->setAutoFillBackground(true);
+        setVerifyLevelLook(label, verdict.level);
         label->setMargin(6);
     }
     QPushButton *importButton = nullptr;

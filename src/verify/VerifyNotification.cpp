@@ -1,25 +1,28 @@
 #include "verify/VerifyNotification.h"
 
 #include <QAction>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QPalette>
 #include <QPushButton>
+#include <QStyle>
 #include <QTextEdit>
 
 #include "editor/TextEdit.h"
 #include "gpg/GpgContext.h"
 #include "keys/KeyServerImportDialog.h"
 #include "verify/VerifyDetailsDialog.h"
+#include "verify/VerifyLevelLook.h"
 
 VerifyNotification::VerifyNotification(QWidget *parent, GpgME::GpgContext *ctx, KeyList *keyList,
                                        QTextEdit *edit, VerificationSource source)
     : QWidget(parent), detailsMenu(new QMenu(this)),
       importAction(new QAction(tr("Import missing key from Keyserver"), this)),
       detailsAction(new QAction(tr("Show detailed verify information"), this)),
-      detailsButton(new QPushButton(tr("Details"), this)), verifyLabel(new QLabel(this)),
-      context(ctx), keyList(keyList), textEditor(edit), mSource(std::move(source))
+      detailsButton(new QPushButton(tr("Details"), this)), mPanel(new QFrame(this)),
+      mIcon(new QLabel(mPanel)), verifyLabel(new QLabel(mPanel)), context(ctx), keyList(keyList),
+      textEditor(edit), mSource(std::move(source))
 {
     // A closed bar describes a text that is gone: it is not kept.
     setAttribute(Qt::WA_DeleteOnClose);
@@ -27,16 +30,26 @@ VerifyNotification::VerifyNotification(QWidget *parent, GpgME::GpgContext *ctx, 
     detailsAction->setObjectName("detailsAction");
     detailsButton->setObjectName("detailsButton");
     verifyLabel->setObjectName("verifyLabel");
+    mPanel->setObjectName("verifyPanel");
+    mIcon->setObjectName("verifyIcon");
     // Names and addresses come from signatures and keys: never markup.
     verifyLabel->setTextFormat(Qt::PlainText);
+    // A long line (a signer, the validity words, a fingerprint) wraps rather than widening
+    // the window.
+    verifyLabel->setWordWrap(true);
 
     detailsMenu->addAction(detailsAction);
     detailsMenu->addAction(importAction);
     detailsButton->setMenu(detailsMenu);
 
+    // The icon and the text on the level's colour, the button beside them.
+    auto *panelLayout = new QHBoxLayout(mPanel);
+    panelLayout->setContentsMargins(4, 2, 4, 2);
+    panelLayout->addWidget(mIcon, 0);
+    panelLayout->addWidget(verifyLabel, 1);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(10, 0, 0, 0);
-    layout->addWidget(verifyLabel, 2);
+    layout->addWidget(mPanel, 2);
     layout->addWidget(detailsButton, 0);
 
     connect(context, &GpgME::GpgContext::keyDBChanged, this, &VerifyNotification::refresh);
@@ -63,10 +76,12 @@ bool VerifyNotification::refresh()
 void VerifyNotification::setVerifyLabel(QString text, verify_label_status status)
 {
     verifyLabel->setText(text);
-    QPalette palette = verifyLabel->palette();
-    palette.setColor(QPalette::Window, QColor(verifyLabelColor(status)));
-    verifyLabel->setAutoFillBackground(true);
-    verifyLabel->setPalette(palette);
+    setVerifyLevelLook(mPanel, status);
+    const int iconSize = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
+    mIcon->setPixmap(verifyLevelIcon(status, iconSize, devicePixelRatioF()));
+    const QString word = verifyLevelWord(status);
+    mIcon->setToolTip(word);
+    mIcon->setAccessibleName(word);
 }
 
 void VerifyNotification::showNoSignature()

@@ -7,6 +7,7 @@
 
 class KeyList;
 class QAction;
+class QFrame;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -42,6 +43,7 @@ public:
     VerifyNotification(QWidget *parent, GpgME::GpgContext *ctx, KeyList *keyList, QTextEdit *edit,
                        VerificationSource source = {});
 
+    // Shows TEXT on the colour of STATUS, with the status's icon and word beside it.
     void setVerifyLabel(QString text, verify_label_status status);
     void showImportAction(bool visible);
     // Makes the bar the short grey note "This text holds no signature.", without the Details
@@ -67,6 +69,9 @@ private:
     QAction *importAction;
     QAction *detailsAction;
     QPushButton *detailsButton;
+    // The level's icon and the result text, on the level's colour (see VerifyLevelLook.h).
+    QFrame *mPanel;
+    QLabel *mIcon;
     QLabel *verifyLabel;
     GpgME::GpgContext *context;
     KeyList *keyList;

@@ -2,11 +2,13 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QHash>
 
 #include "base/DisplayDate.h"
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 
 #include "base/DisplayText.h"
 #include "gpg/ClearSigned.h"
@@ -25,18 +27,6 @@ struct BoxTexts {
 struct DialogTexts {
     Q_DECLARE_TR_FUNCTIONS(VerifyDetailsDialog)
 };
-
-// The primary key of the key whose primary key or subkey `name` (a fingerprint or key id)
-// names, from the keyring; empty when the keyring holds none.
-GpgKey primaryKeyOf(GpgME::GpgContext *ctx, const QString &name)
-{
-    if (name.isEmpty())
-        return GpgKey();
-    const GpgKeyDetails key = ctx->getKeyDetails(name);
-    if (key.keyId().isEmpty())
-        return GpgKey();
-    return ctx->getKeyById(key.keyId());
-}
 
 }  // namespace
 
@@ -141,23 +131,93 @@ Verification verifyText(GpgME::GpgContext *ctx, const QString &text)
 
 SignerLookup signerLookup(GpgME::GpgContext *ctx)
 {
-    SignerLookup lookup;
-    lookup.byFpr = [ctx](const QString &fpr) {
-        const GpgKey key = ctx->getKeyByFpr(fpr);
-        return key.fpr.isEmpty() ? primaryKeyOf(ctx, fpr) : key;
+    // Each key listed once per lookup: a page of many blocks is mostly signed by one key.
+    auto listed = std::make_shared<QHash<QString, GpgKeyDetails>>();
+    return [ctx, listed](const QString &name) {
+        auto found = listed->constFind(name);
+        if (found == listed->constEnd())
+            found = listed->insert(name, ctx->getKeyDetails(name));
+        return *found;
     };
-    lookup.byId = [ctx](const QString &id) {
-        const GpgKey key = ctx->getKeyById(id);
-        return key.id.isEmpty() ? primaryKeyOf(ctx, id) : key;
-    };
-    return lookup;
 }
 
-QString signerText(const GpgKey &key)
+namespace {
+
+// The address a Signer's User ID claims: the part in angle brackets when it has them (gpg 2.2
+// writes the address alone; other programs may write a whole user id).
+QString claimedAddress(const QString &signerUid)
 {
-    if (key.email.isEmpty())
-        return displayText(key.name);
-    return displayText(key.name) + QLatin1Char('<') + displayText(key.email) + QLatin1Char('>');
+    const qsizetype open = signerUid.lastIndexOf(QLatin1Char('<'));
+    const qsizetype close = signerUid.lastIndexOf(QLatin1Char('>'));
+    if (open >= 0 && close > open)
+        return signerUid.mid(open + 1, close - open - 1).trimmed();
+    return signerUid.trimmed();
+}
+
+}  // namespace
+
+GpgUserIdDetails signerUserId(const GpgKeyDetails &key, const QString &signerUid)
+{
+    QList<GpgUserIdDetails> candidates;
+    for (const GpgUserIdDetails &userId : key.uids)
+        if (!userId.revoked && !userId.invalid)
+            candidates << userId;
+    if (candidates.isEmpty())
+        candidates = key.uids;
+    const GpgUserIdDetails *shown = nullptr;
+    // The signer's claim counts only for a user id the keyring holds valid: anyone can write
+    // any address into the subpacket, and the key's owner can add any user id to the key.
+    const QString address = claimedAddress(signerUid);
+    if (!address.isEmpty())
+        for (const GpgUserIdDetails &userId : std::as_const(candidates))
+            if (userId.validity >= int(GPGME_VALIDITY_MARGINAL)
+                && userId.email.compare(address, Qt::CaseInsensitive) == 0
+                && (!shown || userId.validity > shown->validity))
+                shown = &userId;
+    if (!shown)
+        for (const GpgUserIdDetails &userId : std::as_const(candidates))
+            if (!shown || userId.validity > shown->validity)
+                shown = &userId;
+    return shown ? *shown : GpgUserIdDetails();
+}
+
+QString userIdValidityText(int validity)
+{
+    if (validity >= int(GPGME_VALIDITY_ULTIMATE))
+        return BarTexts::tr("your own key");
+    if (validity == int(GPGME_VALIDITY_FULL))
+        return BarTexts::tr("fully valid");
+    if (validity == int(GPGME_VALIDITY_MARGINAL))
+        return BarTexts::tr("marginally valid");
+    return BarTexts::tr("not certified — compare the fingerprint");
+}
+
+namespace {
+
+// Whether GPGME named a signature's key by its fingerprint, not by its key id: a key id has 16
+// hex digits, a fingerprint 40 (64 for a version 5 key).
+bool isFingerprint(const QString &fprOrId)
+{
+    return fprOrId.size() > 16;
+}
+
+}  // namespace
+
+QString missingKeyText(const QString &fprOrId)
+{
+    const QString grouped = GpgME::GpgContext::beautifyFingerprint(fprOrId);
+    if (isFingerprint(fprOrId))
+        return BarTexts::tr("a key that is not in your keyring, fingerprint %1").arg(grouped);
+    return BarTexts::tr("a key that is not in your keyring, key id %1").arg(grouped);
+}
+
+QString signerText(const GpgUserIdDetails &userId)
+{
+    if (userId.email.isEmpty())
+        return displayText(userId.name);
+    if (userId.name.isEmpty())
+        return displayText(userId.email);
+    return displayText(userId.name) + QLatin1String(" <") + displayText(userId.email) + QLatin1Char('>');
 }
 
 namespace {
@@ -203,6 +263,17 @@ bool hasBadSignature(const QList<SignatureCheck> &signatures)
                        [](const SignatureCheck &signature) { return signature.code() == SignatureBad; });
 }
 
+// A good or bad signature's signer as the bar names it: the user id it is shown under and that
+// user id's own validity; the key's words when the keyring no longer holds it.
+QString signerLine(const SignatureCheck &signature, const SignerLookup &lookup)
+{
+    const GpgKeyDetails key = lookup(signature.fpr);
+    if (key.isNull())
+        return missingKeyText(signature.fpr);
+    const GpgUserIdDetails userId = signerUserId(key, signature.signerUid);
+    return QStringLiteral("%1 (%2)").arg(signerText(userId), userIdValidityText(userId.validity));
+}
+
 }  // namespace
 
 VerifyVerdict verifyVerdict(const Verification &verification, const SignerLookup &lookup)
@@ -234,19 +305,15 @@ VerifyVerdict verifyVerdict(const Verification &verification, const SignerLookup
         for (const SignatureCheck &signature : block.signatures) {
             switch (signature.code()) {
             case SignatureGood:
-                verdict.lines << numberedLine(signerText(lookup.byFpr(signature.fpr))
-                                                  + (signature.fullyValid() ? BarTexts::tr(" (fully valid)")
-                                                                            : QString()),
-                                              GoodLine);
+                verdict.lines << numberedLine(signerLine(signature, lookup), GoodLine);
                 break;
             case SignatureBad:
-                verdict.lines << numberedLine(signerText(lookup.byId(signature.fpr)), BadLine);
+                verdict.lines << numberedLine(signerLine(signature, lookup), BadLine);
                 level = LABEL_BAD;
                 bad = true;
                 break;
             case SignatureNoPublicKey:
-                verdict.lines << numberedLine(BarTexts::tr("Key not present with id 0x") + signature.fpr,
-                                              PlainLine);
+                verdict.lines << numberedLine(missingKeyText(signature.fpr), PlainLine);
                 verdict.missingKeyIds << signature.fpr;
                 level = LABEL_WARNING;
                 break;
@@ -272,6 +339,8 @@ VerifyVerdict verifyVerdict(const Verification &verification, const SignerLookup
         verdict.level = qMax(verdict.level, LABEL_WARNING);
     if (bad)
         verdict.prefix = BarTexts::tr("Error validating signature by: ");
+    else if (verification.file && extent != 0)
+        verdict.prefix = BarTexts::tr("File was signed by: ");
     else if (verification.decrypted && extent != 0)
         verdict.prefix = BarTexts::tr("Decrypted text was signed by: ");
     else if (extent == 2)
@@ -296,33 +365,41 @@ QString verifyLabelColor(verify_label_status level)
     return QStringLiteral("#ff8080");
 }
 
+namespace {
+
+// The rows of a box that name the signer: the user id it is shown under, as the bar names it,
+// and that user id's own validity (empty for a key the keyring does not hold).
+QList<QPair<QString, QString>> signerRows(const GpgKeyDetails &key, const GpgUserIdDetails &userId)
+{
+    return {{BoxTexts::tr("Name:"), displayText(userId.name)},
+            {BoxTexts::tr("Email:"), displayText(userId.email)},
+            {BoxTexts::tr("Validity:"), key.isNull() ? QString() : userIdValidityText(userId.validity)}};
+}
+
+}  // namespace
+
 DetailBoxContent detailBoxContent(const SignatureCheck &signature, const SignerLookup &lookup)
 {
     DetailBoxContent box;
-    switch (signature.code()) {
-    case SignatureGood: {
-        const GpgKey key = lookup.byFpr(signature.fpr);
-        box.title = displayText(key.name);
-        box.rows = {{BoxTexts::tr("Name:"), displayText(key.name)},
-                    {BoxTexts::tr("Email:"), displayText(key.email)},
-                    {BoxTexts::tr("Fingerprint:"), GpgME::GpgContext::beautifyFingerprint(signature.fpr)},
-                    {BoxTexts::tr("Status:"), BoxTexts::tr("OK")}};
-        break;
-    }
-    case SignatureNoPublicKey:
-        box.title = BoxTexts::tr("Key not present with id 0x") + signature.fpr;
-        box.rows = {{BoxTexts::tr("Status:"), BoxTexts::tr("Key not present in key list")}};
+    if (signature.code() == SignatureNoPublicKey) {
+        box.title = BoxTexts::tr("The signer's key is not in your keyring");
+        box.rows = {{isFingerprint(signature.fpr) ? BoxTexts::tr("Fingerprint:") : BoxTexts::tr("Key ID:"),
+                     GpgME::GpgContext::beautifyFingerprint(signature.fpr)},
+                    {BoxTexts::tr("Status:"), BoxTexts::tr("Key not present in key list")}};
         box.importButton = true;
-        break;
-    default: {
-        const GpgKey key = lookup.byId(signature.fpr);
-        box.title = BoxTexts::tr("Error for key with id 0x") + signature.fpr;
-        box.rows = {{BoxTexts::tr("Name:"), displayText(key.name)},
-                    {BoxTexts::tr("Email:"), displayText(key.email)},
-                    {BoxTexts::tr("Status:"), GpgME::GpgContext::gpgErrString(signature.status)},
-                    {BoxTexts::tr("Fingerprint:"), GpgME::GpgContext::beautifyFingerprint(key.fpr)}};
-        break;
+        return box;
     }
+    const GpgKeyDetails key = lookup(signature.fpr);
+    const GpgUserIdDetails userId = signerUserId(key, signature.signerUid);
+    box.rows = signerRows(key, userId);
+    if (signature.code() == SignatureGood) {
+        box.title = displayText(userId.name);
+        box.rows << qMakePair(BoxTexts::tr("Fingerprint:"), GpgME::GpgContext::beautifyFingerprint(signature.fpr))
+                 << qMakePair(BoxTexts::tr("Status:"), BoxTexts::tr("OK"));
+    } else {
+        box.title = BoxTexts::tr("Error for key with id 0x") + signature.fpr;
+        box.rows << qMakePair(BoxTexts::tr("Status:"), GpgME::GpgContext::gpgErrString(signature.status))
+                 << qMakePair(BoxTexts::tr("Fingerprint:"), GpgME::GpgContext::beautifyFingerprint(key.fpr));
     }
     return box;
 }

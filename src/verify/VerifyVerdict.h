@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "gpg/ClearSigned.h"
-#include "gpg/GpgKey.h"
+#include "gpg/GpgKeyDetails.h"
 #include "gpg/SignatureCheck.h"
 
 namespace GpgME {
@@ -45,6 +45,9 @@ struct Verification {
     // The signatures came with a decryption and cover the decrypted text: the bar's prefix
     // says "Decrypted text was signed by: " (a bad signature keeps its error prefix).
     bool decrypted = false;
+    // The signatures cover a file: the prefix says "File was signed by: " (a bad signature
+    // keeps its error prefix).
+    bool file = false;
 
     // Every block's signatures, one block after the other.
     QList<SignatureCheck> signatures() const;
@@ -94,18 +97,32 @@ QList<ClearSigned::Block> verifiableBlocks(const QByteArray &bytes);
 // which the engine may read all the same).
 bool holdsOnlySignedBlocks(const QByteArray &bytes);
 
-// How the signers of a verification are found in the key cache: by the fingerprint of a good
-// signature and by the key id of a bad one. A lookup that finds nothing gives a key with all
-// fields empty.
-struct SignerLookup {
-    std::function<GpgKey(const QString &)> byFpr;
-    std::function<GpgKey(const QString &)> byId;
-};
+// How the signer of a signature is found: its key as the keyring lists it now, with every user
+// id and each one's own validity, by the name GPGME gives the signature's key (the fingerprint
+// of a good signature, the key id of a bad one; of the primary key or of a signing subkey).
+// A null key when the keyring holds none.
+using SignerLookup = std::function<GpgKeyDetails(const QString &)>;
 
-// The context's cache lookups. A signature made by a signing subkey names the subkey, which
-// the cache (primary keys only) does not know; such a name is then resolved through the
-// keyring to its primary key, so that the signer still shows with name and address.
+// The context's listing of one key (GpgContext::getKeyDetails), each key listed once for all
+// the calls of the lookup returned: one lookup serves one verdict.
 SignerLookup signerLookup(GpgME::GpgContext *ctx);
+
+// The user id a signature is shown under: the user id of the signer's key whose address is the
+// signature's Signer's User ID (`signerUid`, as gpg reports it), when that user id is valid
+// (marginally or better; the best of several such); otherwise the first user id whose own
+// validity is the highest. Revoked user ids and those without a valid self-signature count
+// only on a key that has no other. A user id with a null uid when the key has none.
+GpgUserIdDetails signerUserId(const GpgKeyDetails &key, const QString &signerUid);
+
+// A user id's own validity in words, as the bar and the details dialog state it after the
+// signer: "fully valid", "marginally valid", "your own key" (ultimate) and, for every lower
+// validity, "not certified — compare the fingerprint".
+QString userIdValidityText(int validity);
+
+// The words for a signature whose key is not in the keyring: that the signer's key is not in
+// it, and the fingerprint GPGME named (or the key id, for a signature that names no
+// fingerprint), in groups of four.
+QString missingKeyText(const QString &fprOrId);
 
 // The verdict of the verification bar: the colour, one line per signature, the prefix that
 // says how much of the text was signed, and the ids of the signers whose keys are missing.
@@ -126,19 +143,23 @@ struct VerifyVerdict {
 // them, each cleaned and cut to a length.
 // A text of several blocks numbers each line with its block ("(block 1 of 2)", a bad
 // signature's "(block 1 of 2, bad signature)"), lists a block in which nothing verified, and
-// says when blocks past the cap were left out. A good signature's line names the signer and,
-// when the signer's key is fully valid (certified by one of the user's keys, or an own key),
-// adds " (fully valid)".
+// says when blocks past the cap were left out. A good or bad signature's line names the signer
+// (signerUserId) and states that user id's own validity in parentheses (userIdValidityText):
+// a good signature by a key nobody certified stays green, and says so.
 VerifyVerdict verifyVerdict(const Verification &verification, const SignerLookup &lookup);
 
 // The background colour of the bar for a level: "#ccffcc", "#ececba" or "#ff8080".
 QString verifyLabelColor(verify_label_status level);
 
-// A signer as the bar names it: the name, then "<e-mail>" right after it when there is one.
-QString signerText(const GpgKey &key);
+// A signer's user id as the bar names it: the name, then " <e-mail>" when there is one (the
+// address alone for a user id without a name).
+QString signerText(const GpgUserIdDetails &userId);
 
 // What the details dialog shows for one signature: the box title, the rows of label and value,
-// and whether the box offers to import the missing key.
+// and whether the box offers to import the missing key. A good or bad signature's box names
+// the user id the bar names, with that user id's own validity ("Validity:"); a missing key's
+// box says that the signer's key is not in the keyring and shows its fingerprint (or key id)
+// in groups of four.
 struct DetailBoxContent {
     QString title;
     QList<QPair<QString, QString>> rows;

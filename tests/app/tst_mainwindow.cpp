@@ -32,10 +32,12 @@
 #include "keys/KeyMgmt.h"
 #include "KeyTableAccess.h"
 #include "PacketData.h"
+#include "ScreenPixels.h"
 #include "TestAppDir.h"
 #include "UrlCatcher.h"
 #include "verify/VerifyNotification.h"
 #include "wizard/Wizard.h"
+#include "../verify/VerifyTestUtil.h"
 
 namespace {
 
@@ -450,8 +452,8 @@ private slots:
         QTRY_COMPARE(page->findChildren<VerifyNotification *>().size(), 1);
         const QList<VerifyNotification *> bars = page->findChildren<VerifyNotification *>();
         auto *label = bars.first()->findChild<QLabel *>("verifyLabel");
-        QCOMPARE(label->text(), QString("Text was completely signed by: Bob Example<bob@example.org>"));
-        QCOMPARE(label->palette().color(QPalette::Window).name(), QString("#ccffcc"));
+        QCOMPARE(label->text(), "Text was completely signed by: Bob Example <bob@example.org>" + VerifyTest::notCertified);
+        QCOMPARE(ScreenPixels::commonest(ScreenPixels::of(bars.first())), QString("#ccffcc"));
         QVERIFY(bars.first()->isVisibleTo(page));
 
         // One typed character closes the bar.
@@ -464,8 +466,7 @@ private slots:
         QTRY_COMPARE(page->findChildren<VerifyNotification *>().size(), 1);
         VerifyNotification *none = page->findChildren<VerifyNotification *>().first();
         QCOMPARE(none->findChild<QLabel *>("verifyLabel")->text(), QString("This text holds no signature."));
-        QCOMPARE(none->findChild<QLabel *>("verifyLabel")->palette().color(QPalette::Window).name(),
-                 QString("#e0e0e0"));
+        QCOMPARE(ScreenPixels::commonest(ScreenPixels::of(none)), QString("#e0e0e0"));
         QTRY_VERIFY(none->isVisibleTo(page));
         QVERIFY(!none->findChild<QPushButton *>("detailsButton")->isVisibleTo(page));
         QTest::keyClicks(w.editor()->curTextPage(), "x");
@@ -510,7 +511,7 @@ private slots:
         QTest::addColumn<QString>("around");  // %1 stands for the signed message
         QTest::addColumn<QString>("bar");
         QTest::addColumn<QString>("colour");
-        const QString bob = "Bob Example<bob@example.org>";
+        const QString bob = "Bob Example <bob@example.org>" + VerifyTest::notCertified;
         for (const bool opaque : {false, true}) {
             const char *kind = opaque ? "signed in armour" : "clear-signed";
             QTest::addRow("%s message", kind)
@@ -551,7 +552,7 @@ private slots:
         QTRY_VERIFY(bars.first()->isVisibleTo(editorPage));
         auto *label = bars.first()->findChild<QLabel *>("verifyLabel");
         QTEST(label->text(), "bar");
-        QTEST(label->palette().color(QPalette::Window).name(), "colour");
+        QTEST(ScreenPixels::commonest(ScreenPixels::of(bars.first())), "colour");
     }
 
     // A page with a signed message and an encrypted one is decrypted as before: the engine

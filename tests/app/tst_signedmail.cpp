@@ -29,6 +29,7 @@
 #include "HkpTestServer.h"
 #include "KeyTableAccess.h"
 #include "PasswordDialogs.h"
+#include "ScreenPixels.h"
 #include "TestAppDir.h"
 #include "verify/VerifyNotification.h"
 
@@ -67,9 +68,10 @@ QList<VerifyNotification *> bars(MainWindow &w)
 }
 
 QString barText(VerifyNotification *bar) { return bar->findChild<QLabel *>("verifyLabel")->text(); }
+// The colour the bar shows, read from its pixels.
 QString barColour(VerifyNotification *bar)
 {
-    return bar->findChild<QLabel *>("verifyLabel")->palette().color(QPalette::Window).name();
+    return ScreenPixels::commonest(ScreenPixels::of(bar));
 }
 
 QStringList menuEntries(VerifyNotification *bar)
@@ -218,7 +220,7 @@ private slots:
         QTest::newRow("gpg signed and encrypted")
             << "gpg sign" << "Pay Carol 10 EUR\n" << decryptedBy + VerifyTest::bob << green;
         QTest::newRow("sq signed and encrypted")
-            << "sq known" << "Pay Carol 10 EUR\n" << decryptedBy + "Stranger Example<stranger@example.org>"
+            << "sq known" << "Pay Carol 10 EUR\n" << decryptedBy + "Stranger Example <stranger@example.org>" + notCertified
             << green;
         QTest::newRow("sq, signer unknown")
             << "sq unknown" << "Pay Carol 10 EUR\n" << decryptedBy + notPresent + "%S" << yellow;
@@ -279,7 +281,7 @@ private slots:
         }
         QCOMPARE(bars(w).size(), 1);
         VerifyNotification *bar = bars(w).first();
-        QCOMPARE(barText(bar), QString(text).replace("%S", stranger.signingFpr));
+        QCOMPARE(barText(bar), QString(text).replace("%S", grouped(stranger.signingFpr)));
         QTEST(barColour(bar), "colour");
         QCOMPARE(menuEntries(bar).size(), recipe == "sq unknown" ? 2 : 1);
         QTRY_VERIFY(bar->isVisibleTo(w.editor()->curPage()));
@@ -308,7 +310,7 @@ private slots:
         answers.then(recordImportReport(&imported));
         bar->findChild<QAction *>("importAction")->trigger();
         QTRY_COMPARE(imported, QStringList{stranger.fpr});
-        QTRY_COMPARE(barText(bar), decryptedBy + "Stranger Example<stranger@example.org>");
+        QTRY_COMPARE(barText(bar), decryptedBy + "Stranger Example <stranger@example.org>" + notCertified);
         QCOMPARE(barColour(bar), green);
         QCOMPARE(menuEntries(bar), QStringList{"Show detailed verify information"});
 

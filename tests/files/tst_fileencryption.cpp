@@ -34,9 +34,11 @@
 #include "Fixtures.h"
 #include "gpg/GpgContext.h"
 #include "HkpTestServer.h"
+#include "ScreenPixels.h"
 #include "keys/KeyList.h"
 #include "TestAppDir.h"
 #include "verify/VerifyVerdict.h"
+#include "../verify/VerifyTestUtil.h"
 
 using GpgME::GpgContext;
 using Dialog = FileEncryptionDialog;
@@ -1132,18 +1134,18 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("verdict");
         QTest::addColumn<int>("icon");
-        const QString bob = "Bob Example<bob@example.org>";
-        QTest::newRow("clear-signed") << "clearsign" << "Text was completely signed by: " + bob
+        const QString bob = "Bob Example <bob@example.org>" + VerifyTest::notCertified;
+        QTest::newRow("clear-signed") << "clearsign" << "File was signed by: " + bob
                                       << int(QMessageBox::Information);
-        QTest::newRow("signed, binary") << "sign" << "Text was completely signed by: " + bob
+        QTest::newRow("signed, binary") << "sign" << "File was signed by: " + bob
                                         << int(QMessageBox::Information);
         // More than gpg's pipes hold: gpg waits for the job to take its output, many times.
-        QTest::newRow("signed, binary, several MiB") << "sign-large" << "Text was completely signed by: " + bob
+        QTest::newRow("signed, binary, several MiB") << "sign-large" << "File was signed by: " + bob
                                                      << int(QMessageBox::Information);
-        QTest::newRow("signed, armoured") << "sign-armor" << "Text was completely signed by: " + bob
+        QTest::newRow("signed, armoured") << "sign-armor" << "File was signed by: " + bob
                                           << int(QMessageBox::Information);
         QTest::newRow("signer's key missing")
-            << "alice" << QString("Text was completely signed by: Key not present with id 0x") + Fixtures::aliceFpr
+            << "alice" << "File was signed by: " + VerifyTest::notPresent + VerifyTest::grouped(Fixtures::aliceFpr)
             << int(QMessageBox::Warning);
         QTest::newRow("changed after signing") << "tampered" << "Error validating signature by: " + bob
                                                << int(QMessageBox::Critical);
@@ -1441,15 +1443,15 @@ private slots:
         QTest::addColumn<QString>("chosen");  // relative to the folder
         QTest::addColumn<QString>("verdict");
         QTest::addColumn<int>("level");
-        const QString bob = "Bob Example<bob@example.org>";
+        const QString bob = "Bob Example <bob@example.org>" + VerifyTest::notCertified;
         QTest::newRow("armoured .sig beside") << "armour" << "data.bin"
-                                              << "Text was completely signed by: " + bob << int(LABEL_GOOD);
+                                              << "File was signed by: " + bob << int(LABEL_GOOD);
         QTest::newRow("binary .sig chosen") << "binary" << "data.bin.sig"
-                                            << "Text was completely signed by: " + bob << int(LABEL_GOOD);
+                                            << "File was signed by: " + bob << int(LABEL_GOOD);
         QTest::newRow("changed after signing") << "tampered" << "data.bin"
                                                << "Error validating signature by: " + bob << int(LABEL_BAD);
         QTest::newRow("signer's key unknown")
-            << "unknown" << "data.bin" << QString("Text was completely signed by: Key not present with id 0x") + Fixtures::bobFpr
+            << "unknown" << "data.bin" << "File was signed by: " + VerifyTest::notPresent + VerifyTest::grouped(Fixtures::bobFpr)
             << int(LABEL_WARNING);
     }
     void verifyFile()
@@ -1488,7 +1490,7 @@ private slots:
             shown = box->text();
             icon = int(box->icon());
             shownLevel = box->property("verifyLevel").toInt();
-            colour = box->findChild<QLabel *>("qt_msgbox_label")->palette().color(QPalette::Window).name();
+            colour = ScreenPixels::commonest(ScreenPixels::of(box->findChild<QLabel *>("qt_msgbox_label")));
             box->button(QMessageBox::Ok)->click();
         });
         Dialog dialog(&ctx, {}, nullptr, Dialog::ActionVerify);
@@ -1592,7 +1594,7 @@ private slots:
         Dialog dialog(&ctx, {}, nullptr, Dialog::ActionDecrypt);
         QCOMPARE(answers.titles(), (QStringList{"Decrypt File", "Done"}));
         QCOMPARE(answers.seen().last().text, "Output saved to " + dir.file("back")
-                                                 + "\n\nText was completely signed by: Bob Example<bob@example.org>");
+                                                 + "\n\nFile was signed by: Bob Example <bob@example.org>" + VerifyTest::notCertified);
         QCOMPARE(icon, int(QMessageBox::Information));
         QCOMPARE(readAll(dir.file("back")), QByteArray("signed and sealed\n"));
     }

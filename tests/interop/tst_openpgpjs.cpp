@@ -352,10 +352,12 @@ private slots:
         const VerifyVerdict verdict =
             verifyVerdict(verifyText(&ctx, QString::fromUtf8(signedText)), signerLookup(&ctx));
         if (tampered) {
-            QCOMPARE(verdict.text(), QString("Error validating signature by: OpenPGP.js Peer<peer@example.org>"));
+            QCOMPARE(verdict.text(), QString::fromUtf8("Error validating signature by: OpenPGP.js Peer <peer@example.org>"
+                                       " (not certified \u2014 compare the fingerprint)"));
             QCOMPARE(verdict.level, LABEL_BAD);
         } else {
-            QCOMPARE(verdict.text(), QString("Text was completely signed by: OpenPGP.js Peer<peer@example.org>"));
+            QCOMPARE(verdict.text(), QString::fromUtf8("Text was completely signed by: OpenPGP.js Peer <peer@example.org>"
+                                       " (not certified \u2014 compare the fingerprint)"));
             QCOMPARE(verdict.level, LABEL_GOOD);
         }
         QCOMPARE(none.seen().size(), 0);

@@ -152,7 +152,7 @@ private slots:
         QCOMPARE(validityOf(dir, Fixtures::aliceFpr), QByteArray("f"));
         QCOMPARE(certificationClasses(dir, Fixtures::aliceFpr, Fixtures::bobId), QStringList{sigClass});
         QCOMPARE(barText(&ctx, km.keyList(), signedText),
-                 QString("Text was completely signed by: Alice Example<alice@example.org> (fully valid)"));
+                 QString("Text was completely signed by: Alice Example <alice@example.org> (fully valid)"));
     }
 
     // With several own keys the dialog asks which one certifies; a protected one asks for its

@@ -27,13 +27,22 @@
 namespace VerifyTest {
 
 // The signed text of most cases, and what the bar says about the fixture signers.
+// The fixture keys' user ids are not certified by any key of the fixture keyrings.
 inline const QByteArray pay = "Pay Bob 100 EUR.\nThanks\n";
-inline const QString bob = "Bob Example<bob@example.org>";
-inline const QString alice = "Alice Example<alice@example.org>";
+inline const QString notCertified = QString::fromUtf8(" (not certified \u2014 compare the fingerprint)");
+inline const QString bob = "Bob Example <bob@example.org>" + notCertified;
+inline const QString alice = "Alice Example <alice@example.org>" + notCertified;
 inline const QString completely = "Text was completely signed by: ";
 inline const QString partially = "Text was partially signed by: ";
 inline const QString error = "Error validating signature by: ";
-inline const QString notPresent = "Key not present with id 0x";
+// A signature whose key the keyring does not hold, followed by the grouped fingerprint.
+inline const QString notPresent = "a key that is not in your keyring, fingerprint ";
+
+// A fingerprint (or key id) as the windows show it: in groups of four.
+inline QString grouped(const QString &fpr)
+{
+    return GpgME::GpgContext::beautifyFingerprint(fpr);
+}
 
 struct SqRun {
     int exitCode = -1;

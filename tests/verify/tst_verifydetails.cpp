@@ -138,6 +138,8 @@ struct Setup : PageOnKeyring {
 };
 
 const QString bobFpr = VerifyKeyDetailBox::beautifyFingerprint(Fixtures::bobFpr);
+// The validity row of a user id nobody certified.
+const QString unchecked = "Validity:|not certified \u2014 compare the fingerprint";
 
 }  // namespace
 
@@ -167,12 +169,12 @@ private slots:
             QCOMPARE(boxes.size(), 2);
             QCOMPARE(view(boxes[0]).title, "Bob Example");
             QCOMPARE(view(boxes[0]).rows,
-                     (QStringList{"Name:|Bob Example", "Email:|bob@example.org",
+                     (QStringList{"Name:|Bob Example", "Email:|bob@example.org", unchecked,
                                   "Fingerprint:|" + bobFpr, "Status:|OK"}));
             // sq signs with a subkey; the box still names the key's owner.
             QCOMPARE(view(boxes[1]).title, "Stranger Example");
             QCOMPARE(view(boxes[1]).rows,
-                     (QStringList{"Name:|Stranger Example", "Email:|stranger@example.org",
+                     (QStringList{"Name:|Stranger Example", "Email:|stranger@example.org", unchecked,
                                   "Fingerprint:|"
                                       + VerifyKeyDetailBox::beautifyFingerprint(s.strangerKey.signingFpr),
                                   "Status:|OK"}));
@@ -295,9 +297,9 @@ private slots:
         s.openDetails(text, [&](QDialog *dialog) {
             QList<VerifyKeyDetailBox *> boxes = shownBoxes(dialog);
             QCOMPARE(boxes.size(), 1);
-            QCOMPARE(view(boxes[0]).title, "Key not present with id 0x" + id);
+            QCOMPARE(view(boxes[0]).title, QString("The signer's key is not in your keyring"));
             QCOMPARE(view(boxes[0]).rows,
-                     (QStringList{"Status:|Key not present in key list",
+                     (QStringList{"Fingerprint:|" + grouped(id), "Status:|Key not present in key list",
                                   "[Import from keyserver] 2,0,2,1"}));
             QPointer<VerifyKeyDetailBox> oldBox = boxes[0];
 
@@ -378,7 +380,7 @@ private slots:
             QCOMPARE(boxes.size(), 1);
             QCOMPARE(view(boxes[0]).title, QString("Error for key with id 0x") + Fixtures::bobId);
             QCOMPARE(view(boxes[0]).rows,
-                     (QStringList{"Name:|Bob Example", "Email:|bob@example.org",
+                     (QStringList{"Name:|Bob Example", "Email:|bob@example.org", unchecked,
                                   "Status:|Bad signature", "Fingerprint:|" + bobFpr}));
         });
     }
@@ -408,8 +410,7 @@ private slots:
             QCOMPARE(view(shownBoxes(dialog).value(0)).title, "Stranger Example");
             QStringList ids{s.strangerKey.fpr.right(16)};
             s.ctx.deleteKeys(&ids);
-            QCOMPARE(view(shownBoxes(dialog).value(0)).title,
-                     "Key not present with id 0x" + s.strangerKey.signingFpr);
+            QCOMPARE(view(shownBoxes(dialog).value(0)).title, QString("The signer's key is not in your keyring"));
 
             s.page.getTextPage()->setPlainText("No longer signed");
             s.ctx.importKey(TestAppDir::fixture("carol.pub.asc"));

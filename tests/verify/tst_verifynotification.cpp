@@ -16,6 +16,7 @@
 #include "Fixtures.h"
 #include "HkpTestServer.h"
 #include "PacketData.h"
+#include "ScreenPixels.h"
 #include "TestAppDir.h"
 #include "VerifyTestUtil.h"
 #include "editor/EditorPage.h"
@@ -29,22 +30,16 @@ using namespace VerifyTest;
 
 namespace {
 
-const QString stranger = "Stranger Example<stranger@example.org>";
+const QString stranger = "Stranger Example <stranger@example.org>" + notCertified;
 
 const QString green = "#ccffcc", yellow = "#ececba", red = "#ff8080", grey = "#e0e0e0";
 
 QLabel *label(VerifyNotification *bar) { return bar->findChild<QLabel *>("verifyLabel"); }
 
+// The colour the bar shows, read from its pixels: the commonest colour of the bar.
 QString color(VerifyNotification *bar)
 {
-    QLabel *l = label(bar);
-    if (!l->autoFillBackground())
-        return "no background";
-    const QPalette palette = l->palette();
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-        if (palette.color(group, QPalette::Window) != palette.color(QPalette::Active, QPalette::Window))
-            return "differs between colour groups";
-    return palette.color(QPalette::Window).name();
+    return ScreenPixels::commonest(ScreenPixels::of(bar));
 }
 
 // The texts of the entries the Details menu shows.
@@ -96,7 +91,7 @@ private slots:
     }
 
     // Each row makes a signed text; %S in the expected text stands for the fingerprint of the
-    // stranger's signing subkey.
+    // stranger's signing subkey, grouped.
     void bar_data()
     {
         QTest::addColumn<QString>("recipe");
@@ -492,7 +487,7 @@ private slots:
         VerifyNotification *bar = s.verify();
         QVERIFY(bar);
         QTRY_VERIFY(bar->isVisible());
-        QCOMPARE(label(bar)->text(), QString(text).replace("%S", s.strangerKey.signingFpr));
+        QCOMPARE(label(bar)->text(), QString(text).replace("%S", grouped(s.strangerKey.signingFpr)));
         QCOMPARE(color(bar), colour);
         QCOMPARE(menuEntries(bar), missing ? withImport : detailsOnly);
         QCOMPARE(bar->missingKeys(),
@@ -664,7 +659,7 @@ private slots:
         QCOMPARE(QSet<QString>(reported.begin(), reported.end()),
                  (QSet<QString>{s.strangerKey.fpr, other.fpr}));
         QTRY_COMPARE(color(bar), green);
-        QCOMPARE(label(bar)->text(), completely + stranger + "\nOther Stranger<other@example.org>");
+        QCOMPARE(label(bar)->text(), completely + stranger + "\nOther Stranger <other@example.org>" + notCertified);
         QCOMPARE(server.requests().size(), 2);
     }
 
@@ -680,7 +675,7 @@ private slots:
         QStringList ids{s.strangerKey.fpr.right(16)};
         s.ctx.deleteKeys(&ids);
         QCOMPARE(color(bar), yellow);
-        QCOMPARE(label(bar)->text(), completely + notPresent + s.strangerKey.signingFpr);
+        QCOMPARE(label(bar)->text(), completely + notPresent + grouped(s.strangerKey.signingFpr));
     }
 
     // One typed character closes the bar, and the closed bar is gone.
@@ -743,7 +738,7 @@ private slots:
         s.setText(sqClearSign(s.dir.path(), pay, {mallory.keyFile}));
         VerifyNotification *bar = s.verify();
         QVERIFY(bar);
-        QCOMPARE(label(bar)->text(), completely + "Mallory &lt;b&gt;<img src=x.png>");
+        QCOMPARE(label(bar)->text(), completely + "Mallory &lt;b&gt; <img src=x.png>" + notCertified);
         QCOMPARE(label(bar)->textFormat(), Qt::PlainText);
         QCOMPARE(color(bar), green);
     }

@@ -31,52 +31,63 @@ const QString bobGood = QString("good:") + Fixtures::bobFpr;
 const QString aliceGood = QString("good:") + Fixtures::aliceFpr;
 const QString bobBad = QString("bad:") + Fixtures::bobId;
 const QString missing = "missing:" + strangerFpr;
+const QString notPresentId = "a key that is not in your keyring, key id ";
 
-GpgKey key(const char *id, const char *fpr, const QString &uid)
+// A user id "Name <address>" (or a name alone) of that validity (GPGME's gpgme_validity_t).
+GpgUserIdDetails userId(const QString &uid, int validity = GPGME_VALIDITY_UNKNOWN)
 {
-    GpgKey key;
-    key.id = QString::fromLatin1(id);
-    key.fpr = QString::fromLatin1(fpr);
+    GpgUserIdDetails userId;
+    userId.uid = uid.toUtf8();
     const int open = uid.indexOf(" <");
-    key.name = open < 0 ? uid : uid.left(open);
-    key.email = open < 0 ? QString() : uid.mid(open + 2).chopped(1);
+    userId.name = open < 0 ? uid : uid.left(open);
+    userId.email = open < 0 ? QString() : uid.mid(open + 2).chopped(1);
+    userId.validity = validity;
+    return userId;
+}
+
+GpgKeyDetails key(const QString &fpr, const QList<GpgUserIdDetails> &uids)
+{
+    GpgKeyDetails key;
+    key.found = true;
+    key.fpr = fpr;
+    GpgSubkeyDetails primary;
+    primary.fpr = fpr;
+    primary.keyId = fpr.right(16);
+    key.subkeys << primary;
+    key.uids = uids;
     return key;
 }
 
-// A small key cache: alice, bob, a key without e-mail and one whose user id holds markup.
-const QList<GpgKey> &cache()
+const QString certifiedFpr = QStringLiteral("1111222233334444555566667777888899990000");
+const QString ownFpr = QStringLiteral("0000999988887777666655554444333322221111");
+const QString marginalFpr = QStringLiteral("AAAA0000BBBB1111CCCC2222DDDD3333EEEE4444");
+
+// A small keyring: alice and bob as the fixture keyring holds them (nobody certified them), a
+// key without e-mail, one whose user id holds markup, and keys whose user id is fully valid,
+// the user's own or marginally valid.
+const QList<GpgKeyDetails> &cache()
 {
-    static const QList<GpgKey> keys = [] {
-        QList<GpgKey> keys{key(Fixtures::aliceId, Fixtures::aliceFpr, Fixtures::aliceUid),
-                           key(Fixtures::bobId, Fixtures::bobFpr, Fixtures::bobUid),
-                           key(Fixtures::carolId, Fixtures::carolFpr, "Carol Example")};
-        GpgKey mallory;
-        mallory.id = markupFpr.right(16);
-        mallory.fpr = markupFpr;
-        mallory.name = markupName;
-        mallory.email = markupEmail;
-        keys << mallory;
-        return keys;
-    }();
+    static const QList<GpgKeyDetails> keys{
+        key(Fixtures::aliceFpr, {userId(Fixtures::aliceUid)}),
+        key(Fixtures::bobFpr, {userId(Fixtures::bobUid)}),
+        key(Fixtures::carolFpr, {userId("Carol Example")}),
+        key(markupFpr, {userId(markupName + " <" + markupEmail + ">")}),
+        key(certifiedFpr, {userId("Dana Example <dana@example.org>", GPGME_VALIDITY_FULL)}),
+        key(ownFpr, {userId("Erin Example <erin@example.org>", GPGME_VALIDITY_ULTIMATE)}),
+        key(marginalFpr, {userId("Finn Example <finn@example.org>", GPGME_VALIDITY_MARGINAL)}),
+    };
     return keys;
 }
 
+// Finds a key by its fingerprint or key id, as the keyring's listing does.
 SignerLookup cacheLookup()
 {
-    SignerLookup lookup;
-    lookup.byFpr = [](const QString &fpr) {
-        for (const GpgKey &k : cache())
-            if (k.fpr == fpr)
+    return [](const QString &name) {
+        for (const GpgKeyDetails &k : cache())
+            if (k.fpr == name || k.keyId() == name)
                 return k;
-        return GpgKey();
+        return GpgKeyDetails();
     };
-    lookup.byId = [](const QString &id) {
-        for (const GpgKey &k : cache())
-            if (k.id == id)
-                return k;
-        return GpgKey();
-    };
-    return lookup;
 }
 
 // Signatures written as "good:FPR", "bad:ID", "missing:ID" or "CODE:TEXT", the way GPGME
@@ -89,8 +100,8 @@ QList<SignatureCheck> checks(const QStringList &signatures)
         const QString kind = text.section(':', 0, 0);
         SignatureCheck check;
         check.fpr = text.section(':', 1);
-        // "full:FPR", "ultimate:FPR" and "marginal:FPR" are good signatures from keys of that
-        // validity.
+        // "full:FPR", "ultimate:FPR" and "marginal:FPR" are good signatures to which GPGME gives
+        // that validity (the best of the key's user ids).
         check.validity = kind == "full" ? GPGME_VALIDITY_FULL
                          : kind == "ultimate" ? GPGME_VALIDITY_ULTIMATE
                          : kind == "marginal" ? GPGME_VALIDITY_MARGINAL
@@ -145,52 +156,61 @@ private slots:
 
         QTest::newRow("good, completely") << QStringList{bobGood} << 2 << int(LABEL_GOOD)
                                           << completely + bob << QStringList();
-        QTest::newRow("good, fully valid key") << QStringList{QString("full:") + Fixtures::bobFpr} << 2
-                                               << int(LABEL_GOOD) << completely + bob + " (fully valid)"
-                                               << QStringList();
-        QTest::newRow("good, own key") << QStringList{QString("ultimate:") + Fixtures::aliceFpr} << 2
-                                       << int(LABEL_GOOD) << completely + alice + " (fully valid)"
+        // The words state the shown user id's own validity, never GPGME's validity of the
+        // signature (the best of any of the key's user ids).
+        QTest::newRow("good, fully valid user id")
+            << QStringList{"good:" + certifiedFpr} << 2 << int(LABEL_GOOD)
+            << completely + "Dana Example <dana@example.org> (fully valid)" << QStringList();
+        QTest::newRow("good, own key") << QStringList{"good:" + ownFpr} << 2 << int(LABEL_GOOD)
+                                       << completely + "Erin Example <erin@example.org> (your own key)"
                                        << QStringList();
-        QTest::newRow("good, marginally valid key") << QStringList{QString("marginal:") + Fixtures::bobFpr} << 2
-                                                    << int(LABEL_GOOD) << completely + bob << QStringList();
+        QTest::newRow("good, marginally valid user id")
+            << QStringList{"good:" + marginalFpr} << 2 << int(LABEL_GOOD)
+            << completely + "Finn Example <finn@example.org> (marginally valid)" << QStringList();
+        QTest::newRow("good, GPGME says fully valid") << QStringList{QString("full:") + Fixtures::bobFpr} << 2
+                                                      << int(LABEL_GOOD) << completely + bob << QStringList();
+        QTest::newRow("good, GPGME says ultimate") << QStringList{QString("ultimate:") + Fixtures::aliceFpr}
+                                                   << 2 << int(LABEL_GOOD) << completely + alice
+                                                   << QStringList();
         // Text around the signed block is not signed: never the colour of a whole signed text.
         QTest::newRow("good, partially") << QStringList{bobGood} << 1 << int(LABEL_WARNING)
                                          << partially + bob << QStringList();
         QTest::newRow("good, no e-mail")
             << QStringList{QString("good:") + Fixtures::carolFpr} << 2 << int(LABEL_GOOD)
-            << completely + "Carol Example" << QStringList();
-        QTest::newRow("good, signer not in cache")
-            << QStringList{"good:" + strangerFpr} << 2 << int(LABEL_GOOD) << completely
-            << QStringList();
+            << completely + "Carol Example" + notCertified << QStringList();
+        QTest::newRow("good, signer's key gone from the keyring")
+            << QStringList{"good:" + strangerFpr} << 2 << int(LABEL_GOOD)
+            << completely + notPresent + grouped(strangerFpr) << QStringList();
         QTest::newRow("two good") << QStringList{bobGood, aliceGood} << 2 << int(LABEL_GOOD)
                                   << completely + bob + "\n" + alice << QStringList();
         QTest::newRow("markup stays text")
             << QStringList{"good:" + markupFpr} << 2 << int(LABEL_GOOD)
-            << completely + markupName + "<" + markupEmail + ">" << QStringList();
+            << completely + markupName + " <" + markupEmail + ">" + notCertified << QStringList();
         QTest::newRow("missing key") << QStringList{missing} << 2 << int(LABEL_WARNING)
-                                     << completely + notPresent + strangerFpr
+                                     << completely + notPresent + grouped(strangerFpr)
                                      << QStringList{strangerFpr};
         QTest::newRow("bad") << QStringList{bobBad} << 2 << int(LABEL_BAD) << error + bob
                              << QStringList();
         QTest::newRow("bad, partially") << QStringList{bobBad} << 1 << int(LABEL_BAD)
                                         << error + bob << QStringList();
-        QTest::newRow("bad signer not in cache") << QStringList{"bad:" + otherStrangerId} << 2
-                                                 << int(LABEL_BAD) << error << QStringList();
+        QTest::newRow("bad signer not in the keyring")
+            << QStringList{"bad:" + otherStrangerId} << 2 << int(LABEL_BAD)
+            << error + notPresentId + grouped(otherStrangerId) << QStringList();
         // The last signature that is not good decides the colour.
         QTest::newRow("bad then missing")
             << QStringList{bobBad, missing} << 2 << int(LABEL_WARNING)
-            << error + bob + "\n" + notPresent + strangerFpr << QStringList{strangerFpr};
+            << error + bob + "\n" + notPresent + grouped(strangerFpr) << QStringList{strangerFpr};
         QTest::newRow("missing then bad")
             << QStringList{missing, bobBad} << 2 << int(LABEL_BAD)
-            << error + notPresent + strangerFpr + "\n" + bob << QStringList{strangerFpr};
+            << error + notPresent + grouped(strangerFpr) + "\n" + bob << QStringList{strangerFpr};
         QTest::newRow("bad then good") << QStringList{bobBad, aliceGood} << 2 << int(LABEL_BAD)
                                        << error + bob + "\n" + alice << QStringList();
         QTest::newRow("good then missing")
             << QStringList{aliceGood, missing} << 2 << int(LABEL_WARNING)
-            << completely + alice + "\n" + notPresent + strangerFpr << QStringList{strangerFpr};
+            << completely + alice + "\n" + notPresent + grouped(strangerFpr) << QStringList{strangerFpr};
         QTest::newRow("two missing")
             << QStringList{missing, "missing:" + otherStrangerId} << 2 << int(LABEL_WARNING)
-            << completely + notPresent + strangerFpr + "\n" + notPresent + otherStrangerId
+            << completely + notPresent + grouped(strangerFpr) + "\n" + notPresentId + grouped(otherStrangerId)
             << QStringList{strangerFpr, otherStrangerId};
         // Another error, a signature by an expired key for one.
         QTest::newRow("expired key")
@@ -247,7 +267,7 @@ private slots:
         // The worst block decides, not the last one.
         QTest::newRow("bad, then missing")
             << QList<QStringList>{{bobBad}, {missing}} << 2 << int(LABEL_BAD)
-            << error + bob + " (block 1 of 2, bad signature)\n" + notPresent + strangerFpr
+            << error + bob + " (block 1 of 2, bad signature)\n" + notPresent + grouped(strangerFpr)
                    + " (block 2 of 2)"
             << QStringList{strangerFpr};
         QTest::newRow("nothing verified in the second")
@@ -368,21 +388,107 @@ private slots:
     // around, and a control character shows as U+FFFD.
     void signerShownCleaned()
     {
-        GpgKey trojan;
-        trojan.fpr = strangerFpr;
-        trojan.name = QString::fromUtf8("Bob\u202Egro.elpmaxe@bob\x01");
-        trojan.email = QString::fromUtf8("bob\u2066@example.org");
-        SignerLookup lookup;
-        lookup.byFpr = [trojan](const QString &) { return trojan; };
-        lookup.byId = lookup.byFpr;
+        GpgUserIdDetails trojanUid;
+        trojanUid.name = QString::fromUtf8("Bob\u202Egro.elpmaxe@bob\x01");
+        trojanUid.email = QString::fromUtf8("bob\u2066@example.org");
+        const GpgKeyDetails trojan = key(strangerFpr, {trojanUid});
+        const SignerLookup lookup = [trojan](const QString &) { return trojan; };
         const QString shownName = QString("Bobgro.elpmaxe@bob") + QChar::ReplacementCharacter;
         const VerifyVerdict verdict = verifyVerdict(verification({"good:" + strangerFpr}, 2), lookup);
-        QCOMPARE(verdict.text(), "Text was completely signed by: " + shownName + "<bob@example.org>");
+        QCOMPARE(verdict.text(), "Text was completely signed by: " + shownName + " <bob@example.org>" + notCertified);
         for (const QString &signature : {"good:" + strangerFpr, "bad:" + strangerFpr.right(16)}) {
             const DetailBoxContent box = detailBoxContent(checks({signature}).first(), lookup);
             QCOMPARE(box.rows.at(0).second, shownName);
             QCOMPARE(box.rows.at(1).second, QString("bob@example.org"));
         }
+    }
+
+    // Which user id a signature is shown under. Each user id is written "VALIDITY|UID" (with
+    // ",revoked" after the validity for a revoked one), in the key's order.
+    void signerUserId_data()
+    {
+        QTest::addColumn<QStringList>("uids");
+        QTest::addColumn<QString>("signerUid");
+        QTest::addColumn<QString>("shown");
+        const QString alice = "Alice Treasurer <alice@bank.example>";
+        const QString mallory = "Mallory <mallory@example.net>";
+        const QStringList malloryKey{"unknown|" + alice, "full|" + mallory};
+        // Mallory added Alice's user id to his key and made it primary; only his is certified.
+        QTest::newRow("added primary user id, no Signer's User ID") << malloryKey << "" << mallory;
+        QTest::newRow("added primary user id, claimed as the signer's")
+            << malloryKey << "alice@bank.example" << mallory;
+        QTest::newRow("the signer's own address") << malloryKey << "mallory@example.net" << mallory;
+        const QStringList twoValid{"full|Ann <ann@example.org>", "full|Ann at work <ann@work.example>"};
+        QTest::newRow("the signer's user id, not the first") << twoValid << "ann@work.example"
+                                                              << "Ann at work <ann@work.example>";
+        QTest::newRow("address in another case") << twoValid << "Ann@Work.Example"
+                                                 << "Ann at work <ann@work.example>";
+        QTest::newRow("a whole user id as Signer's User ID")
+            << twoValid << "Someone <ann@work.example>" << "Ann at work <ann@work.example>";
+        QTest::newRow("an address of no user id") << twoValid << "ann@elsewhere.example"
+                                                  << "Ann <ann@example.org>";
+        QTest::newRow("marginally valid is valid")
+            << QStringList{"full|Ann <ann@example.org>", "marginal|Ann at work <ann@work.example>"}
+            << "ann@work.example" << "Ann at work <ann@work.example>";
+        QTest::newRow("the better of two with that address")
+            << QStringList{"marginal|Ann <ann@example.org>", "ultimate|Ann (home) <ann@example.org>"}
+            << "ann@example.org" << "Ann (home) <ann@example.org>";
+        QTest::newRow("the highest validity, not the first")
+            << QStringList{"undefined|One <one@example.org>", "marginal|Two <two@example.org>",
+                           "full|Three <three@example.org>", "full|Four <four@example.org>"}
+            << "" << "Three <three@example.org>";
+        QTest::newRow("none valid: the first") << QStringList{"unknown|One <one@example.org>",
+                                                              "unknown|Two <two@example.org>"}
+                                               << "two@example.org" << "One <one@example.org>";
+        QTest::newRow("a revoked user id counts only alone")
+            << QStringList{"full,revoked|One <one@example.org>", "unknown|Two <two@example.org>"}
+            << "one@example.org" << "Two <two@example.org>";
+        QTest::newRow("only revoked user ids")
+            << QStringList{"unknown,revoked|One <one@example.org>", "unknown,revoked|Two <two@example.org>"}
+            << "" << "One <one@example.org>";
+        QTest::newRow("no user id") << QStringList() << "one@example.org" << "";
+    }
+
+    void signerUserId()
+    {
+        QFETCH(QStringList, uids);
+        QFETCH(QString, signerUid);
+        const QMap<QString, int> validities{{"unknown", GPGME_VALIDITY_UNKNOWN},
+                                            {"undefined", GPGME_VALIDITY_UNDEFINED},
+                                            {"marginal", GPGME_VALIDITY_MARGINAL},
+                                            {"full", GPGME_VALIDITY_FULL},
+                                            {"ultimate", GPGME_VALIDITY_ULTIMATE}};
+        QList<GpgUserIdDetails> userIds;
+        for (const QString &written : uids) {
+            const QStringList flags = written.section('|', 0, 0).split(',');
+            GpgUserIdDetails uid = userId(written.section('|', 1), validities.value(flags.first()));
+            uid.revoked = flags.contains("revoked");
+            userIds << uid;
+        }
+        QTEST(QString::fromUtf8(::signerUserId(key(strangerFpr, userIds), signerUid).uid), "shown");
+    }
+
+    // The words after the signer, for every validity GPGME gives a user id.
+    void validityWords()
+    {
+        QCOMPARE(userIdValidityText(GPGME_VALIDITY_ULTIMATE), QString("your own key"));
+        QCOMPARE(userIdValidityText(GPGME_VALIDITY_FULL), QString("fully valid"));
+        QCOMPARE(userIdValidityText(GPGME_VALIDITY_MARGINAL), QString("marginally valid"));
+        for (const int validity : {GPGME_VALIDITY_NEVER, GPGME_VALIDITY_UNDEFINED, GPGME_VALIDITY_UNKNOWN})
+            QCOMPARE(" (" + userIdValidityText(validity) + ")", notCertified);
+    }
+
+    // The prefix says what the signatures cover.
+    void prefixes()
+    {
+        Verification file = verification({"good:" + certifiedFpr}, 2);
+        file.file = true;
+        QCOMPARE(verifyVerdict(file, cacheLookup()).prefix, QString("File was signed by: "));
+        file.blocks.first().signatures = checks({bobBad});
+        QCOMPARE(verifyVerdict(file, cacheLookup()).prefix, error);
+        Verification decrypted = verification({"good:" + certifiedFpr}, 2);
+        decrypted.decrypted = true;
+        QCOMPARE(verifyVerdict(decrypted, cacheLookup()).prefix, QString("Decrypted text was signed by: "));
     }
 
     void colors()
@@ -399,38 +505,51 @@ private slots:
         QTest::addColumn<QStringList>("rows");  // "label|value"
         QTest::addColumn<bool>("importButton");
         const QString bobFpr = VerifyKeyDetailBox::beautifyFingerprint(Fixtures::bobFpr);
+        const QString unchecked = "Validity:|" + notCertified.mid(2).chopped(1);
         QTest::newRow("good") << QString("good:") + Fixtures::bobFpr << "Bob Example"
-                              << QStringList{"Name:|Bob Example", "Email:|bob@example.org",
+                              << QStringList{"Name:|Bob Example", "Email:|bob@example.org", unchecked,
                                              "Fingerprint:|" + bobFpr, "Status:|OK"}
                               << false;
+        QTest::newRow("good, fully valid")
+            << "good:" + certifiedFpr << "Dana Example"
+            << QStringList{"Name:|Dana Example", "Email:|dana@example.org", "Validity:|fully valid",
+                           "Fingerprint:|" + grouped(certifiedFpr), "Status:|OK"}
+            << false;
         QTest::newRow("good, markup")
             << "good:" + markupFpr << markupName
-            << QStringList{"Name:|" + markupName, "Email:|" + markupEmail,
+            << QStringList{"Name:|" + markupName, "Email:|" + markupEmail, unchecked,
                            "Fingerprint:|" + VerifyKeyDetailBox::beautifyFingerprint(markupFpr),
                            "Status:|OK"}
             << false;
-        QTest::newRow("good, not in cache")
+        QTest::newRow("good, not in the keyring")
             << "good:" + strangerFpr << QString()
-            << QStringList{"Name:|", "Email:|",
+            << QStringList{"Name:|", "Email:|", "Validity:|",
                            "Fingerprint:|" + VerifyKeyDetailBox::beautifyFingerprint(strangerFpr),
                            "Status:|OK"}
             << false;
-        QTest::newRow("missing") << "missing:" + strangerFpr << notPresent + strangerFpr
-                                 << QStringList{"Status:|Key not present in key list"} << true;
-        // Status before fingerprint, and the fingerprint is the key's own from the cache.
+        QTest::newRow("missing") << "missing:" + strangerFpr << "The signer's key is not in your keyring"
+                                 << QStringList{"Fingerprint:|" + grouped(strangerFpr),
+                                                "Status:|Key not present in key list"}
+                                 << true;
+        QTest::newRow("missing, by key id")
+            << "missing:" + otherStrangerId << "The signer's key is not in your keyring"
+            << QStringList{"Key ID:|" + grouped(otherStrangerId), "Status:|Key not present in key list"}
+            << true;
+        // Status before fingerprint, and the fingerprint is the key's own from the keyring.
         QTest::newRow("bad") << QString("bad:") + Fixtures::bobId
                              << QString("Error for key with id 0x") + Fixtures::bobId
-                             << QStringList{"Name:|Bob Example", "Email:|bob@example.org",
+                             << QStringList{"Name:|Bob Example", "Email:|bob@example.org", unchecked,
                                             "Status:|Bad signature", "Fingerprint:|" + bobFpr}
                              << false;
-        QTest::newRow("bad, not in cache")
+        QTest::newRow("bad, not in the keyring")
             << "bad:" + otherStrangerId << "Error for key with id 0x" + otherStrangerId
-            << QStringList{"Name:|", "Email:|", "Status:|Bad signature", "Fingerprint:|"} << false;
+            << QStringList{"Name:|", "Email:|", "Validity:|", "Status:|Bad signature", "Fingerprint:|"}
+            << false;
         QTest::newRow("expired key")
             << QString::number(GPG_ERR_KEY_EXPIRED) + ":" + Fixtures::bobId
             << QString("Error for key with id 0x") + Fixtures::bobId
-            << QStringList{"Name:|Bob Example", "Email:|bob@example.org", "Status:|Key expired",
-                           "Fingerprint:|" + bobFpr}
+            << QStringList{"Name:|Bob Example", "Email:|bob@example.org", unchecked,
+                           "Status:|Key expired", "Fingerprint:|" + bobFpr}
             << false;
     }
 
