@@ -215,13 +215,15 @@ GpgKeyDetails GpgContext::revocationTarget(const QByteArray &fileContents, QStri
 {
     reason->clear();
     const QByteArray certificate = revocationCertificate(fileContents);
-    const GpgRun shown = certificate.isEmpty() ? GpgRun() : runGpg({"--with-colons", "--show-keys"}, certificate, nullptr);
+    const GpgRun shown =
+        certificate.isEmpty() ? GpgRun() : runGpg({"--with-colons", "--show-keys"}, certificate, nullptr);
     if (shown.lost) {
         *reason = shown.lostReason;
         return GpgKeyDetails();
     }
     const QList<QList<QByteArray>> revocations = GpgColons::records(shown.out, "rvs");
-    const bool holdsKeys = !GpgColons::records(shown.out, "pub").isEmpty() || !GpgColons::records(shown.out, "sec").isEmpty();
+    const bool holdsKeys =
+        !GpgColons::records(shown.out, "pub").isEmpty() || !GpgColons::records(shown.out, "sec").isEmpty();
     if (revocations.isEmpty() || holdsKeys) {
         *reason = tr("The file holds no revocation certificate.");
         return GpgKeyDetails();

@@ -101,7 +101,8 @@ void CertificationDialog::fillUserIds()
         const bool localOnly = certified && uid.localCertifiers.contains(signerId);
         QString text = displayText(uid.uid);
         if (mMode == Certify && certified)
-            text += ' ' + (localOnly ? tr("(certified by this key, local only)") : tr("(already certified by this key)"));
+            text += ' '
+                    + (localOnly ? tr("(certified by this key, local only)") : tr("(already certified by this key)"));
         auto *box = new QCheckBox(text, this);
         box->setProperty(userIdProperty, uid.bytes);
         // Certifying checks every user id not certified yet, and, for an exportable

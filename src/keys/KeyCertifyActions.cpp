@@ -287,8 +287,9 @@ void KeyCertifyActions::publishSelectedKeys()
         QStringList keys;
         for (const QString &id : ids.mid(0, maxKeysNamed)) {
             const GpgKey key = mCtx->getKeyById(id);
-            const QString owner = key.email.isEmpty() ? displayText(key.name)
-                                                      : displayText(key.name) + " <" + displayText(key.email) + ">";
+            QString owner = displayText(key.name);
+            if (!key.email.isEmpty())
+                owner += " <" + displayText(key.email) + ">";
             keys << owner + "\n    " + GpgME::GpgContext::beautifyFingerprint(key.fpr.isEmpty() ? id : key.fpr);
         }
         if (ids.size() > maxKeysNamed)
