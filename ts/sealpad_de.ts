@@ -2453,12 +2453,76 @@ Zuerst eine Sicherung exportieren oder den Schlüssel löschen?</translation>
         <source>%1 keys found. Double-click a key to import it.</source>
         <translation>%1 Schlüssel gefunden. Doppelklicken Sie auf einen Schlüssel, um ihn zu importieren.</translation>
     </message>
+    <message>
+        <source>Cance&amp;l</source>
+        <translation>Abbreche&amp;n</translation>
+    </message>
+    <message>
+        <source>No keyserver is set up. Keyservers are set up in the settings, on the Keyserver tab.</source>
+        <translation>Es ist kein Schlüsselserver eingerichtet. Schlüsselserver werden in den Einstellungen auf der Seite „Schlüsselserver“ eingerichtet.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a keyserver address. Keyservers are set up in the settings, on the Keyserver tab.</source>
+        <translation>„%1“ ist keine Schlüsselserver-Adresse. Schlüsselserver werden in den Einstellungen auf der Seite „Schlüsselserver“ eingerichtet.</translation>
+    </message>
+    <message>
+        <source>Type a name, an e-mail address or a key ID to search for.</source>
+        <translation>Geben Sie einen Namen, eine E-Mail-Adresse oder eine Schlüssel-ID ein, nach der gesucht werden soll.</translation>
+    </message>
+    <message>
+        <source>The request was cancelled.</source>
+        <translation>Die Anfrage wurde abgebrochen.</translation>
+    </message>
+    <message>
+        <source>1 key found. Double-click it to import it.</source>
+        <translation>1 Schlüssel gefunden. Doppelklicken Sie darauf, um ihn zu importieren.</translation>
+    </message>
+    <message>
+        <source>in your keyring</source>
+        <translation>in Ihrem Schlüsselbund</translation>
+    </message>
+    <message>
+        <source>The keyserver has no key %1.</source>
+        <translation>Der Schlüsselserver hat keinen Schlüssel %1.</translation>
+    </message>
 </context>
 <context>
     <name>KeyserverTab</name>
     <message>
         <source>Default keyserver for import:</source>
         <translation>Standard-Schlüsselserver für den Import:</translation>
+    </message>
+    <message>
+        <source>&amp;Remove</source>
+        <translation>&amp;Entfernen</translation>
+    </message>
+    <message>
+        <source>A keyserver, such as hkps://keys.openpgp.org</source>
+        <translation>Ein Schlüsselserver, etwa hkps://keys.openpgp.org</translation>
+    </message>
+    <message>
+        <source>&amp;Add</source>
+        <translation>&amp;Hinzufügen</translation>
+    </message>
+    <message>
+        <source>Keyservers</source>
+        <translation>Schlüsselserver</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a keyserver address. Write hkps://, https://, hkp:// or http:// and the server&apos;s host name, such as hkps://keys.openpgp.org.</source>
+        <translation>„%1“ ist keine Schlüsselserver-Adresse. Schreiben Sie hkps://, https://, hkp:// oder http:// und den Hostnamen des Servers, etwa hkps://keys.openpgp.org.</translation>
+    </message>
+    <message>
+        <source>%1 is already in the list.</source>
+        <translation>%1 ist bereits in der Liste.</translation>
+    </message>
+    <message>
+        <source>%1 was added to the list.</source>
+        <translation>%1 wurde der Liste hinzugefügt.</translation>
+    </message>
+    <message>
+        <source>%1 was removed from the list.</source>
+        <translation>%1 wurde aus der Liste entfernt.</translation>
     </message>
 </context>
 <context>

@@ -11,6 +11,7 @@
 #include "gpg/ClearSigned.h"
 #include "gpg/GpgKeyDetails.h"
 #include "gpg/SignatureCheck.h"
+#include "keys/RequestedKeys.h"
 
 namespace GpgME {
 class GpgContext;
@@ -48,6 +49,9 @@ struct Verification {
     // The signatures cover a file: the prefix says "File was signed by: " (a bad signature
     // keeps its error prefix).
     bool file = false;
+    // What the signatures were checked over (each verified block, a detached signature with
+    // its data), so that a signer's key fetched from a keyserver can be checked against them.
+    QList<SignedData> signedData;
 
     // Every block's signatures, one block after the other.
     QList<SignatureCheck> signatures() const;

@@ -654,6 +654,29 @@ private slots:
         QVERIFY(dir.gpg({"--with-colons", "--list-keys", Fixtures::aliceFpr}).contains("alice2@example.org"));
         QVERIFY(validityOf(dir, Fixtures::bobFpr) != "r");
     }
+
+    // A refresh takes only the key refreshed: the server's reply also holds a key that carries
+    // victor's primary key as a subkey, under victor's user id, and that key stays out.
+    void refreshTakesOnlyTheKey()
+    {
+        TestAppDir dir;
+        dir.importFixture("victor.pub.asc");
+        HkpTestServer server;
+        server.addKey(TestAppDir::fixture("victor.pub.asc") + TestAppDir::fixture("mallory.pub.asc"));
+        setDefaultKeyServer(server.url());
+        GpgContext ctx;
+        KeyMgmt km(&ctx);
+        KeyTableAccess::select(km.keyList(), {Fixtures::victorId});
+        DialogAnswerer answerer;
+        answerer.accept().press(QMessageBox::Ok);  // the report, the box naming the key left out
+        km.certifyActions()->refreshAction()->trigger();
+        QTRY_COMPARE(answerer.seen().size(), 2);
+        QCOMPARE(answerer.seen().first().title, QString("Key import details"));
+        QVERIFY2(answerer.seen().at(1).text.contains(GpgContext::beautifyFingerprint(Fixtures::malloryFpr)),
+                 qPrintable(answerer.seen().at(1).text));
+        QCOMPARE(ColonListing::primaryFingerprints(dir), QStringList{Fixtures::victorFpr});
+        QCOMPARE(answerer.unexpected(), 0);
+    }
 };
 
 QTEST_MAIN(TestKeyCertify)

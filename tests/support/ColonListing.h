@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include "TestAppDir.h"
 
@@ -30,6 +31,20 @@ inline QString fingerprint(const TestAppDir &dir, const QString &pattern)
         if (line.startsWith("fpr:"))
             return QString::fromLatin1(line.split(':').value(9));
     return QString();
+}
+
+// The primary fingerprints of every public key in the keyring, in listing order.
+inline QStringList primaryFingerprints(const TestAppDir &dir)
+{
+    QStringList fprs;
+    bool primary = false;
+    for (const QByteArray &line : dir.gpg({"--with-colons", "--list-keys"}).split('\n')) {
+        const QList<QByteArray> fields = line.split(':');
+        if (fields.value(0) == "fpr" && primary)
+            fprs << QString::fromLatin1(fields.value(9));
+        primary = fields.value(0) == "pub";
+    }
+    return fprs;
 }
 
 // A field as it was before gpg escaped it for the listing: "\\xNN" for a control character or a
