@@ -261,6 +261,10 @@ Entfernen Sie den Link; der Ordner wird dann neu angelegt.</translation>
         <source>This key of yours holds no certification of the key.</source>
         <translation>Dieser Ihrer Schlüssel hat den Schlüssel nicht beglaubigt.</translation>
     </message>
+    <message>
+        <source>(certified by this key, local only)</source>
+        <translation>(von diesem Schlüssel nur lokal beglaubigt)</translation>
+    </message>
 </context>
 <context>
     <name>ChoosePage</name>
@@ -980,6 +984,22 @@ Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
         <source>gpg did not revoke the subkey %1.</source>
         <translation>gpg hat den Unterschlüssel %1 nicht widerrufen.</translation>
     </message>
+    <message>
+        <source>The user ID was added, but it could not be made the primary one: %1 is.</source>
+        <translation>Die Benutzer-ID wurde hinzugefügt, konnte aber nicht zur primären gemacht werden: Primär ist %1.</translation>
+    </message>
+    <message>
+        <source>The file holds more than one revocation certificate. Apply them one at a time, each from a file of its own.</source>
+        <translation>Die Datei enthält mehr als ein Widerrufszertifikat. Wenden Sie sie einzeln an, jedes aus einer eigenen Datei.</translation>
+    </message>
+    <message>
+        <source>The certificate revokes the key %1, which is not in your keyring. Nothing was changed.</source>
+        <translation>Das Zertifikat widerruft den Schlüssel %1, der nicht in Ihrem Schlüsselbund ist. Es wurde nichts geändert.</translation>
+    </message>
+    <message>
+        <source>The certificate&apos;s signature does not verify against the key %1: it cannot revoke that key. Nothing was changed.</source>
+        <translation>Die Signatur des Zertifikats lässt sich mit dem Schlüssel %1 nicht prüfen: Es kann diesen Schlüssel nicht widerrufen. Es wurde nichts geändert.</translation>
+    </message>
 </context>
 <context>
     <name>ImportFromGnupgPage</name>
@@ -1221,10 +1241,6 @@ Keine Einstellung wurde geändert.</translation>
         <translation>Alle Dateien</translation>
     </message>
     <message>
-        <source>Applying the revocation certificate %1 revokes its key for good. Apply it?</source>
-        <translation>Das Widerrufszertifikat %1 anzuwenden widerruft seinen Schlüssel endgültig. Anwenden?</translation>
-    </message>
-    <message>
         <source>No key was revoked.
 %1</source>
         <translation>Es wurde kein Schlüssel widerrufen.
@@ -1253,6 +1269,61 @@ Keine Einstellung wurde geändert.</translation>
     <message>
         <source>The default keyserver &quot;%1&quot; is not a keyserver address; nothing was sent.</source>
         <translation>Der Standard-Schlüsselserver „%1“ ist keine Schlüsselserver-Adresse; es wurde nichts gesendet.</translation>
+    </message>
+    <message>
+        <source>This is YOUR key: %1
+Fingerprint: %2
+
+The revocation certificate revokes your own key for good: nobody can encrypt to it any more, others stop trusting its signatures once they learn of the revocation, and this cannot be undone. Apply it only when the key is lost or has fallen into other hands.
+
+Revoke your key?</source>
+        <translation>Dies ist IHR Schlüssel: %1
+Fingerabdruck: %2
+
+Das Widerrufszertifikat widerruft Ihren eigenen Schlüssel endgültig: Niemand kann mehr an ihn verschlüsseln, andere vertrauen seinen Signaturen nicht mehr, sobald sie von dem Widerruf erfahren, und das lässt sich nicht rückgängig machen. Wenden Sie es nur an, wenn der Schlüssel verloren oder in fremde Hände gelangt ist.
+
+Ihren Schlüssel widerrufen?</translation>
+    </message>
+    <message>
+        <source>The revocation certificate revokes the key of %1
+Fingerprint: %2
+
+for good; this cannot be undone. Apply it?</source>
+        <translation>Das Widerrufszertifikat widerruft den Schlüssel von %1
+Fingerabdruck: %2
+
+endgültig; das lässt sich nicht rückgängig machen. Anwenden?</translation>
+    </message>
+    <message>
+        <source>Revoke My Key</source>
+        <translation>Meinen Schlüssel widerrufen</translation>
+    </message>
+    <message>
+        <source>Publish Selected Keys on Keyserver</source>
+        <translation>Ausgewählte Schlüssel auf Schlüsselserver veröffentlichen</translation>
+    </message>
+    <message numerus="yes">
+        <source>and %n more key(s)</source>
+        <translation>
+            <numerusform>und %n weiterer Schlüssel</numerusform>
+            <numerusform>und %n weitere Schlüssel</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Publish</source>
+        <translation>Veröffentlichen</translation>
+    </message>
+    <message>
+        <source>Publish on the keyserver %1:
+
+%2
+
+Everyone can find a published key there, and a keyserver keeps what it receives: it cannot be taken back. Publish now?</source>
+        <translation>Auf dem Schlüsselserver %1 veröffentlichen:
+
+%2
+
+Dort kann jeder einen veröffentlichten Schlüssel finden, und ein Schlüsselserver behält, was er erhält: Er lässt sich nicht zurückholen. Jetzt veröffentlichen?</translation>
     </message>
 </context>
 <context>
@@ -2234,6 +2305,36 @@ sealpad versucht jetzt, Schlüssel daraus zu importieren.</translation>
     <message>
         <source>%1 has no subkey that could be revoked.</source>
         <translation>%1 hat keinen Unterschlüssel, der widerrufen werden könnte.</translation>
+    </message>
+    <message>
+        <source>%1 is one of YOUR keys: its secret key is in your keyring.
+Fingerprint: %2
+
+Deleting it deletes the secret key too. Without a backup the key is lost for good, and so is everything encrypted to it: nobody can decrypt those messages and files any more, not even you.
+
+Export a backup first, or delete the key?</source>
+        <translation>%1 ist einer IHRER Schlüssel: Sein geheimer Schlüssel ist in Ihrem Schlüsselbund.
+Fingerabdruck: %2
+
+Beim Löschen wird auch der geheime Schlüssel gelöscht. Ohne Sicherung ist der Schlüssel für immer verloren und mit ihm alles, was an ihn verschlüsselt wurde: Niemand kann diese Nachrichten und Dateien mehr entschlüsseln, auch Sie nicht.
+
+Zuerst eine Sicherung exportieren oder den Schlüssel löschen?</translation>
+    </message>
+    <message>
+        <source>Delete Your Own Key</source>
+        <translation>Eigenen Schlüssel löschen</translation>
+    </message>
+    <message>
+        <source>A backup of the key was written to %1.</source>
+        <translation>Eine Sicherung des Schlüssels wurde in %1 geschrieben.</translation>
+    </message>
+    <message>
+        <source>Export Backup...</source>
+        <translation>Sicherung exportieren...</translation>
+    </message>
+    <message>
+        <source>Delete Key</source>
+        <translation>Schlüssel löschen</translation>
     </message>
 </context>
 <context>

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "base/DisplayText.h"
 #include "engine/DataFlow.h"
 #include "engine/EngineGpgme.h"
 #include "engine/EngineServer.h"
@@ -54,7 +55,8 @@ GpgKeyState stateOf(gpgme_key_t key)
         state.subkeys.append(GpgSubkeyState{QString::fromLatin1(sub->keyid), sub->expires, bool(sub->revoked)});
     for (gpgme_user_id_t uid = key->uids; uid; uid = uid->next) {
         GpgUserIdState uidState;
-        uidState.uid = QString::fromUtf8(uid->uid);
+        uidState.bytes = QByteArray(uid->uid);
+        uidState.uid = userIdText(uidState.bytes);
         uidState.revoked = uid->revoked;
         uidState.invalid = uid->invalid;
         // The latest signature of each other key decides: a revocation after a certification
@@ -225,20 +227,36 @@ void editCertifications(Call &call, const QVariantMap &fields)
         return;
     }
     const bool revoke = fields.value("revoke").toBool();
-    // Several user ids travel in one argument, one per line, exactly as listed.
-    const QByteArray uids = fields.value("userIds").toStringList().join('\n').toUtf8();
+    // The user ids exactly as listed, bytes that need not be UTF-8. Several travel in one
+    // argument, one per line; a user id that holds a line feed itself goes alone.
+    QList<QByteArray> userIds;
+    bool lineFeed = false;
+    for (const QVariant &uid : fields.value("userIds").toList()) {
+        userIds << uid.toByteArray();
+        lineFeed = lineFeed || userIds.last().contains('\n');
+    }
+    const QList<QByteArray> arguments = lineFeed ? userIds : QList<QByteArray>{userIds.join('\n')};
     unsigned int flags = GPGME_KEYSIGN_LFSEP | GPGME_KEYSIGN_NOEXPIRE;
     if (!fields.value("exportable").toBool())
         flags |= GPGME_KEYSIGN_LOCAL;
+    if (lineFeed)
+        flags &= ~unsigned(GPGME_KEYSIGN_LFSEP);
     gpgme_signers_clear(call.ctx);
     gpgme_error_t err = gpgme_signers_add(call.ctx, signingKey.get());
-    if (!err)
+    QStringList words;
+    for (const QByteArray &uids : arguments) {
+        if (err)
+            break;
         err = withPassphrase(call, [&]() -> gpgme_error_t {
             return revoke ? gpgme_op_revsig(call.ctx, key.get(), signingKey.get(), uids.constData(),
-                                            GPGME_REVSIG_LFSEP)
+                                            lineFeed ? 0 : GPGME_REVSIG_LFSEP)
                           : gpgme_op_keysign(call.ctx, key.get(), uids.constData(), 0, flags);
         });
-    call.reply.insert("words", gpgWords(call.ctx));
+        const QString said = gpgWords(call.ctx);
+        if (!said.isEmpty())
+            words << said;
+    }
+    call.reply.insert("words", words.join('\n'));
     gpgme_signers_clear(call.ctx);
     call.reply.insert("error", uint(err));
 }

@@ -17,9 +17,9 @@ inline constexpr int maxRevocationCommentLines = 20;
 void keyState(Call &call, const QVariantMap &fields);
 // "keys": the own keys that can certify, a QList<GpgKeyState>.
 void certifyingKeys(Call &call, const QVariantMap &fields);
-// Certifies the user ids "userIds" (as listed) of "key" with the own key "signer", local only
-// unless "exportable", or with "revoke" takes such certifications back: "error" and gpg's
-// "words".
+// Certifies the user ids "userIds" (a list of their bytes, as listed) of "key" with the own
+// key "signer", local only unless "exportable", or with "revoke" takes such certifications
+// back: "error" and gpg's "words".
 void editCertifications(Call &call, const QVariantMap &fields);
 // Revokes the own key "key" through its key editor with the reason code "reason" (the number
 // of gpg's menu) and the lines of "comment": "error", gpg's "words" and the editor's

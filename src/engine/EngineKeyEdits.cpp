@@ -36,12 +36,15 @@ constexpr int unlockTimeoutMs = 30000;
 
 QString errorText(gpgme_error_t err) { return QString::fromUtf8(gpgme_strerror(err)); }
 
-// gpg says a wrong passphrase only in words when it makes a key; GPGME then reports "General
-// error". The words come from the same error catalogue as GPGME's.
+// gpg says a wrong passphrase only in words when it makes a key, or sets a user id's flag;
+// GPGME then reports "General error", or (GPGME 1.18, gpgme_op_set_uid_flag) success. The
+// words come from the same error catalogue as GPGME's.
 bool saysBadPassphrase(gpgme_error_t err, const QString &words)
 {
-    return gpg_err_code(err) == GPG_ERR_BAD_PASSPHRASE
-           || (gpg_err_code(err) == GPG_ERR_GENERAL && words.contains(errorText(gpgme_error(GPG_ERR_BAD_PASSPHRASE))));
+    const gpg_err_code_t code = gpg_err_code(err);
+    return code == GPG_ERR_BAD_PASSPHRASE
+           || ((code == GPG_ERR_GENERAL || code == GPG_ERR_NO_ERROR)
+               && words.contains(errorText(gpgme_error(GPG_ERR_BAD_PASSPHRASE))));
 }
 
 void putResult(Call &call, gpgme_error_t err, const QString &words)

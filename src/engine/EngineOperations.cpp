@@ -18,6 +18,7 @@
 
 #include <vector>
 
+#include "base/DisplayText.h"
 #include "engine/DataFlow.h"
 #include "engine/EngineCertify.h"
 #include "engine/EngineGpgme.h"
@@ -122,7 +123,7 @@ QVariantList refusedRecipients(gpgme_ctx_t ctx, const std::vector<gpgme_key_t> &
             if (!matches)
                 continue;
             entry.insert("matched", true);
-            entry.insert("userId", key->uids ? QString::fromUtf8(key->uids->uid) : QString());
+            entry.insert("userId", key->uids ? userIdText(key->uids->uid) : QString());
             entry.insert("keyId", QString::fromLatin1(key->subkeys->keyid));
             entry.insert("revoked", bool(key->revoked));
             entry.insert("expired", bool(key->expired));

@@ -125,10 +125,16 @@ gpgme_error_t Server::askPassphrase(Call *call, const char *uidHint, const char 
         ++call->answered;
         return GPG_ERR_NO_ERROR;
     }
+    // Only the first question of a try follows the wrong passphrase of the try before: gpg
+    // may ask again for the same key within one run (a change that makes several signatures,
+    // with an agent that caches nothing), and that question is answered from the program's
+    // cache.
+    const bool wasBad = bool(prevWasBad) || call->lastWasBad;
+    call->lastWasBad = false;
     send(Frame{FrameKind::PassphraseQuestion, call->id, QString(),
                {{"uidHint", QString::fromUtf8(uidHint)},
                 {"info", QString::fromUtf8(info)},
-                {"prevWasBad", bool(prevWasBad) || call->lastWasBad}}});
+                {"prevWasBad", wasBad}}});
     for (;;) {
         Frame frame = readFrame();
         if (frame.kind == FrameKind::Request) {

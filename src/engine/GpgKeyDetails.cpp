@@ -6,6 +6,7 @@
 
 #include <gpgme.h>
 
+#include "base/DisplayText.h"
 #include "engine/StreamedParts.h"
 
 namespace {
@@ -18,9 +19,10 @@ QString latin1(const char *text)
     return text ? QString::fromLatin1(text) : QString();
 }
 
-QString utf8(const char *text)
+// A part of a user id, as written (mostly UTF-8; DisplayText.h).
+QString userIdPart(const char *text)
 {
-    return text ? QString::fromUtf8(text) : QString();
+    return text ? userIdText(QByteArray(text)) : QString();
 }
 
 // The flags of a part, one bit each, in a fixed order.
@@ -76,7 +78,7 @@ QList<GpgCertificationDetails> certificationsOf(gpgme_user_id_t uid, const char 
             continue;
         GpgCertificationDetails certification;
         certification.signerKeyId = latin1(sig->keyid);
-        certification.signerUserId = utf8(sig->uid);
+        certification.signerUserId = userIdPart(sig->uid);
         certification.created = qint64(sig->timestamp);
         certification.expires = qint64(sig->expires);
         certification.exportable = sig->exportable;
@@ -138,9 +140,9 @@ GpgKeyDetails GpgKeyDetails::fromKey(const _gpgme_key *key)
     for (gpgme_user_id_t uid = key->uids; uid; uid = uid->next) {
         GpgUserIdDetails userId;
         userId.uid = uid->uid ? QByteArray(uid->uid) : QByteArray();
-        userId.name = utf8(uid->name);
-        userId.email = utf8(uid->email);
-        userId.comment = utf8(uid->comment);
+        userId.name = userIdPart(uid->name);
+        userId.email = userIdPart(uid->email);
+        userId.comment = userIdPart(uid->comment);
         userId.validity = int(uid->validity);
         userId.revoked = uid->revoked;
         userId.invalid = uid->invalid;

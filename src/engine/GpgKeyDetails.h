@@ -59,7 +59,7 @@ struct GpgUserIdDetails {
     // for display). Mostly UTF-8, but the keyring holds whatever the key's owner wrote. Null
     // when GPGME lists none.
     QByteArray uid;
-    QString name;     // the parts GPGME reads from it, decoded as UTF-8
+    QString name;     // the parts GPGME reads from it, decoded for display (userIdText)
     QString email;
     QString comment;
     // How far the engine trusts that the user id belongs to the key's owner, as GPGME counts

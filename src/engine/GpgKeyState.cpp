@@ -12,6 +12,7 @@ QDataStream &operator<<(QDataStream &out, const GpgUserIdState &state)
     out << state.uid << state.revoked << state.invalid;
     writeParts(out, state.certifiers);
     writeParts(out, state.localCertifiers);
+    out << state.bytes;
     return out;
 }
 
@@ -20,6 +21,7 @@ QDataStream &operator>>(QDataStream &in, GpgUserIdState &state)
     in >> state.uid >> state.revoked >> state.invalid;
     readParts(in, &state.certifiers);
     readParts(in, &state.localCertifiers);
+    in >> state.bytes;
     return in;
 }
 

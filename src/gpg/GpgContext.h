@@ -247,6 +247,10 @@ private:
     GpgKeyDetails listedKey(const QString &fpr, bool secret = false, QString *lost = nullptr);
     // The key an edit starts from, listed afresh; null with WHY said when there is none.
     GpgKeyDetails keyToEdit(const QString &fpr, QString *why);
+    // The user id of the key FPR that gpg's key editor marks primary in its colon listing
+    // ("p"), by its bytes; null when it marks none or gpg could not be run. GPGME lists the
+    // user ids as the keyring stores them, which need not put the primary one first.
+    QByteArray flaggedPrimaryUserId(const QString &fpr);
     // Runs the engine's edit OPERATION (EngineKeyEdits.h) on KEY with FIELDS, the passphrase
     // question naming the key; the reply holds gpg's result as "error" and its "words".
     Engine::Client::Reply editInEngine(const GpgKeyDetails &key, const QString &operation, QVariantMap fields);
@@ -264,9 +268,11 @@ public:
     // said nothing, what was not done), and REASON empty when the user cancelled the passphrase
     // question. Every call that ran gpg announces keyDBChanged().
     //
-    // gpg makes an added user id the primary one: unless makePrimary, the user id that was
-    // primary before is made primary again. When that fails, the user id is still added: true,
-    // with REASON saying which user id is primary now.
+    // Which user id gpg makes primary after an add depends on the key (a flagged primary user
+    // id stays so; without one, the newest self-signature wins): the primary flag is set on
+    // the new user id with makePrimary, else on the user id that was primary before, and gpg's
+    // key editor is asked which one is primary then. When that is not the one wanted, the user
+    // id is still added: true, with REASON saying which user id is primary now.
     bool addUserId(const QString &fpr, const QByteArray &userId, bool makePrimary, QString *reason);
     // Refused, without running gpg, for the key's last user id that is neither revoked nor
     // invalid: a key without one cannot be used. The revocation says WHY, by the number of
@@ -296,15 +302,17 @@ public:
     GpgKeyState keyState(const QString &fprOrId);
     // The keys with a secret part that can certify (not revoked, not expired, able to sign).
     QList<GpgKeyState> certifyingKeys();
-    // Certifies USERIDS (exactly as listed) of the key KEYFPR with the own key SIGNERFPR, local
-    // only (gpg's lsign) unless EXPORTABLE. Refused before any change: no such own key, a user
-    // id the key does not have, a user id already certified by that key.
-    bool certifyUserIds(const QString &signerFpr, const QString &keyFpr, const QStringList &userIds,
+    // Certifies USERIDS (their bytes exactly as listed, GpgUserIdState::bytes) of the key KEYFPR
+    // with the own key SIGNERFPR, local only (gpg's lsign) unless EXPORTABLE. Refused before
+    // any change: no such own key, a user id the key does not have, a user id already
+    // certified by that key (for EXPORTABLE: exportably; a local certification is replaced by
+    // the exportable one).
+    bool certifyUserIds(const QString &signerFpr, const QString &keyFpr, const QList<QByteArray> &userIds,
                         bool exportable, QString *reason);
-    // Revokes the certifications of USERIDS of KEYFPR made by the own key SIGNERFPR. Refused
-    // when one of them holds no standing certification by that key.
+    // Revokes the certifications of USERIDS (their bytes) of KEYFPR made by the own key
+    // SIGNERFPR. Refused when one of them holds no standing certification by that key.
     bool revokeCertifications(const QString &signerFpr, const QString &keyFpr,
-                              const QStringList &userIds, QString *reason);
+                              const QList<QByteArray> &userIds, QString *reason);
     // The reasons of a key revocation, by the numbers of gpg's menu (which writes them as
     // OpenPGP's codes: compromised 0x02, superseded 0x01, no longer used 0x03).
     enum KeyRevocationReason { NoReasonSpecified = 0, KeyCompromised = 1, KeySuperseded = 2, KeyNoLongerUsed = 3 };
@@ -326,6 +334,13 @@ public:
     // generation writes it to keydb/openpgp-revocs.d/FPR.rev): the colon that protects its
     // armour from a careless import removed. Empty when the text holds no such armour.
     static QByteArray revocationCertificate(const QByteArray &fileContents);
+    // The key of the keyring that a stored revocation certificate revokes, read from the
+    // certificate itself (gpg --show-keys, which imports nothing), never from its comment text
+    // or its file name: the key its signature names by fingerprint (by key id when it names
+    // none), as listed now, secret part included. Null (found false) with REASON when the text
+    // holds no revocation certificate or several, when the keyring does not have that key, when
+    // the signature does not verify against it, or when the key is revoked already.
+    GpgKeyDetails revocationTarget(const QByteArray &fileContents, QString *reason);
     // Imports a stored revocation certificate; true when a key of the keyring is revoked by it
     // (its fingerprint in REVOKEDFPR).
     bool importRevocation(const QByteArray &fileContents, QString *revokedFpr, QString *reason);
@@ -333,7 +348,7 @@ public:
 private:
     enum CertificationEdit { CertifyLocal, CertifyExportable, RevokeCertification };
     // The certification and its revocation share their checks before and after.
-    bool editCertifications(const QString &signerFpr, const QString &keyFpr, const QStringList &userIds,
+    bool editCertifications(const QString &signerFpr, const QString &keyFpr, const QList<QByteArray> &userIds,
                             CertificationEdit edit, QString *reason);
 
 public:

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QScopeGuard>
 
+#include "base/DisplayText.h"
 #include "base/Logging.h"
 #include "gpg/GpgContext.h"
 
@@ -73,7 +74,7 @@ Engine::Client::Reply GpgContext::editInEngine(const GpgKeyDetails &key, const Q
                                                QVariantMap fields)
 {
     const GpgUserIdDetails *first = key.firstUserId();
-    const PassphraseSubject subject(this, first ? QString::fromUtf8(first->uid) : QString(), key.fpr);
+    const PassphraseSubject subject(this, first ? userIdText(first->uid) : QString(), key.fpr);
     fields.insert("fpr", key.fpr);
     return callEngine(operation, fields);
 }

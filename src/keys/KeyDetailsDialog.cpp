@@ -171,7 +171,7 @@ void KeyDetailsDialog::showKey(const GpgKeyDetails &key)
         int row = 0;
         for (; row < maxPartsShown && row < key.uids.size(); ++row) {
             const GpgUserIdDetails &uid = key.uids.at(row);
-            grid->addWidget(plainLabel(displayText(QString::fromUtf8(uid.uid)), true), row, 0);
+            grid->addWidget(plainLabel(displayText(userIdText(uid.uid)), true), row, 0);
             grid->addWidget(plainLabel(KeyPartTexts::userIdState(key, uid), false), row, 1);
         }
         userIdBox->setLayout(grid);
@@ -233,7 +233,7 @@ void KeyDetailsDialog::showKey(const GpgKeyDetails &key)
     // An own key that expires soon says so, with what to do.
     if (key.secret && primary && !key.expired && !key.revoked
         && KeyExpiryHint::due(qint64(primary->expires), QDateTime::currentSecsSinceEpoch())) {
-        auto *hint = plainLabel(KeyExpiryHint::text(firstUid ? QString::fromUtf8(firstUid->uid) : QString(),
+        auto *hint = plainLabel(KeyExpiryHint::text(firstUid ? userIdText(firstUid->uid) : QString(),
                                                     qint64(primary->expires))
                                     + "\n" + tr("Extend it with \"Change Expiration Date...\" in the key manager."),
                                 false);
@@ -286,7 +286,7 @@ QGroupBox *KeyDetailsDialog::certificationsBox(const GpgKeyDetails &key)
     int row = 1;
     for (int i = 0; i < shownUids; ++i) {
         const GpgUserIdDetails &uid = key.uids.at(i);
-        grid->addWidget(boldLabel(displayText(QString::fromUtf8(uid.uid)), true), row++, 0, 1, int(headers.size()));
+        grid->addWidget(boldLabel(displayText(userIdText(uid.uid)), true), row++, 0, 1, int(headers.size()));
         if (uid.certifications.isEmpty()) {
             grid->addWidget(plainLabel(tr("No other key has certified this user ID."), false), row++, 0, 1,
                             int(headers.size()));

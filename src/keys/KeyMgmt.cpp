@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
@@ -337,14 +338,49 @@ void KeyMgmt::deleteCheckedKeys()
     deleteKeysWithWarning(&ids);
 }
 
-void KeyMgmt::deleteKeysWithWarning(QStringList *uidList)
+bool KeyMgmt::confirmOwnKeyDeletion(const GpgKeyDetails &key)
 {
-    if (uidList->isEmpty())
-        return;
+    const GpgUserIdDetails *uid = key.firstUserId();
+    QString owner = uid ? displayText(uid->name) : key.keyId();
+    if (uid && !uid->email.isEmpty())
+        owner += " <" + displayText(uid->email) + ">";
+    const QString question =
+        tr("%1 is one of YOUR keys: its secret key is in your keyring.\nFingerprint: %2\n\nDeleting it "
+           "deletes the secret key too. Without a backup the key is lost for good, and so is everything "
+           "encrypted to it: nobody can decrypt those messages and files any more, not even you.\n\n"
+           "Export a backup first, or delete the key?")
+            .arg(owner, GpgME::GpgContext::beautifyFingerprint(key.fpr));
+    QString backupWritten;
+    for (;;) {
+        QMessageBox box(QMessageBox::Warning, tr("Delete Your Own Key"),
+                        backupWritten.isEmpty() ? question
+                                                : tr("A backup of the key was written to %1.").arg(backupWritten)
+                                                      + "\n\n" + question,
+                        QMessageBox::NoButton, this);
+        box.setTextFormat(Qt::PlainText);
+        QPushButton *backup = box.addButton(tr("Export Backup..."), QMessageBox::ActionRole);
+        QPushButton *remove = box.addButton(tr("Delete Key"), QMessageBox::DestructiveRole);
+        QPushButton *cancel = box.addButton(QMessageBox::Cancel);
+        box.setDefaultButton(cancel);
+        box.setEscapeButton(cancel);
+        box.exec();
+        if (box.clickedButton() == remove)
+            return true;
+        if (box.clickedButton() != backup)
+            return false;
+        const QString path = KeyDetailsDialog::exportPrivateKeyToFile(mCtx, key.keyId(), this);
+        if (!path.isEmpty()) {
+            backupWritten = path;
+            reportPrivateKeyExport(key.keyId(), path);
+        }
+    }
+}
 
+bool KeyMgmt::confirmDeletion(const QStringList &ids)
+{
     // User ids come from other people's keys: they are shown as typed, never read as markup.
     QString keynames;
-    for (const QString &id : *uidList) {
+    for (const QString &id : ids) {
         const GpgKeyDetails key = mCtx->getKeyDetails(id);
         if (const GpgUserIdDetails *uid = key.firstUserId()) {
             keynames.append(displayHtml(uid->name));
@@ -361,8 +397,27 @@ void KeyMgmt::deleteKeysWithWarning(QStringList *uidList)
         tr("<b>Are you sure that you want to delete the following keys?</b><br/><br/>") + keynames
             + tr("<br/>The action cannot be undone."),
         QMessageBox::No | QMessageBox::Yes);
-    if (ret != QMessageBox::Yes)
+    return ret == QMessageBox::Yes;
+}
+
+void KeyMgmt::deleteKeysWithWarning(QStringList *uidList)
+{
+    if (uidList->isEmpty())
         return;
+
+    // A key of the user's own gets a question of its own, which offers a backup first; the
+    // others are listed in one warning. An answer other than delete deletes nothing.
+    QStringList others;
+    for (const QString &id : *uidList) {
+        const GpgKeyDetails key = mCtx->getKeyDetails(id);
+        if (!key.secret)
+            others << id;
+        else if (!confirmOwnKeyDeletion(key))
+            return;
+    }
+    if (!others.isEmpty() && !confirmDeletion(others))
+        return;
+
     QHash<QString, QString> owners;
     for (const QString &id : *uidList)
         owners.insert(id, KeyReports::owner(mCtx->getKeyById(id), id));
@@ -553,7 +608,7 @@ QList<QPair<QByteArray, QString>> validUserIds(const GpgKeyDetails &key, bool wi
     for (qsizetype i = withPrimary ? 0 : 1; i < key.uids.size(); ++i) {
         const GpgUserIdDetails &uid = key.uids.at(i);
         if (!uid.uid.isNull() && !uid.revoked && !uid.invalid)
-            list.append({uid.uid, displayText(QString::fromUtf8(uid.uid))});
+            list.append({uid.uid, displayText(userIdText(uid.uid))});
     }
     return list;
 }

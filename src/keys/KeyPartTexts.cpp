@@ -89,5 +89,5 @@ QString KeyPartTexts::subkeyChoice(const GpgSubkeyDetails &subkey)
 QString KeyPartTexts::keyShown(const GpgKeyDetails &key)
 {
     const GpgUserIdDetails *first = key.firstUserId();
-    return displayText(first ? QString::fromUtf8(first->uid) : QString()) + " (" + key.keyId() + ")";
+    return displayText(first ? userIdText(first->uid) : QString()) + " (" + key.keyId() + ")";
 }

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "base/AppPaths.h"
+#include "base/GpgColons.h"
 #include "keys/OpenPgpPackets.h"
 
 namespace {
@@ -16,23 +17,7 @@ namespace {
 constexpr int engineWaitSliceMs = 50;
 
 // Undoes gpg's C-style escapes in colon listings ("\x3a" for ":").
-QString unescapeColonField(const QByteArray &field)
-{
-    QByteArray out;
-    for (int i = 0; i < field.size(); ++i) {
-        if (field.at(i) == '\\' && i + 3 < field.size() && field.at(i + 1) == 'x') {
-            bool ok = false;
-            const int code = field.mid(i + 2, 2).toInt(&ok, 16);
-            if (ok) {
-                out.append(char(code));
-                i += 3;
-                continue;
-            }
-        }
-        out.append(field.at(i));
-    }
-    return QString::fromUtf8(out);
-}
+QString unescapeColonField(const QByteArray &field) { return QString::fromUtf8(GpgColons::unescaped(field)); }
 
 struct EngineRun {
     QByteArray out;

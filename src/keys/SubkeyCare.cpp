@@ -44,7 +44,7 @@ QString SubkeyCare::changeExpiry(GpgME::GpgContext *ctx, const GpgKeyDetails &ke
         return QString();
     const QString keyId = subkey->keyId;
     const GpgUserIdDetails *first = key.firstUserId();
-    const QString userId = first ? QString::fromUtf8(first->uid) : key.keyId();
+    const QString userId = first ? userIdText(first->uid) : key.keyId();
     ExpiryDialog dialog(tr("%1, subkey %2").arg(userId, keyId), subkeyFpr, subkey->expires, parent);
     dialog.setWindowTitle(tr("Change Subkey Expiration Date"));
     dialog.setSubkeysChoiceShown(false);

@@ -16,6 +16,7 @@
 #include "DialogAnswerer.h"
 #include "Fixtures.h"
 #include "KeyTableAccess.h"
+#include "Latin1UserId.h"
 #include "PasswordDialogs.h"
 #include "StatusWindow.h"
 #include "TestAppDir.h"
@@ -293,6 +294,41 @@ private slots:
         km->revokeUserId();
         QCOMPARE(revoke.unexpected(), 0);
         QVERIFY(listedUids(dir, fpr).contains("r " + other));
+        QCOMPARE(window.texts, (QStringList{"Primary user ID changed", "User ID revoked"}));
+    }
+
+    // A user id in Latin-1 is offered as its owner wrote it ("René", not a replacement
+    // character) and named to gpg by its bytes: set primary, then revoked, as gpg's key editor
+    // lists it.
+    void latin1UserId()
+    {
+        TestAppDir dir;
+        const QString fpr = Latin1UserId::generate(dir, Latin1UserId::plainUserId(), Latin1UserId::userId());
+        QVERIFY(!fpr.isEmpty());
+        QCOMPARE(Latin1UserId::flaggedPrimary(dir, fpr), Latin1UserId::plainUserId());
+        GpgContext ctx;
+        StatusWindow window;
+        KeyMgmt *km = window.keyManager(&ctx);
+        KeyTableAccess::select(km->keyList(), {fpr.right(16)});
+
+        QStringList offered;
+        DialogAnswerer answers;
+        answers.then(choose(Latin1UserId::shownUserId(), &offered));
+        km->setPrimaryUserId();
+        QCOMPARE(answers.unexpected(), 0);
+        QCOMPARE(offered, QStringList{Latin1UserId::shownUserId()});
+        QCOMPARE(Latin1UserId::flaggedPrimary(dir, fpr), Latin1UserId::userId());
+        QCOMPARE(ctx.getKeyById(fpr.right(16)).name, Latin1UserId::shownName());
+
+        KeyTableAccess::select(km->keyList(), {fpr.right(16)});
+        offered.clear();
+        DialogAnswerer revoke;
+        revoke.then(choose(Latin1UserId::shownUserId(), &offered));
+        km->revokeUserId();
+        QCOMPARE(revoke.unexpected(), 0);
+        QCOMPARE(offered, (QStringList{Latin1UserId::shownUserId(), QString::fromLatin1(Latin1UserId::plainUserId())}));
+        for (const Latin1UserId::EditorUid &uid : Latin1UserId::editorUids(dir, fpr))
+            QCOMPARE(uid.validity == "r", uid.userId == Latin1UserId::userId());
         QCOMPARE(window.texts, (QStringList{"Primary user ID changed", "User ID revoked"}));
     }
 

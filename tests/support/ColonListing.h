@@ -23,6 +23,16 @@ inline QList<QList<QByteArray>> records(const TestAppDir &dir, const QString &fp
     return found;
 }
 
+// The fingerprint of the first key that PATTERN (a key id, an e-mail address) finds in the
+// keyring of `dir`; empty when there is none.
+inline QString fingerprint(const TestAppDir &dir, const QString &pattern)
+{
+    for (const QByteArray &line : dir.gpg({"--with-colons", "--list-keys", pattern}).split('\n'))
+        if (line.startsWith("fpr:"))
+            return QString::fromLatin1(line.split(':').value(9));
+    return QString();
+}
+
 // The primary fingerprints of every public key in the keyring, in listing order.
 inline QStringList primaryFingerprints(const TestAppDir &dir)
 {
