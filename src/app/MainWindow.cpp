@@ -36,6 +36,7 @@
 #include "app/Startup.h"
 #include "base/AppPaths.h"
 #include "base/DisplayDate.h"
+#include "base/Restart.h"
 #include "base/SettingsKeys.h"
 #include "editor/EditorPage.h"
 #include "editor/TextEdit.h"
@@ -560,7 +561,7 @@ void MainWindow::openSettingsDialog()
     if (Settings::lang.read(settings) != oldLanguage && edit->maybeSaveAnyTab()) {
         saveSettings();
         Settings::windowKeepOnRestart.write(settings, true);
-        QCoreApplication::exit(Startup::RestartCode);
+        Restart::request();
     }
 
     if (Settings::steganography.read(settings))

@@ -74,7 +74,6 @@ public:
     GpgKeyDetails keyDetailsWithCertifications(const QString &id);
 
     static gpgme_error_t checkErr(gpgme_error_t err);
-    static gpgme_error_t checkErr(gpgme_error_t err, QString comment);
     static QString gpgErrString(gpgme_error_t err);
     // The "Error decrypting:" box's rich text for a failed decryption: the engine's reason, or,
     // when secret keys are missing, one line per recipient without its secret key, named by
@@ -129,10 +128,6 @@ public:
     gpgme_error_t passphrase(const char *uid_hint, const char *passphrase_info, int prev_was_bad,
                              int fd);
     static void preventNoDataErr(QByteArray *in);
-    // 2 when the text, white space around it aside, is exactly one clear-signed block; 1 when
-    // it holds clear-signed blocks among other text or several of them; 0 when it holds none
-    // (ClearSigned::blocks decides what a block is, markers alone make none).
-    static int textIsSigned(const QByteArray &text);
 
     // Key operations.
     GpgImportInformation importKey(QByteArray inBuffer);
