@@ -18,6 +18,7 @@
 #include "mime/Attachments.h"
 #include "mime/AttachmentTableModel.h"
 #include "TestAppDir.h"
+#include "WindowAccess.h"
 
 using GpgME::GpgContext;
 
@@ -77,8 +78,6 @@ struct Fixture {
 
     TestAppDir dir;
 };
-
-QString page(MainWindow &w) { return TextEdit::documentText(w.editor()->curTextPage()); }
 
 int attachmentRows(MainWindow &w)
 {

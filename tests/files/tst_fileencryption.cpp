@@ -15,7 +15,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -34,6 +33,7 @@
 #include "Fixtures.h"
 #include "gpg/GpgContext.h"
 #include "HkpTestServer.h"
+#include "RandomData.h"
 #include "ScreenPixels.h"
 #include "keys/KeyList.h"
 #include "TestAppDir.h"
@@ -45,23 +45,6 @@ using Dialog = FileEncryptionDialog;
 
 namespace {
 
-QByteArray randomBytes(qsizetype size)
-{
-    QRandomGenerator generator(20261221);  // fixed, so that a failure can be reproduced
-    QByteArray bytes(size + 3, Qt::Uninitialized);
-    generator.fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
-    bytes.truncate(size);
-    return bytes;
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<missing>");
-    return file.readAll();
-}
-
 QStringList filesIn(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
@@ -69,11 +52,6 @@ QStringList filesIn(const QString &folder)
 
 QLineEdit *inputEdit(QWidget *dialog) { return dialog->findChild<QLineEdit *>("inputPathEdit"); }
 QLineEdit *outputEdit(QWidget *dialog) { return dialog->findChild<QLineEdit *>("outputPathEdit"); }
-QAbstractButton *okButton(QWidget *dialog)
-{
-    return dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
-}
-
 // Calls `then` once `ready` holds, looking every 10 ms.
 void when(const std::function<bool()> &ready, const std::function<void()> &then)
 {
@@ -92,7 +70,7 @@ DialogAnswerer::Answer fillAndRun(const QString &input, const QString &output, Q
             *seen = w;
         inputEdit(w)->setText(input);
         outputEdit(w)->setText(output);
-        okButton(w)->click();
+        DialogAnswerer::boxButton(w, QDialogButtonBox::Ok)->click();
     };
 }
 
@@ -106,7 +84,7 @@ DialogAnswerer::Answer okThenClose(QPointer<QWidget> *fileDialog, std::function<
         else if (auto *dialog = qobject_cast<QDialog *>(w))
             dialog->reject();
         QPointer<QWidget> target = *fileDialog;
-        when([target] { return !target || okButton(target)->isEnabled(); },
+        when([target] { return !target || DialogAnswerer::boxButton(target, QDialogButtonBox::Ok)->isEnabled(); },
              [target, whileOpen] {
                  if (!target)
                      return;
@@ -401,7 +379,7 @@ private slots:
             QCOMPARE(answers.titles(), (QStringList{"Encrypt File", "Done"}));
             QCOMPARE(answers.seen().last().text, "Output saved to " + cipherPath);
         }
-        QVERIFY(readAll(cipherPath).startsWith("-----BEGIN PGP MESSAGE-----"));
+        QVERIFY(TestAppDir::readFile(cipherPath).startsWith("-----BEGIN PGP MESSAGE-----"));
 
         DialogAnswerer answers;
         answers.then(fillAndRun(cipherPath, backPath))
@@ -411,7 +389,7 @@ private slots:
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(answers.titles(), (QStringList{"Decrypt File", "Enter Password", "Done"}));
         QVERIFY(answers.seen().at(1).text.contains("Alice Example"));
-        QCOMPARE(readAll(backPath), plain);
+        QCOMPARE(TestAppDir::readFile(backPath), plain);
         QCOMPARE(filesIn(dir.path()), (QStringList{"back.jpg", "photo.jpg", "photo.jpg.asc"}));
     }
 
@@ -460,13 +438,13 @@ private slots:
         QCOMPARE(encrypt.run().status, FileCryptJob::Status::Done);
         QString error;
         QVERIFY2(encrypt.commit(&error), qPrintable(error));
-        QVERIFY(readAll(dir.file("cipher")).startsWith("-----BEGIN PGP MESSAGE-----"));
+        QVERIFY(TestAppDir::readFile(dir.file("cipher")).startsWith("-----BEGIN PGP MESSAGE-----"));
 
         FileCryptJob decrypt(FileCryptJob::Direction::Decrypt, dir.file("cipher"), dir.file("back"));
         QCOMPARE(decrypt.open().status, FileCryptJob::Status::Done);
         QCOMPARE(decrypt.run().status, FileCryptJob::Status::Done);
         QVERIFY2(decrypt.commit(&error), qPrintable(error));
-        QCOMPARE(readAll(dir.file("back")), plain);
+        QCOMPARE(TestAppDir::readFile(dir.file("back")), plain);
     }
 
     // A wrong passphrase is asked again with "Wrong password" on top; a cancelled question
@@ -493,7 +471,7 @@ private slots:
             QCOMPARE(answers.titles(), (QStringList{"Decrypt File", "Enter Password", "Enter Password", "Done"}));
             QVERIFY(!answers.seen().at(1).text.contains("Wrong password"));
             QVERIFY(answers.seen().at(2).text.contains("Wrong password"));
-            QCOMPARE(readAll(backPath), plain);
+            QCOMPARE(TestAppDir::readFile(backPath), plain);
         }
         QFile::remove(backPath);
 
@@ -559,7 +537,7 @@ private slots:
         }
         QCOMPARE(questions, remember ? 1 : 2);
         if (!signing)
-            QCOMPARE(readAll(dir.file("two")), QByteArray("for Alice\n"));
+            QCOMPARE(TestAppDir::readFile(dir.file("two")), QByteArray("for Alice\n"));
     }
 
     // The question comes once the output is ready: OK replaces the target, Cancel keeps it
@@ -608,10 +586,10 @@ private slots:
         QCOMPARE(dialog.result(), int(overwrite ? QDialog::Accepted : QDialog::Rejected));
         if (overwrite) {
             QCOMPARE(answers.titles().last(), QString("Done"));
-            QVERIFY(readAll(target).startsWith("-----BEGIN PGP MESSAGE-----"));
+            QVERIFY(TestAppDir::readFile(target).startsWith("-----BEGIN PGP MESSAGE-----"));
         } else {
             QCOMPARE(answers.titles().size(), 2);
-            QCOMPARE(readAll(target), QByteArray("old content"));
+            QCOMPARE(TestAppDir::readFile(target), QByteArray("old content"));
         }
         QCOMPARE(filesIn(dir.path()), (QStringList{"notes.txt", "notes.txt.asc"}));
         QCOMPARE(answers.unexpected(), 0);
@@ -728,14 +706,14 @@ private slots:
         bool wasWorking = false;
         answers.then([&](QWidget *w) {
             fillAndRun(input, target)(w);
-            wasWorking = !okButton(w)->isEnabled();
+            wasWorking = !DialogAnswerer::boxButton(w, QDialogButtonBox::Ok)->isEnabled();
             w->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel)->click();
         });
         Dialog dialog(&ctx, {Fixtures::bobId}, nullptr, Dialog::ActionEncrypt);
         QVERIFY(wasWorking);
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QCOMPARE(answers.titles(), QStringList{"Encrypt File"});
-        QCOMPARE(readAll(target), QByteArray("old content"));
+        QCOMPARE(TestAppDir::readFile(target), QByteArray("old content"));
         QCOMPARE(filesIn(dir.path()), (QStringList{"big.bin", "target"}));
     }
 
@@ -778,7 +756,7 @@ private slots:
         QCOMPARE(answers.titles(), (QStringList{"Decrypt File", "Error decrypting:"}));
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         if (targetExists) {
-            QCOMPARE(readAll(target), QByteArray("old content"));
+            QCOMPARE(TestAppDir::readFile(target), QByteArray("old content"));
             QCOMPARE(filesIn(dir.path()), (QStringList{"tampered.gpg", "tampered.gpg.out"}));
         } else {
             QCOMPARE(filesIn(dir.path()), QStringList{"tampered.gpg"});
@@ -830,7 +808,7 @@ private slots:
                      maximum = bar->maximum();
                      progress->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel)->click();
                      QPointer<QWidget> files = fileDialog;
-                     when([files] { return !files || okButton(files)->isEnabled(); }, [&, files] {
+                     when([files] { return !files || DialogAnswerer::boxButton(files, QDialogButtonBox::Ok)->isEnabled(); }, [&, files] {
                          stayedOpen = files && files->isVisible();
                          if (files)
                              qobject_cast<QDialog *>(files.data())->reject();
@@ -842,7 +820,7 @@ private slots:
                                                 encrypt ? "Encrypting File" : "Decrypting File"}));
         QVERIFY2(valueAtCancel > 0 && valueAtCancel < maximum, qPrintable(QString::number(valueAtCancel)));
         QVERIFY(stayedOpen);
-        QCOMPARE(readAll(target), QByteArray("old content"));
+        QCOMPARE(TestAppDir::readFile(target), QByteArray("old content"));
         QCOMPARE(filesIn(dir.path()), before);
     }
 
@@ -875,7 +853,7 @@ private slots:
         answers.then(fillAndRun(input, dir.file("back.bin"))).press(QMessageBox::Ok);
         Dialog dialog(&ctx, {}, nullptr, Dialog::ActionDecrypt);
         QCOMPARE(answers.titles(), (QStringList{"Decrypt File", "Done"}));
-        QCOMPARE(readAll(dir.file("back.bin")), plain);
+        QCOMPARE(TestAppDir::readFile(dir.file("back.bin")), plain);
     }
 
     // The main window's file commands open the dialog in their mode, over the window,
@@ -928,7 +906,7 @@ private slots:
         QCOMPARE(answers.unexpected(), 0);
         if (actionName == "fileEncryptAct") {
             QCOMPARE(answers.titles().last(), QString("Done"));
-            QVERIFY(readAll(input + ".asc").startsWith("-----BEGIN PGP MESSAGE-----"));
+            QVERIFY(TestAppDir::readFile(input + ".asc").startsWith("-----BEGIN PGP MESSAGE-----"));
         }
     }
 
@@ -1020,7 +998,7 @@ private slots:
         }
         QCOMPARE(QString::number(modeOf(target), 8), QString::number(mode, 8));
         if (decrypt)
-            QCOMPARE(readAll(target), plain);
+            QCOMPARE(TestAppDir::readFile(target), plain);
         QCOMPARE(filesIn(dir.path()), expected);
     }
 
@@ -1047,7 +1025,7 @@ private slots:
         const QString partial = left.first();
         QVERIFY2(QRegularExpression(partialPattern.arg("big\\.bin")).match(partial).hasMatch(), qPrintable(partial));
         QCOMPARE(QString::number(modeOf(dir.file(partial)), 8), QString("600"));
-        const QByteArray written = readAll(dir.file(partial));
+        const QByteArray written = TestAppDir::readFile(dir.file(partial));
         QVERIFY(!written.isEmpty());
         QVERIFY(plain.startsWith(written));
 
@@ -1173,7 +1151,7 @@ private slots:
             dir.gpg(QStringList{"-u", Fixtures::bobId, "-o", input} + how + QStringList{dir.file("content")});
             QFile::remove(dir.file("content"));
             if (kind == "tampered") {
-                QByteArray signedText = readAll(input);
+                QByteArray signedText = TestAppDir::readFile(input);
                 signedText.replace("Signed words", "Signed wordz");
                 TestAppDir::writeFile(input, signedText);
                 content = "Signed wordz\n";
@@ -1195,7 +1173,7 @@ private slots:
         QCOMPARE(answers.titles(), (QStringList{"Decrypt File", "Done"}));
         QCOMPARE(doneText, "Output saved to " + output + "\n\n" + verdict);
         QCOMPARE(shownIcon, icon);
-        const QByteArray written = readAll(output);
+        const QByteArray written = TestAppDir::readFile(output);
         QCOMPARE(written.size(), content.size());
         QVERIFY(written == content);  // not shown: megabytes of random bytes
         QCOMPARE(modeOf(output), 0600);
@@ -1244,7 +1222,7 @@ private slots:
         QCOMPARE(result.signedOnly, kind == "sign" || kind == "clearsign");
         QString error;
         QVERIFY2(job.commit(&error), qPrintable(error));
-        QByteArray written = readAll(output);
+        QByteArray written = TestAppDir::readFile(output);
         if (kind == "encrypt")
             written = dir.gpg({"--decrypt", output});
         QCOMPARE(written.size(), content.size());
@@ -1316,9 +1294,9 @@ private slots:
         QString error;
         QVERIFY2(job.commit(&error), qPrintable(error));
         QVERIFY(!QFileInfo(dir.file("link")).isSymLink());
-        QCOMPARE(readAll(dir.file("link")), QByteArray("linked words\n"));
+        QCOMPARE(TestAppDir::readFile(dir.file("link")), QByteArray("linked words\n"));
         QCOMPARE(modeOf(dir.file("link")), 0600);
-        QCOMPARE(readAll(dir.file("real/file")), QByteArray("old content"));
+        QCOMPARE(TestAppDir::readFile(dir.file("real/file")), QByteArray("old content"));
         QCOMPARE(filesIn(dir.file("real")), QStringList{"file"});
     }
 
@@ -1426,7 +1404,7 @@ private slots:
         Dialog dialog(&ctx, {Fixtures::bobId, Fixtures::carolId}, nullptr, Dialog::ActionSign);
         QCOMPARE(answers.titles(), (QStringList{"Sign File", "Done"}));
         QCOMPARE(answers.seen().last().text, "Output saved to " + input + ".sig");
-        QVERIFY(readAll(input + ".sig").startsWith("-----BEGIN PGP SIGNATURE-----"));
+        QVERIFY(TestAppDir::readFile(input + ".sig").startsWith("-----BEGIN PGP SIGNATURE-----"));
         int exitCode = -1;
         QByteArray diagnostics;
         dir.gpg({"--status-fd", "2", "--verify", input + ".sig", input}, {}, &exitCode, &diagnostics);
@@ -1483,7 +1461,7 @@ private slots:
             edit->setText(dir.file(chosen));
             // As chosen through "...": the fields are filled by name.
             outputEdit(w)->clear();
-            okButton(w)->click();
+            DialogAnswerer::boxButton(w, QDialogButtonBox::Ok)->click();
         });
         answers.then([&](QWidget *w) {
             auto *box = qobject_cast<QMessageBox *>(w);
@@ -1596,7 +1574,7 @@ private slots:
         QCOMPARE(answers.seen().last().text, "Output saved to " + dir.file("back")
                                                  + "\n\nFile was signed by: Bob Example <bob@example.org>" + VerifyTest::notCertified);
         QCOMPARE(icon, int(QMessageBox::Information));
-        QCOMPARE(readAll(dir.file("back")), QByteArray("signed and sealed\n"));
+        QCOMPARE(TestAppDir::readFile(dir.file("back")), QByteArray("signed and sealed\n"));
     }
 };
 

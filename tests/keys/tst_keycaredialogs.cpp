@@ -19,6 +19,7 @@
 #include "DialogAnswerer.h"
 #include "Fixtures.h"
 #include "gpg/GpgContext.h"
+#include "GpgCommandLine.h"
 #include "keys/KeyCareDialogs.h"
 #include "keys/KeyDetailsDialog.h"
 #include "keys/KeyExpiryHint.h"
@@ -27,6 +28,7 @@
 #include "KeyTableAccess.h"
 #include "PasswordDialogs.h"
 #include "TestAppDir.h"
+#include "WindowAccess.h"
 
 using GpgME::GpgContext;
 
@@ -40,25 +42,10 @@ QList<QByteArray> primaryLine(const TestAppDir &dir, const QString &id)
     return {};
 }
 
-QAction *action(KeyMgmt &km, const char *name) { return km.findChild<QAction *>(name); }
-
 void selectOnly(KeyList *list, const QString &id)
 {
     KeyTableAccess::table(list)->clearSelection();
     KeyTableAccess::select(list, {id});
-}
-
-int decryptsWith(const TestAppDir &dir, const QByteArray &message, const QString &passphrase)
-{
-    int code = -1;
-    dir.gpg({"--pinentry-mode", "loopback", "--passphrase-fd", "0", "--decrypt"},
-            passphrase.toUtf8() + "\n" + message, &code);
-    return code;
-}
-
-QByteArray encryptedByGpg(const TestAppDir &dir, const QString &id)
-{
-    return dir.gpg({"--trust-model", "always", "--armor", "--recipient", id, "--encrypt"}, "secret\n");
 }
 
 QStringList labelTexts(QWidget *w)

@@ -159,13 +159,6 @@ DialogAnswerer::Answer saveAs(const QString &path, QString *proposed = nullptr)
     };
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return file.readAll();
-}
-
 }  // namespace
 
 class TestKeyDetails : public QObject
@@ -645,7 +638,7 @@ private slots:
             return;
         }
         QCOMPARE(proposed, key.name + " " + key.email + "(" + id + ")_pub_sec.asc");
-        const QByteArray content = readFile(target);
+        const QByteArray content = TestAppDir::readFile(target);
         QVERIFY(content.startsWith("-----BEGIN PGP PRIVATE KEY BLOCK-----"));
         const qsizetype secretEnd = content.indexOf("-----END PGP PRIVATE KEY BLOCK-----");
         const qsizetype publicBegin = content.indexOf("-----BEGIN PGP PUBLIC KEY BLOCK-----");
