@@ -546,7 +546,8 @@ void MainWindow::saveSettings()
 void MainWindow::openSettingsDialog()
 {
     const QString oldLanguage = Settings::lang.read(settings);
-    SettingsDialog dialog(this, Recipients::ownKeys(mCtx->keys()));  // modal; OK has stored everything, Cancel nothing
+    SettingsDialog dialog(this, Recipients::ownKeys(mCtx->keys()));
+    dialog.exec();  // OK has stored everything, Cancel nothing
 
     setIconSize(Settings::toolbarIconSizeReapplied.read(settings));
     applyToolButtonStyle(Qt::ToolButtonStyle(Settings::toolbarIconStyle.read(settings)));
@@ -926,20 +927,11 @@ void MainWindow::copyMailAddressToClipboard()
 
 void MainWindow::openKeyManagement() { keyMgmt->showBeside(this); }
 
-void MainWindow::fileEncryption()
-{
-    FileEncryptionDialog(mCtx, mKeyList->getChecked(), this, FileEncryptionDialog::ActionChoose);
-}
+void MainWindow::fileEncryption() { openFileDialog(FileEncryptionDialog::ActionChoose); }
 
-void MainWindow::fileEncrypt()
-{
-    FileEncryptionDialog(mCtx, mKeyList->getChecked(), this, FileEncryptionDialog::ActionEncrypt);
-}
+void MainWindow::fileEncrypt() { openFileDialog(FileEncryptionDialog::ActionEncrypt); }
 
-void MainWindow::fileDecrypt()
-{
-    FileEncryptionDialog(mCtx, mKeyList->getChecked(), this, FileEncryptionDialog::ActionDecrypt);
-}
+void MainWindow::fileDecrypt() { openFileDialog(FileEncryptionDialog::ActionDecrypt); }
 
 void MainWindow::about()
 {

@@ -282,6 +282,7 @@ void KeyMgmt::importKeys(QByteArray inBuffer)
 {
     GpgImportInformation result = mCtx->importKey(std::move(inBuffer));
     KeyImportDetailDialog details(mCtx, result, this);
+    details.exec();
     report(KeyReports::importDone(result));
     OwnKeyQuestion::ask(mCtx, result, this);
 }

@@ -436,7 +436,8 @@ private slots:
                 dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
             })
             .press(QMessageBox::Ok);
-        FileEncryptionDialog(&ctx, {Fixtures::carolId}, nullptr, FileEncryptionDialog::ActionEncrypt);
+        FileEncryptionDialog dialog(&ctx, {Fixtures::carolId}, nullptr, FileEncryptionDialog::ActionEncrypt);
+        dialog.exec();
         QCOMPARE(answers.titles(), (QStringList{"Encrypt File", "Done"}));
         QFile file(cipher);
         QVERIFY(file.open(QIODevice::ReadOnly));

@@ -192,6 +192,7 @@ private slots:
             qobject_cast<QDialog *>(dialog)->reject();
         });
         FileEncryptionDialog dialog(&ctx, {}, nullptr, FileEncryptionDialog::DialogAction(action));
+        dialog.exec();
         QCOMPARE(answers.unexpected(), 0);
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(", ")));
     }

@@ -152,13 +152,13 @@ QMap<QString, Writer> writers()
                                            kPlain);
                                  return p.shared + "/report.txt";
                              },
-                             [](GpgContext &ctx) { Dialog(&ctx, {}, nullptr, Dialog::ActionDecrypt); }};
+                             [](GpgContext &ctx) { Dialog(&ctx, {}, nullptr, Dialog::ActionDecrypt).exec(); }};
     all["encrypted file"] = {false, "-----BEGIN PGP MESSAGE-----",
                              [](Place &p, Run &run) { return plainInput(p, run) + ".asc"; },
-                             [](GpgContext &ctx) { Dialog(&ctx, {Fixtures::bobId}, nullptr, Dialog::ActionEncrypt); }};
+                             [](GpgContext &ctx) { Dialog(&ctx, {Fixtures::bobId}, nullptr, Dialog::ActionEncrypt).exec(); }};
     all["signature"] = {false, "-----BEGIN PGP SIGNATURE-----",
                         [](Place &p, Run &run) { return plainInput(p, run) + ".sig"; },
-                        [](GpgContext &ctx) { Dialog(&ctx, {Fixtures::bobId}, nullptr, Dialog::ActionSign); }};
+                        [](GpgContext &ctx) { Dialog(&ctx, {Fixtures::bobId}, nullptr, Dialog::ActionSign).exec(); }};
     all["public key"] = {false, "-----BEGIN PGP PUBLIC KEY BLOCK-----",
                          [](Place &p, Run &run) { return run.target = p.shared + "/bob.asc"; },
                          [](GpgContext &ctx) {

@@ -264,6 +264,7 @@ private slots:
             qobject_cast<QDialog *>(w)->reject();
         });
         Dialog dialog(&ctx, {Fixtures::bobId, "0123456789ABCDEF"}, nullptr, Dialog::DialogAction(action));
+        dialog.exec();
         QCOMPARE(seenTitle, title);
         QCOMPARE(keysVisible, keysShown);
         // The main window's checked keys start checked here; an unknown id does no harm.
@@ -329,6 +330,7 @@ private slots:
             DialogAnswerer::chooseInFileDialog(w, {inputPath});
         });
         Dialog dialog(&ctx, {}, nullptr, Dialog::DialogAction(action));
+        dialog.exec();
         QCOMPARE(openTitle, QString("Open File"));
         QCOMPARE(chosen, inputPath);
         QCOMPARE(proposed, expected);
@@ -353,6 +355,7 @@ private slots:
         });
         answers.cancelFile().cancelFile();
         Dialog dialog(&ctx, {}, nullptr, Dialog::ActionDecrypt);
+        dialog.exec();
         QCOMPARE(input, QString());
         QCOMPARE(output, QString());
         QCOMPARE(answers.titles(), (QStringList{"Decrypt File", "Open File", "Save File"}));
@@ -375,6 +378,7 @@ private slots:
             DialogAnswerer answers;
             answers.then(fillAndRun(plainPath, cipherPath)).press(QMessageBox::Ok);
             Dialog dialog(&ctx, {Fixtures::aliceId}, nullptr, Dialog::ActionEncrypt);
+            dialog.exec();
             QCOMPARE(dialog.result(), int(QDialog::Accepted));
             QCOMPARE(answers.titles(), (QStringList{"Encrypt File", "Done"}));
             QCOMPARE(answers.seen().last().text, "Output saved to " + cipherPath);
@@ -386,6 +390,7 @@ private slots:
             .enterText(Fixtures::alicePassphrase)
             .press(QMessageBox::Ok);
         Dialog dialog(&ctx, {}, nullptr, Dialog::ActionDecrypt);
+        dialog.exec();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(answers.titles(), (QStringList{"Decrypt File", "Enter Password", "Done"}));
         QVERIFY(answers.seen().at(1).text.contains("Alice Example"));
@@ -407,6 +412,7 @@ private slots:
         QPointer<QWidget> fileDialog;
         answers.then(fillAndRun(input, dir.file("for-alice.txt"), &fileDialog)).then(okThenClose(&fileDialog));
         Dialog dialog(&ctx, {}, nullptr, Dialog::ActionDecrypt);
+        dialog.exec();
         QCOMPARE(answers.titles(), (QStringList{"Decrypt File", "Error decrypting:"}));
         QCOMPARE(answers.seen().at(1).text,
                  QString("Encrypted for Alice Example &lt;alice@example.org&gt; (0x%1), whose secret key is "
@@ -468,6 +474,7 @@ private slots:
                 .enterText(Fixtures::alicePassphrase)
                 .press(QMessageBox::Ok);
             Dialog dialog(&ctx, {}, nullptr, Dialog::ActionDecrypt);
+            dialog.exec();
             QCOMPARE(answers.titles(), (QStringList{"Decrypt File", "Enter Password", "Enter Password", "Done"}));
             QVERIFY(!answers.seen().at(1).text.contains("Wrong password"));
             QVERIFY(answers.seen().at(2).text.contains("Wrong password"));
@@ -481,6 +488,7 @@ private slots:
         answers.then(fillAndRun(cipherPath, backPath, &fileDialog))
             .then(okThenClose(&fileDialog, [&] { stayedOpen = fileDialog && fileDialog->isVisible(); }));
         Dialog dialog(&ctx, {}, nullptr, Dialog::ActionDecrypt);
+        dialog.exec();
         QVERIFY(stayedOpen);
         QCOMPARE(answers.titles(), (QStringList{"Decrypt File", "Enter Password"}));
         QCOMPARE(filesIn(dir.path()), (QStringList{"m", "m.asc"}));
@@ -526,6 +534,7 @@ private slots:
                 answers.enterText(Fixtures::alicePassphrase);
             answers.press(QMessageBox::Ok);
             Dialog dialog(&ctx, {Fixtures::aliceId}, nullptr, signing ? Dialog::ActionSign : Dialog::ActionDecrypt);
+            dialog.exec();
             QCOMPARE(answers.titles().last(), QString("Done"));
             QCOMPARE(answers.unexpected(), 0);
             questions += answers.titles().count("Enter Password");
@@ -581,6 +590,7 @@ private slots:
             });
         }
         Dialog dialog(&ctx, {Fixtures::bobId}, nullptr, Dialog::ActionEncrypt);
+        dialog.exec();
         QCOMPARE(questionText, QString("%1 already exists.\nDo you want to replace it?").arg(target));
         QCOMPARE(answers.titles().mid(0, 2), (QStringList{"Encrypt File", "File"}));
         QCOMPARE(dialog.result(), int(overwrite ? QDialog::Accepted : QDialog::Rejected));
@@ -624,6 +634,7 @@ private slots:
             }));
         QTest::ignoreMessage(QtDebugMsg, qPrintable("\"Couldn't open file: " + inputPath + "\""));
         Dialog dialog(&ctx, {Fixtures::bobId}, nullptr, Dialog::ActionEncrypt);
+        dialog.exec();
         QCOMPARE(answers.titles(), (QStringList{"Encrypt File", "File"}));
         QCOMPARE(answers.seen().last().text, QString("Cannot read file %1:\n%2.").arg(inputPath, reason));
         QCOMPARE(fieldsAfter, inputPath + "|" + output);
@@ -666,6 +677,7 @@ private slots:
         answers.then(fillAndRun(input, outputPath, &fileDialog)).then(okThenClose(&fileDialog));
         Dialog dialog(&ctx, withKey ? QStringList{Fixtures::bobId} : QStringList(), nullptr,
                       signing ? Dialog::ActionSign : Dialog::ActionEncrypt);
+        dialog.exec();
         QCOMPARE(answers.titles(), (QStringList{signing ? "Sign File" : "Encrypt File", title}));
         QVERIFY2(answers.seen().last().text.startsWith(QString(text).replace("%1", outputPath)),
                  qPrintable(answers.seen().last().text));
@@ -685,6 +697,7 @@ private slots:
         QPointer<QWidget> fileDialog;
         answers.then(fillAndRun(input, input + ".asc", &fileDialog)).then(okThenClose(&fileDialog));
         Dialog dialog(&ctx, {Fixtures::expiredId}, nullptr, Dialog::ActionEncrypt);
+        dialog.exec();
         QCOMPARE(answers.titles(), (QStringList{"Encrypt File", "Error encrypting:"}));
         QVERIFY(!answers.seen().last().text.isEmpty());
         QCOMPARE(filesIn(dir.path()), QStringList{"in.txt"});
@@ -710,6 +723,7 @@ private slots:
             w->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel)->click();
         });
         Dialog dialog(&ctx, {Fixtures::bobId}, nullptr, Dialog::ActionEncrypt);
+        dialog.exec();
         QVERIFY(wasWorking);
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QCOMPARE(answers.titles(), QStringList{"Encrypt File"});
@@ -753,6 +767,7 @@ private slots:
         QPointer<QWidget> fileDialog;
         answers.then(fillAndRun(input, target, &fileDialog)).then(okThenClose(&fileDialog));
         Dialog dialog(&ctx, {}, nullptr, Dialog::ActionDecrypt);
+        dialog.exec();
         QCOMPARE(answers.titles(), (QStringList{"Decrypt File", "Error decrypting:"}));
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         if (targetExists) {
@@ -816,6 +831,7 @@ private slots:
                  });
         });
         Dialog dialog(&ctx, {Fixtures::bobId}, nullptr, encrypt ? Dialog::ActionEncrypt : Dialog::ActionDecrypt);
+        dialog.exec();
         QCOMPARE(answers.titles(), (QStringList{encrypt ? "Encrypt File" : "Decrypt File",
                                                 encrypt ? "Encrypting File" : "Decrypting File"}));
         QVERIFY2(valueAtCancel > 0 && valueAtCancel < maximum, qPrintable(QString::number(valueAtCancel)));
@@ -852,6 +868,7 @@ private slots:
         DialogAnswerer answers;
         answers.then(fillAndRun(input, dir.file("back.bin"))).press(QMessageBox::Ok);
         Dialog dialog(&ctx, {}, nullptr, Dialog::ActionDecrypt);
+        dialog.exec();
         QCOMPARE(answers.titles(), (QStringList{"Decrypt File", "Done"}));
         QCOMPARE(TestAppDir::readFile(dir.file("back.bin")), plain);
     }
@@ -925,6 +942,7 @@ private slots:
         DialogAnswerer answers;
         answers.then(fillAndRun(input, input + ".asc")).press(QMessageBox::Ok);
         Dialog dialog(&ctx, {Fixtures::bobId}, nullptr, Dialog::ActionEncrypt);
+        dialog.exec();
         QCOMPARE(answers.titles(), (QStringList{"Encrypt File", "Done"}));
 
         int exitCode = -1;
@@ -1170,6 +1188,7 @@ private slots:
             okThenClose(&fileDialog)(w);
         });
         Dialog dialog(&ctx, {}, nullptr, Dialog::ActionDecrypt);
+        dialog.exec();
         QCOMPARE(answers.titles(), (QStringList{"Decrypt File", "Done"}));
         QCOMPARE(doneText, "Output saved to " + output + "\n\n" + verdict);
         QCOMPARE(shownIcon, icon);
@@ -1244,6 +1263,7 @@ private slots:
         answers.then(fillAndRun(input, dir.file("empty"), &fileDialog))
             .then(okThenClose(&fileDialog, [&] { stayedOpen = fileDialog && fileDialog->isVisible(); }));
         Dialog dialog(&ctx, {}, nullptr, Dialog::ActionDecrypt);
+        dialog.exec();
         QCOMPARE(answers.titles(), (QStringList{"Decrypt File", "File"}));
         QCOMPARE(answers.seen().last().text,
                  QString("The file %1 is empty; there is nothing to decrypt.").arg(input));
@@ -1355,6 +1375,7 @@ private slots:
             qobject_cast<QDialog *>(w)->reject();
         });
         Dialog dialog(&ctx, {}, nullptr, Dialog::DialogAction(action), dir.file(given));
+        dialog.exec();
         QCOMPARE(seenInput, dir.file(input));
         QCOMPARE(seenSecond, dir.file(second));
         QCOMPARE(seenLabel, secondLabel);
@@ -1381,6 +1402,7 @@ private slots:
             qobject_cast<QDialog *>(w)->reject();
         });
         Dialog dialog(&ctx, {}, nullptr, Dialog::ActionChoose);
+        dialog.exec();
         QVERIFY(keysForSign);
         QCOMPARE(labelForSign, QString("Output"));
         QVERIFY(!keysForVerify);
@@ -1402,6 +1424,7 @@ private slots:
         answers.then(fillAndRun(input, input + ".sig")).press(QMessageBox::Ok);
         // Carol, checked too, has no secret key here: she does not sign.
         Dialog dialog(&ctx, {Fixtures::bobId, Fixtures::carolId}, nullptr, Dialog::ActionSign);
+        dialog.exec();
         QCOMPARE(answers.titles(), (QStringList{"Sign File", "Done"}));
         QCOMPARE(answers.seen().last().text, "Output saved to " + input + ".sig");
         QVERIFY(TestAppDir::readFile(input + ".sig").startsWith("-----BEGIN PGP SIGNATURE-----"));
@@ -1472,6 +1495,7 @@ private slots:
             box->button(QMessageBox::Ok)->click();
         });
         Dialog dialog(&ctx, {}, nullptr, Dialog::ActionVerify);
+        dialog.exec();
         QCOMPARE(answers.titles(), (QStringList{"Verify File", "Verification Result"}));
         QCOMPARE(shown, QString("File: %1\nSignature: %2\n\n%3").arg(data, signature, verdict));
         QCOMPARE(shownLevel, level);
@@ -1510,6 +1534,7 @@ private slots:
         });
         answers.accept();  // the import report
         Dialog dialog(&ctx, {}, &window, Dialog::ActionVerify);
+        dialog.exec();
         QTRY_VERIFY_WITH_TIMEOUT(answers.pending() == 0 && !QApplication::activeModalWidget(), 30000);
         QCOMPARE(answers.titles(), (QStringList{"Verify File", "Verification Result", "Key import details"}));
         QVERIFY(!ctx.getKeyById(Fixtures::bobId).id.isEmpty());
@@ -1548,6 +1573,7 @@ private slots:
         answers.then(fillAndRun(data, QString(), &fileDialog))
             .then(okThenClose(&fileDialog, [&] { stayedOpen = fileDialog && fileDialog->isVisible(); }));
         Dialog dialog(&ctx, {}, nullptr, Dialog::ActionVerify);
+        dialog.exec();
         QCOMPARE(answers.titles(), (QStringList{"Verify File", title}));
         QCOMPARE(answers.seen().last().text, text.arg(data + ".sig"));
         QVERIFY(stayedOpen);
@@ -1570,6 +1596,7 @@ private slots:
             qobject_cast<QMessageBox *>(w)->button(QMessageBox::Ok)->click();
         });
         Dialog dialog(&ctx, {}, nullptr, Dialog::ActionDecrypt);
+        dialog.exec();
         QCOMPARE(answers.titles(), (QStringList{"Decrypt File", "Done"}));
         QCOMPARE(answers.seen().last().text, "Output saved to " + dir.file("back")
                                                  + "\n\nFile was signed by: Bob Example <bob@example.org>" + VerifyTest::notCertified);

@@ -139,6 +139,7 @@ private slots:
             qobject_cast<QDialog *>(w)->reject();
         });
         KeyDetailsDialog dialog(&ctx, ctx.getKeyDetails(Fixtures::expiredId));
+        dialog.exec();
         QVERIFY2(shown.join('|').contains(DisplayDate::detailDate(wanted)), qPrintable(shown.join('|')));
     }
 
@@ -363,6 +364,7 @@ private slots:
         });
         GpgContext ctx;
         KeyDetailsDialog dialog(&ctx, ctx.getKeyDetails(Fixtures::aliceId));
+        dialog.exec();
         QCOMPARE(shown.size(), 1);
         QVERIFY(shown.first().startsWith(expected));
     }

@@ -51,8 +51,8 @@ QStringList creationDates(const TestAppDir &dir, const QString &id)
     return dates.mid(0, 2);
 }
 
-// Opens the dialog for one key; it runs modally inside its constructor and is closed by the
-// answerer as soon as it shows. The object stays alive for inspection.
+// Opens the dialog for one key and runs it; the answerer closes it as soon as it shows. The
+// object stays alive for inspection.
 std::unique_ptr<KeyDetailsDialog> openDetails(GpgContext *ctx, const QString &id,
                                               DialogAnswerer::Answer whileOpen = {})
 {
@@ -63,6 +63,7 @@ std::unique_ptr<KeyDetailsDialog> openDetails(GpgContext *ctx, const QString &id
         static_cast<QDialog *>(w)->reject();
     });
     std::unique_ptr<KeyDetailsDialog> dialog(new KeyDetailsDialog(ctx, ctx->getKeyDetails(id), nullptr));
+    dialog->exec();
     if (answers.seen().size() != 1 || answers.seen().first().title != "Key Details")
         return nullptr;
     return dialog;
@@ -554,6 +555,7 @@ private slots:
             DialogAnswerer::clickButton(w, "Revoke Subkey");
         });
         KeyDetailsDialog details(&ctx, ctx.getKeyDetails(Fixtures::threeId), nullptr);
+        details.exec();
         QCOMPARE(answers.unexpected(), 0);
         QCOMPARE(answers.titles(), (QStringList{"Key Details", "Change Subkey Expiration Date", "Revoke Subkey"}));
         QCOMPARE(expiryButtons, 2);

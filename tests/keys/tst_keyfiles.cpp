@@ -79,11 +79,11 @@ private slots:
             QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
                                               | QFile::ReadOther);
         }
-        // The details dialog runs modally in its constructor: closed as soon as it shows, it
-        // stays alive for its export button.
+        // The details dialog, closed as soon as it shows, stays alive for its export button.
         DialogAnswerer opening;
         opening.reject();
         KeyDetailsDialog details(&ctx, ctx.getKeyDetails(Fixtures::bobId), nullptr);
+        details.exec();
         QPushButton *exportButton = nullptr;
         for (QPushButton *button : details.findChildren<QPushButton *>())
             if (button->text() == "Export Private Key...")

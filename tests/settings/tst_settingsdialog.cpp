@@ -56,6 +56,7 @@ void runDialog(const std::function<void(QWidget *)> &inspect)
     DialogAnswerer answerer;
     answerer.then(inspect);
     SettingsDialog dialog(nullptr);
+    dialog.exec();
     QCOMPARE(answerer.pending(), 0);
     QCOMPARE(answerer.unexpected(), 0);
 }

@@ -171,6 +171,7 @@ int runSettingsDialog(const std::function<void(QWidget *)> &change)
         dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
     });
     SettingsDialog dialog(nullptr, ownKeys());
+    dialog.exec();
     return answers.pending() == 0 && answers.unexpected() == 0 ? 0 : 3;
 }
 
