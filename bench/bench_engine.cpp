@@ -68,6 +68,7 @@
 #include "PasswordDialogs.h"
 #include "TestAppDir.h"
 #include "editor/TextEdit.h"
+#include "editor/TextLines.h"
 #include "gpg/GpgContext.h"
 #include "keys/KeyList.h"
 #include "mime/Mime.h"
@@ -462,7 +463,7 @@ int main(int argc, char **argv)
         QCoreApplication::processEvents();
         QElapsedTimer timer;
         timer.start();
-        if (TextEdit::lineCount(pageText) > GpgME::GpgContext::maxDecryptedTextLines)
+        if (TextLines::count(pageText) > GpgME::GpgContext::maxDecryptedTextLines)
             fail("the page text's line count");
         editor.fillTextEditWithText(pageText);
         QCoreApplication::processEvents();

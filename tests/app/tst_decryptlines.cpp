@@ -13,6 +13,7 @@
 #include "base/SettingsKeys.h"
 #include "DialogAnswerer.h"
 #include "editor/TextEdit.h"
+#include "editor/TextLines.h"
 #include "Fixtures.h"
 #include "gpg/GpgContext.h"
 #include "mime/Attachments.h"
@@ -115,7 +116,7 @@ private slots:
     void lineCount()
     {
         QFETCH(QString, text);
-        QTEST(TextEdit::lineCount(text), "lines");
+        QTEST(TextLines::count(text), "lines");
     }
 
     void tooManyLinesAreRefused_data()
@@ -185,7 +186,7 @@ private slots:
         w.findChild<QAction *>("decryptAct")->trigger();
         QCOMPARE(answers.seen().size(), 0);
         QCOMPARE(page(w), shown);
-        QVERIFY(TextEdit::lineCount(page(w)) <= cap);
+        QVERIFY(TextLines::count(page(w)) <= cap);
         QCOMPARE(attachmentRows(w), shown == "the text" ? 1 : 0);
 
         // The decrypted text replaced the message as one undoable edit, and the page is laid
