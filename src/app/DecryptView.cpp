@@ -43,7 +43,8 @@ View view(QByteArray plaintext, const Policy &policy)
             content = MimeContent::extract(plaintext);
             extracted = true;
         } else if (type == QLatin1String("text/plain") && policy.decodeQuotedPrintable
-                   && header.getValue("Content-Transfer-Encoding").compare("quoted-printable", Qt::CaseInsensitive) == 0) {
+                   && header.getValue("Content-Transfer-Encoding").compare("quoted-printable", Qt::CaseInsensitive)
+                          == 0) {
             view.text = MimeContent::quotedPrintableMessageText(plaintext);
             decoded = true;
         }

@@ -702,8 +702,8 @@ void MainWindow::decrypt()
     decrypted = QByteArray();
     if (!pageAfterCall(page))
         return;
-    const DecryptView::View view =
-        DecryptView::view(std::move(verified.content), {Settings::parseMime.read(settings), Settings::parseQP.read(settings)});
+    const DecryptView::Policy policy{Settings::parseMime.read(settings), Settings::parseQP.read(settings)};
+    const DecryptView::View view = DecryptView::view(std::move(verified.content), policy);
     if (!view.refusal.isNull()) {
         showRefusal(view.refusal);
         return;

@@ -91,8 +91,8 @@ private slots:
             << quotedPrintable << qpOnly
             << QString("Content-Type: text/plain\nContent-Transfer-Encoding: quoted-printable\n\na = b, joined\n")
             << QStringList() << QString();
-        QTest::newRow("quoted-printable, as it is") << quotedPrintable << neither << QString::fromLatin1(quotedPrintable)
-                                                    << QStringList() << QString();
+        QTest::newRow("quoted-printable, as it is")
+            << quotedPrintable << neither << QString::fromLatin1(quotedPrintable) << QStringList() << QString();
         const QByteArray manyParts = "Content-Type: multipart/mixed; boundary=\"b\"\n\n"
                                      + repeated("--b\n\n\n", Mime::maxParts + 1) + "--b--\n";
         QTest::newRow("too many parts") << manyParts << both << QString::fromLatin1(manyParts) << QStringList()

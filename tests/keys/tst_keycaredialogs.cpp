@@ -42,6 +42,23 @@ QList<QByteArray> primaryLine(const TestAppDir &dir, const QString &id)
     return {};
 }
 
+// A key pair made by gpg without a passphrase, with an encryption subkey unless ALGORITHM names
+// the primary key's own; its key id.
+QString ownKey(const TestAppDir &dir, const QString &userId, const QString &algorithm = "default")
+{
+    dir.gpg({"--pinentry-mode", "loopback", "--passphrase", "", "--quick-gen-key", userId, algorithm, "default",
+             "never"});
+    return QString::fromLatin1(primaryLine(dir, "=" + userId).value(4));
+}
+
+QString fprOf(const TestAppDir &dir, const QString &id)
+{
+    for (const QByteArray &line : dir.gpg({"--with-colons", "--list-keys", id}).split('\n'))
+        if (line.startsWith("fpr:"))
+            return QString::fromLatin1(line.split(':').value(9));
+    return QString();
+}
+
 void selectOnly(KeyList *list, const QString &id)
 {
     KeyTableAccess::table(list)->clearSelection();
@@ -103,6 +120,75 @@ private slots:
         QCOMPARE(enabled(), (QList<bool>{false, false, true}));
         KeyTableAccess::select(km.keyList(), {Fixtures::aliceId});
         QCOMPARE(enabled(), (QList<bool>{false, false, false}));
+    }
+
+    // Every action on the selected key is enabled exactly while the selection is a key it can
+    // work on: one key; an own one but for the owner trust; not revoked for the changes of its
+    // date, user ids and subkeys; with a subkey for the subkeys' care. Run all the same, it
+    // says what the selection lacks, in a box titled as the command, and does nothing else.
+    void keyActionsFollowWhatTheyNeed()
+    {
+        TestAppDir dir;
+        dir.importFixture("carol.pub.asc");  // another person's
+        const QString withSubkey = ownKey(dir, "Dora <dora@example.org>");
+        const QString primaryOnly = ownKey(dir, "Emil <emil@example.org>", "ed25519");
+        const QString revoked = ownKey(dir, "Rolf <rolf@example.org>");
+        QByteArray certificate =
+            TestAppDir::readFile(dir.keydb() + "/openpgp-revocs.d/" + fprOf(dir, revoked) + ".rev");
+        certificate.replace(":-----BEGIN PGP PUBLIC KEY BLOCK-----", "-----BEGIN PGP PUBLIC KEY BLOCK-----");
+        dir.gpg({"--import"}, certificate);
+        QCOMPARE(primaryLine(dir, revoked).value(1), QByteArray("r"));
+        const QByteArray keyring = dir.gpg({"--with-colons", "--list-keys"});
+
+        GpgContext ctx;
+        KeyMgmt km(&ctx);
+        const QStringList names{"changeExpiryAct", "changePassphraseAct", "setOwnerTrustAct",
+                                "addUserIdAct", "revokeUserIdAct", "setPrimaryUserIdAct", "addSubkeyAct",
+                                "changeSubkeyExpiryAct", "revokeSubkeyAct"};
+        const auto enabled = [&] {
+            QList<bool> list;
+            for (const QString &name : names)
+                list << action(km, name.toLatin1().constData())->isEnabled();
+            return list;
+        };
+        const QList<bool> none(names.size(), false), all(names.size(), true);
+        QCOMPARE(enabled(), none);
+        selectOnly(km.keyList(), withSubkey);
+        QCOMPARE(enabled(), all);
+        selectOnly(km.keyList(), primaryOnly);
+        QCOMPARE(enabled(), (QList<bool>{true, true, true, true, true, true, true, false, false}));
+        selectOnly(km.keyList(), Fixtures::carolId);
+        QCOMPARE(enabled(), (QList<bool>{false, false, true, false, false, false, false, false, false}));
+        selectOnly(km.keyList(), revoked);
+        QCOMPARE(enabled(), (QList<bool>{false, true, true, false, false, false, false, false, false}));
+        KeyTableAccess::select(km.keyList(), {primaryOnly});
+        QCOMPARE(enabled(), none);
+
+        struct Refused {
+            QString selected;  // empty: none
+            const char *action;
+            QString title;
+            QString text;
+        };
+        const QList<Refused> refused{
+            {QString(), "setOwnerTrustAct", "Set Owner Trust", "Select one key in the table first."},
+            {Fixtures::carolId, "changeExpiryAct", "Change Expiration Date",
+             "Select one of your own keys (a key whose secret part is in your keyring) first."},
+            {revoked, "addUserIdAct", "Add User ID", "The selected key is revoked: it can no longer be changed."},
+            {primaryOnly, "revokeSubkeyAct", "Revoke Subkey", "The selected key has no subkey."},
+        };
+        for (const Refused &r : refused) {
+            KeyTableAccess::table(km.keyList())->clearSelection();
+            if (!r.selected.isEmpty())
+                KeyTableAccess::select(km.keyList(), {r.selected});
+            DialogAnswerer answers;
+            answers.press(QMessageBox::Ok);
+            km.run(action(km, r.action));
+            QCOMPARE(answers.titles(), QStringList{r.title});
+            QCOMPARE(answers.seen().first().text, r.text);
+            QCOMPARE(answers.unexpected(), 0);
+        }
+        QCOMPARE(dir.gpg({"--with-colons", "--list-keys"}), keyring);
     }
 
     // An expired own key is extended through the dialog: the tables (the key manager's and
