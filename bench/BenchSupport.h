@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -77,6 +78,33 @@ inline void summary(const char *bench, const QString &what, double program, doub
     std::fflush(stdout);
 }
 
+// The null-terminated array of C strings that posix_spawn takes, over strings it keeps.
+class CStrings
+{
+public:
+    explicit CStrings(std::vector<QByteArray> strings) : mStrings(std::move(strings))
+    {
+        for (QByteArray &string : mStrings)
+            mPointers.push_back(string.data());
+        mPointers.push_back(nullptr);
+    }
+    CStrings(const CStrings &) = delete;
+    CStrings &operator=(const CStrings &) = delete;
+    char **data() { return mPointers.data(); }
+
+private:
+    std::vector<QByteArray> mStrings;
+    std::vector<char *> mPointers;
+};
+
+inline CStrings commandLine(const QString &program, const QStringList &args)
+{
+    std::vector<QByteArray> words{QFile::encodeName(program)};
+    for (const QString &arg : args)
+        words.push_back(arg.toLocal8Bit());
+    return CStrings(std::move(words));
+}
+
 // A run of a program as the engine runs gpg (GPGME starts it, the data flows through pipes):
 // started with posix_spawn, whose cost does not grow with the size of this process, standard
 // input written and standard output read through pipes as they flow, standard error to
@@ -108,15 +136,9 @@ inline Spawned spawnPiped(const QString &program, const QStringList &args, const
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     if (extra[0] >= 0)
         posix_spawn_file_actions_adddup2(&actions, extra[0], 3);
-    std::vector<QByteArray> words{QFile::encodeName(program)};
-    for (const QString &arg : args)
-        words.push_back(arg.toLocal8Bit());
-    std::vector<char *> argv;
-    for (QByteArray &word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
+    CStrings argv = commandLine(program, args);
     pid_t pid = -1;
-    const bool started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+    const bool started = posix_spawn(&pid, argv.data()[0], &actions, nullptr, argv.data(), environ) == 0;
     posix_spawn_file_actions_destroy(&actions);
     for (int fd : {input[0], output[1], extra[0]})
         if (fd >= 0)

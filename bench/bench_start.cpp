@@ -72,22 +72,13 @@ double rowsTarget(int keys) { return keys <= 500 ? 1.30 : keys <= 5000 ? 1.10 : 
 // without a standard input, its output to /dev/null; -1 on failure.
 pid_t spawnDetached(const QString &program, const QStringList &args, const QStringList &extra = {})
 {
-    std::vector<QByteArray> words{QFile::encodeName(program)};
-    for (const QString &arg : args)
-        words.push_back(arg.toLocal8Bit());
-    std::vector<char *> argv;
-    for (QByteArray &word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
+    Bench::CStrings argv = Bench::commandLine(program, args);
     std::vector<QByteArray> variables;
     for (char **variable = environ; *variable; ++variable)
         variables.emplace_back(*variable);
     for (const QString &variable : extra)
         variables.push_back(variable.toLocal8Bit());
-    std::vector<char *> envp;
-    for (QByteArray &variable : variables)
-        envp.push_back(variable.data());
-    envp.push_back(nullptr);
+    Bench::CStrings envp(std::move(variables));
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -95,7 +86,7 @@ pid_t spawnDetached(const QString &program, const QStringList &args, const QStri
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = -1;
-    const bool started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0;
+    const bool started = posix_spawn(&pid, argv.data()[0], &actions, nullptr, argv.data(), envp.data()) == 0;
     posix_spawn_file_actions_destroy(&actions);
     return started ? pid : -1;
 }

@@ -31,6 +31,10 @@ public:
             mRowsSeen = true;
             noteAfterPaint("rows");
         }
+        if (mWindowSeen && mRowsSeen) {
+            mWindow->removeEventFilter(this);
+            mTable->viewport()->removeEventFilter(this);
+        }
         return false;
     }
 
