@@ -29,6 +29,7 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -297,8 +298,13 @@ int main(int argc, char **argv)
         }
         copy.stopAgent();
         rows.push_back({keys, median(windowMs), median(rowsMs), median(gpgMs)});
-        std::printf("%6d keys: window %7.1f ms, filled table %7.1f ms, gpg's cold listing %7.1f ms\n", keys,
-                    rows.back().window, rows.back().rows, rows.back().gpg);
+        // The spread tells how far the machine let the runs wander.
+        const auto spread = [](const std::vector<double> &values) {
+            const auto [low, high] = std::minmax_element(values.begin(), values.end());
+            return QString("%1 ms (%2-%3)").arg(median(values), 0, 'f', 1).arg(*low, 0, 'f', 0).arg(*high, 0, 'f', 0);
+        };
+        std::printf("%6d keys: window %s, filled table %s, gpg's cold listing %s\n", keys,
+                    qPrintable(spread(windowMs)), qPrintable(spread(rowsMs)), qPrintable(spread(gpgMs)));
         std::fflush(stdout);
     }
 
