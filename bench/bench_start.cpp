@@ -15,7 +15,7 @@
 // stopping its agent). By default the program shows on an X server of this benchmark's own
 // (Xvfb, its display chosen with -displayfd) under openbox, as on a desktop; with --offscreen
 // it paints on Qt's offscreen platform instead. Starts and listings alternate, each side first
-// in turn, after one untimed run of each; the medians are printed.
+// in turn, after one untimed run of each; the medians are printed with the spread of the runs.
 //
 // Targets: the filled table at most 1.3 times gpg's listing at 500 keys, 1.1 times at 5,000 and
 // 1.05 times at 20,000; the window painted within 60 ms.
