@@ -24,7 +24,7 @@
 // 3. The GUI's own work, timed alone (medians of at most 3 runs): refresh() of the key table
 //    with the 20,002 keys until its events are handled; a 100 MiB text of 150,000 lines (at
 //    GpgContext::maxDecryptedTextLines) counted and put into the shown editor page as the
-//    decrypt command does (TextEdit::lineCount, fillTextEditWithText) until its events are
+//    decrypt command does (TextLines::count, fillTextEditWithText) until its events are
 //    handled; the splitting of a 100 MiB PGP/MIME message (one text part and eleven base64
 //    attachments) by Mime and by MimeContent::extract.
 //

@@ -101,7 +101,7 @@ public:
     // Message operations. A decrypted text larger than this is not collected: decrypt() stops
     // the engine and suggests decrypting the message as a file.
     static constexpr qsizetype maxDecryptedTextSize = qsizetype(128) * 1024 * 1024;
-    // A decrypted text of more lines than this (TextEdit::lineCount of the text the page would
+    // A decrypted text of more lines than this (TextLines::count of the text the page would
     // show) is not put into the page: the decrypt command refuses it and suggests decrypting the
     // message as a file. An editor page takes about 600 bytes and 5 to 20 microseconds a line
     // to lay out, so a text at the cap appears within a few seconds and about 100 MiB; 57
