@@ -22,14 +22,6 @@ const QByteArray mixed = "Content-Type: multipart/mixed; boundary=\"b\"\n\n--b\n
 const QByteArray quotedPrintable = "Content-Type: text/plain\nContent-Transfer-Encoding: quoted-printable\n\n"
                                    "a =3D b, jo=\nined\n";
 
-QByteArray repeated(const QByteArray &piece, qsizetype count)
-{
-    QByteArray bytes;
-    for (qsizetype i = 0; i < count; ++i)
-        bytes += piece;
-    return bytes;
-}
-
 QStringList names(const QList<MimePart> &parts)
 {
     QStringList list;
@@ -94,7 +86,7 @@ private slots:
         QTest::newRow("quoted-printable, as it is")
             << quotedPrintable << neither << QString::fromLatin1(quotedPrintable) << QStringList() << QString();
         const QByteArray manyParts = "Content-Type: multipart/mixed; boundary=\"b\"\n\n"
-                                     + repeated("--b\n\n\n", Mime::maxParts + 1) + "--b--\n";
+                                     + QByteArray("--b\n\n\n").repeated(Mime::maxParts + 1) + "--b--\n";
         QTest::newRow("too many parts") << manyParts << both << QString::fromLatin1(manyParts) << QStringList()
                                         << QString("This message has more than %1 parts").arg(Mime::maxParts);
         QTest::newRow("too many parts, not split") << manyParts << neither << QString::fromLatin1(manyParts)
@@ -118,11 +110,11 @@ private slots:
         QTest::addColumn<QByteArray>("plaintext");
         QTest::addColumn<qsizetype>("lines");
         const qsizetype cap = GpgME::GpgContext::maxDecryptedTextLines;
-        QTest::newRow("at the cap") << repeated("x\n", cap) << qsizetype(0);
-        QTest::newRow("one line more") << repeated("x\n", cap + 1) << cap + 1;
+        QTest::newRow("at the cap") << QByteArray("x\n").repeated(cap) << qsizetype(0);
+        QTest::newRow("one line more") << QByteArray("x\n").repeated(cap + 1) << cap + 1;
         QTest::newRow("the text part of a multipart message")
             << "Content-Type: multipart/mixed; boundary=\"b\"\n\n--b\nContent-Type: text/plain\n\n"
-                   + repeated("x\n", cap + 1) + "--b--\n"
+                   + QByteArray("x\n").repeated(cap + 1) + "--b--\n"
             << cap + 1;
     }
     void tooManyLines()

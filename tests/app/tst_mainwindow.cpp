@@ -29,6 +29,7 @@
 #include "Fixtures.h"
 #include "gpg/GpgConstants.h"
 #include "gpg/GpgContext.h"
+#include "GpgCommandLine.h"
 #include "keys/KeyMgmt.h"
 #include "KeyTableAccess.h"
 #include "PacketData.h"
@@ -56,12 +57,6 @@ struct Fixture {
     }
     TestAppDir dir;
 };
-
-// Decrypts with the engine's command line on the fixture keyring: the judge of what we encrypted.
-QByteArray gpgDecrypt(const TestAppDir &dir, const QByteArray &message, const QString &passphrase)
-{
-    return dir.gpg({"--pinentry-mode", "loopback", "--passphrase", passphrase, "--decrypt"}, message);
-}
 
 const QStringList kTabActions{"printAct", "saveAct", "saveAsAct", "quoteAct", "cutAct", "copyAct",
                               "pasteAct", "closeTabAct", "selectallAct", "verifyAct", "signAct",
@@ -342,7 +337,9 @@ private slots:
         action(w, "encryptAct")->trigger();
         const QString encrypted = page(w);
         QVERIFY(encrypted.startsWith(GpgConstants::PGP_CRYPT_BEGIN));
-        QCOMPARE(gpgDecrypt(f.dir, encrypted.toLatin1(), Fixtures::alicePassphrase), text.toUtf8());
+        QByteArray decrypted;
+        decryptsWith(f.dir, encrypted.toLatin1(), Fixtures::alicePassphrase, &decrypted);
+        QCOMPARE(decrypted, text.toUtf8());
         QVERIFY(w.editor()->tabWidget()->tabText(0).startsWith("* "));
 
         // Bob's key is unprotected; alice's asks for the passphrase.
