@@ -14,7 +14,6 @@
 #include "base/DisplayText.h"
 #include "base/Logging.h"
 #include "engine/EngineStreams.h"
-#include "gpg/ClearSigned.h"
 #include "gpg/GpgConstants.h"
 #include "gpg/GpgContext.h"
 #include "gpg/GpgDataFlow.h"
@@ -323,14 +322,6 @@ void GpgContext::preventNoDataErr(QByteArray *in)
         if (index > 0 && in->at(index - 1) != '\n')
             in->insert(index, '\n');
     }
-}
-
-int GpgContext::textIsSigned(const QByteArray &text)
-{
-    const QList<ClearSigned::Block> blocks = ClearSigned::blocks(text);
-    if (blocks.isEmpty())
-        return 0;
-    return blocks.size() == 1 && ClearSigned::isWholeText(text, blocks.first()) ? 2 : 1;
 }
 
 }  // namespace GpgME
