@@ -2948,7 +2948,7 @@ Zuerst eine Sicherung exportieren oder den Schlüssel löschen?</translation>
     </message>
     <message>
         <source>Import key</source>
-        <translation>Schlüssel importieren</translation>
+        <translation>Importieren</translation>
     </message>
     <message>
         <source>Edit</source>
@@ -3033,18 +3033,6 @@ Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
         <translation>&amp;Dateiverschlüsselung...</translation>
     </message>
     <message>
-        <source>&amp;Encrypt File...</source>
-        <translation>Datei verschl&amp;üsseln...</translation>
-    </message>
-    <message>
-        <source>&amp;Decrypt File...</source>
-        <translation>Datei en&amp;tschlüsseln...</translation>
-    </message>
-    <message>
-        <source>Se&amp;ttings...</source>
-        <translation>Einstellu&amp;ngen...</translation>
-    </message>
-    <message>
         <source>Open &amp;Wizard...</source>
         <translation>&amp;Assistent öffnen...</translation>
     </message>
@@ -3083,16 +3071,8 @@ Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
 %2.</translation>
     </message>
     <message>
-        <source>&amp;Sign File...</source>
-        <translation>Datei &amp;signieren...</translation>
-    </message>
-    <message>
         <source>Sign a file with a detached signature</source>
         <translation>Eine Datei mit abgetrennter Signatur signieren</translation>
-    </message>
-    <message>
-        <source>&amp;Verify File...</source>
-        <translation>Datei &amp;prüfen...</translation>
     </message>
     <message>
         <source>Verify a file against its detached signature</source>
@@ -3123,10 +3103,6 @@ Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
         <translation>Die Details des ausgewählten Schlüssels anzeigen</translation>
     </message>
     <message>
-        <source>Sign &amp;&amp; &amp;Encrypt</source>
-        <translation>Si&amp;gnieren &amp;&amp; Verschlüsseln</translation>
-    </message>
-    <message>
         <source>Sign and encrypt the message in one step</source>
         <translation>Die Nachricht in einem Schritt signieren und verschlüsseln</translation>
     </message>
@@ -3143,6 +3119,35 @@ Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
 sealpad will now try to import the key(s) in it.</source>
         <translation>Sie haben die Schlüsseldatei %1 hierher gezogen.
 sealpad versucht jetzt, die Schlüssel darin zu importieren.</translation>
+    </message>
+    <message>
+        <source>Manage keys</source>
+        <comment>tool bar</comment>
+        <translation>Schlüssel</translation>
+    </message>
+    <message>
+        <source>Encrypt &amp;File...</source>
+        <translation>Datei verschl&amp;üsseln...</translation>
+    </message>
+    <message>
+        <source>Decrypt F&amp;ile...</source>
+        <translation>Datei en&amp;tschlüsseln...</translation>
+    </message>
+    <message>
+        <source>Sign Fi&amp;le...</source>
+        <translation>Datei sig&amp;nieren...</translation>
+    </message>
+    <message>
+        <source>Ve&amp;rify File...</source>
+        <translation>Datei prü&amp;fen...</translation>
+    </message>
+    <message>
+        <source>S&amp;ettings...</source>
+        <translation>Einstellu&amp;ngen...</translation>
+    </message>
+    <message>
+        <source>Si&amp;gn &amp;&amp; Encrypt</source>
+        <translation>Si&amp;gnieren &amp;&amp; Verschlüsseln</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,5 @@
 #include "keys/KeyGenDialog.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -19,6 +18,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "base/DialogOwner.h"
 #include "base/DisplayDate.h"
 #include "gpg/GpgContext.h"
 #include "keys/KeyDetailsDialog.h"
@@ -202,7 +202,7 @@ void KeyGenDialog::keyGenAccept()
     } else {
         QMessageBox box(QMessageBox::Critical, tr("Key generation failed"),
                         tr("No key was created.\n%1").arg(reason), QMessageBox::Ok,
-                        QApplication::activeWindow());
+                        dialogOwner(parentWidget()));
         box.setTextFormat(Qt::PlainText);
         box.exec();
     }
@@ -217,7 +217,7 @@ void KeyGenDialog::reportNewKey(bool firstKey)
             if (key.privkey)
                 created = key;
     if (created.fpr.isEmpty()) {
-        QMessageBox::information(QApplication::activeWindow(), tr("Success"), tr("New key created"));
+        QMessageBox::information(dialogOwner(parentWidget()), tr("Success"), tr("New key created"));
         return;
     }
     QMessageBox box(QMessageBox::Information, tr("Success"),
@@ -225,7 +225,7 @@ void KeyGenDialog::reportNewKey(bool firstKey)
                        "backup of it now and keep the file in a safe place: anyone who gets it can "
                        "use your key, and without it a lost keyring cannot be restored.")
                         .arg(GpgME::GpgContext::beautifyFingerprint(created.fpr)),
-                    QMessageBox::NoButton, QApplication::activeWindow());
+                    QMessageBox::NoButton, dialogOwner(parentWidget()));
     box.setTextFormat(Qt::PlainText);
     QPushButton *backup = box.addButton(tr("Export Backup..."), QMessageBox::AcceptRole);
     box.addButton(tr("Later"), QMessageBox::RejectRole);
@@ -233,7 +233,7 @@ void KeyGenDialog::reportNewKey(bool firstKey)
     box.exec();
     if (box.clickedButton() != backup)
         return;
-    const QString path = KeyDetailsDialog::exportPrivateKeyToFile(mCtx, created.id, QApplication::activeWindow());
+    const QString path = KeyDetailsDialog::exportPrivateKeyToFile(mCtx, created.id, dialogOwner(parentWidget()));
     if (!path.isEmpty())
         emit privateKeyExported(created.id, path);
 }

@@ -15,6 +15,7 @@
 #include "TestAppDir.h"
 #include "app/MainWindow.h"
 #include "app/Startup.h"
+#include "base/AtExit.h"
 #include "base/SettingsKeys.h"
 #include "keys/KeyMgmt.h"
 #include "settings/SettingsDialog.h"
@@ -277,6 +278,63 @@ private slots:
         QVERIFY(!entry->text().isEmpty());
         QCOMPARE(entry->text().endsWith("..."), asks);
         QVERIFY2(!entry->text().endsWith("..") || entry->text().endsWith("..."), qPrintable(entry->text()));
+    }
+
+    // In every menu of the main window and the key manager, and in their menu bars, each
+    // entry's mnemonic (the letter after "&") is its own: Alt and that letter reach one entry.
+    void mnemonicsAreUnique_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "en";
+        QTest::newRow("German") << "de";
+    }
+
+    void mnemonicsAreUnique()
+    {
+        QFETCH(QString, language);
+        TestAppDir dir;
+        for (const char *name : {"sealpad_de.qm", "qt_linux_de.qm"})
+            QVERIFY(QFile::copy(QStringLiteral(SEALPAD_BUILD_APPDIR) + "/ts/" + name, dir.file(QString("ts/") + name)));
+        QSettings settings;
+        Settings::showWizard.write(settings, false);
+        Settings::steganography.write(settings, true);  // its menu too
+        Settings::lang.write(settings, language);
+        QTranslator appTranslator;
+        QTranslator qtTranslator;
+        Startup::installTranslations(appTranslator, qtTranslator);
+        AtExit untranslate{[&] {
+            QCoreApplication::removeTranslator(&appTranslator);
+            QCoreApplication::removeTranslator(&qtTranslator);
+        }};
+        MainWindow w;
+        auto *keys = w.findChild<KeyMgmt *>();
+        QVERIFY(keys);
+        QCOMPARE(menuTitles(w).contains("&Crypt"), language == "en");
+
+        QList<QPair<QString, QList<QAction *>>> menus;
+        for (QMainWindow *window : {static_cast<QMainWindow *>(&w), static_cast<QMainWindow *>(keys)}) {
+            menus.append({window->objectName() + " menu bar", window->menuBar()->actions()});
+            for (QMenu *menu : window->findChildren<QMenu *>())
+                menus.append({menu->title().isEmpty() ? menu->objectName() : menu->title(), menu->actions()});
+        }
+        QStringList faults;
+        int checked = 0;
+        for (const auto &[title, actions] : menus) {
+            QMap<int, QStringList> byKey;
+            for (QAction *action : actions) {
+                if (action->isSeparator() || !action->isVisible())
+                    continue;
+                const QKeySequence mnemonic = QKeySequence::mnemonic(action->text());
+                if (!mnemonic.isEmpty())
+                    byKey[mnemonic[0].toCombined()] << action->text();
+            }
+            for (const QStringList &texts : byKey)
+                if (texts.size() > 1)
+                    faults << title + ": " + texts.join(", ");
+            checked += int(byKey.size());
+        }
+        QVERIFY(checked > 40);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
     }
 
     // A submenu, and a tool button that only opens one, is a place on the way: its title has no

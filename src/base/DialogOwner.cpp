@@ -1,0 +1,19 @@
+#include "base/DialogOwner.h"
+
+#include <QApplication>
+#include <QWidget>
+
+QWidget *dialogOwner(QWidget *widget)
+{
+    if (widget && widget->window()->isVisible())
+        return widget;
+    if (QWidget *active = QApplication::activeWindow())
+        return active;
+    for (QWidget *window = widget ? widget->window() : nullptr; window; ) {
+        if (window->isVisible())
+            return window;
+        QWidget *owner = window->parentWidget();
+        window = owner ? owner->window() : nullptr;
+    }
+    return widget;
+}
