@@ -12,7 +12,7 @@
 //   window it belongs to (English titles);
 // - "banner under text PAGE N": the pixels of the wizard page's title and subtitle that lie on
 //   the banner's artwork rather than on its plain background, and "text over logo PAGE 0|1".
-// Exit code 0 when every dialog was seen.
+// Exit code 0 when every dialog was seen. Keys come from a keyserver of the child's own.
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -37,6 +37,7 @@
 #include <functional>
 
 #include "Fixtures.h"
+#include "HkpTestServer.h"
 #include "RealDisplay.h"
 #include "ScreenPixels.h"
 #include "TestAppDir.h"
@@ -150,8 +151,11 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     const QString language = app.arguments().value(1, "en");
     TestAppDir dir;
-    for (const char *fixture : {"bob.sec.asc", "alice.pub.asc", "carol.pub.asc"})
+    for (const char *fixture : {"bob.sec.asc", "carol.pub.asc"})
         dir.importFixture(fixture);
+    // Alice's key comes from a keyserver, for a signature of hers.
+    HkpTestServer keyServer;
+    keyServer.addKey(TestAppDir::fixture("alice.pub.asc"));
     for (const QString &name : QDir(QStringLiteral(SEALPAD_BUILD_APPDIR) + "/ts").entryList({"*.qm"}))
         QFile::copy(QStringLiteral(SEALPAD_BUILD_APPDIR) + "/ts/" + name, dir.file("ts/" + name));
     QFile::remove(dir.file("css/default.css"));
@@ -160,6 +164,8 @@ int main(int argc, char *argv[])
         QSettings settings;
         Settings::showWizard.write(settings, false);
         Settings::lang.write(settings, language);
+        Settings::keyServerList.write(settings, QStringList{keyServer.url()});
+        Settings::defaultKeyServer.write(settings, keyServer.url());
     }
     Startup::registerResources();
     Startup::prepareEnvironment(app);
@@ -231,6 +237,18 @@ int main(int argc, char *argv[])
     centring("Open Key", &window, [&] { keys->importFromFileAction()->trigger(); });
     centring("About", &window, [&] { window.findChild<QAction *>("aboutAct")->trigger(); });
     centring("Settings", &window, [&] { window.findChild<QAction *>("openSettingsAct")->trigger(); });
+    // The report of a key fetched for the verification bar, which no dialog shows.
+    window.editor()->fillTextEditWithText(QString::fromUtf8(TestAppDir::fixture("alice-signed.txt")));
+    window.findChild<QAction *>("verifyAct")->trigger();
+    QTest::qWait(300);
+    VerifyNotification *aliceBar = nullptr;
+    for (VerifyNotification *shown : window.editor()->curPage()->findChildren<VerifyNotification *>())
+        if (shown->isVisible())
+            aliceBar = shown;
+    if (aliceBar)
+        centring("Key import details of a fetched key", &window, [aliceBar] { aliceBar->importFromKeyserver(); });
+    else
+        allSeen = false;
     window.findChild<QAction *>("openKeyManagementAct")->trigger();
     RealDisplay::awaitFrame(keys);
     QTest::qWait(300);

@@ -71,7 +71,8 @@ private slots:
         QVERIFY2(shown.value("bar button fits") == "1", qPrintable(all));
 
         const QStringList dialogs{"Key import details", "No keys found to import", "Import Keys from Keyserver",
-                                  "Open Key", "About", "Settings", "Key import details over the key manager"};
+                                  "Open Key", "About", "Settings", "Key import details of a fetched key",
+                                  "Key import details over the key manager"};
         for (const QString &dialog : dialogs) {
             const QStringList off = shown.value("centre " + dialog).split(' ');
             QVERIFY2(off.size() == 2, qPrintable(dialog + "\n" + all));
