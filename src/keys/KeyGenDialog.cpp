@@ -51,14 +51,14 @@ void KeyGenDialog::generateKeyDialog()
     keySizeSpinBox->setValue(KeyGenParameters::defaultKeySize);
     keySizeSpinBox->setSingleStep(KeyGenParameters::keySizeStep);
 
-    dateEdit = new QDateEdit(QDate::currentDate().addYears(5), this);
+    // Two years ahead unless "Never Expire" is ticked.
+    dateEdit = new QDateEdit(KeyGenParameters::defaultExpiry(), this);
     dateEdit->setMinimumDate(QDate::currentDate());
     dateEdit->setDisplayFormat(DisplayDate::editFormat(locale()));
     dateEdit->setCalendarPopup(true);
-    dateEdit->setEnabled(false);
 
     expireCheckBox = new QCheckBox(this);
-    expireCheckBox->setCheckState(Qt::Checked);
+    expireCheckBox->setCheckState(Qt::Unchecked);
 
     passwordEdit = new QLineEdit(this);
     repeatpwEdit = new QLineEdit(this);
@@ -79,7 +79,8 @@ void KeyGenDialog::generateKeyDialog()
     vbox1->addWidget(new QLabel(tr("Expiration Date:")), 3, 0);
     vbox1->addWidget(new QLabel(tr("Never Expire")), 3, 3);
     vbox1->addWidget(new QLabel(tr("Algorithm:")), 4, 0);
-    vbox1->addWidget(new QLabel(tr("Key size (in bits):")), 5, 0);
+    keySizeLabel = new QLabel(tr("Key size (in bits):"));
+    vbox1->addWidget(keySizeLabel, 5, 0);
     vbox1->addWidget(new QLabel(tr("Password:")), 6, 0);
     vbox1->addWidget(new QLabel(tr("Password: Strength\nWeak -> Strong")), 6, 3);
     vbox1->addWidget(new QLabel(tr("Repeat Password:")), 7, 0);
@@ -108,6 +109,8 @@ void KeyGenDialog::generateKeyDialog()
     connect(expireCheckBox, &QCheckBox::stateChanged, this, &KeyGenDialog::expireBoxChanged);
     connect(algorithmBox, &QComboBox::currentIndexChanged, this, &KeyGenDialog::algorithmChanged);
     connect(passwordEdit, &QLineEdit::textChanged, this, &KeyGenDialog::passwordEditChanged);
+    for (QLineEdit *edit : {nameEdit, emailEdit, commentEdit, passwordEdit, repeatpwEdit})
+        connect(edit, &QLineEdit::textChanged, this, &KeyGenDialog::recheckInput);
     setLayout(vbox2);
 }
 
@@ -233,7 +236,7 @@ void KeyGenDialog::reportNewKey(bool firstKey)
     box.exec();
     if (box.clickedButton() != backup)
         return;
-    const QString path = KeyDetailsDialog::exportPrivateKeyToFile(mCtx, created.id, dialogOwner(parentWidget()));
+    const QString path = KeyDetailsDialog::exportBackup(mCtx, created.id, dialogOwner(parentWidget()));
     if (!path.isEmpty())
         emit privateKeyExported(created.id, path);
 }
@@ -242,9 +245,15 @@ void KeyGenDialog::showInputError(QLabel *label, const QString &text)
 {
     QPalette error = label->palette();
     error.setColor(QPalette::All, QPalette::Window, QColor(QStringLiteral("#ff8080")));
-    label->setAutoFillBackground(true);
+    label->setAutoFillBackground(!text.isEmpty());
     label->setPalette(error);
     label->setText(text);
+}
+
+void KeyGenDialog::recheckInput()
+{
+    if (!errorLabel->text().isEmpty())
+        showInputError(errorLabel, parameters().errorText());
 }
 
 void KeyGenDialog::expireBoxChanged()
@@ -254,7 +263,10 @@ void KeyGenDialog::expireBoxChanged()
 
 void KeyGenDialog::algorithmChanged()
 {
-    keySizeSpinBox->setEnabled(algorithmBox->currentData().toInt() == KeyGenParameters::Rsa);
+    // Curve25519 keys have one size: nothing to choose.
+    const bool rsa = algorithmBox->currentData().toInt() == KeyGenParameters::Rsa;
+    keySizeSpinBox->setVisible(rsa);
+    keySizeLabel->setVisible(rsa);
 }
 
 void KeyGenDialog::passwordEditChanged()
