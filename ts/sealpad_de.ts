@@ -576,7 +576,7 @@ Signatur: %2</translation>
     <name>GeneralTab</name>
     <message>
         <source>Remember password until closing sealpad</source>
-        <translation>Passwort bis zum Beenden von sealpad merken</translation>
+        <translation>Passphrase bis zum Beenden von sealpad merken</translation>
     </message>
     <message>
         <source>Save checked private keys on exit and restore them on next start.</source>
@@ -584,7 +584,7 @@ Signatur: %2</translation>
     </message>
     <message>
         <source>Remember Password</source>
-        <translation>Passwort merken</translation>
+        <translation>Passphrase merken</translation>
     </message>
     <message>
         <source>Save Checked Keys</source>
@@ -661,15 +661,15 @@ Signatur: %2</translation>
     </message>
     <message>
         <source>Wrong password</source>
-        <translation>Falsches Passwort</translation>
+        <translation>Falsche Passphrase</translation>
     </message>
     <message>
         <source>Enter Password for</source>
-        <translation>Passwort eingeben für</translation>
+        <translation>Passphrase eingeben für</translation>
     </message>
     <message>
         <source>Enter Password</source>
-        <translation>Passwort eingeben</translation>
+        <translation>Passphrase eingeben</translation>
     </message>
     <message>
         <source>gpg could not write the keyring.</source>
@@ -735,11 +735,11 @@ Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
     </message>
     <message>
         <source>Invalid password</source>
-        <translation>Ungültiges Passwort</translation>
+        <translation>Ungültige Passphrase</translation>
     </message>
     <message>
         <source>A password cannot contain a line break.</source>
-        <translation>Ein Passwort kann keinen Zeilenumbruch enthalten.</translation>
+        <translation>Eine Passphrase kann keinen Zeilenumbruch enthalten.</translation>
     </message>
     <message>
         <source>Encrypted for the key 0x%1, whose secret key is not in your keyring.</source>
@@ -1557,6 +1557,10 @@ Wollen Sie Ihren privaten Schlüssel wirklich exportieren?</translation>
         <source>Kind</source>
         <translation>Art</translation>
     </message>
+    <message>
+        <source>Backup written</source>
+        <translation>Sicherung geschrieben</translation>
+    </message>
 </context>
 <context>
     <name>KeyExpiryHint</name>
@@ -1605,7 +1609,7 @@ Wollen Sie Ihren privaten Schlüssel wirklich exportieren?</translation>
     </message>
     <message>
         <source>Password Strength</source>
-        <translation>Passwortstärke</translation>
+        <translation>Stärke der Passphrase</translation>
     </message>
     <message>
         <source>Name:</source>
@@ -1625,17 +1629,17 @@ Wollen Sie Ihren privaten Schlüssel wirklich exportieren?</translation>
     </message>
     <message>
         <source>Password:</source>
-        <translation>Passwort:</translation>
+        <translation>Passphrase:</translation>
     </message>
     <message>
         <source>Password: Strength
 Weak -&gt; Strong</source>
-        <translation>Passwort: Stärke
+        <translation>Passphrase: Stärke
 Schwach -&gt; Stark</translation>
     </message>
     <message>
         <source>Repeat Password:</source>
-        <translation>Passwort wiederholen:</translation>
+        <translation>Passphrase wiederholen:</translation>
     </message>
     <message>
         <source>Generating Key...</source>
@@ -1682,10 +1686,6 @@ Um den Vorgang zu beschleunigen, benutzen Sie Ihren Computer
         <translation>Keine Passphrase</translation>
     </message>
     <message>
-        <source>Create the key without a passphrase? Anyone who gets this file can use your key.</source>
-        <translation>Den Schlüssel ohne Passphrase erzeugen? Wer diese Datei bekommt, kann Ihren Schlüssel benutzen.</translation>
-    </message>
-    <message>
         <source>New key created. Its fingerprint is:
 %1
 
@@ -1719,6 +1719,10 @@ Dies ist Ihr erster Schlüssel. Exportieren Sie jetzt eine Sicherung davon und b
         <source>Algorithm:</source>
         <translation>Algorithmus:</translation>
     </message>
+    <message>
+        <source>Create the key without a passphrase? Anyone who gets a copy of your keyring folder %1 or a backup of the key can use your key.</source>
+        <translation>Den Schlüssel ohne Passphrase erzeugen? Wer eine Kopie Ihres Schlüsselbund-Ordners %1 oder eine Sicherung des Schlüssels bekommt, kann Ihren Schlüssel benutzen.</translation>
+    </message>
 </context>
 <context>
     <name>KeyGenPage</name>
@@ -1746,18 +1750,24 @@ Dies ist Ihr erster Schlüssel. Exportieren Sie jetzt eine Sicherung davon und b
 <context>
     <name>KeyGenParameters</name>
     <message>
-        <source>  Name must contain at least five characters.  
-</source>
-        <translation>  Der Name muss mindestens fünf Zeichen lang sein.  
-</translation>
-    </message>
-    <message>
         <source>  Password and Repeat don&apos;t match.  </source>
-        <translation>  Passwort und Wiederholung stimmen nicht überein.  </translation>
+        <translation>  Passphrase und Wiederholung stimmen nicht überein.  </translation>
     </message>
     <message>
         <source>  Password must not contain line breaks.  </source>
-        <translation>  Das Passwort darf keine Zeilenumbrüche enthalten.  </translation>
+        <translation>  Die Passphrase darf keine Zeilenumbrüche enthalten.  </translation>
+    </message>
+    <message>
+        <source>  Enter a name or an email address.  
+</source>
+        <translation>  Geben Sie einen Namen oder eine E-Mail-Adresse ein.  
+</translation>
+    </message>
+    <message>
+        <source>  A comment needs a name.  
+</source>
+        <translation>  Ein Kommentar braucht einen Namen.  
+</translation>
     </message>
 </context>
 <context>
@@ -3670,10 +3680,6 @@ sealpad kann weder verschlüsseln, entschlüsseln, signieren, prüfen noch Schl�
 %2.</translation>
     </message>
     <message>
-        <source>Save file </source>
-        <translation>Datei speichern </translation>
-    </message>
-    <message>
         <source>Unsaved document</source>
         <translation>Ungespeichertes Dokument</translation>
     </message>
@@ -3682,8 +3688,12 @@ sealpad kann weder verschlüsseln, entschlüsseln, signieren, prüfen noch Schl�
         <translation>&lt;h3&gt;Das Dokument „%1“ wurde geändert.&lt;br/&gt;Wollen Sie Ihre Änderungen speichern?&lt;/h3&gt;</translation>
     </message>
     <message>
-        <source>&lt;b&gt;Note:&lt;/b&gt; If you don&apos;t save these files, all changes are lost.&lt;br/&gt;</source>
-        <translation>&lt;b&gt;Hinweis:&lt;/b&gt; Wenn Sie diese Dateien nicht speichern, gehen alle Änderungen verloren.&lt;br/&gt;</translation>
+        <source>Save file</source>
+        <translation>Datei speichern</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Note:&lt;/b&gt; If you don&apos;t save this file, all changes are lost.&lt;br/&gt;</source>
+        <translation>&lt;b&gt;Hinweis:&lt;/b&gt; Wenn Sie diese Datei nicht speichern, gehen alle Änderungen verloren.&lt;br/&gt;</translation>
     </message>
 </context>
 <context>

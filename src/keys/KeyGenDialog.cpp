@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
+#include <QDir>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -18,6 +19,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "base/AppPaths.h"
 #include "base/DialogOwner.h"
 #include "base/DisplayDate.h"
 #include "gpg/GpgContext.h"
@@ -158,10 +160,12 @@ void KeyGenDialog::keyGenAccept()
         return;
     }
 
+    // The secret key is kept in the keyring folder, and in every copy or backup of it.
     if (params.password.isEmpty()
         && QMessageBox::question(this, tr("No passphrase"),
-                                 tr("Create the key without a passphrase? Anyone who gets this file "
-                                    "can use your key."),
+                                 tr("Create the key without a passphrase? Anyone who gets a copy of "
+                                    "your keyring folder %1 or a backup of the key can use your key.")
+                                     .arg(QDir::toNativeSeparators(AppPaths::keydbDir())),
                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
                != QMessageBox::Yes)
         return;

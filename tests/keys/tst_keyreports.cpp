@@ -239,7 +239,8 @@ private slots:
         pressOk(&dialog);
         QCOMPARE(answers.titles(), QStringList{"No passphrase"});
         QCOMPARE(answers.seen().first().text,
-                 QString("Create the key without a passphrase? Anyone who gets this file can use your key."));
+                 "Create the key without a passphrase? Anyone who gets a copy of your keyring folder "
+                     + dir.keydb() + " or a backup of the key can use your key.");
         QVERIFY(dialog.isVisible());
         QCOMPARE(fields(&dialog).at(0)->text(), QString("Nobody Special"));
         QCOMPARE(keysInKeyring(dir), 1);

@@ -153,6 +153,23 @@ private slots:
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
     }
 
+    // German has one word for a passphrase, "Passphrase", in every text: never "Passwort" or
+    // "Kennwort", whatever the English source says.
+    void germanSaysPassphrase()
+    {
+        const QRegularExpression other("passw[oö]rt|kennw[oö]rt", QRegularExpression::CaseInsensitiveOption);
+        const QList<Message> messages = readTs(tsPath);
+        QStringList faults;
+        int passphrases = 0;
+        for (const Message &m : messages) {
+            if (other.match(m.translation).hasMatch())
+                faults << m.context + ": \"" + m.translation + "\"";
+            passphrases += m.translation.contains("Passphrase");
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        QVERIFY(passphrases > 20);
+    }
+
     // lupdate over the sources adds nothing: every text of the program is in the file.
     void tsFileCoversTheSources()
     {
