@@ -1255,18 +1255,6 @@ Keine Einstellung wurde geändert.</translation>
         <translation>Die Schlüssel konnten nicht exportiert werden; es wurde nichts gesendet.</translation>
     </message>
     <message>
-        <source>The keyserver %1 accepted the key(s).</source>
-        <translation>Der Schlüsselserver %1 hat den oder die Schlüssel angenommen.</translation>
-    </message>
-    <message>
-        <source>Key(s) published</source>
-        <translation>Schlüssel veröffentlicht</translation>
-    </message>
-    <message>
-        <source>The keyserver %1 did not accept the key(s): %2</source>
-        <translation>Der Schlüsselserver %1 hat den oder die Schlüssel nicht angenommen: %2</translation>
-    </message>
-    <message>
         <source>The default keyserver &quot;%1&quot; is not a keyserver address; nothing was sent.</source>
         <translation>Der Standard-Schlüsselserver „%1“ ist keine Schlüsselserver-Adresse; es wurde nichts gesendet.</translation>
     </message>
@@ -1324,6 +1312,27 @@ Everyone can find a published key there, and a keyserver keeps what it receives:
 %2
 
 Dort kann jeder einen veröffentlichten Schlüssel finden, und ein Schlüsselserver behält, was er erhält: Er lässt sich nicht zurückholen. Jetzt veröffentlichen?</translation>
+    </message>
+    <message numerus="yes">
+        <source>The keyserver %1 accepted the %n key(s).</source>
+        <translation>
+            <numerusform>Der Schlüsselserver %1 hat den Schlüssel angenommen.</numerusform>
+            <numerusform>Der Schlüsselserver %1 hat die %n Schlüssel angenommen.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n key(s) published</source>
+        <translation>
+            <numerusform>Schlüssel veröffentlicht</numerusform>
+            <numerusform>%n Schlüssel veröffentlicht</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>The keyserver %1 did not accept the %n key(s): %2</source>
+        <translation>
+            <numerusform>Der Schlüsselserver %1 hat den Schlüssel nicht angenommen: %2</numerusform>
+            <numerusform>Der Schlüsselserver %1 hat die %n Schlüssel nicht angenommen: %2</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1886,12 +1895,6 @@ Dies ist Ihr erster Schlüssel. Exportieren Sie jetzt eine Sicherung davon und b
         <translation>E-Mail</translation>
     </message>
     <message>
-        <source>You&apos;ve dropped something on the key list.
-sealpad will now try to import key(s).</source>
-        <translation>Sie haben etwas auf die Schlüsselliste gezogen.
-sealpad versucht jetzt, Schlüssel daraus zu importieren.</translation>
-    </message>
-    <message>
         <source>Loading keys...</source>
         <translation>Schlüssel werden geladen...</translation>
     </message>
@@ -1972,6 +1975,12 @@ sealpad versucht jetzt, Schlüssel daraus zu importieren.</translation>
     <message>
         <source>Read the keyring again, with the changes made outside sealpad</source>
         <translation>Den Schlüsselbund neu einlesen, mit den Änderungen, die außerhalb von sealpad gemacht wurden</translation>
+    </message>
+    <message>
+        <source>You&apos;ve dropped something on the key list.
+sealpad will now try to import the keys in it.</source>
+        <translation>Sie haben etwas auf die Schlüsselliste gezogen.
+sealpad versucht jetzt, Schlüssel daraus zu importieren.</translation>
     </message>
 </context>
 <context>
@@ -3125,12 +3134,6 @@ Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
         <translation>Der Tab wurde geschlossen, bevor der Vorgang endete; sein Ergebnis wird nicht angezeigt.</translation>
     </message>
     <message>
-        <source>You&apos;ve dropped the key file %1.
-sealpad will now try to import the key(s) in it.</source>
-        <translation>Sie haben die Schlüsseldatei %1 hierher gezogen.
-sealpad versucht jetzt, die Schlüssel darin zu importieren.</translation>
-    </message>
-    <message>
         <source>Manage keys</source>
         <comment>tool bar</comment>
         <translation>Schlüssel</translation>
@@ -3158,6 +3161,12 @@ sealpad versucht jetzt, die Schlüssel darin zu importieren.</translation>
     <message>
         <source>Si&amp;gn &amp;&amp; Encrypt</source>
         <translation>Si&amp;gnieren &amp;&amp; Verschlüsseln</translation>
+    </message>
+    <message>
+        <source>You&apos;ve dropped the key file %1.
+sealpad will now try to import the keys in it.</source>
+        <translation>Sie haben die Schlüsseldatei %1 hierher gezogen.
+sealpad versucht jetzt, die Schlüssel darin zu importieren.</translation>
     </message>
 </context>
 <context>

@@ -86,6 +86,7 @@ QStringList menuTitles(MainWindow &w)
 }
 
 const QString tsPath = QStringLiteral(SEALPAD_SOURCE_DIR) + "/ts/sealpad_de.ts";
+const QString englishTsPath = QStringLiteral(SEALPAD_SOURCE_DIR) + "/ts/sealpad_en.ts";
 
 }  // namespace
 
@@ -151,6 +152,77 @@ private slots:
                 faults << where + " loses or gains an accelerator";
         }
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    }
+
+    // A text with a count reads as English does, "1 key" and "3 keys", never "key(s)": in
+    // English (chosen, or as the system's language) and in a language without a translation.
+    void englishPlurals_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English chosen") << "en";
+        QTest::newRow("English of the system") << "en_GB";
+        QTest::newRow("no translation") << "fr";
+    }
+
+    void englishPlurals()
+    {
+        QFETCH(QString, language);
+        TestAppDir dir;
+        for (const char *name : {"sealpad_en.qm", "sealpad_de.qm"})
+            QVERIFY(QFile::copy(QStringLiteral(SEALPAD_BUILD_APPDIR) + "/ts/" + name, dir.file(QString("ts/") + name)));
+        QSettings().setValue("int/lang", language);
+        QTranslator appTranslator;
+        QTranslator qtTranslator;
+        Startup::installTranslations(appTranslator, qtTranslator);
+        AtExit untranslate{[&] {
+            QCoreApplication::removeTranslator(&appTranslator);
+            QCoreApplication::removeTranslator(&qtTranslator);
+        }};
+        const auto shown = [](const char *context, const char *text, int n) {
+            return QCoreApplication::translate(context, text, nullptr, n);
+        };
+        QCOMPARE(shown("KeyCertifyActions", "%n key(s) published", 1), QString("Key published"));
+        QCOMPARE(shown("KeyCertifyActions", "%n key(s) published", 3), QString("3 keys published"));
+        QCOMPARE(shown("KeyCertifyActions", "and %n more key(s)", 1), QString("and 1 more key"));
+        QCOMPARE(shown("VerifyNotification", "Not signed: %n more header line(s)", 2),
+                 QString("Not signed: 2 more header lines"));
+        QCOMPARE(shown("KeyReports", "%n keys deleted", 1), QString("1 key deleted"));
+    }
+
+    // The English file holds every text with a count, each with both forms and without "(s)",
+    // and nothing else.
+    void englishPluralsAreComplete()
+    {
+        const QList<Message> messages = readTs(englishTsPath);
+        QVERIFY(messages.size() >= 10);
+        QStringList faults;
+        for (const Message &m : messages) {
+            const QString where = m.context + ": \"" + m.source + "\"";
+            if (!m.type.isEmpty() || m.translation.trimmed().isEmpty())
+                faults << where + " is not translated";
+            else if (m.translation.contains("(s)"))
+                faults << where + " still says (s)";
+            else if (!m.source.contains("%n"))
+                faults << where + " has no count";
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+
+        const QString lupdate = QLibraryInfo::path(QLibraryInfo::BinariesPath) + "/lupdate";
+        QTemporaryDir temp;
+        const QString copy = temp.filePath("sealpad_en.ts");
+        QVERIFY(QFile::copy(englishTsPath, copy));
+        int exitCode = -1;
+        runProgram(lupdate, {"-silent", "-no-obsolete", "-locations", "none", "-pluralonly",
+                             QStringLiteral(SEALPAD_SOURCE_DIR) + "/src", "-ts", copy},
+                   QByteArray(), &exitCode);
+        QCOMPARE(exitCode, 0);
+        QStringList missing;
+        for (const Message &m : readTs(copy))
+            if (!m.type.isEmpty())
+                missing << m.context + ": \"" + m.source + "\" (" + m.type + ")";
+        QVERIFY2(missing.isEmpty(), qPrintable("Run the sealpad_lupdate target and give the English forms:\n"
+                                               + missing.join('\n')));
+        QCOMPARE(readTs(copy).size(), messages.size());
     }
 
     // German has one word for a passphrase, "Passphrase", in every text: never "Passwort" or
