@@ -1002,7 +1002,8 @@ void MainWindow::openHelp() { openHelp(QStringLiteral("docu.html")); }
 
 void MainWindow::openHelp(QString page)
 {
-    edit->newHelpTab(tr("help"), "file:" + AppPaths::helpDir() + "/" + page);
+    // In the interface's language where the help has the page, else in English.
+    edit->newHelpTab(tr("help"), "file:" + AppPaths::helpPage(page, Startup::language()));
 }
 
 void MainWindow::openTutorial() { QDesktopServices::openUrl(QUrl(QLatin1String(ProjectLinks::tutorial))); }
