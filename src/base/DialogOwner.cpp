@@ -7,7 +7,8 @@ QWidget *dialogOwner(QWidget *widget)
 {
     if (widget && widget->window()->isVisible())
         return widget;
-    if (QWidget *active = QApplication::activeWindow())
+    // A window that has just closed may still be the active one for a moment.
+    if (QWidget *active = QApplication::activeWindow(); active && active->isVisible())
         return active;
     for (QWidget *window = widget ? widget->window() : nullptr; window; ) {
         if (window->isVisible())

@@ -83,8 +83,17 @@ void centring(const QString &name, QWidget *over, const std::function<void()> &a
         if (!dialog)
             return;
         look.stop();
-        QTest::qWait(300);  // the window manager has placed it
-        const QPoint off = dialog->frameGeometry().center() - over->frameGeometry().center();
+        // Where the window manager placed it, as the X server holds it (under load the
+        // toolkit's own word on a new window's size may lag behind), once it stays put.
+        QRect last, now;
+        QElapsedTimer placed;
+        placed.start();
+        for (int same = 0; same < 3 && placed.elapsed() < 5000; last = now) {
+            QTest::qWait(100);
+            now = RealDisplay::serverGeometry(dialog);
+            same = now == last && !now.isEmpty() ? same + 1 : 0;
+        }
+        const QPoint off = now.center() - RealDisplay::serverGeometry(over).center();
         say(QString("centre %1 %2 %3").arg(name).arg(off.x()).arg(off.y()));
         seen = true;
         dialog->reject();
@@ -121,7 +130,6 @@ void measureHeader(const QString &page, Wizard *wizard)
             texts << label;
     }
     const QImage shown = ScreenPixels::onScreen(header);
-    if (!qEnvironmentVariableIsEmpty("FIT_DUMP")) shown.save(qEnvironmentVariable("FIT_DUMP") + page + ".png");
     const QImage banner = QPixmap(":/banner.png").toImage().convertToFormat(QImage::Format_RGB32);
     int underText = 0;
     bool overLogo = false;

@@ -1,6 +1,7 @@
 #include "RealDisplay.h"
 
 #include <QElapsedTimer>
+#include <QMap>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
@@ -41,10 +42,28 @@ void RealDisplay::say(const QString &line)
     std::fflush(stdout);
 }
 
+QRect RealDisplay::serverGeometry(QWidget *window)
+{
+    QProcess info;
+    info.start("xwininfo", {"-id", QString::number(window->winId())});
+    if (!info.waitForFinished(10000) || info.exitCode() != 0)
+        return QRect();
+    QMap<QString, int> values;
+    for (const QString &line : QString::fromLatin1(info.readAllStandardOutput()).split('\n')) {
+        const QString key = line.section(':', 0, 0).trimmed();
+        bool number = false;
+        const int value = line.section(':', 1).trimmed().toInt(&number);
+        if (number)
+            values.insert(key, value);
+    }
+    return QRect(values.value("Absolute upper-left X"), values.value("Absolute upper-left Y"),
+                 values.value("Width"), values.value("Height"));
+}
+
 QString RealDisplay::missingPrograms()
 {
     QStringList missing;
-    for (const char *program : {"Xvfb", "openbox"})
+    for (const char *program : {"Xvfb", "openbox", "xwininfo"})
         if (QStandardPaths::findExecutable(program).isEmpty())
             missing << program;
     return missing.isEmpty() ? QString()

@@ -6,6 +6,7 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -22,6 +23,9 @@ public:
     static int awaitFrame(QWidget *window, int timeoutMs = 20000);
     // In the child program: writes LINE to standard output at once, for the test to read.
     static void say(const QString &line);
+    // In the child program: the place and size of WINDOW's client area as the X server holds
+    // them (xwininfo), whatever the toolkit last heard of; empty when it cannot be read.
+    static QRect serverGeometry(QWidget *window);
 
     // The programs the display needs that are not installed, as the reason to skip; empty
     // when both are there (scripts/setup.sh installs them).
