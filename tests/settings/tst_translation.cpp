@@ -15,7 +15,6 @@
 #include "TestAppDir.h"
 #include "app/MainWindow.h"
 #include "app/Startup.h"
-#include "base/AtExit.h"
 #include "base/SettingsKeys.h"
 #include "keys/KeyMgmt.h"
 #include "settings/SettingsDialog.h"
@@ -85,6 +84,28 @@ QStringList menuTitles(MainWindow &w)
     return titles;
 }
 
+// The program's translations for LANGUAGE, installed as start-up installs them, from the
+// built translation files copied into the ts folder of a test's application directory; taken
+// away again when it goes.
+struct Translated {
+    Translated(const TestAppDir &dir, const QString &language)
+    {
+        const QString built = QStringLiteral(SEALPAD_BUILD_APPDIR) + "/ts/";
+        for (const QString &name : QDir(built).entryList({"*.qm"}, QDir::Files))
+            copied = QFile::copy(built + name, dir.file("ts/" + name)) && copied;
+        QSettings().setValue("int/lang", language);
+        Startup::installTranslations(appTranslator, qtTranslator);
+    }
+    ~Translated()
+    {
+        QCoreApplication::removeTranslator(&appTranslator);
+        QCoreApplication::removeTranslator(&qtTranslator);
+    }
+    QTranslator appTranslator;
+    QTranslator qtTranslator;
+    bool copied = true;
+};
+
 const QString tsPath = QStringLiteral(SEALPAD_SOURCE_DIR) + "/ts/sealpad_de.ts";
 const QString englishTsPath = QStringLiteral(SEALPAD_SOURCE_DIR) + "/ts/sealpad_en.ts";
 
@@ -100,16 +121,9 @@ private slots:
     void germanAtStartup()
     {
         TestAppDir dir;
-        for (const char *name : {"sealpad_de.qm", "qt_linux_de.qm"}) {
-            const QString built = QStringLiteral(SEALPAD_BUILD_APPDIR) + "/ts/" + name;
-            QVERIFY2(QFile::copy(built, dir.file(QString("ts/") + name)), qPrintable(built));
-        }
-        QSettings().setValue("int/lang", "de");
-        QTranslator appTranslator;
-        QTranslator qtTranslator;
-        Startup::installTranslations(appTranslator, qtTranslator);
-
         {
+            const Translated german(dir, "de");
+            QVERIFY(german.copied);
             MainWindow w;  // first start: the wizard opens too
             QCOMPARE(menuTitles(w), (QStringList{"&Datei", "&Bearbeiten", "&Krypto", "&Schlüssel",
                                                  "&Ansicht", "&Hilfe"}));
@@ -130,8 +144,6 @@ private slots:
             QCOMPARE(wizard->buttonText(QWizard::CancelButton), QString("Abbrechen"));
             wizard->reject();
         }
-        QCoreApplication::removeTranslator(&appTranslator);
-        QCoreApplication::removeTranslator(&qtTranslator);
         QCOMPARE(SettingsDialog::listLanguages().value("de"), QString("Deutsch (de)"));
     }
 
@@ -168,16 +180,8 @@ private slots:
     {
         QFETCH(QString, language);
         TestAppDir dir;
-        for (const char *name : {"sealpad_en.qm", "sealpad_de.qm"})
-            QVERIFY(QFile::copy(QStringLiteral(SEALPAD_BUILD_APPDIR) + "/ts/" + name, dir.file(QString("ts/") + name)));
-        QSettings().setValue("int/lang", language);
-        QTranslator appTranslator;
-        QTranslator qtTranslator;
-        Startup::installTranslations(appTranslator, qtTranslator);
-        AtExit untranslate{[&] {
-            QCoreApplication::removeTranslator(&appTranslator);
-            QCoreApplication::removeTranslator(&qtTranslator);
-        }};
+        const Translated translated(dir, language);
+        QVERIFY(translated.copied);
         const auto shown = [](const char *context, const char *text, int n) {
             return QCoreApplication::translate(context, text, nullptr, n);
         };
@@ -382,19 +386,11 @@ private slots:
     {
         QFETCH(QString, language);
         TestAppDir dir;
-        for (const char *name : {"sealpad_de.qm", "qt_linux_de.qm"})
-            QVERIFY(QFile::copy(QStringLiteral(SEALPAD_BUILD_APPDIR) + "/ts/" + name, dir.file(QString("ts/") + name)));
         QSettings settings;
         Settings::showWizard.write(settings, false);
         Settings::steganography.write(settings, true);  // its menu too
-        Settings::lang.write(settings, language);
-        QTranslator appTranslator;
-        QTranslator qtTranslator;
-        Startup::installTranslations(appTranslator, qtTranslator);
-        AtExit untranslate{[&] {
-            QCoreApplication::removeTranslator(&appTranslator);
-            QCoreApplication::removeTranslator(&qtTranslator);
-        }};
+        const Translated translated(dir, language);
+        QVERIFY(translated.copied);
         MainWindow w;
         auto *keys = w.findChild<KeyMgmt *>();
         QVERIFY(keys);
