@@ -3,7 +3,8 @@
 // builds them (translations, style sheet). It measures what the user sees and writes one line
 // per result, "WHAT VALUE" (the value is the last word):
 // - "frame TOP": the top of the frame the window manager put around the main window;
-// - "window WIDTH" and "dock WIDTH": the main window's and the "Encrypt for:" dock's width;
+// - "window WIDTH" and "dock WIDTH": the main window's (as the X server holds it) and the
+//   "Encrypt for:" dock's width;
 //   "dock columns whole 0|1": the dock's Name and Email columns fit its table without scrolling;
 // - "overflow TOOLBAR 0|1": the tool bar hides actions behind its "»" button;
 // - "bar text fits 0|1", "bar lines N", "bar button fits 0|1": the verification bar of a
@@ -19,15 +20,12 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QElapsedTimer>
-#include <QHeaderView>
 #include <QLabel>
-#include <QLayout>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSettings>
 #include <QTableView>
 #include <QTest>
-#include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -187,7 +185,7 @@ int main(int argc, char *argv[])
     // The "Encrypt for:" dock and its table.
     auto *dock = window.findChild<QDockWidget *>("EncryptDock");
     auto *table = dock->findChild<QTableView *>();
-    say(QString("window %1").arg(window.frameGeometry().width()));
+    say(QString("window %1").arg(RealDisplay::serverGeometry(&window).width()));
     say(QString("dock %1").arg(dock->width()));
     const int emailEnd = table->columnViewportPosition(KeyList::EmailColumn) + table->columnWidth(KeyList::EmailColumn);
     say(QString("dock columns whole %1")
@@ -198,7 +196,6 @@ int main(int argc, char *argv[])
         if (!bar->isVisible())
             continue;
         auto *extension = bar->findChild<QToolButton *>("qt_toolbar_ext_button");
-        say(QString("hint %1 %2").arg(bar->objectName()).arg(bar->layout()->sizeHint().width()));
         say(QString("overflow %1 %2").arg(bar->objectName()).arg(extension && extension->isVisible() ? 1 : 0));
     }
 
