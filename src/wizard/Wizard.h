@@ -76,7 +76,7 @@ signals:
 private:
     QHash<QString, QString> languages;
     QComboBox *langSelectBox;
-    // The code of the language the box showed when the page was built.
+    // The code of the language in use: shown when the page was built, or stored by Next.
     QString mShownCode;
 };
 
