@@ -576,7 +576,7 @@ Signatur: %2</translation>
     <name>GeneralTab</name>
     <message>
         <source>Remember password until closing sealpad</source>
-        <translation>Passwort bis zum Beenden von sealpad merken</translation>
+        <translation>Passphrase bis zum Beenden von sealpad merken</translation>
     </message>
     <message>
         <source>Save checked private keys on exit and restore them on next start.</source>
@@ -584,7 +584,7 @@ Signatur: %2</translation>
     </message>
     <message>
         <source>Remember Password</source>
-        <translation>Passwort merken</translation>
+        <translation>Passphrase merken</translation>
     </message>
     <message>
         <source>Save Checked Keys</source>
@@ -661,15 +661,15 @@ Signatur: %2</translation>
     </message>
     <message>
         <source>Wrong password</source>
-        <translation>Falsches Passwort</translation>
+        <translation>Falsche Passphrase</translation>
     </message>
     <message>
         <source>Enter Password for</source>
-        <translation>Passwort eingeben für</translation>
+        <translation>Passphrase eingeben für</translation>
     </message>
     <message>
         <source>Enter Password</source>
-        <translation>Passwort eingeben</translation>
+        <translation>Passphrase eingeben</translation>
     </message>
     <message>
         <source>gpg could not write the keyring.</source>
@@ -735,11 +735,11 @@ Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
     </message>
     <message>
         <source>Invalid password</source>
-        <translation>Ungültiges Passwort</translation>
+        <translation>Ungültige Passphrase</translation>
     </message>
     <message>
         <source>A password cannot contain a line break.</source>
-        <translation>Ein Passwort kann keinen Zeilenumbruch enthalten.</translation>
+        <translation>Eine Passphrase kann keinen Zeilenumbruch enthalten.</translation>
     </message>
     <message>
         <source>Encrypted for the key 0x%1, whose secret key is not in your keyring.</source>
@@ -1255,18 +1255,6 @@ Keine Einstellung wurde geändert.</translation>
         <translation>Die Schlüssel konnten nicht exportiert werden; es wurde nichts gesendet.</translation>
     </message>
     <message>
-        <source>The keyserver %1 accepted the key(s).</source>
-        <translation>Der Schlüsselserver %1 hat den oder die Schlüssel angenommen.</translation>
-    </message>
-    <message>
-        <source>Key(s) published</source>
-        <translation>Schlüssel veröffentlicht</translation>
-    </message>
-    <message>
-        <source>The keyserver %1 did not accept the key(s): %2</source>
-        <translation>Der Schlüsselserver %1 hat den oder die Schlüssel nicht angenommen: %2</translation>
-    </message>
-    <message>
         <source>The default keyserver &quot;%1&quot; is not a keyserver address; nothing was sent.</source>
         <translation>Der Standard-Schlüsselserver „%1“ ist keine Schlüsselserver-Adresse; es wurde nichts gesendet.</translation>
     </message>
@@ -1324,6 +1312,27 @@ Everyone can find a published key there, and a keyserver keeps what it receives:
 %2
 
 Dort kann jeder einen veröffentlichten Schlüssel finden, und ein Schlüsselserver behält, was er erhält: Er lässt sich nicht zurückholen. Jetzt veröffentlichen?</translation>
+    </message>
+    <message numerus="yes">
+        <source>The keyserver %1 accepted the %n key(s).</source>
+        <translation>
+            <numerusform>Der Schlüsselserver %1 hat den Schlüssel angenommen.</numerusform>
+            <numerusform>Der Schlüsselserver %1 hat die %n Schlüssel angenommen.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n key(s) published</source>
+        <translation>
+            <numerusform>Schlüssel veröffentlicht</numerusform>
+            <numerusform>%n Schlüssel veröffentlicht</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>The keyserver %1 did not accept the %n key(s): %2</source>
+        <translation>
+            <numerusform>Der Schlüsselserver %1 hat den Schlüssel nicht angenommen: %2</numerusform>
+            <numerusform>Der Schlüsselserver %1 hat die %n Schlüssel nicht angenommen: %2</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1557,6 +1566,10 @@ Wollen Sie Ihren privaten Schlüssel wirklich exportieren?</translation>
         <source>Kind</source>
         <translation>Art</translation>
     </message>
+    <message>
+        <source>Backup written</source>
+        <translation>Sicherung geschrieben</translation>
+    </message>
 </context>
 <context>
     <name>KeyExpiryHint</name>
@@ -1605,7 +1618,7 @@ Wollen Sie Ihren privaten Schlüssel wirklich exportieren?</translation>
     </message>
     <message>
         <source>Password Strength</source>
-        <translation>Passwortstärke</translation>
+        <translation>Stärke der Passphrase</translation>
     </message>
     <message>
         <source>Name:</source>
@@ -1625,17 +1638,17 @@ Wollen Sie Ihren privaten Schlüssel wirklich exportieren?</translation>
     </message>
     <message>
         <source>Password:</source>
-        <translation>Passwort:</translation>
+        <translation>Passphrase:</translation>
     </message>
     <message>
         <source>Password: Strength
 Weak -&gt; Strong</source>
-        <translation>Passwort: Stärke
+        <translation>Passphrase: Stärke
 Schwach -&gt; Stark</translation>
     </message>
     <message>
         <source>Repeat Password:</source>
-        <translation>Passwort wiederholen:</translation>
+        <translation>Passphrase wiederholen:</translation>
     </message>
     <message>
         <source>Generating Key...</source>
@@ -1682,10 +1695,6 @@ Um den Vorgang zu beschleunigen, benutzen Sie Ihren Computer
         <translation>Keine Passphrase</translation>
     </message>
     <message>
-        <source>Create the key without a passphrase? Anyone who gets this file can use your key.</source>
-        <translation>Den Schlüssel ohne Passphrase erzeugen? Wer diese Datei bekommt, kann Ihren Schlüssel benutzen.</translation>
-    </message>
-    <message>
         <source>New key created. Its fingerprint is:
 %1
 
@@ -1719,6 +1728,10 @@ Dies ist Ihr erster Schlüssel. Exportieren Sie jetzt eine Sicherung davon und b
         <source>Algorithm:</source>
         <translation>Algorithmus:</translation>
     </message>
+    <message>
+        <source>Create the key without a passphrase? Anyone who gets a copy of your keyring folder %1 or a backup of the key can use your key.</source>
+        <translation>Den Schlüssel ohne Passphrase erzeugen? Wer eine Kopie Ihres Schlüsselbund-Ordners %1 oder eine Sicherung des Schlüssels bekommt, kann Ihren Schlüssel benutzen.</translation>
+    </message>
 </context>
 <context>
     <name>KeyGenPage</name>
@@ -1746,18 +1759,24 @@ Dies ist Ihr erster Schlüssel. Exportieren Sie jetzt eine Sicherung davon und b
 <context>
     <name>KeyGenParameters</name>
     <message>
-        <source>  Name must contain at least five characters.  
-</source>
-        <translation>  Der Name muss mindestens fünf Zeichen lang sein.  
-</translation>
-    </message>
-    <message>
         <source>  Password and Repeat don&apos;t match.  </source>
-        <translation>  Passwort und Wiederholung stimmen nicht überein.  </translation>
+        <translation>  Passphrase und Wiederholung stimmen nicht überein.  </translation>
     </message>
     <message>
         <source>  Password must not contain line breaks.  </source>
-        <translation>  Das Passwort darf keine Zeilenumbrüche enthalten.  </translation>
+        <translation>  Die Passphrase darf keine Zeilenumbrüche enthalten.  </translation>
+    </message>
+    <message>
+        <source>  Enter a name or an email address.  
+</source>
+        <translation>  Geben Sie einen Namen oder eine E-Mail-Adresse ein.  
+</translation>
+    </message>
+    <message>
+        <source>  A comment needs a name.  
+</source>
+        <translation>  Ein Kommentar braucht einen Namen.  
+</translation>
     </message>
 </context>
 <context>
@@ -1876,12 +1895,6 @@ Dies ist Ihr erster Schlüssel. Exportieren Sie jetzt eine Sicherung davon und b
         <translation>E-Mail</translation>
     </message>
     <message>
-        <source>You&apos;ve dropped something on the key list.
-sealpad will now try to import key(s).</source>
-        <translation>Sie haben etwas auf die Schlüsselliste gezogen.
-sealpad versucht jetzt, Schlüssel daraus zu importieren.</translation>
-    </message>
-    <message>
         <source>Loading keys...</source>
         <translation>Schlüssel werden geladen...</translation>
     </message>
@@ -1962,6 +1975,12 @@ sealpad versucht jetzt, Schlüssel daraus zu importieren.</translation>
     <message>
         <source>Read the keyring again, with the changes made outside sealpad</source>
         <translation>Den Schlüsselbund neu einlesen, mit den Änderungen, die außerhalb von sealpad gemacht wurden</translation>
+    </message>
+    <message>
+        <source>You&apos;ve dropped something on the key list.
+sealpad will now try to import the keys in it.</source>
+        <translation>Sie haben etwas auf die Schlüsselliste gezogen.
+sealpad versucht jetzt, Schlüssel daraus zu importieren.</translation>
     </message>
 </context>
 <context>
@@ -2956,7 +2975,7 @@ Zuerst eine Sicherung exportieren oder den Schlüssel löschen?</translation>
     </message>
     <message>
         <source>Import key</source>
-        <translation>Schlüssel importieren</translation>
+        <translation>Importieren</translation>
     </message>
     <message>
         <source>Edit</source>
@@ -3041,18 +3060,6 @@ Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
         <translation>&amp;Dateiverschlüsselung...</translation>
     </message>
     <message>
-        <source>&amp;Encrypt File...</source>
-        <translation>Datei verschl&amp;üsseln...</translation>
-    </message>
-    <message>
-        <source>&amp;Decrypt File...</source>
-        <translation>Datei en&amp;tschlüsseln...</translation>
-    </message>
-    <message>
-        <source>Se&amp;ttings...</source>
-        <translation>Einstellu&amp;ngen...</translation>
-    </message>
-    <message>
         <source>Open &amp;Wizard...</source>
         <translation>&amp;Assistent öffnen...</translation>
     </message>
@@ -3091,16 +3098,8 @@ Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
 %2.</translation>
     </message>
     <message>
-        <source>&amp;Sign File...</source>
-        <translation>Datei &amp;signieren...</translation>
-    </message>
-    <message>
         <source>Sign a file with a detached signature</source>
         <translation>Eine Datei mit abgetrennter Signatur signieren</translation>
-    </message>
-    <message>
-        <source>&amp;Verify File...</source>
-        <translation>Datei &amp;prüfen...</translation>
     </message>
     <message>
         <source>Verify a file against its detached signature</source>
@@ -3131,10 +3130,6 @@ Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
         <translation>Die Details des ausgewählten Schlüssels anzeigen</translation>
     </message>
     <message>
-        <source>Sign &amp;&amp; &amp;Encrypt</source>
-        <translation>Si&amp;gnieren &amp;&amp; Verschlüsseln</translation>
-    </message>
-    <message>
         <source>Sign and encrypt the message in one step</source>
         <translation>Die Nachricht in einem Schritt signieren und verschlüsseln</translation>
     </message>
@@ -3147,8 +3142,37 @@ Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
         <translation>Der Tab wurde geschlossen, bevor der Vorgang endete; sein Ergebnis wird nicht angezeigt.</translation>
     </message>
     <message>
+        <source>Manage keys</source>
+        <comment>tool bar</comment>
+        <translation>Schlüssel</translation>
+    </message>
+    <message>
+        <source>Encrypt &amp;File...</source>
+        <translation>Datei verschl&amp;üsseln...</translation>
+    </message>
+    <message>
+        <source>Decrypt F&amp;ile...</source>
+        <translation>Datei en&amp;tschlüsseln...</translation>
+    </message>
+    <message>
+        <source>Sign Fi&amp;le...</source>
+        <translation>Datei sig&amp;nieren...</translation>
+    </message>
+    <message>
+        <source>Ve&amp;rify File...</source>
+        <translation>Datei prü&amp;fen...</translation>
+    </message>
+    <message>
+        <source>S&amp;ettings...</source>
+        <translation>Einstellu&amp;ngen...</translation>
+    </message>
+    <message>
+        <source>Si&amp;gn &amp;&amp; Encrypt</source>
+        <translation>Si&amp;gnieren &amp;&amp; Verschlüsseln</translation>
+    </message>
+    <message>
         <source>You&apos;ve dropped the key file %1.
-sealpad will now try to import the key(s) in it.</source>
+sealpad will now try to import the keys in it.</source>
         <translation>Sie haben die Schlüsseldatei %1 hierher gezogen.
 sealpad versucht jetzt, die Schlüssel darin zu importieren.</translation>
     </message>
@@ -3673,10 +3697,6 @@ sealpad kann weder verschlüsseln, entschlüsseln, signieren, prüfen noch Schl�
 %2.</translation>
     </message>
     <message>
-        <source>Save file </source>
-        <translation>Datei speichern </translation>
-    </message>
-    <message>
         <source>Unsaved document</source>
         <translation>Ungespeichertes Dokument</translation>
     </message>
@@ -3685,8 +3705,12 @@ sealpad kann weder verschlüsseln, entschlüsseln, signieren, prüfen noch Schl�
         <translation>&lt;h3&gt;Das Dokument „%1“ wurde geändert.&lt;br/&gt;Wollen Sie Ihre Änderungen speichern?&lt;/h3&gt;</translation>
     </message>
     <message>
-        <source>&lt;b&gt;Note:&lt;/b&gt; If you don&apos;t save these files, all changes are lost.&lt;br/&gt;</source>
-        <translation>&lt;b&gt;Hinweis:&lt;/b&gt; Wenn Sie diese Dateien nicht speichern, gehen alle Änderungen verloren.&lt;br/&gt;</translation>
+        <source>Save file</source>
+        <translation>Datei speichern</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Note:&lt;/b&gt; If you don&apos;t save this file, all changes are lost.&lt;br/&gt;</source>
+        <translation>&lt;b&gt;Hinweis:&lt;/b&gt; Wenn Sie diese Datei nicht speichern, gehen alle Änderungen verloren.&lt;br/&gt;</translation>
     </message>
 </context>
 <context>

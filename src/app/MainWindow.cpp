@@ -140,17 +140,17 @@ const MainWindow::ActionSpec MainWindow::kActions[] = {
      QT_TR_NOOP("Show the application's About box"), [](MainWindow *w) { w->about(); }, false},
     {SEALPAD_ACTION(fileEncryptionAct), QT_TR_NOOP("&File Encryption..."), nullptr, Key::UnknownKey,
      nullptr, QT_TR_NOOP("Encrypt/Decrypt File"), [](MainWindow *w) { w->fileEncryption(); }, false},
-    {SEALPAD_ACTION(fileEncryptAct), QT_TR_NOOP("&Encrypt File..."), nullptr, Key::UnknownKey, nullptr,
+    {SEALPAD_ACTION(fileEncryptAct), QT_TR_NOOP("Encrypt &File..."), nullptr, Key::UnknownKey, nullptr,
      QT_TR_NOOP("Encrypt File"), [](MainWindow *w) { w->fileEncrypt(); }, false},
-    {SEALPAD_ACTION(fileDecryptAct), QT_TR_NOOP("&Decrypt File..."), nullptr, Key::UnknownKey, nullptr,
+    {SEALPAD_ACTION(fileDecryptAct), QT_TR_NOOP("Decrypt F&ile..."), nullptr, Key::UnknownKey, nullptr,
      QT_TR_NOOP("Decrypt File"), [](MainWindow *w) { w->fileDecrypt(); }, false},
-    {SEALPAD_ACTION(fileSignAct), QT_TR_NOOP("&Sign File..."), nullptr, Key::UnknownKey, nullptr,
+    {SEALPAD_ACTION(fileSignAct), QT_TR_NOOP("Sign Fi&le..."), nullptr, Key::UnknownKey, nullptr,
      QT_TR_NOOP("Sign a file with a detached signature"),
      [](MainWindow *w) { w->openFileDialog(FileEncryptionDialog::ActionSign); }, false},
-    {SEALPAD_ACTION(fileVerifyAct), QT_TR_NOOP("&Verify File..."), nullptr, Key::UnknownKey, nullptr,
+    {SEALPAD_ACTION(fileVerifyAct), QT_TR_NOOP("Ve&rify File..."), nullptr, Key::UnknownKey, nullptr,
      QT_TR_NOOP("Verify a file against its detached signature"),
      [](MainWindow *w) { w->openFileDialog(FileEncryptionDialog::ActionVerify); }, false},
-    {SEALPAD_ACTION(openSettingsAct), QT_TR_NOOP("Se&ttings..."), nullptr, Key::Preferences, nullptr,
+    {SEALPAD_ACTION(openSettingsAct), QT_TR_NOOP("S&ettings..."), nullptr, Key::Preferences, nullptr,
      QT_TR_NOOP("Open settings dialog"), [](MainWindow *w) { w->openSettingsDialog(); }, false},
     {SEALPAD_ACTION(openTranslateAct), QT_TR_NOOP("Translate sealpad"), nullptr, Key::UnknownKey,
      nullptr, QT_TR_NOOP("Translate sealpad yourself"), [](MainWindow *w) { w->openTranslate(); },
@@ -169,7 +169,7 @@ const MainWindow::ActionSpec MainWindow::kActions[] = {
     {SEALPAD_ACTION(addPgpHeaderAct), QT_TR_NOOP("Add PGP Header"), nullptr, Key::UnknownKey,
      nullptr, nullptr, [](MainWindow *w) { w->addPgpHeader(); }, true},
     // Signed and encrypted messages.
-    {SEALPAD_ACTION(signEncryptAct), QT_TR_NOOP("Sign && &Encrypt"), ":signencrypted.png",
+    {SEALPAD_ACTION(signEncryptAct), QT_TR_NOOP("Si&gn && Encrypt"), ":signencrypted.png",
      Key::UnknownKey, "Ctrl+Shift+E", QT_TR_NOOP("Sign and encrypt the message in one step"),
      [](MainWindow *w) { w->signEncrypt(); }, true},
 };
@@ -312,6 +312,9 @@ void MainWindow::createActions()
         this->*entry.member = action;
     }
     saveAsAct->setText(saveAsAct->text() + QLatin1String("..."));
+    // A tool bar label of its own, where a language's menu text is too long to leave room for
+    // every action in the tool bars of the first window.
+    openKeyManagementAct->setIconText(tr("Manage keys", "tool bar"));
 
     // The tab switches work wherever the focus is in the window.
     addAction(switchTabUpAct);
@@ -497,7 +500,7 @@ void MainWindow::closeAttachmentDock()
 
 void MainWindow::restoreSettings()
 {
-    restoreState(Settings::windowState.read(settings), 0);
+    const bool layoutStored = restoreState(Settings::windowState.read(settings), 0);
     // A stored layout may show the attachments dock; no page has attachments yet.
     showPageAttachments();
 
@@ -515,6 +518,10 @@ void MainWindow::restoreSettings()
         resize(geometry.size());
         move(geometry.topLeft());
     }
+    // Without a stored layout (the first start) the "Encrypt for:" dock takes a third of the
+    // window: wide enough for the names and addresses of the keys beside the text.
+    if (!layoutStored)
+        resizeDocks({keylistDock}, {width() / 3}, Qt::Horizontal);
 
     setIconSize(Settings::toolbarIconSize.read(settings));
 
@@ -586,6 +593,12 @@ void MainWindow::startWizard()
 void MainWindow::applyToolButtonStyle(Qt::ToolButtonStyle style)
 {
     setToolButtonStyle(style);
+    // The editing commands are known by their icons, and their tool tips name them: shown
+    // without labels, they leave room for every action in the tool bars of the first window,
+    // in every language. With "just text" they keep their labels, having no icon then.
+    const Qt::ToolButtonStyle editing = style == Qt::ToolButtonTextOnly ? style : Qt::ToolButtonIconOnly;
+    editToolBar->setToolButtonStyle(editing);
+    specialEditToolBar->setToolButtonStyle(editing);
     importButton->setToolButtonStyle(style);
     fileEncButton->setToolButtonStyle(style);
 }
@@ -929,7 +942,8 @@ void MainWindow::openHelp() { openHelp(QStringLiteral("docu.html")); }
 
 void MainWindow::openHelp(QString page)
 {
-    edit->newHelpTab(tr("help"), "file:" + AppPaths::helpDir() + "/" + page);
+    // In the interface's language where the help has the page, else in English.
+    edit->newHelpTab(tr("help"), "file:" + AppPaths::helpPage(page, Startup::language()));
 }
 
 void MainWindow::openTutorial() { QDesktopServices::openUrl(QUrl(QLatin1String(ProjectLinks::tutorial))); }

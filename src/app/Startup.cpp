@@ -176,7 +176,9 @@ void installTranslations(QTranslator &appTranslator, QTranslator &qtTranslator)
     QCoreApplication::removeTranslator(&appTranslator);
     QCoreApplication::removeTranslator(&qtTranslator);
     const QString lang = language();
-    if (appTranslator.load("ts/sealpad_" + lang, appDir, "_."))
+    // The texts are English. The English file gives those with a count their singular and
+    // plural ("1 key", "2 keys"), for English and for every language without a file of its own.
+    if (appTranslator.load("ts/sealpad_" + lang, appDir, "_.") || appTranslator.load("ts/sealpad_en", appDir))
         QCoreApplication::installTranslator(&appTranslator);
     if (qtTranslator.load("ts/qt_linux_" + lang, appDir, "_."))
         QCoreApplication::installTranslator(&qtTranslator);

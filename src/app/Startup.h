@@ -45,6 +45,8 @@ void quitOnSignals(QCoreApplication &app);
 
 // Loads the program's and the toolkit's translations for language() from APPDIR/ts
 // (sealpad_LANG.qm, qt_linux_LANG.qm) and installs those found, in place of the earlier ones.
+// A language without a sealpad_LANG.qm gets sealpad_en.qm, the English singular and plural
+// forms of the texts with a count.
 void installTranslations(QTranslator &appTranslator, QTranslator &qtTranslator);
 
 // Builds main windows until the event loop ends with a code other than Restart::exitCode;

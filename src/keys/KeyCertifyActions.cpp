@@ -323,16 +323,17 @@ void KeyCertifyActions::publishKeys(const QStringList &ids)
         return;
     }
     auto *upload = new KeyServerUpload(this);
+    const int count = int(ids.size());
     connect(upload, &KeyServerUpload::finished, this,
-            [this, upload, title, keyServer](bool accepted, const QString &serverText, const QString &failure) {
+            [this, upload, title, keyServer, count](bool accepted, const QString &serverText, const QString &failure) {
                 upload->deleteLater();
                 if (accepted) {
                     showPlain(mWindow, QMessageBox::Information, title,
-                              tr("The keyserver %1 accepted the key(s).").arg(keyServer)
+                              tr("The keyserver %1 accepted the %n key(s).", nullptr, count).arg(keyServer)
                                   + (serverText.isEmpty() ? QString() : "\n\n" + serverText));
-                    emit statusBarChanged(tr("Key(s) published"));
+                    emit statusBarChanged(tr("%n key(s) published", nullptr, count));
                 } else {
-                    showFailure(title, tr("The keyserver %1 did not accept the key(s): %2")
+                    showFailure(title, tr("The keyserver %1 did not accept the %n key(s): %2", nullptr, count)
                                                .arg(keyServer, failure)
                                            + (serverText.isEmpty() ? QString() : "\n\n" + serverText));
                 }

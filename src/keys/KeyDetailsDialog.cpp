@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDateTime>
+#include <QDir>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -23,6 +24,7 @@
 #include "keys/KeyFileName.h"
 #include "keys/KeyFileWriter.h"
 #include "keys/KeyPartTexts.h"
+#include "keys/KeyReports.h"
 #include "keys/SubkeyCare.h"
 
 namespace {
@@ -331,7 +333,7 @@ void KeyDetailsDialog::exportPrivateKey()
     if (ret != QMessageBox::Ok)
         return;
 
-    const QString written = exportPrivateKeyToFile(mCtx, keyid, this);
+    const QString written = exportBackup(mCtx, keyid, this);
     if (!written.isEmpty())
         mExportedFile = written;
 }
@@ -372,10 +374,23 @@ QString KeyDetailsDialog::exportPrivateKeyToFile(GpgME::GpgContext *ctx, const Q
         QMessageBox box(QMessageBox::Critical, tr("Export error"),
                         opened ? tr("Cannot write file %1:\n%2.").arg(fileName, reason)
                                : tr("Couldn't open %1 for writing").arg(fileName),
-                        QMessageBox::Ok);
+                        QMessageBox::Ok, parent);
         box.setTextFormat(Qt::PlainText);
         box.exec();
         return QString();
     }
     return fileName;
+}
+
+QString KeyDetailsDialog::exportBackup(GpgME::GpgContext *ctx, const QString &keyId, QWidget *parent)
+{
+    const QString written = exportPrivateKeyToFile(ctx, keyId, parent);
+    if (written.isEmpty())
+        return written;
+    QMessageBox told(QMessageBox::Information, tr("Backup written"),
+                     KeyReports::privateKeyWritten(ctx->getKeyById(keyId), keyId, QDir::toNativeSeparators(written)),
+                     QMessageBox::Ok, parent);
+    told.setTextFormat(Qt::PlainText);
+    told.exec();
+    return written;
 }

@@ -42,6 +42,9 @@ public:
     // would not give, a file that cannot be written and a cancelled save dialog are told in
     // an "Export error" box, and nothing is written. Returns the path written, else empty.
     static QString exportPrivateKeyToFile(GpgME::GpgContext *ctx, const QString &keyId, QWidget *parent);
+    // The same, and then says in a box over PARENT where the backup was written: for the
+    // places that offer a backup and show no such word themselves.
+    static QString exportBackup(GpgME::GpgContext *ctx, const QString &keyId, QWidget *parent);
 
 private slots:
     void copyFingerprint();

@@ -32,8 +32,8 @@ public:
 
     // The dialog's current input.
     KeyGenParameters parameters() const;
-    // Shows the messages of input that cannot be used in LABEL, on a red ground; every dialog
-    // that checks a user id as this one does shows them so.
+    // Shows the messages of input that cannot be used in LABEL, on a red ground (none: the
+    // label is cleared); every dialog that checks a user id as this one does shows them so.
     static void showInputError(QLabel *label, const QString &text);
 
 signals:
@@ -44,6 +44,9 @@ private slots:
     void expireBoxChanged();
     void algorithmChanged();
     void passwordEditChanged();
+    // While the messages of a refused OK are shown, each edit checks the input again: a
+    // message goes as soon as its fault is mended.
+    void recheckInput();
     void keyGenAccept();
 
 private:
@@ -64,6 +67,7 @@ private:
     // RSA (the default) or Curve25519; the key size applies to RSA only.
     QComboBox *algorithmBox = nullptr;
     QSpinBox *keySizeSpinBox = nullptr;
+    QLabel *keySizeLabel = nullptr;
     QLineEdit *passwordEdit = nullptr;
     QLineEdit *repeatpwEdit = nullptr;
     QSlider *pwStrengthSlider = nullptr;

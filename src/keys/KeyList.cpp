@@ -397,7 +397,7 @@ bool KeyList::confirmImport(QWidget *parent, const QString &dropped)
 void KeyList::dropEvent(QDropEvent *event)
 {
     const QMimeData *mime = event->mimeData();
-    if (!confirmImport(this, tr("You've dropped something on the key list.\nsealpad will now try to import key(s).")))
+    if (!confirmImport(this, tr("You've dropped something on the key list.\nsealpad will now try to import the keys in it.")))
         return;
     event->acceptProposedAction();
 

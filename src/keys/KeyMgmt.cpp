@@ -19,6 +19,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "base/DialogOwner.h"
 #include "base/DisplayText.h"
 #include "base/OutputTarget.h"
 #include "base/SettingsKeys.h"
@@ -310,13 +311,15 @@ void KeyMgmt::createToolBars()
 
 void KeyMgmt::importKeyFromFile()
 {
+    // The main window's menu runs this too, while this window is hidden.
+    QWidget *owner = dialogOwner(this);
     const QString fileName = QFileDialog::getOpenFileName(
-        this, tr("Open Key"), QString(),
+        owner, tr("Open Key"), QString(),
         tr("Key Files") + " (*.asc *.txt);;" + tr("Keyring files") + " (*.gpg);;All Files (*)");
     if (fileName.isNull())
         return;
     QByteArray inBuffer;
-    if (!readKeyFile(fileName, &inBuffer, this))
+    if (!readKeyFile(fileName, &inBuffer, owner))
         return;
     importKeys(inBuffer);
 }
@@ -330,17 +333,20 @@ void KeyMgmt::importKeyFromClipboard()
 void KeyMgmt::importKeyFromKeyServer()
 {
     // Modal, shown from here; a new one for each command.
-    importDialog = new KeyServerImportDialog(mCtx, mKeyList, this);
+    importDialog = new KeyServerImportDialog(mCtx, mKeyList, dialogOwner(this));
     importDialog->show();
 }
 
 void KeyMgmt::importKeys(QByteArray inBuffer)
 {
     GpgImportInformation result = mCtx->importKey(std::move(inBuffer));
-    KeyImportDetailDialog details(mCtx, result, this);
+    // Over the window the import came from: the main window and the wizard import through
+    // this hidden window.
+    QWidget *owner = dialogOwner(this);
+    KeyImportDetailDialog details(mCtx, result, owner);
     details.exec();
     report(KeyReports::importDone(result));
-    OwnKeyQuestion::ask(mCtx, result, this);
+    OwnKeyQuestion::ask(mCtx, result, owner);
 }
 
 void KeyMgmt::exportKeys(const Target &target, bool toFile)

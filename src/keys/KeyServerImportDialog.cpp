@@ -19,6 +19,7 @@
 #include <QSettings>
 #include <QTableWidget>
 
+#include "base/DialogOwner.h"
 #include "base/DisplayDate.h"
 #include "base/DisplayText.h"
 #include "base/Logging.h"
@@ -595,6 +596,8 @@ void KeyServerImportDialog::importKeys(QByteArray inBuffer, const QList<GpgKeySt
     for (const GpgKeyState &state : before)
         if (state.found)
             changes << keyChanges(state, mCtx->keyState(state.fpr));
-    KeyImportDetailDialog report(mCtx, result, this, changes);
+    // A background import (for the verification bar) has no window shown: its report opens
+    // over the window in use.
+    KeyImportDetailDialog report(mCtx, result, dialogOwner(this), changes);
     report.exec();
 }

@@ -64,16 +64,20 @@ class IntroPage : public QWizardPage
 public:
     explicit IntroPage(QWidget *parent = nullptr);
     int nextId() const override { return Wizard::Page_Choose; }
+    // Next applies a language chosen in the box (browsing it with the arrow keys changes
+    // nothing): it is stored and the program restarts in it, its wizard on the next page. When
+    // the user keeps an unsaved document instead, the language waits for the next start and
+    // the wizard goes on in this one.
+    bool validatePage() override;
 
 signals:
     void helpRequested(QString page);
 
-private slots:
-    void langChange(const QString &lang);
-
 private:
     QHash<QString, QString> languages;
     QComboBox *langSelectBox;
+    // The code of the language in use: shown when the page was built, or stored by Next.
+    QString mShownCode;
 };
 
 class ChoosePage : public QWizardPage

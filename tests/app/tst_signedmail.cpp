@@ -322,7 +322,7 @@ private slots:
         setSetting(Settings::encryptToSelf, false);
         setRememberPassword(true);
         MainWindow w;
-        QCOMPARE(action(w, "signEncryptAct")->text(), QString("Sign && &Encrypt"));
+        QCOMPARE(action(w, "signEncryptAct")->text(), QString("Si&gn && Encrypt"));
         QCOMPARE(QKeySequence::listToString(action(w, "signEncryptAct")->shortcuts()), QString("Ctrl+Shift+E"));
         KeyTableAccess::check(w.keyList(), {Fixtures::aliceId, Fixtures::carolId});
         DialogAnswerer answers;

@@ -320,7 +320,7 @@ private slots:
                 QVERIFY(qobject_cast<QDialog *>(w)->isModal());
                 auto *label = w->findChild<QLabel *>();
                 QCOMPARE(label->text(), QString("You've dropped something on the key list.\n"
-                                                "sealpad will now try to import key(s).\n"));
+                                                "sealpad will now try to import the keys in it.\n"));
                 auto *box = w->findChild<QCheckBox *>();
                 QCOMPARE(box->text(), QString("Always import without bothering."));
                 QVERIFY(!box->isChecked());
