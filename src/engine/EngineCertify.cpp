@@ -10,9 +10,9 @@
 #include "engine/DataFlow.h"
 #include "engine/EngineGpgme.h"
 #include "engine/EngineServer.h"
-#include "engine/GpgKeyDetails.h"
-#include "engine/GpgKeyState.h"
-#include "engine/StreamedParts.h"
+#include "records/GpgKeyDetails.h"
+#include "records/GpgKeyState.h"
+#include "records/StreamedParts.h"
 
 namespace Engine {
 

@@ -13,7 +13,7 @@
 
 #include <memory>
 
-#include "engine/GpgKey.h"
+#include "records/GpgKey.h"
 
 namespace Engine {
 

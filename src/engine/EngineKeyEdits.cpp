@@ -19,7 +19,7 @@
 #include "engine/EngineKeyEdits.h"
 #include "engine/EngineGpgme.h"
 #include "engine/EngineServer.h"
-#include "engine/GpgKeyDetails.h"
+#include "records/GpgKeyDetails.h"
 
 namespace Engine {
 

@@ -1,6 +1,6 @@
 #include "engine/EngineStreams.h"
 
-#include "engine/StreamedParts.h"
+#include "records/StreamedParts.h"
 
 QDataStream &operator<<(QDataStream &out, const GpgKey &key)
 {

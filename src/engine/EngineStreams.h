@@ -8,9 +8,9 @@
 
 #include <optional>
 
-#include "engine/GpgImportInformation.h"
-#include "engine/GpgKey.h"
-#include "engine/SignatureCheck.h"
+#include "records/GpgImportInformation.h"
+#include "records/GpgKey.h"
+#include "records/SignatureCheck.h"
 
 QDataStream &operator<<(QDataStream &out, const GpgKey &key);
 QDataStream &operator>>(QDataStream &in, GpgKey &key);

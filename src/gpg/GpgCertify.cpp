@@ -3,7 +3,7 @@
 // editor, apply a stored revocation certificate. The keys are listed and edited in the engine
 // process (EngineCertify.cpp); each change is checked here, on a fresh listing of keyState.
 #include "base/AtExit.h"
-#include "engine/StreamedParts.h"
+#include "records/StreamedParts.h"
 #include "gpg/GpgContext.h"
 
 namespace GpgME {

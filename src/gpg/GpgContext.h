@@ -17,12 +17,12 @@
 #include "engine/EngineCertify.h"
 #include "engine/EngineClient.h"
 #include "engine/EngineGpgme.h"
-#include "gpg/GpgImportInformation.h"
-#include "gpg/GpgKey.h"
-#include "gpg/GpgKeyDetails.h"
-#include "gpg/GpgKeyState.h"
+#include "records/GpgImportInformation.h"
+#include "records/GpgKey.h"
+#include "records/GpgKeyDetails.h"
+#include "records/GpgKeyState.h"
 #include "base/SecretBytes.h"
-#include "gpg/SignatureCheck.h"
+#include "records/SignatureCheck.h"
 
 class QTimer;
 

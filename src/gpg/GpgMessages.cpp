@@ -13,15 +13,15 @@
 #include "base/AtExit.h"
 #include "base/DisplayText.h"
 #include "base/Logging.h"
+#include "engine/DataFlow.h"
 #include "engine/EngineStreams.h"
 #include "gpg/ClearSigned.h"
 #include "gpg/GpgConstants.h"
 #include "gpg/GpgContext.h"
-#include "gpg/GpgDataFlow.h"
 
 namespace GpgME {
 
-using namespace DataFlow;
+using namespace Engine::DataFlow;
 
 namespace {
 

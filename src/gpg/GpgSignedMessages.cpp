@@ -3,14 +3,15 @@
 #include <QApplication>
 #include <QMessageBox>
 
-#include "gpg/GpgContext.h"
+#include "base/AtExit.h"
+#include "engine/DataFlow.h"
 #include "engine/EngineStreams.h"
-#include "gpg/GpgDataFlow.h"
 #include "engine/GpgSignatureChecks.h"
+#include "gpg/GpgContext.h"
 
 namespace GpgME {
 
-using namespace DataFlow;
+using namespace Engine::DataFlow;
 
 bool GpgContext::encryptSign(const QStringList &recipientIds, const QStringList &signerIds,
                              const QByteArray &inBuffer, QByteArray *outBuffer)

@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <QString>
 
-#include "gpg/GpgKeyDetails.h"
+#include "records/GpgKeyDetails.h"
 
 class QLabel;
 

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "gpg/GpgImportInformation.h"
+#include "records/GpgImportInformation.h"
 
 class QDialogButtonBox;
 class QGroupBox;

@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "base/SettingsKeys.h"
-#include "gpg/GpgKey.h"
+#include "records/GpgKey.h"
 
 class QAction;
 class QContextMenuEvent;

@@ -9,7 +9,7 @@
 
 #include <functional>
 
-#include "gpg/GpgKeyState.h"
+#include "records/GpgKeyState.h"
 #include "keys/KeyServerRequest.h"
 #include "keys/RequestedKeys.h"
 

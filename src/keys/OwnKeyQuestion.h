@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "gpg/GpgImportInformation.h"
+#include "records/GpgImportInformation.h"
 
 class QWidget;
 

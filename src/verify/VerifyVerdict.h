@@ -9,8 +9,8 @@
 #include <functional>
 
 #include "gpg/ClearSigned.h"
-#include "gpg/GpgKeyDetails.h"
-#include "gpg/SignatureCheck.h"
+#include "records/GpgKeyDetails.h"
+#include "records/SignatureCheck.h"
 
 namespace GpgME {
 class GpgContext;

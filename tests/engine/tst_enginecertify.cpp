@@ -10,7 +10,7 @@
 #include "DialogAnswerer.h"
 #include "QuestionAnswers.h"
 #include "engine/EngineClient.h"
-#include "engine/StreamedParts.h"
+#include "records/StreamedParts.h"
 #include "Fixtures.h"
 #include "TestAppDir.h"
 #include "gpg/GpgContext.h"

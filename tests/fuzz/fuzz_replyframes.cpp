@@ -1,4 +1,4 @@
-// sources: src/engine/EngineProtocol.cpp src/engine/EngineStreams.cpp src/engine/GpgKeyDetails.cpp src/engine/GpgKeyState.cpp src/base/SecretBytes.cpp
+// sources: src/engine/EngineProtocol.cpp src/engine/EngineStreams.cpp src/records/GpgKeyDetails.cpp src/records/GpgKeyState.cpp src/base/SecretBytes.cpp
 // max_len: 2097152
 //
 // Feeds arbitrary byte streams to the frame reader as the program reads what the engine sends
@@ -14,9 +14,9 @@
 #include <gpgme.h>
 
 #include "engine/EngineStreams.h"
-#include "engine/GpgKeyDetails.h"
-#include "engine/GpgKeyState.h"
-#include "engine/StreamedParts.h"
+#include "records/GpgKeyDetails.h"
+#include "records/GpgKeyState.h"
+#include "records/StreamedParts.h"
 #include "FrameFeed.h"
 
 // GpgKeyDetails::fromKey, which reads a key that GPGME listed, is never called here: the one

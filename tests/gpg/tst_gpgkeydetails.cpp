@@ -11,7 +11,7 @@
 #include "base/AppPaths.h"
 #include "engine/EngineGpgme.h"
 #include "gpg/GpgContext.h"
-#include "gpg/GpgKeyDetails.h"
+#include "records/GpgKeyDetails.h"
 #include "TestAppDir.h"
 #include "TrickyUserId.h"
 

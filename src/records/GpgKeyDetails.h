@@ -4,7 +4,7 @@
 #include <QList>
 #include <QString>
 
-#include "engine/StreamedParts.h"
+#include "records/StreamedParts.h"
 
 struct _gpgme_key;  // GPGME's key record (gpgme_key_t points to one)
 

@@ -1,8 +1,8 @@
-#include "engine/GpgKeyState.h"
+#include "records/GpgKeyState.h"
 
 #include <QDataStream>
 
-#include "engine/StreamedParts.h"
+#include "records/StreamedParts.h"
 
 using Engine::readParts;
 using Engine::writeParts;

@@ -1,4 +1,4 @@
-#include "engine/GpgKeyDetails.h"
+#include "records/GpgKeyDetails.h"
 
 #include <QDataStream>
 
@@ -6,7 +6,7 @@
 
 #include <gpgme.h>
 
-#include "engine/StreamedParts.h"
+#include "records/StreamedParts.h"
 
 namespace {
 
