@@ -12,7 +12,6 @@
 #include "engine/EngineServer.h"
 #include "records/GpgKeyDetails.h"
 #include "records/GpgKeyState.h"
-#include "records/StreamedParts.h"
 
 namespace Engine {
 
@@ -155,7 +154,7 @@ void keyState(Call &call, const QVariantMap &fields)
     GpgKeyState state = stateOf(key.get());
     if (state.found && keyNamed(call.ctx, id, true))
         state.secret = true;
-    call.reply.insert("state", bytesOf(state));
+    call.reply.insert("state", Records::bytesOf(state));
 }
 
 void certifyingKeys(Call &call, const QVariantMap &)
@@ -175,7 +174,7 @@ void certifyingKeys(Call &call, const QVariantMap &)
     if (!err)
         gpgme_op_keylist_end(call.ctx);
     call.reply.insert("error", uint(err));
-    call.reply.insert("keys", listBytes(keys));
+    call.reply.insert("keys", Records::bytesOf(keys));
 }
 
 void editCertifications(Call &call, const QVariantMap &fields)
@@ -269,7 +268,7 @@ void keyDetails(Call &call, const QVariantMap &fields)
         if (!key)
             key = keyNamed(call.ctx, id, false);
     }
-    call.bulk.insert("details", bytesOf(GpgKeyDetails::fromKey(key.get())));
+    call.bulk.insert("details", Records::bytesOf(GpgKeyDetails::fromKey(key.get())));
 }
 
 }  // namespace Engine

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "records/GpgKey.h"
+#include "records/MissingSecretKeys.h"
 
 namespace Engine {
 
@@ -65,10 +66,6 @@ inline constexpr int maxRecipientsRead = 1000;
 // (key id, first user id as the keyring of `engineOf` knows it, or empty), the rest counted in
 // notListed; a list longer than maxRecipientsRead is read no further. Empty unless ERR is a
 // failure for want of a secret key.
-struct MissingSecretKeys {
-    QList<QPair<QString, QString>> named;
-    int notListed = 0;
-};
 MissingSecretKeys missingSecretKeys(gpgme_error_t err, gpgme_decrypt_result_t result, gpgme_ctx_t engineOf);
 
 }  // namespace Engine

@@ -24,8 +24,8 @@
 #include "engine/EngineKeyEdits.h"
 #include "engine/EngineKeyOps.h"
 #include "engine/EngineServer.h"
-#include "engine/EngineStreams.h"
 #include "engine/GpgSignatureChecks.h"
+#include "records/GpgImportInformation.h"
 
 namespace Engine {
 
@@ -281,7 +281,7 @@ void decrypt(Call &call, const QVariantMap &fields)
     call.reply.insert("notListed", missing.notListed);
     if (err)
         return;
-    call.reply.insert("signatures", signatureBytes(signatures));
+    call.reply.insert("signatures", Records::bytesOf(signatures));
     call.bulk.insert("output", output);
     for (const SignatureCheck &signature : std::as_const(signatures))
         if (signature.code() == SignatureNoPublicKey) {
@@ -331,7 +331,7 @@ void verify(Call &call, const QVariantMap &fields)
     if (err)
         return;
     gpgme_verify_result_t result = gpgme_op_verify_result(call.ctx);
-    call.reply.insert("signatures", signatureBytes(signerUids.checks(result ? result->signatures : nullptr)));
+    call.reply.insert("signatures", Records::bytesOf(signerUids.checks(result ? result->signatures : nullptr)));
 }
 
 // The signatures of a detached bulk "signature" over bulk "signedData": "error", "signatures".
@@ -350,7 +350,7 @@ void verifyDetached(Call &call, const QVariantMap &fields)
     if (err)
         return;
     gpgme_verify_result_t result = gpgme_op_verify_result(call.ctx);
-    call.reply.insert("signatures", signatureBytes(signerUids.checks(result ? result->signatures : nullptr)));
+    call.reply.insert("signatures", Records::bytesOf(signerUids.checks(result ? result->signatures : nullptr)));
 }
 
 // An import of bulk "input": "error", "info" (GpgImportInformation; its error the reason of the

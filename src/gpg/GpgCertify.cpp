@@ -3,7 +3,6 @@
 // editor, apply a stored revocation certificate. The keys are listed and edited in the engine
 // process (EngineCertify.cpp); each change is checked here, on a fresh listing of keyState.
 #include "base/AtExit.h"
-#include "records/StreamedParts.h"
 #include "gpg/GpgContext.h"
 
 namespace GpgME {
@@ -32,7 +31,7 @@ GpgKeyState GpgContext::keyState(const QString &fprOrId)
         showEngineLost(tr("Error listing the keys:"), reply);
         return GpgKeyState();
     }
-    return Engine::valueFrom<GpgKeyState>(reply.fields.value("state").toByteArray());
+    return Records::valueFrom<GpgKeyState>(reply.fields.value("state").toByteArray());
 }
 
 QList<GpgKeyState> GpgContext::certifyingKeys()
@@ -43,7 +42,7 @@ QList<GpgKeyState> GpgContext::certifyingKeys()
         return {};
     }
     checkErr(errorOf(reply));
-    return Engine::listFrom<GpgKeyState>(reply.fields.value("keys").toByteArray());
+    return Records::valueFrom<QList<GpgKeyState>>(reply.fields.value("keys").toByteArray());
 }
 
 bool GpgContext::certifyUserIds(const QString &signerFpr, const QString &keyFpr,

@@ -17,7 +17,6 @@
 #include "base/AppPaths.h"
 #include "base/Logging.h"
 #include "base/SettingsKeys.h"
-#include "engine/EngineStreams.h"
 
 namespace GpgME {
 
@@ -65,13 +64,14 @@ void GpgContext::listInBackground()
     const quint64 started = ++mListingsStarted;
     mEngine->callAsync("listKeys", QVariantMap(), [this, started](const Engine::Client::Reply &reply) {
         mLoadingKeys = false;
-        const std::optional<GpgKeyList> listed = Engine::keysFrom(reply.fields.value("keys").toByteArray());
+        GpgKeyList listed;
+        Records::readItems(reply.fields.value("keys").toByteArray(), &listed);
         if (reply.lost)
             qCWarning(lcGpg) << "the first listing of the keyring failed:" << reply.lostReason;
         // A change of the keyring listed meanwhile is newer than this listing.
         if (started >= mNewestStored) {
             mNewestStored = started;
-            mKeyCache = listed.value_or(GpgKeyList());
+            mKeyCache = listed;
             ++mListings;
         }
         emit keysLoaded();
@@ -164,10 +164,10 @@ GpgKeyList GpgContext::listKeys()
         showEngineLost(tr("Error listing the keys:"), reply);
         return GpgKeyList();
     }
-    const std::optional<GpgKeyList> keys = Engine::keysFrom(reply.fields.value("keys").toByteArray());
-    if (!keys)
+    GpgKeyList keys;
+    if (!Records::readItems(reply.fields.value("keys").toByteArray(), &keys))
         qCWarning(lcGpg) << "the crypto engine sent a broken listing";
-    return keys.value_or(GpgKeyList());
+    return keys;
 }
 
 Engine::Client::Reply GpgContext::callEngine(const QString &operation, const QVariantMap &fields,
@@ -257,7 +257,7 @@ GpgKeyDetails GpgContext::listedDetails(const QVariantMap &fields, QString *lost
             showEngineLost(tr("Error listing the keys:"), reply);
         return GpgKeyDetails();
     }
-    return Engine::valueFrom<GpgKeyDetails>(reply.fields.value("details").toByteArray());
+    return Records::valueFrom<GpgKeyDetails>(reply.fields.value("details").toByteArray());
 }
 
 gpgme_error_t GpgContext::checkErr(gpgme_error_t err)

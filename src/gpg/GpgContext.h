@@ -83,7 +83,7 @@ public:
     static QString decryptErrorText(gpgme_error_t err, gpgme_decrypt_result_t result,
                                     gpgme_ctx_t engineOf = nullptr);
     // The same from the recipients already looked up (as the engine process reports them).
-    static QString decryptErrorText(gpgme_error_t err, const Engine::MissingSecretKeys &missing);
+    static QString decryptErrorText(gpgme_error_t err, const MissingSecretKeys &missing);
     static constexpr int maxRecipientsNamed = Engine::maxRecipientsNamed;
     static constexpr int maxRecipientsRead = Engine::maxRecipientsRead;
     static QString getGpgmeVersion();

@@ -4,7 +4,6 @@
 #include <QDebug>
 #include <QMessageBox>
 
-#include "engine/EngineStreams.h"
 #include "gpg/GpgContext.h"
 
 namespace GpgME {

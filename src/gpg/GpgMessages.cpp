@@ -14,7 +14,6 @@
 #include "base/DisplayText.h"
 #include "base/Logging.h"
 #include "engine/DataFlow.h"
-#include "engine/EngineStreams.h"
 #include "gpg/ClearSigned.h"
 #include "gpg/GpgConstants.h"
 #include "gpg/GpgContext.h"
@@ -112,7 +111,7 @@ QString GpgContext::decryptErrorText(gpgme_error_t err, gpgme_decrypt_result_t r
     return decryptErrorText(err, Engine::missingSecretKeys(err, result, engineOf));
 }
 
-QString GpgContext::decryptErrorText(gpgme_error_t err, const Engine::MissingSecretKeys &missing)
+QString GpgContext::decryptErrorText(gpgme_error_t err, const MissingSecretKeys &missing)
 {
     if (missing.named.isEmpty())
         return gpgErrString(err).toHtmlEscaped() + "<br>";
@@ -162,7 +161,7 @@ bool GpgContext::decrypt(const QByteArray &inBuffer, QByteArray *outBuffer, Decr
         return false;
     }
     if (gpg_err_code(err) != GPG_ERR_NO_ERROR && !isCancel(err)) {
-        Engine::MissingSecretKeys missing;
+        MissingSecretKeys missing;
         for (const QVariant &key : reply.fields.value("missing").toList()) {
             const QStringList idAndUserId = key.toStringList();
             missing.named.append({idAndUserId.value(0), idAndUserId.value(1)});
@@ -183,7 +182,7 @@ bool GpgContext::decrypt(const QByteArray &inBuffer, QByteArray *outBuffer, Decr
     }
     *outBuffer = reply.fields.take("output").toByteArray();
     if (signatures) {
-        signatures->signatures = Engine::signaturesFrom(reply.fields.value("signatures").toByteArray());
+        signatures->signatures = Records::valueFrom<QList<SignatureCheck>>(reply.fields.value("signatures").toByteArray());
         // Unwrapped by the engine within this decryption, while the passphrase cache held its
         // passphrase, only when a signer's key is missing.
         signatures->signedMessage = reply.fields.take("signedMessage").toByteArray();
@@ -233,7 +232,7 @@ QList<SignatureCheck> GpgContext::verify(QByteArray inBuffer)
     const gpgme_error_t err = errorOf(reply);
     if (err)
         return {};
-    return Engine::signaturesFrom(reply.fields.value("signatures").toByteArray());
+    return Records::valueFrom<QList<SignatureCheck>>(reply.fields.value("signatures").toByteArray());
 }
 
 GpgContext::PassphraseSubject::PassphraseSubject(GpgContext *ctx, const QString &userId,

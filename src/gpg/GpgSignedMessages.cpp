@@ -5,7 +5,6 @@
 
 #include "base/AtExit.h"
 #include "engine/DataFlow.h"
-#include "engine/EngineStreams.h"
 #include "engine/GpgSignatureChecks.h"
 #include "gpg/GpgContext.h"
 
@@ -65,7 +64,7 @@ QList<SignatureCheck> GpgContext::verifyDetached(const QByteArray &signature, co
     const gpgme_error_t err = gpgme_error_t(reply.fields.value("error").toUInt());
     if (err)
         return {};
-    return Engine::signaturesFrom(reply.fields.value("signatures").toByteArray());
+    return Records::valueFrom<QList<SignatureCheck>>(reply.fields.value("signatures").toByteArray());
 }
 
 }  // namespace GpgME

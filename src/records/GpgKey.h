@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+
+#include "records/Streamed.h"
 
 // One key of the key cache. The id (16 hex digits of the primary key) names a key everywhere.
 class GpgKey
@@ -20,6 +23,21 @@ public:
     qint64 expires = 0;
     // How far the user trusts the owner to certify other keys, counted as validity is.
     int ownerTrust = 0;
+
+    template <typename Visit>
+    void fields(Visit &v)
+    {
+        v("id", id);
+        v("name", name);
+        v("email", email);
+        v("fpr", fpr);
+        v("privkey", privkey);
+        v("expired", expired);
+        v("revoked", revoked);
+        v("validity", validity);
+        v("expires", expires);
+        v("ownerTrust", ownerTrust);
+    }
 };
 
 using GpgKeyList = QList<GpgKey>;

@@ -4,7 +4,7 @@
 #include <QList>
 #include <QString>
 
-#include "records/StreamedParts.h"
+#include "records/Streamed.h"
 
 struct _gpgme_key;  // GPGME's key record (gpgme_key_t points to one)
 
@@ -30,6 +30,21 @@ struct GpgSubkeyDetails {
     bool canAuthenticate = false;
     bool secret = false;   // the secret part is in the keyring (a secret listing says so per subkey)
     bool isCardKey = false;  // the secret part is on a smartcard
+
+    template <typename Visit>
+    void fields(Visit &v)
+    {
+        v("keyId", keyId);
+        v("fpr", fpr);
+        v("pubkeyAlgo", pubkeyAlgo);
+        v("algorithm", algorithm);
+        v("length", length);
+        v("curve", curve);
+        v("created", created);
+        v("expires", expires);
+        v("flags", Records::Flags{&revoked, &expired, &disabled, &invalid, &canEncrypt, &canSign, &canCertify,
+                                  &canAuthenticate, &secret, &isCardKey});
+    }
 };
 
 // One user id of a listed key.
@@ -46,6 +61,17 @@ struct GpgUserIdDetails {
     int validity = 0;
     bool revoked = false;
     bool invalid = false;  // no valid self-signature
+
+    template <typename Visit>
+    void fields(Visit &v)
+    {
+        v("uid", uid);
+        v("name", name);
+        v("email", email);
+        v("comment", comment);
+        v("validity", validity);
+        v("flags", Records::Flags{&revoked, &invalid});
+    }
 };
 
 // Everything the windows read about one key, as the engine listed it at one moment: plain
@@ -68,6 +94,18 @@ struct GpgKeyDetails {
     QList<GpgSubkeyDetails> subkeys;  // the primary key first, then the subkeys in the listing's order
     QList<GpgUserIdDetails> uids;     // the primary user id first
 
+    template <typename Visit>
+    void fields(Visit &v)
+    {
+        v("found", found);
+        v("fpr", fpr);
+        v("flags", Records::Flags{&secret, &revoked, &expired, &disabled, &invalid, &canEncrypt, &canSign,
+                                  &canCertify, &canAuthenticate});
+        v("ownerTrust", ownerTrust);
+        v("subkeys", subkeys);
+        v("uids", uids);
+    }
+
     bool isNull() const { return !found; }
     // The primary key and the first user id; null when the listing holds none.
     const GpgSubkeyDetails *primary() const { return subkeys.isEmpty() ? nullptr : &subkeys.first(); }
@@ -82,14 +120,5 @@ struct GpgKeyDetails {
     // A key read from a stream holds at most this many subkeys and as many user ids; a count
     // beyond it (data from elsewhere that no keyring listing writes) sets the stream's status
     // to QDataStream::ReadCorruptData and gives a null key.
-    static constexpr qint32 maxStreamedParts = Engine::maxStreamedParts;
+    static constexpr qint32 maxStreamedParts = Records::maxStreamedParts;
 };
-
-// The key's values in the stream's own encoding, for another process of this program; read
-// back with the stream's version set as when written.
-QDataStream &operator<<(QDataStream &out, const GpgSubkeyDetails &subkey);
-QDataStream &operator>>(QDataStream &in, GpgSubkeyDetails &subkey);
-QDataStream &operator<<(QDataStream &out, const GpgUserIdDetails &userId);
-QDataStream &operator>>(QDataStream &in, GpgUserIdDetails &userId);
-QDataStream &operator<<(QDataStream &out, const GpgKeyDetails &key);
-QDataStream &operator>>(QDataStream &in, GpgKeyDetails &key);

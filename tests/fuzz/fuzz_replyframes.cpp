@@ -1,4 +1,4 @@
-// sources: src/engine/EngineProtocol.cpp src/engine/EngineStreams.cpp src/records/GpgKeyDetails.cpp src/records/GpgKeyState.cpp src/base/SecretBytes.cpp
+// sources: src/engine/EngineProtocol.cpp src/records/GpgKeyDetails.cpp src/base/SecretBytes.cpp
 // max_len: 2097152
 //
 // Feeds arbitrary byte streams to the frame reader as the program reads what the engine sends
@@ -13,10 +13,11 @@
 
 #include <gpgme.h>
 
-#include "engine/EngineStreams.h"
+#include "records/GpgImportInformation.h"
+#include "records/GpgKey.h"
 #include "records/GpgKeyDetails.h"
 #include "records/GpgKeyState.h"
-#include "records/StreamedParts.h"
+#include "records/SignatureCheck.h"
 #include "FrameFeed.h"
 
 // GpgKeyDetails::fromKey, which reads a key that GPGME listed, is never called here: the one
@@ -33,13 +34,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             if (field.metaType().id() != QMetaType::QByteArray)
                 continue;
             const QByteArray bytes = field.toByteArray();
-            const std::optional<GpgKeyList> keys = Engine::keysFrom(bytes);
-            if (keys && keys->size() > bytes.size())
+            GpgKeyList keys;
+            if (Records::readItems(bytes, &keys) && keys.size() > bytes.size())
                 abort();
-            Engine::signaturesFrom(bytes);
-            Engine::valueFrom<GpgKeyDetails>(bytes);
-            Engine::valueFrom<GpgKeyState>(bytes);
-            Engine::listFrom<GpgKeyState>(bytes);
+            Records::valueFrom<QList<SignatureCheck>>(bytes);
+            Records::valueFrom<GpgKeyDetails>(bytes);
+            Records::valueFrom<GpgKeyState>(bytes);
+            Records::valueFrom<QList<GpgKeyState>>(bytes);
             QDataStream in(bytes);
             GpgImportInformation info;
             in >> info;
