@@ -340,6 +340,37 @@ Entfernen Sie den Link; der Ordner wird dann neu angelegt.</translation>
     </message>
 </context>
 <context>
+    <name>EngineOperations</name>
+    <message>
+        <source>Working...</source>
+        <translation>In Arbeit...</translation>
+    </message>
+    <message>
+        <source>Reading the keyring...</source>
+        <translation>Schlüsselbund wird gelesen...</translation>
+    </message>
+    <message>
+        <source>Encrypting...</source>
+        <translation>Wird verschlüsselt...</translation>
+    </message>
+    <message>
+        <source>Encrypting and signing...</source>
+        <translation>Wird verschlüsselt und signiert...</translation>
+    </message>
+    <message>
+        <source>Decrypting...</source>
+        <translation>Wird entschlüsselt...</translation>
+    </message>
+    <message>
+        <source>Signing...</source>
+        <translation>Wird signiert...</translation>
+    </message>
+    <message>
+        <source>Verifying...</source>
+        <translation>Signatur wird geprüft...</translation>
+    </message>
+</context>
+<context>
     <name>ExpiryDialog</name>
     <message>
         <source>Change Expiration Date</source>
@@ -927,34 +958,6 @@ Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
     <message>
         <source>Error deleting:</source>
         <translation>Fehler beim Löschen:</translation>
-    </message>
-    <message>
-        <source>Encrypting...</source>
-        <translation>Wird verschlüsselt...</translation>
-    </message>
-    <message>
-        <source>Encrypting and signing...</source>
-        <translation>Wird verschlüsselt und signiert...</translation>
-    </message>
-    <message>
-        <source>Decrypting...</source>
-        <translation>Wird entschlüsselt...</translation>
-    </message>
-    <message>
-        <source>Signing...</source>
-        <translation>Wird signiert...</translation>
-    </message>
-    <message>
-        <source>Verifying...</source>
-        <translation>Signatur wird geprüft...</translation>
-    </message>
-    <message>
-        <source>Reading the keyring...</source>
-        <translation>Schlüsselbund wird gelesen...</translation>
-    </message>
-    <message>
-        <source>Working...</source>
-        <translation>In Arbeit...</translation>
     </message>
     <message>
         <source>Key generation failed</source>

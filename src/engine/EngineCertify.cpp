@@ -1,7 +1,6 @@
-// The engine's certifications and revocations, and the listing of one key. Every key an
-// operation needs is listed here, on the call's context; only plain values go back.
-#include "engine/EngineCertify.h"
-
+// The engine's certifications and revocations, and the listings of one key (their
+// declarations: KeyEditOperations.h, KeyringOperations.h). Every key an operation needs is
+// listed here, on the call's context; only plain values go back.
 #include <QHash>
 #include <QRegularExpression>
 
@@ -10,8 +9,8 @@
 #include "engine/DataFlow.h"
 #include "engine/EngineGpgme.h"
 #include "engine/EngineServer.h"
-#include "records/GpgKeyDetails.h"
-#include "records/GpgKeyState.h"
+#include "engine/KeyEditOperations.h"
+#include "engine/KeyringOperations.h"
 
 namespace Engine {
 
@@ -142,24 +141,24 @@ struct RevokeDialog {
     }
 };
 
-}  // namespace
-
-void keyState(Call &call, const QVariantMap &fields)
+KeyState::Reply keyState(Call &call, const KeyState::Request &request)
 {
-    const QString id = fields.value("key").toString();
+    KeyState::Reply reply;
+    const QString &id = request.key;
     const gpgme_keylist_mode_t mode = gpgme_get_keylist_mode(call.ctx);
     gpgme_set_keylist_mode(call.ctx, GPGME_KEYLIST_MODE_LOCAL | GPGME_KEYLIST_MODE_SIGS);
     const KeyRef key = firstListed(call.ctx, id, false);
     gpgme_set_keylist_mode(call.ctx, mode);
-    GpgKeyState state = stateOf(key.get());
-    if (state.found && keyNamed(call.ctx, id, true))
-        state.secret = true;
-    call.reply.insert("state", Records::bytesOf(state));
+    reply.state = stateOf(key.get());
+    if (reply.state.found && keyNamed(call.ctx, id, true))
+        reply.state.secret = true;
+    return reply;
 }
 
-void certifyingKeys(Call &call, const QVariantMap &)
+CertifyingKeys::Reply certifyingKeys(Call &call, const CertifyingKeys::Request &)
 {
-    QList<GpgKeyState> keys;
+    CertifyingKeys::Reply reply;
+    QList<GpgKeyState> &keys = reply.keys;
     gpgme_error_t err = gpgme_op_keylist_start(call.ctx, nullptr, 1);
     gpgme_key_t listed = nullptr;
     while (!err && !gpgme_op_keylist_next(call.ctx, &listed)) {
@@ -173,23 +172,24 @@ void certifyingKeys(Call &call, const QVariantMap &)
     }
     if (!err)
         gpgme_op_keylist_end(call.ctx);
-    call.reply.insert("error", uint(err));
-    call.reply.insert("keys", Records::bytesOf(keys));
+    reply.error = err;
+    return reply;
 }
 
-void editCertifications(Call &call, const QVariantMap &fields)
+EditCertifications::Reply editCertifications(Call &call, const EditCertifications::Request &request)
 {
-    const KeyRef key = keyNamed(call.ctx, fields.value("key").toString(), false);
-    const KeyRef signingKey = keyNamed(call.ctx, fields.value("signer").toString(), true);
+    EditCertifications::Reply reply;
+    const KeyRef key = keyNamed(call.ctx, request.key, false);
+    const KeyRef signingKey = keyNamed(call.ctx, request.signer, true);
     if (!key || !signingKey) {
-        call.reply.insert("error", uint(gpgme_error(GPG_ERR_NO_PUBKEY)));
-        return;
+        reply.error = gpgme_error(GPG_ERR_NO_PUBKEY);
+        return reply;
     }
-    const bool revoke = fields.value("revoke").toBool();
+    const bool revoke = request.revoke;
     // Several user ids travel in one argument, one per line, exactly as listed.
-    const QByteArray uids = fields.value("userIds").toStringList().join('\n').toUtf8();
+    const QByteArray uids = request.userIds.join('\n').toUtf8();
     unsigned int flags = GPGME_KEYSIGN_LFSEP | GPGME_KEYSIGN_NOEXPIRE;
-    if (!fields.value("exportable").toBool())
+    if (!request.exportable)
         flags |= GPGME_KEYSIGN_LOCAL;
     gpgme_signers_clear(call.ctx);
     gpgme_error_t err = gpgme_signers_add(call.ctx, signingKey.get());
@@ -199,23 +199,24 @@ void editCertifications(Call &call, const QVariantMap &fields)
                                             GPGME_REVSIG_LFSEP)
                           : gpgme_op_keysign(call.ctx, key.get(), uids.constData(), 0, flags);
         });
-    call.reply.insert("words", gpgWords(call.ctx));
+    reply.words = gpgWords(call.ctx);
     gpgme_signers_clear(call.ctx);
-    call.reply.insert("error", uint(err));
+    reply.error = err;
+    return reply;
 }
 
-void revokeKey(Call &call, const QVariantMap &fields)
+RevokeKey::Reply revokeKey(Call &call, const RevokeKey::Request &request)
 {
-    const KeyRef key = keyNamed(call.ctx, fields.value("key").toString(), false);
+    RevokeKey::Reply reply;
+    const KeyRef key = keyNamed(call.ctx, request.key, false);
     if (!key) {
-        call.reply.insert("error", uint(gpgme_error(GPG_ERR_NO_PUBKEY)));
-        return;
+        reply.error = gpgme_error(GPG_ERR_NO_PUBKEY);
+        return reply;
     }
     RevokeDialog dialog;
-    dialog.code = QByteArray::number(fields.value("reason").toInt());
+    dialog.code = QByteArray::number(request.reason);
     // An empty line ends gpg's comment, and a line break cannot stand inside a line.
-    const QString comment = fields.value("comment").toString();
-    for (const QString &line : comment.split(QRegularExpression(QStringLiteral("[\r\n]+")))) {
+    for (const QString &line : request.comment.split(QRegularExpression(QStringLiteral("[\r\n]+")))) {
         const QString trimmed = line.trimmed();
         if (!trimmed.isEmpty() && dialog.commentLines.size() < maxRevocationCommentLines)
             dialog.commentLines << trimmed.toUtf8();
@@ -234,41 +235,55 @@ void revokeKey(Call &call, const QVariantMap &fields)
             // A wrong passphrase asks again, as for every other operation.
             return !e && dialog.badPassphrase ? gpgme_error(GPG_ERR_BAD_PASSPHRASE) : e;
         });
-    call.reply.insert("words", gpgWords(call.ctx));
-    call.reply.insert("unexpected", dialog.unexpected);
-    call.reply.insert("error", uint(err));
+    reply.words = gpgWords(call.ctx);
+    reply.unexpected = dialog.unexpected;
+    reply.error = err;
+    return reply;
 }
 
-void importRevocation(Call &call, const QVariantMap &fields)
+ImportRevocation::Reply importRevocation(Call &call, const ImportRevocation::Request &request)
 {
-    const QByteArray certificate = fields.value("certificate").toByteArray();
+    ImportRevocation::Reply reply;
     Data in;
-    gpgme_error_t err = newDataFrom(&in, certificate);
-    QStringList imported;
+    gpgme_error_t err = newDataFrom(&in, request.certificate);
+    QStringList &imported = reply.imported;
     if (!err) {
         err = gpgme_op_import(call.ctx, in.handle);
         if (gpgme_import_result_t result = gpgme_op_import_result(call.ctx))
             for (gpgme_import_status_t status = result->imports; status; status = status->next)
                 if (status->fpr && !status->result)
                     imported << QString::fromLatin1(status->fpr);
-        call.reply.insert("words", gpgWords(call.ctx));
+        reply.words = gpgWords(call.ctx);
     }
-    call.reply.insert("imported", imported);
-    call.reply.insert("error", uint(err));
+    reply.error = err;
+    return reply;
 }
 
-void keyDetails(Call &call, const QVariantMap &fields)
+KeyDetails::Reply keyDetails(Call &call, const KeyDetails::Request &request)
 {
-    const QString id = fields.value("key").toString();
+    KeyDetails::Reply reply;
+    const QString &id = request.key;
     KeyRef key;
-    if (fields.value("relist").toBool()) {
-        key = firstListed(call.ctx, id, fields.value("secret").toBool());
+    if (request.relist) {
+        key = firstListed(call.ctx, id, request.secret);
     } else {
         key = keyNamed(call.ctx, id, true);
         if (!key)
             key = keyNamed(call.ctx, id, false);
     }
-    call.bulk.insert("details", Records::bytesOf(GpgKeyDetails::fromKey(key.get())));
+    reply.details = GpgKeyDetails::fromKey(key.get());
+    return reply;
 }
+
+}  // namespace
+
+const Operations certifyOperations{
+    serve<KeyState>(keyState),
+    serve<CertifyingKeys>(certifyingKeys),
+    serve<EditCertifications>(editCertifications),
+    serve<RevokeKey>(revokeKey),
+    serve<ImportRevocation>(importRevocation),
+    serve<KeyDetails>(keyDetails),
+};
 
 }  // namespace Engine

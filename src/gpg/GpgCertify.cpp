@@ -3,6 +3,8 @@
 // editor, apply a stored revocation certificate. The keys are listed and edited in the engine
 // process (EngineCertify.cpp); each change is checked here, on a fresh listing of keyState.
 #include "base/AtExit.h"
+#include "engine/KeyEditOperations.h"
+#include "engine/KeyringOperations.h"
 #include "gpg/GpgContext.h"
 
 namespace GpgME {
@@ -15,34 +17,29 @@ QString firstUserId(const GpgKeyState &state)
     return state.uids.isEmpty() ? QString() : state.uids.first().uid;
 }
 
-gpgme_error_t errorOf(const Engine::Client::Reply &reply)
-{
-    return gpgme_error_t(reply.fields.value("error").toUInt());
-}
-
 }  // namespace
 
 GpgKeyState GpgContext::keyState(const QString &fprOrId)
 {
     if (fprOrId.isEmpty())
         return GpgKeyState();
-    const Engine::Client::Reply reply = callEngine("keyState", {{"key", fprOrId}});
+    const Engine::KeyState::Reply reply = callEngine<Engine::KeyState>({fprOrId});
     if (reply.lost) {
         showEngineLost(tr("Error listing the keys:"), reply);
         return GpgKeyState();
     }
-    return Records::valueFrom<GpgKeyState>(reply.fields.value("state").toByteArray());
+    return reply.state;
 }
 
 QList<GpgKeyState> GpgContext::certifyingKeys()
 {
-    const Engine::Client::Reply reply = callEngine("certifyingKeys", QVariantMap());
+    const Engine::CertifyingKeys::Reply reply = callEngine<Engine::CertifyingKeys>({});
     if (reply.lost) {
         showEngineLost(tr("Error listing the keys:"), reply);
         return {};
     }
-    checkErr(errorOf(reply));
-    return Records::valueFrom<QList<GpgKeyState>>(reply.fields.value("keys").toByteArray());
+    checkErr(reply.error);
+    return reply.keys;
 }
 
 bool GpgContext::certifyUserIds(const QString &signerFpr, const QString &keyFpr,
@@ -97,18 +94,16 @@ bool GpgContext::editCertifications(const QString &signerFpr, const QString &key
             return false;
     }
 
-    Engine::Client::Reply reply;
+    Engine::EditCertifications::Reply reply;
     {
         AtExit forget{[this] { clearPasswordCacheUnlessRemembered(); }};
         const PassphraseSubject subject(this, firstUserId(signer), signer.fpr);
-        reply = callEngine("editCertifications", {{"signer", signer.fpr},
-                                                  {"key", before.fpr},
-                                                  {"userIds", userIds},
-                                                  {"exportable", edit == CertifyExportable},
-                                                  {"revoke", !certify}});        if (gpg_err_code(errorOf(reply)) == GPG_ERR_BAD_PASSPHRASE)
+        reply = callEngine<Engine::EditCertifications>(
+            {before.fpr, signer.fpr, userIds, edit == CertifyExportable, !certify});
+        if (gpg_err_code(reply.error) == GPG_ERR_BAD_PASSPHRASE)
             clearPasswordCache();
     }
-    const gpgme_error_t err = errorOf(reply);
+    const gpgme_error_t err = reply.error;
     emit keyDBChanged();
 
     if (reply.lost) {
@@ -130,11 +125,8 @@ bool GpgContext::editCertifications(const QString &signerFpr, const QString &key
     }
     if (!err && notDone.isEmpty())
         return true;
-    const QString diagnostics = reply.fields.value("words").toString();
-    *reason = !diagnostics.isEmpty() ? diagnostics
-              : err                  ? gpgErrString(err)
-              : certify              ? tr("gpg made no certification of: %1").arg(notDone.join(", "))
-                                     : tr("gpg revoked no certification of: %1").arg(notDone.join(", "));
+    *reason = reply.failureText(certify ? tr("gpg made no certification of: %1").arg(notDone.join(", "))
+                                        : tr("gpg revoked no certification of: %1").arg(notDone.join(", ")));
     return false;
 }
 
@@ -152,14 +144,15 @@ bool GpgContext::revokeKey(const QString &fpr, KeyRevocationReason why, const QS
         return false;
     }
 
-    Engine::Client::Reply reply;
+    Engine::RevokeKey::Reply reply;
     {
         AtExit forget{[this] { clearPasswordCacheUnlessRemembered(); }};
         const PassphraseSubject subject(this, firstUserId(before), before.fpr);
-        reply = callEngine("revokeKey", {{"key", before.fpr}, {"reason", int(why)}, {"comment", comment}});        if (gpg_err_code(errorOf(reply)) == GPG_ERR_BAD_PASSPHRASE)
+        reply = callEngine<Engine::RevokeKey>({before.fpr, int(why), comment});
+        if (gpg_err_code(reply.error) == GPG_ERR_BAD_PASSPHRASE)
             clearPasswordCache();
     }
-    const gpgme_error_t err = errorOf(reply);
+    const gpgme_error_t err = reply.error;
     emit keyDBChanged();
 
     if (reply.lost) {
@@ -173,12 +166,10 @@ bool GpgContext::revokeKey(const QString &fpr, KeyRevocationReason why, const QS
     const GpgKeyState after = keyState(fpr);
     if (after.revoked)
         return true;
-    const QString unexpected = reply.fields.value("unexpected").toString();
-    if (!unexpected.isEmpty())
-        *reason = tr("gpg asked \"%1\", which this program does not answer.").arg(unexpected);
-    const QString diagnostics = reply.fields.value("words").toString();
-    if (!diagnostics.isEmpty())
-        *reason += (reason->isEmpty() ? QString() : QStringLiteral("\n")) + diagnostics;
+    if (!reply.unexpected.isEmpty())
+        *reason = tr("gpg asked \"%1\", which this program does not answer.").arg(reply.unexpected);
+    if (!reply.words.isEmpty())
+        *reason += (reason->isEmpty() ? QString() : QStringLiteral("\n")) + reply.words;
     if (reason->isEmpty())
         *reason = err ? gpgErrString(err) : tr("gpg did not revoke the key.");
     return false;
@@ -215,16 +206,14 @@ bool GpgContext::importRevocation(const QByteArray &fileContents, QString *revok
     for (const GpgKey &key : mKeyCache)
         if (key.revoked)
             revokedBefore << key.fpr;
-    const Engine::Client::Reply reply =
-        callEngine("importRevocation", QVariantMap(), {{"certificate", certificate}});
-    const gpgme_error_t err = errorOf(reply);
+    const Engine::ImportRevocation::Reply reply = callEngine<Engine::ImportRevocation>({certificate});
     emit keyDBChanged();
     if (reply.lost) {
         *reason = reply.lostReason;
         return false;
     }
 
-    QStringList fprs = reply.fields.value("imported").toStringList();
+    QStringList fprs = reply.imported;
     for (const GpgKey &key : mKeyCache)
         if (key.revoked && !revokedBefore.contains(key.fpr) && !fprs.contains(key.fpr))
             fprs << key.fpr;
@@ -234,10 +223,7 @@ bool GpgContext::importRevocation(const QByteArray &fileContents, QString *revok
             return true;
         }
     }
-    const QString diagnostics = reply.fields.value("words").toString();
-    *reason = !diagnostics.isEmpty() ? diagnostics
-              : err                  ? gpgErrString(err)
-                                     : tr("gpg revoked no key of the keyring with this certificate.");
+    *reason = reply.failureText(tr("gpg revoked no key of the keyring with this certificate."));
     return false;
 }
 

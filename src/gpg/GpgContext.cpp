@@ -17,6 +17,7 @@
 #include "base/AppPaths.h"
 #include "base/Logging.h"
 #include "base/SettingsKeys.h"
+#include "engine/KeyringOperations.h"
 
 namespace GpgME {
 
@@ -62,16 +63,14 @@ void GpgContext::listInBackground()
 {
     mLoadingKeys = true;
     const quint64 started = ++mListingsStarted;
-    mEngine->callAsync("listKeys", QVariantMap(), [this, started](const Engine::Client::Reply &reply) {
+    mEngine->callAsync<Engine::ListKeys>({}, [this, started](const Engine::ListKeys::Reply &reply) {
         mLoadingKeys = false;
-        GpgKeyList listed;
-        Records::readItems(reply.fields.value("keys").toByteArray(), &listed);
         if (reply.lost)
             qCWarning(lcGpg) << "the first listing of the keyring failed:" << reply.lostReason;
         // A change of the keyring listed meanwhile is newer than this listing.
         if (started >= mNewestStored) {
             mNewestStored = started;
-            mKeyCache = listed;
+            mKeyCache = reply.keys;
             ++mListings;
         }
         emit keysLoaded();
@@ -159,49 +158,36 @@ void GpgContext::stopAgent()
 
 GpgKeyList GpgContext::listKeys()
 {
-    const Engine::Client::Reply reply = callEngine("listKeys", QVariantMap());
+    const Engine::ListKeys::Reply reply = callEngine<Engine::ListKeys>({});
     if (reply.lost) {
         showEngineLost(tr("Error listing the keys:"), reply);
         return GpgKeyList();
     }
-    GpgKeyList keys;
-    if (!Records::readItems(reply.fields.value("keys").toByteArray(), &keys))
-        qCWarning(lcGpg) << "the crypto engine sent a broken listing";
-    return keys;
+    checkErr(reply.error);
+    return reply.keys;
 }
 
-Engine::Client::Reply GpgContext::callEngine(const QString &operation, const QVariantMap &fields,
-                                             const QHash<QString, QByteArray> &bulk)
+const SecretBytes *GpgContext::answerQuestion(const Engine::PassphraseQuestion &question)
 {
-    startBusyWait(operation);
-    Engine::Client::Reply reply =
-        mEngine->call(operation, fields, bulk, [this](const QVariantMap &question) -> const SecretBytes * {
-            const QString hint = mSubjectUserId.isEmpty() ? question.value("uidHint").toString()
-                                                          : QStringLiteral("- ") + mSubjectUserId;
-            // Only a question the user sees pauses the indication; a cached answer goes at once.
-            const bool prevWasBad = question.value("prevWasBad").toBool();
-            const bool asks = prevWasBad || mPasswordCache.isEmpty();
-            if (asks)
-                pauseBusyWait();
-            const bool answered = ensurePassphrase(hint, prevWasBad, mSubjectFingerprint);
-            if (asks)
-                resumeBusyWait();
-            if (!answered)
-                return nullptr;
-            return &mPasswordCache;
-        });
-    endBusyWait();
-    return reply;
+    const QString hint = mSubjectUserId.isEmpty() ? question.uidHint : QStringLiteral("- ") + mSubjectUserId;
+    // Only a question the user sees pauses the indication; a cached answer goes at once.
+    const bool asks = question.prevWasBad || mPasswordCache.isEmpty();
+    if (asks)
+        pauseBusyWait();
+    const bool answered = ensurePassphrase(hint, question.prevWasBad, mSubjectFingerprint);
+    if (asks)
+        resumeBusyWait();
+    if (!answered)
+        return nullptr;
+    return &mPasswordCache;
 }
 
-void GpgContext::showEngineLost(const QString &title, const Engine::Client::Reply &reply)
+void GpgContext::showEngineLost(const QString &title, const Engine::ReplyBase &reply)
 {
     QMessageBox box(QMessageBox::Critical, title, reply.lostReason, QMessageBox::Ok, QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }
-
-QVariantMap GpgContext::keyringFields() const { return {{"keyring", mListings}}; }
 
 void GpgContext::refreshKeyList()
 {
@@ -238,18 +224,18 @@ GpgKey GpgContext::getKeyByFpr(QString fpr)
     return GpgKey();
 }
 
-GpgKeyDetails GpgContext::getKeyDetails(QString id) { return listedDetails({{"key", id}}); }
+GpgKeyDetails GpgContext::getKeyDetails(QString id) { return listedDetails({id, false, false}); }
 
 GpgKeyDetails GpgContext::relistKeyDetails(const QString &fpr, bool secret)
 {
-    return listedDetails({{"key", fpr}, {"relist", true}, {"secret", secret}});
+    return listedDetails({fpr, true, secret});
 }
 
-GpgKeyDetails GpgContext::listedDetails(const QVariantMap &fields, QString *lost)
+GpgKeyDetails GpgContext::listedDetails(const Engine::KeyDetails::Request &request, QString *lost)
 {
-    if (fields.value("key").toString().isEmpty())
+    if (request.key.isEmpty())
         return GpgKeyDetails();
-    const Engine::Client::Reply reply = callEngine("keyDetails", fields);
+    const Engine::KeyDetails::Reply reply = callEngine<Engine::KeyDetails>(request);
     if (reply.lost) {
         if (lost)
             *lost = reply.lostReason;
@@ -257,7 +243,7 @@ GpgKeyDetails GpgContext::listedDetails(const QVariantMap &fields, QString *lost
             showEngineLost(tr("Error listing the keys:"), reply);
         return GpgKeyDetails();
     }
-    return Records::valueFrom<GpgKeyDetails>(reply.fields.value("details").toByteArray());
+    return reply.details;
 }
 
 gpgme_error_t GpgContext::checkErr(gpgme_error_t err)

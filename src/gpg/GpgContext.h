@@ -14,9 +14,11 @@
 #include <memory>
 
 #include "engine/DataFlow.h"
-#include "engine/EngineCertify.h"
 #include "engine/EngineClient.h"
 #include "engine/EngineGpgme.h"
+#include "engine/KeyEditOperations.h"
+#include "engine/KeyringOperations.h"
+#include "engine/MessageOperations.h"
 #include "records/GpgImportInformation.h"
 #include "records/GpgKey.h"
 #include "records/GpgKeyDetails.h"
@@ -35,7 +37,8 @@ using Data = Engine::Data;
 // crypto engine process APPDIR/bin/sealpad-engine (src/engine), started with the context: the
 // listings, the message operations, imports and exports, key generation, the care of keys,
 // their user ids and subkeys, certifications, key revocations and the runs of gpg. Their calls
-// wait in a local event loop (callEngine), and an engine that stops during one makes it fail
+// wait in a local event loop (callEngine<Op>, each operation declared once in
+// src/engine/*Operations.h), and an engine that stops during one makes it fail
 // with a message and is started again for the next. This process keeps no GPGME context of its
 // own; it initialises GPGME for the file operations (src/files' FileCryptJob, which owns a
 // context on its worker thread and asks its passphrases through passphrase()) and for the
@@ -243,9 +246,10 @@ private:
     GpgKeyDetails listedKey(const QString &fpr, bool secret = false, QString *lost = nullptr);
     // The key an edit starts from, listed afresh; null with WHY said when there is none.
     GpgKeyDetails keyToEdit(const QString &fpr, QString *why);
-    // Runs the engine's edit OPERATION (EngineKeyEdits.h) on KEY with FIELDS, the passphrase
-    // question naming the key; the reply holds gpg's result as "error" and its "words".
-    Engine::Client::Reply editInEngine(const GpgKeyDetails &key, const QString &operation, QVariantMap fields);
+    // Runs the engine's edit OP (KeyEditOperations.h) of KEY with REQUEST, the passphrase
+    // question naming the key.
+    template <typename Op>
+    typename Op::Reply editInEngine(const GpgKeyDetails &key, typename Op::Request request);
 
 public:
 
@@ -323,8 +327,6 @@ public:
     // How long an engine call may wait for its reply before busyChanged(true) tells that it runs:
     // a quick call shows nothing, so the window does not flicker.
     static constexpr int busyIndicationDelayMs = 300;
-    // What the call of the engine operation OPERATION is doing, for the status bar ("Decrypting...").
-    static QString busyText(const QString &operation);
     bool engineBusy() const { return mBusyShown; }
 
 signals:
@@ -370,8 +372,8 @@ private:
     // process (EngineKeyOps.h), stopped after gpgRunTimeoutMs.
     GpgRun runGpg(const QStringList &arguments, const QByteArray &stdIn,
                   const SecretBytes *passphrase, const QStringList &homeArgs = QStringList());
-    // The engine's "runGpg" with FIELDS (timeoutMs added) and STDIN as its input.
-    GpgRun runGpgInEngine(QVariantMap &fields, const QByteArray &stdIn);
+    // The engine's RunGpg with REQUEST (its time-out set here).
+    GpgRun runGpgInEngine(Engine::RunGpg::Request &request);
     // The passphrase-aware export of UID's secret block (into run->out) shared by both exports;
     // false with gpg's words in REASON, when given, unless the whole block came.
     bool exportSecretBlock(const QStringList &homeArgs, const QString &uid, const QString &hint,
@@ -381,25 +383,29 @@ private:
     static constexpr qsizetype maxCheckedImportSize = qsizetype(4) * 1024 * 1024;
     // Shows a failed encryption with the refused keys (as the engine process describes them,
     // see EngineOperations.cpp) and the engine's reasons.
-    void showEncryptFailure(gpgme_error_t err, const QVariantList &refused);
+    void showEncryptFailure(gpgme_error_t err, const QList<Engine::RefusedRecipient> &refused);
 
     // The crypto engine process and the calls to it. Passphrase questions of a call go through
-    // ensurePassphrase() with the subject and cache rules of passphrase().
+    // answerQuestion(), which asks ensurePassphrase() with the subject and cache rules of
+    // passphrase().
     std::unique_ptr<Engine::Client> mEngine;
-    // Every call goes through here: it tells busyChanged() around the wait (GpgEngineBusy.cpp).
-    Engine::Client::Reply callEngine(const QString &operation, const QVariantMap &fields,
-                                     const QHash<QString, QByteArray> &bulk = {});
-    // The key details the engine's "keyDetails" lists for FIELDS (EngineCertify.h).
-    GpgKeyDetails listedDetails(const QVariantMap &fields, QString *lost = nullptr);
+    // Every call of the engine's operation OP goes through here: it tells busyChanged() around
+    // the wait (GpgEngineBusy.cpp).
+    template <typename Op>
+    typename Op::Reply callEngine(const typename Op::Request &request);
+    const SecretBytes *answerQuestion(const Engine::PassphraseQuestion &question);
+    // The key details the engine's KeyDetails lists for REQUEST.
+    GpgKeyDetails listedDetails(const Engine::KeyDetails::Request &request, QString *lost = nullptr);
     // Shows that the engine stopped during an operation, under TITLE, in the active window.
-    void showEngineLost(const QString &title, const Engine::Client::Reply &reply);
-    // The fields of the recipient and signer lookups in the engine: their cache lives as long
-    // as the key cache's generation.
-    QVariantMap keyringFields() const;
+    void showEngineLost(const QString &title, const Engine::ReplyBase &reply);
+    // The generation of the key cache, for the recipient and signer lookups in the engine:
+    // their cache lives as long as it.
+    quint64 keyring() const { return mListings; }
     // The busy indication of the calls (GpgEngineBusy.cpp). Calls nest (a timer's listing during
-    // a decryption): the outermost one names what runs, and the indication ends with it. A
-    // passphrase question pauses it, and the delay starts anew after the answer.
-    void startBusyWait(const QString &operation);
+    // a decryption): the outermost one names what runs (BUSY, an operation's busy text), and the
+    // indication ends with it. A passphrase question pauses it, and the delay starts anew after
+    // the answer.
+    void startBusyWait(const char *busy);
     void endBusyWait();
     void pauseBusyWait();
     void resumeBusyWait();
@@ -447,5 +453,24 @@ private:
     quint64 mNewestStored = 0;
     void listInBackground();
 };
+
+template <typename Op>
+typename Op::Reply GpgContext::callEngine(const typename Op::Request &request)
+{
+    startBusyWait(Op::busy);
+    typename Op::Reply reply = mEngine->call<Op>(
+        request, [this](const Engine::PassphraseQuestion &question) { return answerQuestion(question); });
+    endBusyWait();
+    return reply;
+}
+
+template <typename Op>
+typename Op::Reply GpgContext::editInEngine(const GpgKeyDetails &key, typename Op::Request request)
+{
+    const GpgUserIdDetails *first = key.firstUserId();
+    const PassphraseSubject subject(this, first ? QString::fromUtf8(first->uid) : QString(), key.fpr);
+    request.key = key.fpr;
+    return callEngine<Op>(request);
+}
 
 }  // namespace GpgME

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QScopeGuard>
 
+#include "engine/KeyEditOperations.h"
 #include "gpg/GpgContext.h"
 
 namespace GpgME {
@@ -28,23 +29,6 @@ QByteArray primaryUserId(const GpgKeyDetails &key)
     return first ? first->uid : QByteArray();
 }
 
-// What the user reads when the change is not in the key: that the engine stopped, gpg's words,
-// else GPGME's, else that gpg reported success without making it.
-QString failureText(const Engine::Client::Reply &reply, const QString &notDone)
-{
-    if (reply.lost)
-        return reply.lostReason;
-    const gpgme_error_t err = gpgme_error_t(reply.fields.value("error").toUInt());
-    const QString diagnostics = reply.fields.value("words").toString();
-    if (gpg_err_code(err) == GPG_ERR_CANCELED)
-        return QString();
-    if (!diagnostics.isEmpty())
-        return diagnostics;
-    if (err)
-        return GpgContext::gpgErrString(err);
-    return notDone;
-}
-
 }  // namespace
 
 bool GpgContext::addUserId(const QString &fpr, const QByteArray &userId, bool makePrimary, QString *reason)
@@ -59,21 +43,20 @@ bool GpgContext::addUserId(const QString &fpr, const QByteArray &userId, bool ma
         return false;
     }
     const QByteArray previousPrimary = primaryUserId(before);
-    const Engine::Client::Reply reply = editInEngine(before, "addUserId", {{"userId", userId}});
+    const Engine::EditReply reply = editInEngine<Engine::AddUserId>(before, {QString(), userId});
     GpgKeyDetails after = listedKey(fpr);
     const GpgUserIdDetails *added = findUserId(after, userId);
     if (!added || !usable(*added)) {
-        *reason = failureText(reply, tr("gpg did not add the user ID."));
+        *reason = reply.failureText(tr("gpg did not add the user ID."));
         emit keyDBChanged();
         return false;
     }
 
     if (!makePrimary && !previousPrimary.isEmpty() && primaryUserId(after) != previousPrimary) {
-        const Engine::Client::Reply back =
-            editInEngine(after, "setPrimaryUserId", {{"userId", previousPrimary}});
+        const Engine::EditReply back = editInEngine<Engine::SetPrimaryUserId>(after, {QString(), previousPrimary});
         after = listedKey(fpr);
         if (primaryUserId(after) != previousPrimary) {
-            const QString why = failureText(back, tr("gpg did not change the primary user ID."));
+            const QString why = back.failureText(tr("gpg did not change the primary user ID."));
             *reason = tr("The user ID was added and is now the primary one: %1 could not be made "
                          "primary again.")
                           .arg(QString::fromUtf8(previousPrimary))
@@ -104,13 +87,13 @@ bool GpgContext::revokeUserId(const QString &fpr, const QByteArray &userId, QStr
                       .arg(QString::fromUtf8(userId));
         return false;
     }
-    const Engine::Client::Reply reply = editInEngine(before, "revokeUserId", {{"userId", userId}});
+    const Engine::EditReply reply = editInEngine<Engine::RevokeUserId>(before, {QString(), userId});
     const GpgKeyDetails after = listedKey(fpr);
     const GpgUserIdDetails *revoked = findUserId(after, userId);
     emit keyDBChanged();
     if (revoked && revoked->revoked)
         return true;
-    *reason = failureText(reply, tr("gpg did not revoke the user ID."));
+    *reason = reply.failureText(tr("gpg did not revoke the user ID."));
     return false;
 }
 
@@ -124,12 +107,12 @@ bool GpgContext::setPrimaryUserId(const QString &fpr, const QByteArray &userId, 
     // gpg would sign the same flags again; nothing to do.
     if (primaryUserId(before) == userId)
         return true;
-    const Engine::Client::Reply reply = editInEngine(before, "setPrimaryUserId", {{"userId", userId}});
+    const Engine::EditReply reply = editInEngine<Engine::SetPrimaryUserId>(before, {QString(), userId});
     const GpgKeyDetails after = listedKey(fpr);
     emit keyDBChanged();
     if (!after.isNull() && primaryUserId(after) == userId)
         return true;
-    *reason = failureText(reply, tr("gpg did not change the primary user ID."));
+    *reason = reply.failureText(tr("gpg did not change the primary user ID."));
     return false;
 }
 
@@ -151,9 +134,10 @@ bool GpgContext::addSubkey(const QString &fpr, const QByteArray &algorithm, unsi
         known << sub.fpr;
 
     // GPGME hands gpg the time from now until the subkey expires.
-    QVariantMap fields{{"algorithm", algorithm},
-                       {"seconds", expires == 0 ? qulonglong(0) : qulonglong(expires - now)},
-                       {"flags", usage | (expires == 0 ? GPGME_CREATE_NOEXPIRE : 0u)}};
+    Engine::AddSubkey::Request request;
+    request.algorithm = algorithm;
+    request.seconds = expires == 0 ? quint64(0) : quint64(expires - now);
+    request.flags = usage | (expires == 0 ? GPGME_CREATE_NOEXPIRE : 0u);
     const auto added = [&] {
         const GpgKeyDetails after = listedKey(fpr);
         for (const GpgSubkeyDetails &sub : after.subkeys) {
@@ -172,16 +156,16 @@ bool GpgContext::addSubkey(const QString &fpr, const QByteArray &algorithm, unsi
     // new subkey with what it gets. So the key is first tried without a passphrase and without
     // a question, as during a key generation without one: an unprotected key gets an
     // unprotected subkey, a protected key refuses and its passphrase is asked for.
-    fields.insert("quiet", true);
-    Engine::Client::Reply reply = editInEngine(before, "addSubkey", fields);
-    if (!reply.lost && !added() && reply.fields.value("refused").toBool()) {
-        fields.insert("quiet", false);
-        reply = editInEngine(before, "addSubkey", fields);
+    request.quiet = true;
+    Engine::AddSubkey::Reply reply = editInEngine<Engine::AddSubkey>(before, request);
+    if (!reply.lost && !added() && reply.refused) {
+        request.quiet = false;
+        reply = editInEngine<Engine::AddSubkey>(before, request);
     }
     emit keyDBChanged();
     if (added())
         return true;
-    *reason = failureText(reply, tr("gpg did not add the subkey."));
+    *reason = reply.failureText(tr("gpg did not add the subkey."));
     return false;
 }
 
