@@ -3,14 +3,15 @@
 // itself. Target: under 50 ms for a typed letter.
 //
 // The keys are synthetic (GpgKey values with random ids and fingerprints, names and e-mails
-// like a real keyring's) and shown through KeyList::showKeys, so no keyring of 20,000 keys is
-// needed; the filter works on the table's model alone and never asks the engine. For comparison
+// like a real keyring's, each with an encryption subkey and every tenth with a second user id,
+// which the filter searches too; --plain leaves subkeys and second user ids out) and shown
+// through KeyList::showKeys, so no keyring of 20,000 keys is needed; the filter works on the table's model alone and never asks the engine. For comparison
 // the same filtering through a QSortFilterProxyModel over a table model of the same keys, which
 // the key table does not use: it is as fast on most letters, but a letter that hides or brings
 // back rows scattered over the table takes it several times longer.
 // With --keyring the keys are those of the benchmark keyring of KEYS keys instead
 // (scripts/make-bench-keyring.sh, made once into /tmp), as the context lists them.
-//   bench_keyfilter [KEYS] [ROUNDS] [--keyring]
+//   bench_keyfilter [KEYS] [ROUNDS] [--keyring] [--plain]
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -40,7 +41,7 @@ QString hex(QRandomGenerator &random, int digits)
     return text;
 }
 
-GpgKeyList syntheticKeys(int count)
+GpgKeyList syntheticKeys(int count, bool plain)
 {
     QRandomGenerator random(20000);
     const char *const names[] = {"Alice", "Bob", "Carol", "Dave", "Erin", "Frank", "Grace", "Heidi"};
@@ -56,6 +57,13 @@ GpgKeyList syntheticKeys(int count)
         key.expired = n % 97 == 0;
         key.validity = n % 6;
         key.expires = n % 3 == 0 ? 1900000000 + n : 0;
+        if (!plain) {
+            key.subkeyIds = hex(random, 40);
+            if (n % 10 == 0)
+                key.otherUserIds = QString("%1 at Work <%2.%3@work.example>")
+                                       .arg(names[(n + 3) % 8], QString(names[(n + 3) % 8]).toLower())
+                                       .arg(n);
+        }
         keys << key;
     }
     return keys;
@@ -104,7 +112,7 @@ public:
     bool filterAcceptsRow(int row, const QModelIndex &) const override
     {
         const GpgKey &key = static_cast<const KeyModel *>(sourceModel())->keys()[row];
-        return mFilter.matches(key.name, key.email, key.id, key.fpr);
+        return mFilter.matches(key.name, key.email, key.id, key.fpr, key.otherUserIds, key.subkeyIds);
     }
 
 private:
@@ -155,6 +163,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QStringList args = app.arguments();
     const bool keyring = args.removeAll("--keyring") > 0;
+    const bool plain = args.removeAll("--plain") > 0;
     const int count = args.size() > 1 ? args[1].toInt() : 20000;
     const int rounds = args.size() > 2 ? args[2].toInt() : 3;
 
@@ -167,7 +176,7 @@ int main(int argc, char **argv)
     }
     GpgME::GpgContext ctx;
     KeyList list(&ctx, nullptr);
-    const GpgKeyList keys = keyring ? ctx.keys() : syntheticKeys(count);
+    const GpgKeyList keys = keyring ? ctx.keys() : syntheticKeys(count, plain);
     const qint64 before = Bench::statusKiB("VmRSS");
     QElapsedTimer fill;
     fill.start();
@@ -196,7 +205,8 @@ int main(int argc, char **argv)
     const Times proxied = measure(app, &view, rounds, [&proxy](const QString &text) { proxy.setTyped(text); });
 
     std::printf("keys: %d (%s), rounds: %d, table filled in %.0f ms, %.1f MiB\n", count,
-                keyring ? "bench keyring" : "synthetic", rounds, fillMs, tableKiB / 1024.0);
+                keyring ? "bench keyring" : plain ? "synthetic, plain" : "synthetic", rounds, fillMs,
+                tableKiB / 1024.0);
     std::printf("key table, first letter:  median %6.1f ms, max %6.1f ms\n", median(widget.first), maxOf(widget.first));
     std::printf("key table, next letters:  median %6.1f ms, max %6.1f ms\n", median(widget.next), maxOf(widget.next));
     std::printf("key table, cleared:       median %6.1f ms, max %6.1f ms\n", median(widget.clear), maxOf(widget.clear));

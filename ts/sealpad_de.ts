@@ -261,6 +261,10 @@ Entfernen Sie den Link; der Ordner wird dann neu angelegt.</translation>
         <source>This key of yours holds no certification of the key.</source>
         <translation>Dieser Ihrer Schlüssel hat den Schlüssel nicht beglaubigt.</translation>
     </message>
+    <message>
+        <source>(certified by this key, local only)</source>
+        <translation>(von diesem Schlüssel nur lokal beglaubigt)</translation>
+    </message>
 </context>
 <context>
     <name>ChoosePage</name>
@@ -963,6 +967,42 @@ Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
         <source>Key generation failed</source>
         <translation>Schlüsselerzeugung fehlgeschlagen</translation>
     </message>
+    <message>
+        <source>The key has no subkey %1 that could be changed.</source>
+        <translation>Der Schlüssel hat keinen Unterschlüssel %1, der geändert werden könnte.</translation>
+    </message>
+    <message>
+        <source>The key has no subkey %1.</source>
+        <translation>Der Schlüssel hat keinen Unterschlüssel %1.</translation>
+    </message>
+    <message>
+        <source>The subkey %1 is already revoked.</source>
+        <translation>Der Unterschlüssel %1 ist bereits widerrufen.</translation>
+    </message>
+    <message>
+        <source>gpg did not select the subkey %1: nothing was changed.</source>
+        <translation>gpg hat den Unterschlüssel %1 nicht ausgewählt: es wurde nichts geändert.</translation>
+    </message>
+    <message>
+        <source>gpg did not revoke the subkey %1.</source>
+        <translation>gpg hat den Unterschlüssel %1 nicht widerrufen.</translation>
+    </message>
+    <message>
+        <source>The user ID was added, but it could not be made the primary one: %1 is.</source>
+        <translation>Die Benutzer-ID wurde hinzugefügt, konnte aber nicht zur primären gemacht werden: Primär ist %1.</translation>
+    </message>
+    <message>
+        <source>The file holds more than one revocation certificate. Apply them one at a time, each from a file of its own.</source>
+        <translation>Die Datei enthält mehr als ein Widerrufszertifikat. Wenden Sie sie einzeln an, jedes aus einer eigenen Datei.</translation>
+    </message>
+    <message>
+        <source>The certificate revokes the key %1, which is not in your keyring. Nothing was changed.</source>
+        <translation>Das Zertifikat widerruft den Schlüssel %1, der nicht in Ihrem Schlüsselbund ist. Es wurde nichts geändert.</translation>
+    </message>
+    <message>
+        <source>The certificate&apos;s signature does not verify against the key %1: it cannot revoke that key. Nothing was changed.</source>
+        <translation>Die Signatur des Zertifikats lässt sich mit dem Schlüssel %1 nicht prüfen: Es kann diesen Schlüssel nicht widerrufen. Es wurde nichts geändert.</translation>
+    </message>
 </context>
 <context>
     <name>ImportFromGnupgPage</name>
@@ -1204,10 +1244,6 @@ Keine Einstellung wurde geändert.</translation>
         <translation>Alle Dateien</translation>
     </message>
     <message>
-        <source>Applying the revocation certificate %1 revokes its key for good. Apply it?</source>
-        <translation>Das Widerrufszertifikat %1 anzuwenden widerruft seinen Schlüssel endgültig. Anwenden?</translation>
-    </message>
-    <message>
         <source>No key was revoked.
 %1</source>
         <translation>Es wurde kein Schlüssel widerrufen.
@@ -1236,6 +1272,61 @@ Keine Einstellung wurde geändert.</translation>
     <message>
         <source>The default keyserver &quot;%1&quot; is not a keyserver address; nothing was sent.</source>
         <translation>Der Standard-Schlüsselserver „%1“ ist keine Schlüsselserver-Adresse; es wurde nichts gesendet.</translation>
+    </message>
+    <message>
+        <source>This is YOUR key: %1
+Fingerprint: %2
+
+The revocation certificate revokes your own key for good: nobody can encrypt to it any more, others stop trusting its signatures once they learn of the revocation, and this cannot be undone. Apply it only when the key is lost or has fallen into other hands.
+
+Revoke your key?</source>
+        <translation>Dies ist IHR Schlüssel: %1
+Fingerabdruck: %2
+
+Das Widerrufszertifikat widerruft Ihren eigenen Schlüssel endgültig: Niemand kann mehr an ihn verschlüsseln, andere vertrauen seinen Signaturen nicht mehr, sobald sie von dem Widerruf erfahren, und das lässt sich nicht rückgängig machen. Wenden Sie es nur an, wenn der Schlüssel verloren oder in fremde Hände gelangt ist.
+
+Ihren Schlüssel widerrufen?</translation>
+    </message>
+    <message>
+        <source>The revocation certificate revokes the key of %1
+Fingerprint: %2
+
+for good; this cannot be undone. Apply it?</source>
+        <translation>Das Widerrufszertifikat widerruft den Schlüssel von %1
+Fingerabdruck: %2
+
+endgültig; das lässt sich nicht rückgängig machen. Anwenden?</translation>
+    </message>
+    <message>
+        <source>Revoke My Key</source>
+        <translation>Meinen Schlüssel widerrufen</translation>
+    </message>
+    <message>
+        <source>Publish Selected Keys on Keyserver</source>
+        <translation>Ausgewählte Schlüssel auf Schlüsselserver veröffentlichen</translation>
+    </message>
+    <message numerus="yes">
+        <source>and %n more key(s)</source>
+        <translation>
+            <numerusform>und %n weiterer Schlüssel</numerusform>
+            <numerusform>und %n weitere Schlüssel</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Publish</source>
+        <translation>Veröffentlichen</translation>
+    </message>
+    <message>
+        <source>Publish on the keyserver %1:
+
+%2
+
+Everyone can find a published key there, and a keyserver keeps what it receives: it cannot be taken back. Publish now?</source>
+        <translation>Auf dem Schlüsselserver %1 veröffentlichen:
+
+%2
+
+Dort kann jeder einen veröffentlichten Schlüssel finden, und ein Schlüsselserver behält, was er erhält: Er lässt sich nicht zurückholen. Jetzt veröffentlichen?</translation>
     </message>
 </context>
 <context>
@@ -1425,6 +1516,49 @@ Wollen Sie Ihren privaten Schlüssel wirklich exportieren?</translation>
     <message>
         <source>State</source>
         <translation>Zustand</translation>
+    </message>
+    <message>
+        <source>Change Expiry...</source>
+        <translation>Ablaufdatum ändern...</translation>
+    </message>
+    <message>
+        <source>Change when the subkey %1 expires</source>
+        <translation>Ändern, wann der Unterschlüssel %1 abläuft</translation>
+    </message>
+    <message>
+        <source>Revoke...</source>
+        <translation>Widerrufen...</translation>
+    </message>
+    <message>
+        <source>Revoke the subkey %1</source>
+        <translation>Den Unterschlüssel %1 widerrufen</translation>
+    </message>
+    <message>
+        <source>Certifications</source>
+        <translation>Beglaubigungen</translation>
+    </message>
+    <message>
+        <source>No other key has certified this user ID.</source>
+        <translation>Kein anderer Schlüssel hat diese Benutzer-ID beglaubigt.</translation>
+    </message>
+    <message numerus="yes">
+        <source>and %n more</source>
+        <translation>
+            <numerusform>und %n weitere</numerusform>
+            <numerusform>und %n weitere</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>No other key has certified a user ID of this key.</source>
+        <translation>Kein anderer Schlüssel hat eine Benutzer-ID dieses Schlüssels beglaubigt.</translation>
+    </message>
+    <message>
+        <source>Certified by</source>
+        <translation>Beglaubigt von</translation>
+    </message>
+    <message>
+        <source>Kind</source>
+        <translation>Art</translation>
     </message>
 </context>
 <context>
@@ -1824,6 +1958,14 @@ sealpad versucht jetzt, Schlüssel daraus zu importieren.</translation>
         <source>This key is revoked and cannot be used for encryption.</source>
         <translation>Dieser Schlüssel ist widerrufen und kann nicht zum Verschlüsseln verwendet werden.</translation>
     </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Aktualisieren</translation>
+    </message>
+    <message>
+        <source>Read the keyring again, with the changes made outside sealpad</source>
+        <translation>Den Schlüsselbund neu einlesen, mit den Änderungen, die außerhalb von sealpad gemacht wurden</translation>
+    </message>
 </context>
 <context>
     <name>KeyMgmt</name>
@@ -2131,6 +2273,72 @@ sealpad versucht jetzt, Schlüssel daraus zu importieren.</translation>
         <source>Subkey added</source>
         <translation>Unterschlüssel hinzugefügt</translation>
     </message>
+    <message>
+        <source>Change Subkey Expiration Date...</source>
+        <translation>Ablaufdatum eines Unterschlüssels ändern...</translation>
+    </message>
+    <message>
+        <source>Change when a subkey of your selected key expires</source>
+        <translation>Ändern, wann ein Unterschlüssel Ihres ausgewählten Schlüssels abläuft</translation>
+    </message>
+    <message>
+        <source>Revoke Subkey...</source>
+        <translation>Unterschlüssel widerrufen...</translation>
+    </message>
+    <message>
+        <source>Revoke a subkey of your selected key, for example one that was compromised</source>
+        <translation>Einen Unterschlüssel Ihres ausgewählten Schlüssels widerrufen, zum Beispiel einen kompromittierten</translation>
+    </message>
+    <message>
+        <source>Change Subkey Expiration Date</source>
+        <translation>Ablaufdatum eines Unterschlüssels ändern</translation>
+    </message>
+    <message>
+        <source>%1 has no subkey that could be changed.</source>
+        <translation>%1 hat keinen Unterschlüssel, der geändert werden könnte.</translation>
+    </message>
+    <message>
+        <source>Which subkey of %1 is to expire on another date?</source>
+        <translation>Welcher Unterschlüssel von %1 soll an einem anderen Datum ablaufen?</translation>
+    </message>
+    <message>
+        <source>Revoke Subkey</source>
+        <translation>Unterschlüssel widerrufen</translation>
+    </message>
+    <message>
+        <source>%1 has no subkey that could be revoked.</source>
+        <translation>%1 hat keinen Unterschlüssel, der widerrufen werden könnte.</translation>
+    </message>
+    <message>
+        <source>%1 is one of YOUR keys: its secret key is in your keyring.
+Fingerprint: %2
+
+Deleting it deletes the secret key too. Without a backup the key is lost for good, and so is everything encrypted to it: nobody can decrypt those messages and files any more, not even you.
+
+Export a backup first, or delete the key?</source>
+        <translation>%1 ist einer IHRER Schlüssel: Sein geheimer Schlüssel ist in Ihrem Schlüsselbund.
+Fingerabdruck: %2
+
+Beim Löschen wird auch der geheime Schlüssel gelöscht. Ohne Sicherung ist der Schlüssel für immer verloren und mit ihm alles, was an ihn verschlüsselt wurde: Niemand kann diese Nachrichten und Dateien mehr entschlüsseln, auch Sie nicht.
+
+Zuerst eine Sicherung exportieren oder den Schlüssel löschen?</translation>
+    </message>
+    <message>
+        <source>Delete Your Own Key</source>
+        <translation>Eigenen Schlüssel löschen</translation>
+    </message>
+    <message>
+        <source>A backup of the key was written to %1.</source>
+        <translation>Eine Sicherung des Schlüssels wurde in %1 geschrieben.</translation>
+    </message>
+    <message>
+        <source>Export Backup...</source>
+        <translation>Sicherung exportieren...</translation>
+    </message>
+    <message>
+        <source>Delete Key</source>
+        <translation>Schlüssel löschen</translation>
+    </message>
 </context>
 <context>
     <name>KeyPartTexts</name>
@@ -2173,6 +2381,46 @@ sealpad versucht jetzt, Schlüssel daraus zu importieren.</translation>
     <message>
         <source>none</source>
         <translation>keine</translation>
+    </message>
+    <message>
+        <source>bad signature</source>
+        <translation>ungültige Signatur</translation>
+    </message>
+    <message>
+        <source>not checked: the key is not in your keyring</source>
+        <translation>nicht geprüft: der Schlüssel ist nicht in Ihrem Schlüsselbund</translation>
+    </message>
+    <message>
+        <source>not checked</source>
+        <translation>nicht geprüft</translation>
+    </message>
+    <message>
+        <source>revoked on %1</source>
+        <translation>widerrufen am %1</translation>
+    </message>
+    <message>
+        <source>exportable</source>
+        <translation>exportierbar</translation>
+    </message>
+    <message>
+        <source>local</source>
+        <translation>lokal</translation>
+    </message>
+    <message>
+        <source>unknown key</source>
+        <translation>unbekannter Schlüssel</translation>
+    </message>
+    <message>
+        <source>expires %1</source>
+        <translation>läuft am %1 ab</translation>
+    </message>
+    <message>
+        <source>never expires</source>
+        <translation>läuft nie ab</translation>
+    </message>
+    <message>
+        <source>%1: %2, %3, %4</source>
+        <translation>%1: %2, %3, %4</translation>
     </message>
 </context>
 <context>
@@ -2355,12 +2603,76 @@ sealpad versucht jetzt, Schlüssel daraus zu importieren.</translation>
         <source>%1 keys found. Double-click a key to import it.</source>
         <translation>%1 Schlüssel gefunden. Doppelklicken Sie auf einen Schlüssel, um ihn zu importieren.</translation>
     </message>
+    <message>
+        <source>Cance&amp;l</source>
+        <translation>Abbreche&amp;n</translation>
+    </message>
+    <message>
+        <source>No keyserver is set up. Keyservers are set up in the settings, on the Keyserver tab.</source>
+        <translation>Es ist kein Schlüsselserver eingerichtet. Schlüsselserver werden in den Einstellungen auf der Seite „Schlüsselserver“ eingerichtet.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a keyserver address. Keyservers are set up in the settings, on the Keyserver tab.</source>
+        <translation>„%1“ ist keine Schlüsselserver-Adresse. Schlüsselserver werden in den Einstellungen auf der Seite „Schlüsselserver“ eingerichtet.</translation>
+    </message>
+    <message>
+        <source>Type a name, an e-mail address or a key ID to search for.</source>
+        <translation>Geben Sie einen Namen, eine E-Mail-Adresse oder eine Schlüssel-ID ein, nach der gesucht werden soll.</translation>
+    </message>
+    <message>
+        <source>The request was cancelled.</source>
+        <translation>Die Anfrage wurde abgebrochen.</translation>
+    </message>
+    <message>
+        <source>1 key found. Double-click it to import it.</source>
+        <translation>1 Schlüssel gefunden. Doppelklicken Sie darauf, um ihn zu importieren.</translation>
+    </message>
+    <message>
+        <source>in your keyring</source>
+        <translation>in Ihrem Schlüsselbund</translation>
+    </message>
+    <message>
+        <source>The keyserver has no key %1.</source>
+        <translation>Der Schlüsselserver hat keinen Schlüssel %1.</translation>
+    </message>
 </context>
 <context>
     <name>KeyserverTab</name>
     <message>
         <source>Default keyserver for import:</source>
         <translation>Standard-Schlüsselserver für den Import:</translation>
+    </message>
+    <message>
+        <source>&amp;Remove</source>
+        <translation>&amp;Entfernen</translation>
+    </message>
+    <message>
+        <source>A keyserver, such as hkps://keys.openpgp.org</source>
+        <translation>Ein Schlüsselserver, etwa hkps://keys.openpgp.org</translation>
+    </message>
+    <message>
+        <source>&amp;Add</source>
+        <translation>&amp;Hinzufügen</translation>
+    </message>
+    <message>
+        <source>Keyservers</source>
+        <translation>Schlüsselserver</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a keyserver address. Write hkps://, https://, hkp:// or http:// and the server&apos;s host name, such as hkps://keys.openpgp.org.</source>
+        <translation>„%1“ ist keine Schlüsselserver-Adresse. Schreiben Sie hkps://, https://, hkp:// oder http:// und den Hostnamen des Servers, etwa hkps://keys.openpgp.org.</translation>
+    </message>
+    <message>
+        <source>%1 is already in the list.</source>
+        <translation>%1 ist bereits in der Liste.</translation>
+    </message>
+    <message>
+        <source>%1 was added to the list.</source>
+        <translation>%1 wurde der Liste hinzugefügt.</translation>
+    </message>
+    <message>
+        <source>%1 was removed from the list.</source>
+        <translation>%1 wurde aus der Liste entfernt.</translation>
     </message>
 </context>
 <context>
@@ -3162,6 +3474,61 @@ sealpad kann weder verschlüsseln, entschlüsseln, signieren, prüfen noch Schl�
     </message>
 </context>
 <context>
+    <name>RevokePartDialog</name>
+    <message>
+        <source>Revoke Subkey</source>
+        <translation>Unterschlüssel widerrufen</translation>
+    </message>
+    <message>
+        <source>Revoke User ID</source>
+        <translation>Benutzer-ID widerrufen</translation>
+    </message>
+    <message>
+        <source>Subkey:</source>
+        <translation>Unterschlüssel:</translation>
+    </message>
+    <message>
+        <source>User ID:</source>
+        <translation>Benutzer-ID:</translation>
+    </message>
+    <message>
+        <source>The subkey has been compromised</source>
+        <translation>Der Unterschlüssel ist kompromittiert</translation>
+    </message>
+    <message>
+        <source>The subkey is superseded by a new one</source>
+        <translation>Der Unterschlüssel ist durch einen neuen ersetzt</translation>
+    </message>
+    <message>
+        <source>The subkey is no longer used</source>
+        <translation>Der Unterschlüssel wird nicht mehr benutzt</translation>
+    </message>
+    <message>
+        <source>No reason given</source>
+        <translation>Kein Grund angegeben</translation>
+    </message>
+    <message>
+        <source>The user ID is no longer used</source>
+        <translation>Die Benutzer-ID wird nicht mehr benutzt</translation>
+    </message>
+    <message>
+        <source>Reason:</source>
+        <translation>Grund:</translation>
+    </message>
+    <message>
+        <source>For example: replaced by a new subkey</source>
+        <translation>Zum Beispiel: durch einen neuen Unterschlüssel ersetzt</translation>
+    </message>
+    <message>
+        <source>For example: the address that replaces it</source>
+        <translation>Zum Beispiel: die Adresse, die sie ersetzt</translation>
+    </message>
+    <message>
+        <source>Comment:</source>
+        <translation>Kommentar:</translation>
+    </message>
+</context>
+<context>
     <name>SettingsDialog</name>
     <message>
         <source>General</source>
@@ -3190,6 +3557,49 @@ sealpad kann weder verschlüsseln, entschlüsseln, signieren, prüfen noch Schl�
     <message>
         <source>PGP/MIME</source>
         <translation>PGP/MIME</translation>
+    </message>
+</context>
+<context>
+    <name>SubkeyCare</name>
+    <message>
+        <source>%1, subkey %2</source>
+        <translation>%1, Unterschlüssel %2</translation>
+    </message>
+    <message>
+        <source>Change Subkey Expiration Date</source>
+        <translation>Ablaufdatum eines Unterschlüssels ändern</translation>
+    </message>
+    <message>
+        <source>The expiration date of the subkey %1 of %2 was changed.</source>
+        <translation>Das Ablaufdatum des Unterschlüssels %1 von %2 wurde geändert.</translation>
+    </message>
+    <message>
+        <source>The expiration date of the subkey %1 was not changed.</source>
+        <translation>Das Ablaufdatum des Unterschlüssels %1 wurde nicht geändert.</translation>
+    </message>
+    <message>
+        <source>Revoke this subkey of your key %1?</source>
+        <translation>Diesen Unterschlüssel Ihres Schlüssels %1 widerrufen?</translation>
+    </message>
+    <message>
+        <source>Which subkey of your key %1 is to be revoked?</source>
+        <translation>Welcher Unterschlüssel Ihres Schlüssels %1 soll widerrufen werden?</translation>
+    </message>
+    <message>
+        <source>Others can no longer use it once you publish the key again, and signatures made with it show that it is revoked. A revocation cannot be undone.</source>
+        <translation>Andere können ihn nicht mehr benutzen, sobald Sie den Schlüssel erneut veröffentlichen, und mit ihm erstellte Signaturen zeigen, dass er widerrufen ist. Ein Widerruf kann nicht rückgängig gemacht werden.</translation>
+    </message>
+    <message>
+        <source>The subkey %1 of %2 was revoked.</source>
+        <translation>Der Unterschlüssel %1 von %2 wurde widerrufen.</translation>
+    </message>
+    <message>
+        <source>Revoke Subkey</source>
+        <translation>Unterschlüssel widerrufen</translation>
+    </message>
+    <message>
+        <source>The subkey %1 was not revoked.</source>
+        <translation>Der Unterschlüssel %1 wurde nicht widerrufen.</translation>
     </message>
 </context>
 <context>

@@ -28,6 +28,10 @@ Result read(GpgME::GpgContext *ctx, const QByteArray &plaintext,
             signatures << ctx->verifyDetached(signature, canonical);
         Verification verification = wholeMessageVerification(signatures);
         verification.decrypted = true;
+        if (!signedMessage.isEmpty())
+            verification.signedData.append(SignedData{signedMessage, {}, {}, {}});
+        if (detached)
+            verification.signedData.append(SignedData{{}, signature, canonical, {}});
         return verification;
     };
     return result;

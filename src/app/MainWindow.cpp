@@ -437,6 +437,7 @@ void MainWindow::createDockWindows()
     // Ctrl+F reaches the dock's filter line from anywhere in the window, and brings back a
     // closed dock.
     addAction(mKeyList->findAction());
+    addAction(mKeyList->refreshAction());
     // Tab goes from the dock's table to the text of the current page, Shift+Tab back.
     mKeyList->setFocusNeighbour([this]() -> QWidget * { return edit->curPage() ? edit->curTextPage() : nullptr; });
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // Text written by others (user ids and their name, e-mail and comment, keyserver fields) as a
@@ -25,3 +26,10 @@ QString displayHtml(const QString &text);
 // One of Unicode's bidirectional controls listed above, which displayText removes. File names
 // made from user ids leave them out as well.
 bool isBidiControl(QChar c);
+
+// The text of a user id's bytes exactly as gpg keeps them, for display only: every valid UTF-8
+// sequence as its character, and every other byte as the Latin-1 character of its value (older
+// keys hold Latin-1, which gpg accepts), so that no byte vanishes into U+FFFD and "Ren\xE9" reads
+// "René". The result is shown through displayText like any text from others; whatever names
+// the user id to the engine takes the bytes themselves.
+QString userIdText(const QByteArray &bytes);

@@ -81,11 +81,10 @@ QRect firstWindowGeometry(const QRect &available);
 // firstWindowGeometry on the application's primary screen (800 x 450 at (100, 100) without one).
 QRect firstWindowGeometry();
 
-// The public HKP keyservers offered by default (the first one is the default keyserver). hkps
-// and https go over HTTPS on port 443, hkp and http over HTTP on port 11371, unless an entry
-// names its own port.
-inline const QStringList defaultKeyServers{
-    "hkps://keyserver.ubuntu.com", "hkps://keys.openpgp.org", "hkp://pgp.mit.edu"};
+// The public HKP keyservers offered to a fresh installation (the first one is the default
+// keyserver), over TLS only: hkps and https go over HTTPS on port 443, hkp and http over plain
+// HTTP on port 11371, unless an entry names its own port.
+inline const QStringList defaultKeyServers{"hkps://keyserver.ubuntu.com", "hkps://keys.openpgp.org"};
 
 inline const Key<QByteArray> windowState{"window/windowState", QByteArray()};
 inline const Key<QPoint> windowPos{"window/pos", QPoint(100, 100), boundedWindowPos};

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "base/DisplayText.h"
 #include "engine/DataFlow.h"
 #include "engine/EngineGpgme.h"
 #include "engine/EngineServer.h"
@@ -52,7 +53,8 @@ GpgKeyState stateOf(gpgme_key_t key)
         state.subkeys.append(GpgSubkeyState{QString::fromLatin1(sub->keyid), sub->expires, bool(sub->revoked)});
     for (gpgme_user_id_t uid = key->uids; uid; uid = uid->next) {
         GpgUserIdState uidState;
-        uidState.uid = QString::fromUtf8(uid->uid);
+        uidState.bytes = QByteArray(uid->uid);
+        uidState.uid = userIdText(uidState.bytes);
         uidState.revoked = uid->revoked;
         uidState.invalid = uid->invalid;
         // The latest signature of each other key decides: a revocation after a certification
@@ -85,18 +87,51 @@ GpgKeyState stateOf(gpgme_key_t key)
     return state;
 }
 
-// Answers the key editor's prompts for a revocation of the whole key: "revkey", yes to revoking
-// the key, the reason code, the comment line by line and an empty line, yes to the reason, then
-// "save". Any other prompt, or more prompts than the dialog can take, ends the edit unfinished.
+// Answers the key editor's prompts for a revocation: of the whole key "revkey"; of a subkey
+// "key FPR" to select it, then "revkey"; of a user id "uid HASH" to select it, then "revuid".
+// Then yes to revoking, the reason code, the comment line by line and an empty line, yes to
+// the reason, then "save". Any other prompt, or more prompts than the dialog can take, ends
+// the edit unfinished.
+//
+// The editor asks the same question before it revokes the whole key as before it revokes a
+// selected subkey, and selecting a subkey that it does not find leaves none selected: the
+// selection is proved first by "delkey", which asks whether to remove the selected subkey
+// only when one is selected, and is answered no; without that question the edit ends unsaved.
 struct RevokeDialog {
     QByteArray code;
     QList<QByteArray> commentLines;
+    QByteArray subkeyFpr;   // set: revoke this subkey
+    QByteArray userIdHash;  // set: revoke the user id gpg names so
     int commentSent = 0;
     int editorPrompts = 0;
     int prompts = 0;
+    bool subkeySelected = false;
     QString unexpected;  // the prompt that was not answered
     bool badPassphrase = false;  // gpg's status said so: GPGME reports the edit as done
-    static constexpr int maxPrompts = maxRevocationCommentLines + 12;
+    static constexpr int maxPrompts = maxRevocationCommentLines + 14;
+
+    void reset()
+    {
+        commentSent = 0;
+        editorPrompts = 0;
+        prompts = 0;
+        subkeySelected = false;
+        unexpected.clear();
+        badPassphrase = false;
+    }
+
+    QByteArray editorCommand()
+    {
+        QList<QByteArray> commands;
+        if (!subkeyFpr.isEmpty())
+            commands = {"key " + subkeyFpr, "delkey", subkeySelected ? "revkey" : "quit", "save"};
+        else if (!userIdHash.isEmpty())
+            commands = {"uid " + userIdHash, "revuid", "save"};
+        else
+            commands = {"revkey", "save"};
+        ++editorPrompts;
+        return editorPrompts <= commands.size() ? commands.at(editorPrompts - 1) : QByteArray("quit");
+    }
 
     static gpgme_error_t answer(void *opaque, const char *keyword, const char *args, int fd)
     {
@@ -119,10 +154,15 @@ struct RevokeDialog {
             dialog->unexpected = QString::fromLatin1(prompt);
             return gpgme_error(GPG_ERR_GENERAL);
         }
+        const bool ofSubkey = !dialog->subkeyFpr.isEmpty(), ofUserId = !dialog->userIdHash.isEmpty();
         QByteArray reply;
         if (prompt == "keyedit.prompt") {
-            reply = ++dialog->editorPrompts == 1 ? "revkey" : dialog->editorPrompts == 2 ? "save" : "quit";
-        } else if (prompt == "keyedit.revoke.subkey.okay" || prompt == "ask_revocation_reason.okay"
+            reply = dialog->editorCommand();
+        } else if (prompt == "keyedit.remove.subkey.okay" && ofSubkey && !dialog->subkeySelected) {
+            dialog->subkeySelected = true;
+            reply = "n";
+        } else if ((prompt == "keyedit.revoke.subkey.okay" && !ofUserId && (!ofSubkey || dialog->subkeySelected))
+                   || (prompt == "keyedit.revoke.uid.okay" && ofUserId) || prompt == "ask_revocation_reason.okay"
                    || prompt == "keyedit.save.okay") {
             reply = "y";
         } else if (prompt == "ask_revocation_reason.code") {
@@ -186,37 +226,66 @@ EditCertifications::Reply editCertifications(Call &call, const EditCertification
         return reply;
     }
     const bool revoke = request.revoke;
-    // Several user ids travel in one argument, one per line, exactly as listed.
-    const QByteArray uids = request.userIds.join('\n').toUtf8();
+    // The user ids exactly as listed, bytes that need not be UTF-8. Several travel in one
+    // argument, one per line; a user id that holds a line feed itself goes alone.
+    const QList<QByteArray> &userIds = request.userIds;
+    bool lineFeed = false;
+    for (const QByteArray &uid : userIds)
+        lineFeed = lineFeed || uid.contains('\n');
+    const QList<QByteArray> arguments = lineFeed ? userIds : QList<QByteArray>{userIds.join('\n')};
     unsigned int flags = GPGME_KEYSIGN_LFSEP | GPGME_KEYSIGN_NOEXPIRE;
     if (!request.exportable)
         flags |= GPGME_KEYSIGN_LOCAL;
+    if (lineFeed)
+        flags &= ~unsigned(GPGME_KEYSIGN_LFSEP);
     gpgme_signers_clear(call.ctx);
     gpgme_error_t err = gpgme_signers_add(call.ctx, signingKey.get());
-    if (!err)
+    QStringList words;
+    for (const QByteArray &uids : arguments) {
+        if (err)
+            break;
         err = withPassphrase(call, [&]() -> gpgme_error_t {
             return revoke ? gpgme_op_revsig(call.ctx, key.get(), signingKey.get(), uids.constData(),
-                                            GPGME_REVSIG_LFSEP)
+                                            lineFeed ? 0 : GPGME_REVSIG_LFSEP)
                           : gpgme_op_keysign(call.ctx, key.get(), uids.constData(), 0, flags);
         });
-    reply.words = gpgWords(call.ctx);
+        const QString said = gpgWords(call.ctx);
+        if (!said.isEmpty())
+            words << said;
+    }
+    reply.words = words.join('\n');
     gpgme_signers_clear(call.ctx);
     reply.error = err;
     return reply;
 }
 
-RevokeKey::Reply revokeKey(Call &call, const RevokeKey::Request &request)
+// A revocation through the key editor of KEY: of the whole key, of the subkey SUBKEY (a
+// fingerprint) or of the user id that USERIDHASH names, for REASON with COMMENT.
+RevokeKey::Reply revokeWith(Call &call, const QString &keyFpr, int reason, const QString &comment,
+                            const QString &subkey, const QByteArray &userIdHash)
 {
     RevokeKey::Reply reply;
-    const KeyRef key = keyNamed(call.ctx, request.key, false);
+    const KeyRef key = keyNamed(call.ctx, keyFpr, false);
     if (!key) {
         reply.error = gpgme_error(GPG_ERR_NO_PUBKEY);
         return reply;
     }
     RevokeDialog dialog;
-    dialog.code = QByteArray::number(request.reason);
+    dialog.code = QByteArray::number(reason);
+    dialog.userIdHash = userIdHash;
+    if (!subkey.isEmpty()) {
+        // Only a subkey of this key, never the primary key, which the editor would revoke whole.
+        for (gpgme_subkey_t sub = key->subkeys ? key->subkeys->next : nullptr; sub && dialog.subkeyFpr.isEmpty();
+             sub = sub->next)
+            if (sub->fpr && subkey.compare(QLatin1String(sub->fpr), Qt::CaseInsensitive) == 0)
+                dialog.subkeyFpr = QByteArray(sub->fpr);
+        if (dialog.subkeyFpr.isEmpty()) {
+            reply.error = gpgme_error(GPG_ERR_NO_PUBKEY);
+            return reply;
+        }
+    }
     // An empty line ends gpg's comment, and a line break cannot stand inside a line.
-    for (const QString &line : request.comment.split(QRegularExpression(QStringLiteral("[\r\n]+")))) {
+    for (const QString &line : comment.split(QRegularExpression(QStringLiteral("[\r\n]+")))) {
         const QString trimmed = line.trimmed();
         if (!trimmed.isEmpty() && dialog.commentLines.size() < maxRevocationCommentLines)
             dialog.commentLines << trimmed.toUtf8();
@@ -225,11 +294,7 @@ RevokeKey::Reply revokeKey(Call &call, const RevokeKey::Request &request)
     gpgme_error_t err = gpgme_data_new(&out.handle);
     if (!err)
         err = withPassphrase(call, [&]() -> gpgme_error_t {
-            dialog.commentSent = 0;
-            dialog.editorPrompts = 0;
-            dialog.prompts = 0;
-            dialog.unexpected.clear();
-            dialog.badPassphrase = false;
+            dialog.reset();
             const gpgme_error_t e =
                 gpgme_op_interact(call.ctx, key.get(), 0, &RevokeDialog::answer, &dialog, out.handle);
             // A wrong passphrase asks again, as for every other operation.
@@ -237,8 +302,31 @@ RevokeKey::Reply revokeKey(Call &call, const RevokeKey::Request &request)
         });
     reply.words = gpgWords(call.ctx);
     reply.unexpected = dialog.unexpected;
+    reply.notSelected = !dialog.subkeyFpr.isEmpty() && !dialog.subkeySelected && dialog.unexpected.isEmpty();
     reply.error = err;
     return reply;
+}
+
+RevokeKey::Reply revokeKey(Call &call, const RevokeKey::Request &request)
+{
+    return revokeWith(call, request.key, request.reason, request.comment, request.subkey, QByteArray());
+}
+
+RevokeUserId::Reply revokeUserId(Call &call, const RevokeUserId::Request &request)
+{
+    const KeyRef key = firstListed(call.ctx, request.key, false);
+    QByteArray hash;
+    for (gpgme_user_id_t uid = key && key->subkeys ? key->uids : nullptr; uid && hash.isEmpty(); uid = uid->next)
+        if (uid->uid && uid->uidhash && request.userId == uid->uid)
+            hash = uid->uidhash;
+    if (hash.isEmpty()) {
+        RevokeUserId::Reply reply;
+        if (key && key->subkeys)
+            reply.error = gpgme_error(GPG_ERR_NOT_FOUND);
+        return reply;
+    }
+    return revokeWith(call, QString::fromLatin1(key->subkeys->fpr), request.reason, request.comment, QString(),
+                      hash);
 }
 
 ImportRevocation::Reply importRevocation(Call &call, const ImportRevocation::Request &request)
@@ -272,6 +360,19 @@ KeyDetails::Reply keyDetails(Call &call, const KeyDetails::Request &request)
             key = keyNamed(call.ctx, id, false);
     }
     reply.details = GpgKeyDetails::fromKey(key.get());
+    GpgKeyDetails &details = reply.details;
+    if (details.found && request.certifications) {
+        // The certifications are on the public key, and gpg checks each (--check-sigs).
+        const gpgme_keylist_mode_t mode = gpgme_get_keylist_mode(call.ctx);
+        gpgme_set_keylist_mode(call.ctx, GPGME_KEYLIST_MODE_LOCAL | GPGME_KEYLIST_MODE_SIGS
+                                             | GPGME_KEYLIST_MODE_VALIDATE);
+        const KeyRef listedWithSignatures = firstListed(call.ctx, details.fpr, false);
+        gpgme_set_keylist_mode(call.ctx, mode);
+        const GpgKeyDetails withSignatures = GpgKeyDetails::fromKey(listedWithSignatures.get());
+        for (qsizetype i = 0; i < details.uids.size() && i < withSignatures.uids.size(); ++i)
+            if (details.uids[i].uid == withSignatures.uids[i].uid)
+                details.uids[i].certifications = withSignatures.uids[i].certifications;
+    }
     return reply;
 }
 
@@ -282,6 +383,7 @@ const Operations certifyOperations{
     serve<CertifyingKeys>(certifyingKeys),
     serve<EditCertifications>(editCertifications),
     serve<RevokeKey>(revokeKey),
+    serve<RevokeUserId>(revokeUserId),
     serve<ImportRevocation>(importRevocation),
     serve<KeyDetails>(keyDetails),
 };

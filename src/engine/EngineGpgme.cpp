@@ -1,6 +1,9 @@
 #include "engine/EngineGpgme.h"
 
 #include <QFile>
+#include <QStringList>
+
+#include "base/DisplayText.h"
 
 namespace Engine {
 
@@ -45,10 +48,23 @@ GpgKey keyFrom(gpgme_key_t key, bool secret)
     gpgkey.expires = qint64(key->subkeys->expires);
     gpgkey.ownerTrust = int(key->owner_trust);
     if (key->uids) {
-        gpgkey.name = QString::fromUtf8(key->uids->name);
-        gpgkey.email = QString::fromUtf8(key->uids->email);
+        gpgkey.name = userIdText(QByteArray(key->uids->name));
+        gpgkey.email = userIdText(QByteArray(key->uids->email));
         gpgkey.validity = int(key->uids->validity);
     }
+    QStringList otherUserIds, subkeyIds;
+    for (gpgme_user_id_t uid = key->uids ? key->uids->next : nullptr;
+         uid && otherUserIds.size() < maxSearchedParts; uid = uid->next)
+        if (uid->uid)
+            otherUserIds << userIdText(uid->uid);
+    for (gpgme_subkey_t sub = key->subkeys->next; sub && subkeyIds.size() < 2 * maxSearchedParts; sub = sub->next) {
+        const QString fpr = QString::fromLatin1(sub->fpr), id = QString::fromLatin1(sub->keyid);
+        subkeyIds << fpr;
+        if (!fpr.contains(id))
+            subkeyIds << id;
+    }
+    gpgkey.otherUserIds = otherUserIds.join('\n');
+    gpgkey.subkeyIds = subkeyIds.join('\n');
     gpgkey.privkey = secret;
     return gpgkey;
 }
@@ -66,7 +82,7 @@ QString keyUserId(gpgme_ctx_t engineOf, const QString &keyId)
     if (!gpgme_ctx_set_engine_info(lookup, GPGME_PROTOCOL_OpenPGP, engine->file_name, engine->home_dir)
         && !gpgme_get_key(lookup, keyId.toLatin1().constData(), &key, 0) && key) {
         if (key->uids && key->uids->uid)
-            userId = QString::fromUtf8(key->uids->uid);
+            userId = userIdText(key->uids->uid);
         gpgme_key_unref(key);
     }
     gpgme_release(lookup);

@@ -47,9 +47,13 @@ void pointLibraryAt(const QString &binDir);
 gpgme_ctx_t newContext(const QString &gpgPath, const QString &homeDir, gpgme_passphrase_cb_t callback,
                        void *hook);
 
-// The cache's entry for a listed key (primary key and first user id); SECRET tells whether the
-// keyring holds its secret part.
+// The cache's entry for a listed key (primary key and first user id, and what the filter finds
+// it by besides: the other user ids and the subkeys, at most maxSearchedParts of each); SECRET
+// tells whether the keyring holds its secret part.
 GpgKey keyFrom(gpgme_key_t key, bool secret);
+// Keys have a few user ids and subkeys; the filter does not search those of a crafted key
+// beyond this many.
+inline constexpr int maxSearchedParts = 100;
 
 // The first user id of the key that has `keyId` as its primary or a subkey's id, in the
 // keyring of `engineOf`'s engine, as written; empty when the keyring has no such key.

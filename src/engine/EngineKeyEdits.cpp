@@ -32,12 +32,15 @@ constexpr int unlockTimeoutMs = 30000;
 
 QString errorText(gpgme_error_t err) { return QString::fromUtf8(gpgme_strerror(err)); }
 
-// gpg says a wrong passphrase only in words when it makes a key; GPGME then reports "General
-// error". The words come from the same error catalogue as GPGME's.
+// gpg says a wrong passphrase only in words when it makes a key, or sets a user id's flag;
+// GPGME then reports "General error", or (GPGME 1.18, gpgme_op_set_uid_flag) success. The
+// words come from the same error catalogue as GPGME's.
 bool saysBadPassphrase(gpgme_error_t err, const QString &words)
 {
-    return gpg_err_code(err) == GPG_ERR_BAD_PASSPHRASE
-           || (gpg_err_code(err) == GPG_ERR_GENERAL && words.contains(errorText(gpgme_error(GPG_ERR_BAD_PASSPHRASE))));
+    const gpg_err_code_t code = gpg_err_code(err);
+    return code == GPG_ERR_BAD_PASSPHRASE
+           || ((code == GPG_ERR_GENERAL || code == GPG_ERR_NO_ERROR)
+               && words.contains(errorText(gpgme_error(GPG_ERR_BAD_PASSPHRASE))));
 }
 
 // The edit of an own key that the user id and subkey operations share: runs EDIT with the
@@ -315,18 +318,31 @@ AddUserId::Reply addUserId(Call &call, const AddUserId::Request &request)
     });
 }
 
-RevokeUserId::Reply revokeUserId(Call &call, const RevokeUserId::Request &request)
-{
-    return editUserId(call, request, [](gpgme_ctx_t ctx, gpgme_key_t key, const char *userId) {
-        return gpgme_op_revuid(ctx, key, userId, 0);
-    });
-}
-
 SetPrimaryUserId::Reply setPrimaryUserId(Call &call, const SetPrimaryUserId::Request &request)
 {
     return editUserId(call, request, [](gpgme_ctx_t ctx, gpgme_key_t key, const char *userId) {
         return gpgme_op_set_uid_flag(ctx, key, userId, "primary", nullptr);
     });
+}
+
+SetSubkeyExpiry::Reply setSubkeyExpiry(Call &call, const SetSubkeyExpiry::Request &request)
+{
+    SetSubkeyExpiry::Reply reply;
+    const KeyRef key = keyToEdit(call, request.key);
+    if (!key)
+        return reply;
+    const qint64 expires = request.expires;
+    const QByteArray subkey = request.subkey.toLatin1();
+    editOwnKey(
+        call,
+        [&] {
+            // gpg takes the time as seconds from its own start.
+            const unsigned long left =
+                expires == 0 ? 0 : (unsigned long)qMax<qint64>(1, expires - QDateTime::currentSecsSinceEpoch());
+            return gpgme_op_setexpire(call.ctx, key.get(), left, subkey.constData(), 0);
+        },
+        &reply);
+    return reply;
 }
 
 AddSubkey::Reply addSubkey(Call &call, const AddSubkey::Request &request)
@@ -371,9 +387,9 @@ const Operations keyEditOperations{
     serve<SetOwnerTrust>(setOwnerTrust),
     serve<ChangePassphrase>(changePassphrase),
     serve<AddUserId>(addUserId),
-    serve<RevokeUserId>(revokeUserId),
     serve<SetPrimaryUserId>(setPrimaryUserId),
     serve<AddSubkey>(addSubkey),
+    serve<SetSubkeyExpiry>(setSubkeyExpiry),
 };
 
 }  // namespace Engine

@@ -15,6 +15,7 @@
 
 #include <vector>
 
+#include "base/DisplayText.h"
 #include "engine/DataFlow.h"
 #include "engine/EngineGpgme.h"
 #include "engine/EngineServer.h"
@@ -107,7 +108,7 @@ QList<RefusedRecipient> refusedRecipients(gpgme_ctx_t ctx, const std::vector<gpg
             if (!matches)
                 continue;
             entry.matched = true;
-            entry.userId = key->uids ? QString::fromUtf8(key->uids->uid) : QString();
+            entry.userId = key->uids ? userIdText(key->uids->uid) : QString();
             entry.keyId = QString::fromLatin1(key->subkeys->keyid);
             entry.revoked = key->revoked;
             entry.expired = key->expired;

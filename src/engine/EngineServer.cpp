@@ -145,10 +145,15 @@ gpgme_error_t Server::askPassphrase(Call *call, const char *uidHint, const char 
         ++call->answered;
         return GPG_ERR_NO_ERROR;
     }
+    // Only the first question of a try follows the wrong passphrase of the try before: gpg
+    // may ask again for the same key within one run (a change that makes several signatures,
+    // with an agent that caches nothing), and that question is answered from the program's
+    // cache.
     PassphraseQuestion question;
     question.uidHint = QString::fromUtf8(uidHint);
     question.info = QString::fromUtf8(info);
     question.prevWasBad = bool(prevWasBad) || call->lastWasBad;
+    call->lastWasBad = false;
     sendFields(call->id, FrameKind::PassphraseQuestion, QString(), fieldsOf(question));
     for (;;) {
         Frame frame = readFrame();

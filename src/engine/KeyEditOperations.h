@@ -174,17 +174,32 @@ struct AddUserId {
     using Reply = EditReply;
 };
 
-struct RevokeUserId {
-    static constexpr const char *name = "revokeUserId";
-    static constexpr const char *busy = working;
-    using Request = UserIdRequest;
-    using Reply = EditReply;
-};
 
 struct SetPrimaryUserId {
     static constexpr const char *name = "setPrimaryUserId";
     static constexpr const char *busy = working;
     using Request = UserIdRequest;
+    using Reply = EditReply;
+};
+
+// Sets the expiry of the subkey with the fingerprint `subkey` alone to `expires` (seconds since
+// 1970, 0: never).
+struct SetSubkeyExpiry {
+    static constexpr const char *name = "setSubkeyExpiry";
+    static constexpr const char *busy = working;
+    struct Request {
+        QString key;
+        QString subkey;
+        qint64 expires = 0;
+
+        template <typename Visit>
+        void fields(Visit &v)
+        {
+            v("key", key);
+            v("subkey", subkey);
+            v("expires", expires);
+        }
+    };
     using Reply = EditReply;
 };
 
@@ -223,15 +238,15 @@ struct AddSubkey {
     };
 };
 
-// Certifies the user ids `userIds` (as listed) of `key` with the own key `signer`, local only
-// unless `exportable`, or with `revoke` takes such certifications back.
+// Certifies the user ids `userIds` (their bytes, as listed) of `key` with the own key `signer`,
+// local only unless `exportable`, or with `revoke` takes such certifications back.
 struct EditCertifications {
     static constexpr const char *name = "editCertifications";
     static constexpr const char *busy = working;
     struct Request {
         QString key;
         QString signer;
-        QStringList userIds;
+        QList<QByteArray> userIds;
         bool exportable = false;
         bool revoke = false;
 
@@ -248,8 +263,10 @@ struct EditCertifications {
     using Reply = EditReply;
 };
 
-// Revokes the own key `key` through its key editor with the reason code `reason` and the lines
-// of `comment`. `unexpected` is the editor's prompt that was not answered.
+// Revokes the own key `key` through its key editor with the reason `reason` (the number of
+// gpg's menu) and the lines of `comment`; with `subkey` (the fingerprint of one of its
+// subkeys) only that subkey, `notSelected` when the editor did not select it (nothing
+// changed). `unexpected` is the editor's prompt that was not answered.
 struct RevokeKey {
     static constexpr const char *name = "revokeKey";
     static constexpr const char *busy = working;
@@ -257,6 +274,7 @@ struct RevokeKey {
         QString key;
         int reason = 0;
         QString comment;
+        QString subkey;
 
         template <typename Visit>
         void fields(Visit &v)
@@ -264,18 +282,45 @@ struct RevokeKey {
             v("key", key);
             v("reason", reason);
             v("comment", comment);
+            v("subkey", subkey);
         }
     };
     struct Reply : EditReply {
         QString unexpected;
+        bool notSelected = false;
 
         template <typename Visit>
         void fields(Visit &v)
         {
             EditReply::fields(v);
             v("unexpected", unexpected);
+            v("notSelected", notSelected);
         }
     };
+};
+
+// Revokes the user id `userId` (its bytes, as listed) of `key` through the key editor, which
+// names it by its hash, exactly (GPGME's revuid gives no reason): with `reason` (the number
+// of gpg's menu: 0 none given, 4 no longer valid) and the lines of `comment`.
+struct RevokeUserId {
+    static constexpr const char *name = "revokeUserId";
+    static constexpr const char *busy = working;
+    struct Request {
+        QString key;
+        QByteArray userId;
+        int reason = 0;
+        QString comment;
+
+        template <typename Visit>
+        void fields(Visit &v)
+        {
+            v("key", key);
+            v("userId", userId);
+            v("reason", reason);
+            v("comment", comment);
+        }
+    };
+    using Reply = RevokeKey::Reply;
 };
 
 // Imports the revocation certificate `certificate`; `imported` are the fingerprints of the keys

@@ -213,8 +213,10 @@ struct RunGpg {
 
 // The key `key` (a fingerprint or id) as the keyring lists it now: with `relist`, the first key
 // of a listing of that pattern, the secret one when `secret`; without, the key that
-// gpgme_get_key finds, in the secret listing when it is there, else in the public one. Its
-// details travel in pieces: a key may have many user ids.
+// gpgme_get_key finds, in the secret listing when it is there, else in the public one. With
+// `certifications`, each user id comes with the certifications gpg checked
+// (GpgUserIdDetails::certifications). The details travel in pieces: a key may have many user
+// ids.
 struct KeyDetails {
     static constexpr const char *name = "keyDetails";
     static constexpr const char *busy = working;
@@ -222,6 +224,7 @@ struct KeyDetails {
         QString key;
         bool relist = false;
         bool secret = false;
+        bool certifications = false;
 
         template <typename Visit>
         void fields(Visit &v)
@@ -229,6 +232,7 @@ struct KeyDetails {
             v("key", key);
             v("relist", relist);
             v("secret", secret);
+            v("certifications", certifications);
         }
     };
     struct Reply : ReplyBase {

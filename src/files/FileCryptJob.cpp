@@ -347,6 +347,9 @@ gpgme_error_t FileCryptJob::verifyOnce(gpgme_ctx_t ctx, Result *result)
     gpgme_verify_result_t verified = err ? nullptr : gpgme_op_verify_result(ctx);
     if (verified && verified->signatures) {
         result->verification = wholeMessageVerification(signerUids.checks(verified->signatures));
+        // What a key fetched for a missing signer is checked against: the file, read where it lies.
+        result->verification.signedData.append(
+            SignedData{{}, mSignature, {}, QFileInfo(mInputPath).absoluteFilePath()});
         return 0;
     }
     GpgME::GpgContext::checkErr(err);
@@ -385,6 +388,7 @@ gpgme_error_t FileCryptJob::decryptOnce(gpgme_ctx_t ctx, Result *result)
     if (gpg_err_code(err) == GPG_ERR_NO_DATA && verified && verified->signatures) {
         result->signedOnly = true;
         result->verification = wholeMessageVerification(signerUids.checks(verified->signatures));
+        result->verification.signedData.append(SignedData{{}, {}, {}, QFileInfo(mInputPath).absoluteFilePath()});
         return 0;
     }
     // Encrypted and signed: the signatures go with the plaintext.

@@ -78,7 +78,8 @@ void showVerified(GpgME::GpgContext *context, const QString &title, const QStrin
                                      QMessageBox::ActionRole);
     box.exec();
     if (importButton && box.clickedButton() == importButton)
-        KeyServerImportDialog::importInBackground(context, nullptr, verdict.missingKeyIds, box.parentWidget());
+        KeyServerImportDialog::importInBackground(context, nullptr, verdict.missingKeyIds, box.parentWidget(),
+                                                  verification.signedData);
 }
 
 }  // namespace

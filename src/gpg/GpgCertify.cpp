@@ -3,6 +3,8 @@
 // editor, apply a stored revocation certificate. The keys are listed and edited in the engine
 // process (EngineCertify.cpp); each change is checked here, on a fresh listing of keyState.
 #include "base/AtExit.h"
+#include "base/DisplayText.h"
+#include "base/GpgColons.h"
 #include "engine/KeyEditOperations.h"
 #include "engine/KeyringOperations.h"
 #include "gpg/GpgContext.h"
@@ -15,6 +17,15 @@ namespace {
 QString firstUserId(const GpgKeyState &state)
 {
     return state.uids.isEmpty() ? QString() : state.uids.first().uid;
+}
+
+// Whether USERID holds a standing certification by SIGNERID; with EXPORTABLEONLY, one that is
+// not local only (gpg replaces a local certification by an exportable one).
+bool certifiedBy(const GpgUserIdState *userId, const QString &signerId, bool exportableOnly)
+{
+    if (!userId || !userId->certifiers.contains(signerId))
+        return false;
+    return !exportableOnly || !userId->localCertifiers.contains(signerId);
 }
 
 }  // namespace
@@ -43,20 +54,20 @@ QList<GpgKeyState> GpgContext::certifyingKeys()
 }
 
 bool GpgContext::certifyUserIds(const QString &signerFpr, const QString &keyFpr,
-                                const QStringList &userIds, bool exportable, QString *reason)
+                                const QList<QByteArray> &userIds, bool exportable, QString *reason)
 {
     return editCertifications(signerFpr, keyFpr, userIds, exportable ? CertifyExportable : CertifyLocal,
                               reason);
 }
 
 bool GpgContext::revokeCertifications(const QString &signerFpr, const QString &keyFpr,
-                                      const QStringList &userIds, QString *reason)
+                                      const QList<QByteArray> &userIds, QString *reason)
 {
     return editCertifications(signerFpr, keyFpr, userIds, RevokeCertification, reason);
 }
 
 bool GpgContext::editCertifications(const QString &signerFpr, const QString &keyFpr,
-                                    const QStringList &userIds, CertificationEdit edit, QString *reason)
+                                    const QList<QByteArray> &userIds, CertificationEdit edit, QString *reason)
 {
     const bool certify = edit != RevokeCertification;
     reason->clear();
@@ -79,17 +90,17 @@ bool GpgContext::editCertifications(const QString &signerFpr, const QString &key
         *reason = tr("No user ID was chosen.");
         return false;
     }
-    for (const QString &uid : userIds) {
-        const GpgUserIdState *state = before.userId(uid);
-        const bool certified = state && state->certifiers.contains(signer.keyId);
+    for (const QByteArray &uid : userIds) {
+        const GpgUserIdState *state = before.userIdWithBytes(uid);
+        const QString shown = displayText(userIdText(uid));
         if (certify && !state)
-            *reason = tr("The key has no user ID \"%1\".").arg(uid);
-        else if (certify && certified)
+            *reason = tr("The key has no user ID \"%1\".").arg(shown);
+        else if (certify && certifiedBy(state, signer.keyId, edit == CertifyExportable))
             *reason = tr("The user ID \"%1\" is already certified by your key %2.")
-                          .arg(uid, beautifyFingerprint(signer.fpr));
-        else if (!certify && !certified)
+                          .arg(shown, beautifyFingerprint(signer.fpr));
+        else if (!certify && !certifiedBy(state, signer.keyId, false))
             *reason = tr("The user ID \"%1\" holds no certification by your key %2 that could be revoked.")
-                          .arg(uid, beautifyFingerprint(signer.fpr));
+                          .arg(shown, beautifyFingerprint(signer.fpr));
         if (!reason->isEmpty())
             return false;
     }
@@ -117,12 +128,9 @@ bool GpgContext::editCertifications(const QString &signerFpr, const QString &key
     // The change counts only when the listing shows it, whatever GPGME reported.
     const GpgKeyState after = keyState(keyFpr);
     QStringList notDone;
-    for (const QString &uid : userIds) {
-        const GpgUserIdState *state = after.userId(uid);
-        const bool certified = state && state->certifiers.contains(signer.keyId);
-        if (certified != certify)
-            notDone << uid;
-    }
+    for (const QByteArray &uid : userIds)
+        if (certifiedBy(after.userIdWithBytes(uid), signer.keyId, edit == CertifyExportable) != certify)
+            notDone << displayText(userIdText(uid));
     if (!err && notDone.isEmpty())
         return true;
     *reason = reply.failureText(certify ? tr("gpg made no certification of: %1").arg(notDone.join(", "))
@@ -148,7 +156,7 @@ bool GpgContext::revokeKey(const QString &fpr, KeyRevocationReason why, const QS
     {
         AtExit forget{[this] { clearPasswordCacheUnlessRemembered(); }};
         const PassphraseSubject subject(this, firstUserId(before), before.fpr);
-        reply = callEngine<Engine::RevokeKey>({before.fpr, int(why), comment});
+        reply = callEngine<Engine::RevokeKey>({before.fpr, int(why), comment, QString()});
         if (gpg_err_code(reply.error) == GPG_ERR_BAD_PASSPHRASE)
             clearPasswordCache();
     }
@@ -188,6 +196,53 @@ QByteArray GpgContext::revocationCertificate(const QByteArray &fileContents)
     QByteArray armour = fileContents.mid(start, stop + end.size() - start);
     armour.append('\n');
     return armour;
+}
+
+GpgKeyDetails GpgContext::revocationTarget(const QByteArray &fileContents, QString *reason)
+{
+    reason->clear();
+    const QByteArray certificate = revocationCertificate(fileContents);
+    const GpgRun shown =
+        certificate.isEmpty() ? GpgRun() : runGpg({"--with-colons", "--show-keys"}, certificate, nullptr);
+    if (shown.lost) {
+        *reason = shown.lostReason;
+        return GpgKeyDetails();
+    }
+    const QList<QList<QByteArray>> revocations = GpgColons::records(shown.out, "rvs");
+    const bool holdsKeys =
+        !GpgColons::records(shown.out, "pub").isEmpty() || !GpgColons::records(shown.out, "sec").isEmpty();
+    if (revocations.isEmpty() || holdsKeys) {
+        *reason = tr("The file holds no revocation certificate.");
+        return GpgKeyDetails();
+    }
+    if (revocations.size() > 1) {
+        *reason = tr("The file holds more than one revocation certificate. Apply them one at a time, "
+                     "each from a file of its own.");
+        return GpgKeyDetails();
+    }
+    // rvs:VALIDITY::ALGORITHM:KEYID:CREATED:...:ISSUER FINGERPRINT:...
+    const QList<QByteArray> &fields = revocations.first();
+    const QString issuerFpr = QString::fromLatin1(fields.value(12)).toUpper();
+    const QString issuerId = QString::fromLatin1(fields.value(4)).toUpper();
+    const QString named = issuerFpr.isEmpty() ? issuerId : issuerFpr;
+    const GpgKeyDetails key = named.isEmpty() ? GpgKeyDetails() : getKeyDetails(named);
+    const bool same = key.found && (issuerFpr.isEmpty() ? key.keyId() == issuerId : key.fpr == issuerFpr);
+    if (!same) {
+        *reason = tr("The certificate revokes the key %1, which is not in your keyring. Nothing was changed.")
+                      .arg(beautifyFingerprint(named));
+        return GpgKeyDetails();
+    }
+    if (fields.value(1) != "!") {
+        *reason = tr("The certificate's signature does not verify against the key %1: it cannot revoke "
+                     "that key. Nothing was changed.")
+                      .arg(beautifyFingerprint(key.fpr));
+        return GpgKeyDetails();
+    }
+    if (key.revoked) {
+        *reason = tr("The key %1 is already revoked.").arg(beautifyFingerprint(key.fpr));
+        return GpgKeyDetails();
+    }
+    return key;
 }
 
 bool GpgContext::importRevocation(const QByteArray &fileContents, QString *revokedFpr, QString *reason)

@@ -53,6 +53,7 @@ GpgContext::GpgContext(FirstListing first)
         qCDebug(lcGpg) << "gpgme_data_t debug on";
 
     connect(this, &GpgContext::keyDBChanged, this, &GpgContext::refreshKeyList);
+    watchKeyring();
     if (first == FirstListing::InBackground)
         listInBackground();
     else
@@ -63,7 +64,8 @@ void GpgContext::listInBackground()
 {
     mLoadingKeys = true;
     const quint64 started = ++mListingsStarted;
-    mEngine->callAsync<Engine::ListKeys>({}, [this, started](const Engine::ListKeys::Reply &reply) {
+    const KeyringStamp stamp = keyringStamp();
+    mEngine->callAsync<Engine::ListKeys>({}, [this, started, stamp](const Engine::ListKeys::Reply &reply) {
         mLoadingKeys = false;
         if (reply.lost)
             qCWarning(lcGpg) << "the first listing of the keyring failed:" << reply.lostReason;
@@ -71,6 +73,7 @@ void GpgContext::listInBackground()
         if (started >= mNewestStored) {
             mNewestStored = started;
             mKeyCache = reply.keys;
+            mListedStamp = stamp;
             ++mListings;
         }
         emit keysLoaded();
@@ -200,11 +203,13 @@ void GpgContext::refreshKeyList()
     // The listing waits in an event loop, where another change may start (and store) a newer
     // listing: an older one that ends after it is stale.
     const quint64 started = ++mListingsStarted;
+    const KeyringStamp stamp = keyringStamp();
     GpgKeyList listed = listKeys();
     if (started < mNewestStored)
         return;
     mNewestStored = started;
     mKeyCache = std::move(listed);
+    mListedStamp = stamp;
     ++mListings;
 }
 
@@ -225,6 +230,11 @@ GpgKey GpgContext::getKeyByFpr(QString fpr)
 }
 
 GpgKeyDetails GpgContext::getKeyDetails(QString id) { return listedDetails({id, false, false}); }
+
+GpgKeyDetails GpgContext::keyDetailsWithCertifications(const QString &id)
+{
+    return listedDetails({id, false, false, true});
+}
 
 GpgKeyDetails GpgContext::relistKeyDetails(const QString &fpr, bool secret)
 {

@@ -13,6 +13,7 @@
 
 #include <memory>
 
+#include "base/DisplayText.h"
 #include "engine/DataFlow.h"
 #include "engine/EngineClient.h"
 #include "engine/EngineGpgme.h"
@@ -26,6 +27,7 @@
 #include "base/SecretBytes.h"
 #include "records/SignatureCheck.h"
 
+class QFileSystemWatcher;
 class QTimer;
 
 namespace GpgME {
@@ -71,6 +73,9 @@ public:
     // the engine lists it now: the secret listing when the keyring holds the secret key, else
     // the public one. Null (found false) when the keyring has no such key.
     GpgKeyDetails getKeyDetails(QString id);
+    // The same with the certifications of each user id, as gpg checks them
+    // (GpgUserIdDetails::certifications): for the key details dialog.
+    GpgKeyDetails keyDetailsWithCertifications(const QString &id);
 
     static gpgme_error_t checkErr(gpgme_error_t err);
     static gpgme_error_t checkErr(gpgme_error_t err, QString comment);
@@ -246,6 +251,10 @@ private:
     GpgKeyDetails listedKey(const QString &fpr, bool secret = false, QString *lost = nullptr);
     // The key an edit starts from, listed afresh; null with WHY said when there is none.
     GpgKeyDetails keyToEdit(const QString &fpr, QString *why);
+    // The user id of the key FPR that gpg's key editor marks primary in its colon listing
+    // ("p"), by its bytes; null when it marks none or gpg could not be run. GPGME lists the
+    // user ids as the keyring stores them, which need not put the primary one first.
+    QByteArray flaggedPrimaryUserId(const QString &fpr);
     // Runs the engine's edit OP (KeyEditOperations.h) of KEY with REQUEST, the passphrase
     // question naming the key.
     template <typename Op>
@@ -264,13 +273,19 @@ public:
     // said nothing, what was not done), and REASON empty when the user cancelled the passphrase
     // question. Every call that ran gpg announces keyDBChanged().
     //
-    // gpg makes an added user id the primary one: unless makePrimary, the user id that was
-    // primary before is made primary again. When that fails, the user id is still added: true,
-    // with REASON saying which user id is primary now.
+    // Which user id gpg makes primary after an add depends on the key (a flagged primary user
+    // id stays so; without one, the newest self-signature wins): the primary flag is set on
+    // the new user id with makePrimary, else on the user id that was primary before, and gpg's
+    // key editor is asked which one is primary then. When that is not the one wanted, the user
+    // id is still added: true, with REASON saying which user id is primary now.
     bool addUserId(const QString &fpr, const QByteArray &userId, bool makePrimary, QString *reason);
     // Refused, without running gpg, for the key's last user id that is neither revoked nor
-    // invalid: a key without one cannot be used.
-    bool revokeUserId(const QString &fpr, const QByteArray &userId, QString *reason);
+    // invalid: a key without one cannot be used. The revocation says WHY, by the number of
+    // gpg's menu (OpenPGP's reasons for a user id: none given, or 0x20, no longer valid), and
+    // COMMENT (its lines, as for revokeKey).
+    enum UserIdRevocationReason { UserIdNoReasonSpecified = 0, UserIdNoLongerValid = 4 };
+    bool revokeUserId(const QString &fpr, const QByteArray &userId, UserIdRevocationReason why,
+                      const QString &comment, QString *reason);
     bool setPrimaryUserId(const QString &fpr, const QByteArray &userId, QString *reason);
     // ALGORITHM as gpg names it ("rsa2048", "rsa3072", "rsa4096", "ed25519", "cv25519"), USAGE
     // one of GPGME_CREATE_SIGN, GPGME_CREATE_ENCR and GPGME_CREATE_AUTH, EXPIRES the moment
@@ -292,16 +307,19 @@ public:
     GpgKeyState keyState(const QString &fprOrId);
     // The keys with a secret part that can certify (not revoked, not expired, able to sign).
     QList<GpgKeyState> certifyingKeys();
-    // Certifies USERIDS (exactly as listed) of the key KEYFPR with the own key SIGNERFPR, local
-    // only (gpg's lsign) unless EXPORTABLE. Refused before any change: no such own key, a user
-    // id the key does not have, a user id already certified by that key.
-    bool certifyUserIds(const QString &signerFpr, const QString &keyFpr, const QStringList &userIds,
+    // Certifies USERIDS (their bytes exactly as listed, GpgUserIdState::bytes) of the key KEYFPR
+    // with the own key SIGNERFPR, local only (gpg's lsign) unless EXPORTABLE. Refused before
+    // any change: no such own key, a user id the key does not have, a user id already
+    // certified by that key (for EXPORTABLE: exportably; a local certification is replaced by
+    // the exportable one).
+    bool certifyUserIds(const QString &signerFpr, const QString &keyFpr, const QList<QByteArray> &userIds,
                         bool exportable, QString *reason);
-    // Revokes the certifications of USERIDS of KEYFPR made by the own key SIGNERFPR. Refused
-    // when one of them holds no standing certification by that key.
+    // Revokes the certifications of USERIDS (their bytes) of KEYFPR made by the own key
+    // SIGNERFPR. Refused when one of them holds no standing certification by that key.
     bool revokeCertifications(const QString &signerFpr, const QString &keyFpr,
-                              const QStringList &userIds, QString *reason);
-    // The reasons of a key revocation, with OpenPGP's codes.
+                              const QList<QByteArray> &userIds, QString *reason);
+    // The reasons of a key revocation, by the numbers of gpg's menu (which writes them as
+    // OpenPGP's codes: compromised 0x02, superseded 0x01, no longer used 0x03).
     enum KeyRevocationReason { NoReasonSpecified = 0, KeyCompromised = 1, KeySuperseded = 2, KeyNoLongerUsed = 3 };
     // Revokes the own key FPR with its key editor's "revkey", giving the reason and COMMENT
     // (its lines, of at most maxRevocationCommentLines; empty lines are left out, as an
@@ -309,10 +327,25 @@ public:
     // signature.
     bool revokeKey(const QString &fpr, KeyRevocationReason why, const QString &comment, QString *reason);
     static constexpr int maxRevocationCommentLines = Engine::maxRevocationCommentLines;
+
+    // One subkey of an own key (GpgKeyCare.cpp), named by its fingerprint: its own expiry
+    // (EXPIRES in seconds since 1970, in the future; 0 for never), and its revocation, for
+    // WHY and with COMMENT as for the whole key. Checked as the other edits are: true only
+    // when the listing shows the subkey so afterwards, and the rest of the key as before.
+    bool setSubkeyExpiry(const QString &fpr, const QString &subkeyFpr, qint64 expires, QString *reason);
+    bool revokeSubkey(const QString &fpr, const QString &subkeyFpr, KeyRevocationReason why,
+                      const QString &comment, QString *reason);
     // The importable certificate in the contents of a stored revocation certificate (as key
     // generation writes it to keydb/openpgp-revocs.d/FPR.rev): the colon that protects its
     // armour from a careless import removed. Empty when the text holds no such armour.
     static QByteArray revocationCertificate(const QByteArray &fileContents);
+    // The key of the keyring that a stored revocation certificate revokes, read from the
+    // certificate itself (gpg --show-keys, which imports nothing), never from its comment text
+    // or its file name: the key its signature names by fingerprint (by key id when it names
+    // none), as listed now, secret part included. Null (found false) with REASON when the text
+    // holds no revocation certificate or several, when the keyring does not have that key, when
+    // the signature does not verify against it, or when the key is revoked already.
+    GpgKeyDetails revocationTarget(const QByteArray &fileContents, QString *reason);
     // Imports a stored revocation certificate; true when a key of the keyring is revoked by it
     // (its fingerprint in REVOKEDFPR).
     bool importRevocation(const QByteArray &fileContents, QString *revokedFpr, QString *reason);
@@ -320,7 +353,7 @@ public:
 private:
     enum CertificationEdit { CertifyLocal, CertifyExportable, RevokeCertification };
     // The certification and its revocation share their checks before and after.
-    bool editCertifications(const QString &signerFpr, const QString &keyFpr, const QStringList &userIds,
+    bool editCertifications(const QString &signerFpr, const QString &keyFpr, const QList<QByteArray> &userIds,
                             CertificationEdit edit, QString *reason);
 
 public:
@@ -329,9 +362,20 @@ public:
     static constexpr int busyIndicationDelayMs = 300;
     bool engineBusy() const { return mBusyShown; }
 
+    // The keyring as it is now, also after gpg changed it outside the program (on the command
+    // line, by another copy of the program; GpgKeyringWatch.cpp): lists it afresh for the key
+    // cache and every receiver of keyDBChanged(), and once more when that listing changed how
+    // a key is valid (a revocation imported), so that the validities are those gpg computes
+    // after the update of its trust database that the first listing ran. F5 ("Refresh") in a
+    // key table asks for it by hand; a change of the keyring file outside the program, some
+    // keyringChangeDelayMs after it, gathering the changes meanwhile. The program's own
+    // listings and changes (which announce themselves) start none.
+    void relistKeyring();
+    static constexpr int keyringChangeDelayMs = 300;
+
 signals:
     // A call of the engine has waited busyIndicationDelayMs for its reply (BUSY true, WHAT says
-    // what runs, see busyText()), or the call that was told so has ended: replied, failed or
+    // what runs: its operation's busy text), or the call that was told so has ended: replied, failed or
     // lost its engine (BUSY false). While a passphrase question of the call is open, it counts as
     // not busy: the question is the user's turn, and the window must look normal.
     void busyChanged(bool busy, const QString &what);
@@ -452,6 +496,27 @@ private:
     quint64 mListingsStarted = 0;
     quint64 mNewestStored = 0;
     void listInBackground();
+
+    // The keyring file watched for changes outside the program (GpgKeyringWatch.cpp). gpg
+    // writes a changed keyring as a new file that replaces the old one, so the watch follows
+    // the file's name, set again after every change; the folder is watched only while the file
+    // does not exist yet (it changes with every gpg run, through the keyring's lock file).
+    struct KeyringStamp {
+        bool exists = false;
+        quint64 device = 0, inode = 0;
+        qint64 size = 0, modifiedNs = 0, changedNs = 0;
+        bool operator==(const KeyringStamp &other) const;
+        bool operator!=(const KeyringStamp &other) const { return !(*this == other); }
+    };
+    static QString keyringPath();
+    static KeyringStamp keyringStamp();
+    void watchKeyring();
+    void keyringChangeSettled();
+    QFileSystemWatcher *mKeyringWatcher = nullptr;
+    QTimer *mKeyringChange = nullptr;
+    // The keyring file as the listing in the cache began: a change that it already saw (the
+    // program's own, announced by keyDBChanged()) needs no listing of its own.
+    KeyringStamp mListedStamp;
 };
 
 template <typename Op>
@@ -468,7 +533,7 @@ template <typename Op>
 typename Op::Reply GpgContext::editInEngine(const GpgKeyDetails &key, typename Op::Request request)
 {
     const GpgUserIdDetails *first = key.firstUserId();
-    const PassphraseSubject subject(this, first ? QString::fromUtf8(first->uid) : QString(), key.fpr);
+    const PassphraseSubject subject(this, first ? userIdText(first->uid) : QString(), key.fpr);
     request.key = key.fpr;
     return callEngine<Op>(request);
 }

@@ -2,7 +2,9 @@
 // check after each edit that gpg really made it. The edits run in the engine process
 // (src/engine/EngineKeyEdits.cpp); the checks read its listings of the key.
 #include <QDateTime>
+#include <QScopeGuard>
 
+#include "base/DisplayText.h"
 #include "base/Logging.h"
 #include "engine/KeyEditOperations.h"
 #include "gpg/GpgContext.h"
@@ -21,6 +23,15 @@ bool expiryIs(qint64 listed, qint64 wanted)
 
 // Key pairs have a few subkeys; a listing with more than this is not read further.
 constexpr int maxKeyParts = 64;
+
+// The subkey of KEY (never the primary key) with this fingerprint, or null.
+const GpgSubkeyDetails *subkeyOf(const GpgKeyDetails &key, const QString &fpr)
+{
+    for (qsizetype i = 1; i < key.subkeys.size() && i <= maxKeyParts; ++i)
+        if (!fpr.isEmpty() && key.subkeys[i].fpr.compare(fpr, Qt::CaseInsensitive) == 0)
+            return &key.subkeys[i];
+    return nullptr;
+}
 
 }  // namespace
 
@@ -211,6 +222,91 @@ bool GpgContext::setOwnerTrust(const QString &fpr, OwnerTrustLevel level, QStrin
     why = tr("gpg did not change the owner trust.");
     if (!reply.said().isEmpty())
         why += "\n" + reply.said();
+    return false;
+}
+
+bool GpgContext::setSubkeyExpiry(const QString &fpr, const QString &subkeyFpr, qint64 expires, QString *reason)
+{
+    QString ignored;
+    QString &why = reason ? *reason : ignored;
+    const GpgKeyDetails key = keyToEdit(fpr, &why);
+    if (key.isNull())
+        return false;
+    const GpgSubkeyDetails *subkey = subkeyOf(key, subkeyFpr);
+    if (!subkey || subkey->revoked) {
+        why = tr("The key has no subkey %1 that could be changed.").arg(subkeyFpr);
+        return false;
+    }
+    if (expires != 0 && expires <= QDateTime::currentSecsSinceEpoch()) {
+        why = tr("The new expiration date must lie in the future.");
+        return false;
+    }
+    const QString subkeyId = subkey->keyId;
+    const Engine::SetSubkeyExpiry::Reply reply =
+        editInEngine<Engine::SetSubkeyExpiry>(key, {QString(), subkey->fpr, expires});
+    clearPasswordCacheUnlessRemembered();
+    emit keyDBChanged();
+    if (reply.lost) {
+        why = reply.lostReason;
+        return false;
+    }
+    if (reply.cancelled())
+        return false;
+
+    const GpgKeyDetails after = listedKey(key.fpr);
+    const GpgSubkeyDetails *changed = subkeyOf(after, subkeyFpr);
+    if (changed && expiryIs(changed->expires, expires) && after.primary()
+        && after.primary()->expires == key.primary()->expires)
+        return true;
+    why = tr("gpg did not change the expiration date of %1.").arg(tr("the subkey %1", "expiry of").arg(subkeyId));
+    if (!reply.said().isEmpty())
+        why += "\n" + reply.said();
+    return false;
+}
+
+bool GpgContext::revokeSubkey(const QString &fpr, const QString &subkeyFpr, KeyRevocationReason why,
+                              const QString &comment, QString *reason)
+{
+    QString ignored;
+    QString &because = reason ? *reason : ignored;
+    because.clear();
+    const auto forget = qScopeGuard([this] { clearPasswordCacheUnlessRemembered(); });
+    const GpgKeyDetails key = keyToEdit(fpr, &because);
+    if (key.isNull())
+        return false;
+    const GpgSubkeyDetails *subkey = subkeyOf(key, subkeyFpr);
+    if (!subkey) {
+        because = tr("The key has no subkey %1.").arg(subkeyFpr);
+        return false;
+    }
+    if (subkey->revoked) {
+        because = tr("The subkey %1 is already revoked.").arg(subkey->keyId);
+        return false;
+    }
+    const Engine::RevokeKey::Reply reply =
+        editInEngine<Engine::RevokeKey>(key, {QString(), int(why), comment, subkey->fpr});
+    if (gpg_err_code(reply.error) == GPG_ERR_BAD_PASSPHRASE)
+        clearPasswordCache();
+    emit keyDBChanged();
+    if (reply.lost) {
+        because = reply.lostReason;
+        return false;
+    }
+    if (reply.cancelled())
+        return false;
+
+    const GpgKeyDetails after = listedKey(key.fpr);
+    const GpgSubkeyDetails *revoked = subkeyOf(after, subkeyFpr);
+    if (revoked && revoked->revoked && !after.revoked)
+        return true;
+    if (reply.notSelected)
+        because = tr("gpg did not select the subkey %1: nothing was changed.").arg(subkey->keyId);
+    else if (!reply.unexpected.isEmpty())
+        because = tr("gpg asked \"%1\", which this program does not answer.").arg(reply.unexpected);
+    else
+        because = tr("gpg did not revoke the subkey %1.").arg(subkey->keyId);
+    if (!reply.said().isEmpty())
+        because += "\n" + reply.said();
     return false;
 }
 

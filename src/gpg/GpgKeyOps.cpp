@@ -4,6 +4,7 @@
 #include <QDebug>
 #include <QMessageBox>
 
+#include "base/DisplayText.h"
 #include "engine/KeyringOperations.h"
 #include "gpg/GpgContext.h"
 
@@ -117,7 +118,7 @@ bool GpgContext::exportSecretKey(QString uid, QByteArray *outBuffer, QString *re
         if (!key.found || !key.secret)
             return false;
         if (const GpgUserIdDetails *first = key.firstUserId())
-            hint = uid + " " + QString::fromUtf8(first->uid);
+            hint = uid + " " + userIdText(first->uid);
     }
     GpgRun run;
     if (!exportSecretBlock(QStringList(), uid, hint, &run, reason))

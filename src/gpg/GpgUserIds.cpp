@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <QScopeGuard>
 
+#include "base/DisplayText.h"
+#include "base/GpgColons.h"
 #include "engine/KeyEditOperations.h"
 #include "gpg/GpgContext.h"
 
@@ -22,14 +24,22 @@ const GpgUserIdDetails *findUserId(const GpgKeyDetails &key, const QByteArray &u
 
 bool usable(const GpgUserIdDetails &uid) { return !uid.revoked && !uid.invalid; }
 
-// gpg lists the primary user id first.
-QByteArray primaryUserId(const GpgKeyDetails &key)
+// The user id that a key editor's colon listing marks primary; null when it marks none.
+QByteArray primaryInEditorListing(const QByteArray &listing)
 {
-    const GpgUserIdDetails *first = key.firstUserId();
-    return first ? first->uid : QByteArray();
+    for (const QList<QByteArray> &fields : GpgColons::records(listing, "uid"))
+        if (fields.value(13).split(',').contains("p"))
+            return GpgColons::unescaped(fields.value(9));
+    return QByteArray();
 }
 
 }  // namespace
+
+QByteArray GpgContext::flaggedPrimaryUserId(const QString &fpr)
+{
+    const GpgRun run = runGpg({"--with-colons", "--edit-key", fpr, "quit"}, QByteArray(), nullptr);
+    return run.finished && run.exitCode == 0 ? primaryInEditorListing(run.out) : QByteArray();
+}
 
 bool GpgContext::addUserId(const QString &fpr, const QByteArray &userId, bool makePrimary, QString *reason)
 {
@@ -39,12 +49,12 @@ bool GpgContext::addUserId(const QString &fpr, const QByteArray &userId, bool ma
     if (before.isNull())
         return false;
     if (findUserId(before, userId)) {
-        *reason = tr("The key already has the user ID %1.").arg(QString::fromUtf8(userId));
+        *reason = tr("The key already has the user ID %1.").arg(displayText(userIdText(userId)));
         return false;
     }
-    const QByteArray previousPrimary = primaryUserId(before);
+    const QByteArray previousPrimary = flaggedPrimaryUserId(before.fpr);
     const Engine::EditReply reply = editInEngine<Engine::AddUserId>(before, {QString(), userId});
-    GpgKeyDetails after = listedKey(fpr);
+    const GpgKeyDetails after = listedKey(fpr);
     const GpgUserIdDetails *added = findUserId(after, userId);
     if (!added || !usable(*added)) {
         *reason = reply.failureText(tr("gpg did not add the user ID."));
@@ -52,14 +62,18 @@ bool GpgContext::addUserId(const QString &fpr, const QByteArray &userId, bool ma
         return false;
     }
 
-    if (!makePrimary && !previousPrimary.isEmpty() && primaryUserId(after) != previousPrimary) {
-        const Engine::EditReply back = editInEngine<Engine::SetPrimaryUserId>(after, {QString(), previousPrimary});
-        after = listedKey(fpr);
-        if (primaryUserId(after) != previousPrimary) {
-            const QString why = back.failureText(tr("gpg did not change the primary user ID."));
-            *reason = tr("The user ID was added and is now the primary one: %1 could not be made "
-                         "primary again.")
-                          .arg(QString::fromUtf8(previousPrimary))
+    const QByteArray wanted = makePrimary ? userId : previousPrimary;
+    if (!wanted.isEmpty()) {
+        const Engine::EditReply flag = editInEngine<Engine::SetPrimaryUserId>(after, {QString(), wanted});
+        const QByteArray primary = flaggedPrimaryUserId(after.fpr);
+        if (primary != wanted) {
+            const QString why = flag.failureText(tr("gpg did not change the primary user ID."));
+            *reason = (makePrimary ? tr("The user ID was added, but it could not be made the primary one: "
+                                        "%1 is.")
+                                         .arg(displayText(userIdText(primary)))
+                                   : tr("The user ID was added and is now the primary one: %1 could not be "
+                                        "made primary again.")
+                                         .arg(displayText(userIdText(previousPrimary))))
                       + (why.isEmpty() ? QString() : "\n" + why);
         }
     }
@@ -67,7 +81,8 @@ bool GpgContext::addUserId(const QString &fpr, const QByteArray &userId, bool ma
     return true;
 }
 
-bool GpgContext::revokeUserId(const QString &fpr, const QByteArray &userId, QString *reason)
+bool GpgContext::revokeUserId(const QString &fpr, const QByteArray &userId, UserIdRevocationReason why,
+                              const QString &comment, QString *reason)
 {
     // One passphrase question serves all steps of the operation.
     const auto forget = qScopeGuard([this] { clearPasswordCacheUnlessRemembered(); });
@@ -76,7 +91,7 @@ bool GpgContext::revokeUserId(const QString &fpr, const QByteArray &userId, QStr
         return false;
     const GpgUserIdDetails *target = findUserId(before, userId);
     if (!target || target->revoked) {
-        *reason = tr("The key has no valid user ID %1.").arg(QString::fromUtf8(userId));
+        *reason = tr("The key has no valid user ID %1.").arg(displayText(userIdText(userId)));
         return false;
     }
     int others = 0;
@@ -84,10 +99,11 @@ bool GpgContext::revokeUserId(const QString &fpr, const QByteArray &userId, QStr
         others += &uid != target && usable(uid);
     if (others == 0) {
         *reason = tr("%1 is the last valid user ID of the key: a key needs one to be used.")
-                      .arg(QString::fromUtf8(userId));
+                      .arg(displayText(userIdText(userId)));
         return false;
     }
-    const Engine::EditReply reply = editInEngine<Engine::RevokeUserId>(before, {QString(), userId});
+    const Engine::RevokeUserId::Reply reply =
+        editInEngine<Engine::RevokeUserId>(before, {QString(), userId, int(why), comment});
     const GpgKeyDetails after = listedKey(fpr);
     const GpgUserIdDetails *revoked = findUserId(after, userId);
     emit keyDBChanged();
@@ -105,12 +121,11 @@ bool GpgContext::setPrimaryUserId(const QString &fpr, const QByteArray &userId, 
     if (before.isNull())
         return false;
     // gpg would sign the same flags again; nothing to do.
-    if (primaryUserId(before) == userId)
+    if (flaggedPrimaryUserId(before.fpr) == userId)
         return true;
     const Engine::EditReply reply = editInEngine<Engine::SetPrimaryUserId>(before, {QString(), userId});
-    const GpgKeyDetails after = listedKey(fpr);
     emit keyDBChanged();
-    if (!after.isNull() && primaryUserId(after) == userId)
+    if (flaggedPrimaryUserId(before.fpr) == userId)
         return true;
     *reason = reply.failureText(tr("gpg did not change the primary user ID."));
     return false;

@@ -15,7 +15,7 @@
 
 namespace {
 
-// A user id's exact text travels with its box; the box shows it cleaned.
+// A user id's bytes travel with its box; the box shows it cleaned.
 constexpr const char *userIdProperty = "sealpadUserId";
 
 }  // namespace
@@ -77,6 +77,8 @@ CertificationDialog::CertificationDialog(Mode mode, const GpgKeyState &key, cons
     layout->addWidget(mButtons);
 
     connect(mSignerBox, &QComboBox::currentIndexChanged, this, &CertificationDialog::fillUserIds);
+    if (mExportable)
+        connect(mExportable, &QRadioButton::toggled, this, &CertificationDialog::fillUserIds);
     fillUserIds();
 }
 
@@ -96,13 +98,17 @@ void CertificationDialog::fillUserIds()
             continue;
         if (mMode == Revoke && !certified)
             continue;
+        const bool localOnly = certified && uid.localCertifiers.contains(signerId);
         QString text = displayText(uid.uid);
         if (mMode == Certify && certified)
-            text += ' ' + tr("(already certified by this key)");
+            text += ' '
+                    + (localOnly ? tr("(certified by this key, local only)") : tr("(already certified by this key)"));
         auto *box = new QCheckBox(text, this);
-        box->setProperty(userIdProperty, uid.uid);
-        // Certifying checks every user id not certified yet; revoking checks none.
-        box->setChecked(mMode == Certify && !certified);
+        box->setProperty(userIdProperty, uid.bytes);
+        // Certifying checks every user id not certified yet, and, for an exportable
+        // certification, those certified locally only (the new one replaces it); revoking
+        // checks none.
+        box->setChecked(mMode == Certify && (!certified || (localOnly && exportable())));
         connect(box, &QCheckBox::toggled, this, &CertificationDialog::updateOk);
         mUserIdLayout->addWidget(box);
         mUserIdBoxes << box;
@@ -120,12 +126,12 @@ void CertificationDialog::updateOk()
 
 QString CertificationDialog::signerFpr() const { return mSignerBox->currentData().toString(); }
 
-QStringList CertificationDialog::userIds() const
+QList<QByteArray> CertificationDialog::userIds() const
 {
-    QStringList ids;
+    QList<QByteArray> ids;
     for (QCheckBox *box : mUserIdBoxes)
         if (box->isChecked())
-            ids << box->property(userIdProperty).toString();
+            ids << box->property(userIdProperty).toByteArray();
     return ids;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDialog>
 #include <QList>
 #include <QString>
@@ -22,7 +23,8 @@ class QVBoxLayout;
 // published). The dialog only asks; the caller runs the operation with what was chosen.
 //
 // Certifying offers the user ids that are neither revoked nor invalid, each marked when the
-// chosen key has certified it already (the operation refuses such a user id and says so).
+// chosen key has certified it already (the operation refuses such a user id and says so,
+// unless the certification there is local only and the new one exportable: that replaces it).
 // Revoking offers, for the chosen own key, the user ids it holds a certification of.
 class CertificationDialog : public QDialog
 {
@@ -37,7 +39,7 @@ public:
                         QWidget *parent = nullptr);
 
     QString signerFpr() const;
-    QStringList userIds() const;  // the checked ones, exactly as listed
+    QList<QByteArray> userIds() const;  // the checked ones, their bytes exactly as listed
     bool exportable() const;
 
 private:

@@ -88,6 +88,12 @@ qint64 ExpiryDialog::noonUtc(const QDate &date)
 
 qint64 ExpiryDialog::expiry() const { return mNever->isChecked() ? 0 : noonUtc(mDate->date()); }
 
+void ExpiryDialog::setSubkeysChoiceShown(bool shown)
+{
+    mSubkeys->setVisible(shown);
+    mSubkeys->setChecked(shown);
+}
+
 bool ExpiryDialog::subkeysToo() const { return mSubkeys->isChecked(); }
 
 PassphraseChangeDialog::PassphraseChangeDialog(const QString &userId, const QString &fingerprint, QWidget *parent)

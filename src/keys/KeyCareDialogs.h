@@ -32,6 +32,8 @@ public:
     // is the chosen one in every time zone within eleven hours of UTC.
     qint64 expiry() const;
     bool subkeysToo() const;
+    // Whether the dialog offers to extend the subkeys too; not for the expiry of a subkey.
+    void setSubkeysChoiceShown(bool shown);
     static qint64 noonUtc(const QDate &date);
 
 private:

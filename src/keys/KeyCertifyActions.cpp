@@ -1,9 +1,12 @@
 #include "keys/KeyCertifyActions.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSettings>
 
 #include "base/AppPaths.h"
@@ -52,8 +55,8 @@ KeyCertifyActions::KeyCertifyActions(GpgME::GpgContext *ctx, KeyList *keyList, Q
         {&mImportRevocationAct, tr("Import Revocation Certificate..."),
          tr("Revoke a key with its stored revocation certificate"),
          &KeyCertifyActions::importRevocationCertificate},
-        {&mPublishAct, tr("Publish on Keyserver"), tr("Send the selected public keys to the default keyserver"),
-         &KeyCertifyActions::publishSelectedKeys},
+        {&mPublishAct, tr("Publish Selected Keys on Keyserver"),
+         tr("Send the selected public keys to the default keyserver"), &KeyCertifyActions::publishSelectedKeys},
         {&mRefreshAct, tr("Refresh from Keyserver"),
          tr("Fetch the selected keys again from the default keyserver"), &KeyCertifyActions::refreshSelectedKeys},
     };
@@ -191,24 +194,61 @@ void KeyCertifyActions::revokeKey()
     offerPublishing(key.keyId);
 }
 
+QString KeyCertifyActions::revocationFolder() const
+{
+    // The keyring's own openpgp-revocs.d holds a certificate for every own key: a dialog that
+    // opened there would offer them first.
+    const QString keydb = QDir(AppPaths::keydbDir()).absolutePath();
+    const QString last = QDir(mLastRevocationFolder).absolutePath();
+    const bool inKeyring = last == keydb || last.startsWith(keydb + '/');
+    return !mLastRevocationFolder.isEmpty() && !inKeyring && QFileInfo(last).isDir() ? last : QDir::homePath();
+}
+
+bool KeyCertifyActions::confirmRevocation(const QString &title, const GpgKeyDetails &key)
+{
+    const GpgUserIdDetails *uid = key.firstUserId();
+    QString owner = uid ? displayText(uid->name) : QString();
+    if (uid && !uid->email.isEmpty())
+        owner += " <" + displayText(uid->email) + ">";
+    const QString fingerprint = GpgME::GpgContext::beautifyFingerprint(key.fpr);
+    const QString text =
+        key.secret ? tr("This is YOUR key: %1\nFingerprint: %2\n\nThe revocation certificate revokes your own "
+                        "key for good: nobody can encrypt to it any more, others stop trusting its "
+                        "signatures once they learn of the revocation, and this cannot be undone. Apply "
+                        "it only when the key is lost or has fallen into other hands.\n\nRevoke your key?")
+                         .arg(owner, fingerprint)
+                   : tr("The revocation certificate revokes the key of %1\nFingerprint: %2\n\nfor good; this "
+                        "cannot be undone. Apply it?")
+                         .arg(owner, fingerprint);
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Yes | QMessageBox::Cancel, mWindow);
+    box.setTextFormat(Qt::PlainText);
+    box.button(QMessageBox::Yes)->setText(key.secret ? tr("Revoke My Key") : tr("Revoke Key"));
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.setEscapeButton(QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Yes;
+}
+
 void KeyCertifyActions::importRevocationCertificate()
 {
     const QString title = tr("Import Revocation Certificate");
     const QString fileName = QFileDialog::getOpenFileName(
-        mWindow, title, AppPaths::keydbDir() + QStringLiteral("/openpgp-revocs.d"),
+        mWindow, title, revocationFolder(),
         tr("Revocation certificates") + " (*.rev *.asc);;" + tr("All Files") + " (*)");
     if (fileName.isEmpty())
         return;
+    mLastRevocationFolder = QFileInfo(fileName).absolutePath();
     QByteArray contents;
     if (!readKeyFile(fileName, &contents, mWindow))
         return;
-    const int answer = QMessageBox::warning(
-        mWindow, title,
-        tr("Applying the revocation certificate %1 revokes its key for good. Apply it?").arg(fileName),
-        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-    if (answer != QMessageBox::Yes)
+    QString reason;
+    const GpgKeyDetails key = mCtx->revocationTarget(contents, &reason);
+    if (key.isNull()) {
+        showFailure(title, tr("No key was revoked.\n%1").arg(reason));
         return;
-    QString revokedFpr, reason;
+    }
+    if (!confirmRevocation(title, key))
+        return;
+    QString revokedFpr;
     if (!mCtx->importRevocation(contents, &revokedFpr, &reason)) {
         showFailure(title, tr("No key was revoked.\n%1").arg(reason));
         return;
@@ -234,10 +274,37 @@ void KeyCertifyActions::offerPublishing(const QString &id)
 
 void KeyCertifyActions::publishSelectedKeys()
 {
+    const QString title = tr("Publish on Keyserver");
     const QStringList ids = mKeyList->getSelected();
     if (ids.isEmpty()) {
-        showPlain(mWindow, QMessageBox::Information, tr("Publish on Keyserver"), tr("Select a key in the table first."));
+        showPlain(mWindow, QMessageBox::Information, title, tr("Select a key in the table first."));
         return;
+    }
+    QSettings settings;
+    const QString keyServer = Settings::defaultKeyServerInDialogs.read(settings);
+    // Without a keyserver there is nothing to ask: publishKeys says so.
+    if (!keyServer.trimmed().isEmpty()) {
+        QStringList keys;
+        for (const QString &id : ids.mid(0, maxKeysNamed)) {
+            const GpgKey key = mCtx->getKeyById(id);
+            QString owner = displayText(key.name);
+            if (!key.email.isEmpty())
+                owner += " <" + displayText(key.email) + ">";
+            keys << owner + "\n    " + GpgME::GpgContext::beautifyFingerprint(key.fpr.isEmpty() ? id : key.fpr);
+        }
+        if (ids.size() > maxKeysNamed)
+            keys << tr("and %n more key(s)", nullptr, int(ids.size() - maxKeysNamed));
+        QMessageBox box(QMessageBox::Question, title,
+                        tr("Publish on the keyserver %1:\n\n%2\n\nEveryone can find a published key there, and "
+                           "a keyserver keeps what it receives: it cannot be taken back. Publish now?")
+                            .arg(keyServer, keys.join('\n')),
+                        QMessageBox::Yes | QMessageBox::Cancel, mWindow);
+        box.setTextFormat(Qt::PlainText);
+        box.button(QMessageBox::Yes)->setText(tr("Publish"));
+        box.setDefaultButton(QMessageBox::Cancel);
+        box.setEscapeButton(QMessageBox::Cancel);
+        if (box.exec() != QMessageBox::Yes)
+            return;
     }
     publishKeys(ids);
 }

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <QStringList>
 
 class QAction;
 class QMenu;
 class QWidget;
 class KeyList;
+struct GpgKeyDetails;
 
 namespace GpgME {
 class GpgContext;
@@ -38,6 +40,7 @@ public:
     void revokeCertification();
     void revokeKey();
     void importRevocationCertificate();
+    // Asks first, naming the selected keys and the default keyserver; Cancel is the default.
     void publishSelectedKeys();
     void refreshSelectedKeys();
     // Sends the public keys with these ids to the default keyserver; the reply is shown.
@@ -52,6 +55,14 @@ private:
     void showFailure(const QString &title, const QString &text);
     // Asks whether to publish the key just revoked, and does.
     void offerPublishing(const QString &id);
+    // Where the revocation certificate's file dialog opens: the folder of the last one chosen,
+    // else the user's home folder; never the keyring's folder, which holds a certificate for
+    // every own key.
+    QString revocationFolder() const;
+    // Asks whether the revocation certificate may revoke KEY (the key it names), naming it by
+    // its first user id and fingerprint; an own key is called so in words that stop the user.
+    // Cancel is the default.
+    bool confirmRevocation(const QString &title, const GpgKeyDetails &key);
 
     GpgME::GpgContext *mCtx;
     KeyList *mKeyList;
@@ -62,4 +73,7 @@ private:
     QAction *mImportRevocationAct = nullptr;
     QAction *mPublishAct = nullptr;
     QAction *mRefreshAct = nullptr;
+    QString mLastRevocationFolder;  // in this session
+    // The question before publishing names this many keys, and counts the rest.
+    static constexpr int maxKeysNamed = 10;
 };

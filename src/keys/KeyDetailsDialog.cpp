@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "base/DisplayDate.h"
@@ -22,6 +23,7 @@
 #include "keys/KeyFileName.h"
 #include "keys/KeyFileWriter.h"
 #include "keys/KeyPartTexts.h"
+#include "keys/SubkeyCare.h"
 
 namespace {
 
@@ -32,6 +34,15 @@ QLabel *plainLabel(const QString &text, bool selectable)
     label->setTextFormat(Qt::PlainText);
     if (selectable)
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+QLabel *boldLabel(const QString &text, bool selectable)
+{
+    QLabel *label = plainLabel(text, selectable);
+    QFont font = label->font();
+    font.setWeight(QFont::Bold);
+    label->setFont(font);
     return label;
 }
 
@@ -47,7 +58,34 @@ QString keyDate(long int seconds)
 }  // namespace
 
 KeyDetailsDialog::KeyDetailsDialog(GpgME::GpgContext *ctx, const GpgKeyDetails &key, QWidget *parent)
-    : QDialog(parent), mCtx(ctx)
+    : QDialog(parent), mCtx(ctx), mFpr(key.fpr)
+{
+    mLayout = new QVBoxLayout;
+    auto *buttonBox = new QDialogButtonBox(QDialogButtonBox::Close);
+    connect(buttonBox, &QDialogButtonBox::rejected, this, &KeyDetailsDialog::reject);
+    mLayout->addWidget(buttonBox);
+    setLayout(mLayout);
+    setWindowTitle(tr("Key Details"));
+    setModal(true);
+
+    // The certifications come with a listing of their own; the key as the caller listed it
+    // stands in when that fails.
+    const GpgKeyDetails listed = mCtx->keyDetailsWithCertifications(mFpr);
+    showKey(listed.isNull() ? key : listed);
+    // A change of the key made from here, or anywhere else, is shown once it is made.
+    mRelist = new QTimer(this);
+    mRelist->setSingleShot(true);
+    mRelist->setInterval(0);
+    connect(mRelist, &QTimer::timeout, this, [this] {
+        const GpgKeyDetails now = mCtx->keyDetailsWithCertifications(mFpr);
+        if (!now.isNull())
+            showKey(now);
+    });
+    connect(mCtx, &GpgME::GpgContext::keyDBChanged, mRelist, qOverload<>(&QTimer::start));
+    exec();
+}
+
+void KeyDetailsDialog::showKey(const GpgKeyDetails &key)
 {
     const GpgSubkeyDetails *primary = key.primary();
     const GpgSubkeyDetails *subkey = key.subkeys.size() > 1 ? &key.subkeys.at(1) : nullptr;
@@ -117,7 +155,9 @@ KeyDetailsDialog::KeyDetailsDialog(GpgME::GpgContext *ctx, const GpgKeyDetails &
     hboxFP->addWidget(copyFingerprintButton);
     fingerprintBox->setLayout(hboxFP);
 
-    auto *mvbox = new QVBoxLayout;
+    auto *content = new QWidget;
+    auto *mvbox = new QVBoxLayout(content);
+    mvbox->setContentsMargins(0, 0, 0, 0);
     mvbox->addWidget(ownerBox);
     mvbox->addWidget(keyBox);
     mvbox->addWidget(fingerprintBox);
@@ -131,24 +171,22 @@ KeyDetailsDialog::KeyDetailsDialog(GpgME::GpgContext *ctx, const GpgKeyDetails &
         int row = 0;
         for (; row < maxPartsShown && row < key.uids.size(); ++row) {
             const GpgUserIdDetails &uid = key.uids.at(row);
-            grid->addWidget(plainLabel(displayText(QString::fromUtf8(uid.uid)), true), row, 0);
+            grid->addWidget(plainLabel(displayText(userIdText(uid.uid)), true), row, 0);
             grid->addWidget(plainLabel(KeyPartTexts::userIdState(key, uid), false), row, 1);
         }
         userIdBox->setLayout(grid);
         mvbox->addWidget(userIdBox);
+        mvbox->addWidget(certificationsBox(key));
     }
     if (subkey) {
+        // The primary key's secret part signs the subkey's new date or its revocation.
+        const bool ownKey = key.secret && primary && primary->secret && !key.revoked;
         auto *subkeyBox = new QGroupBox(tr("Subkeys"));
         auto *grid = new QGridLayout;
         const QStringList headers{tr("Key ID"), tr("Algorithm"), tr("Usage"), tr("Created"), tr("Expires"),
                                   tr("State")};
-        for (int column = 0; column < headers.size(); ++column) {
-            QLabel *header = plainLabel(headers.at(column), false);
-            QFont font = header->font();
-            font.setWeight(QFont::Bold);
-            header->setFont(font);
-            grid->addWidget(header, 0, column);
-        }
+        for (int column = 0; column < headers.size(); ++column)
+            grid->addWidget(boldLabel(headers.at(column), false), 0, column);
         int row = 1;
         for (; row <= maxPartsShown && row < key.subkeys.size(); ++row) {
             const GpgSubkeyDetails &sub = key.subkeys.at(row);
@@ -158,6 +196,25 @@ KeyDetailsDialog::KeyDetailsDialog(GpgME::GpgContext *ctx, const GpgKeyDetails &
                 sub.expires ? DisplayDate::tableDate(sub.expires) : tr("Never"), KeyPartTexts::subkeyState(sub)};
             for (int column = 0; column < values.size(); ++column)
                 grid->addWidget(plainLabel(values.at(column), column == 0), row, column);
+            // An own key's subkey gets another date or is revoked here; the dialog then shows
+            // the key as it is afterwards.
+            if (!ownKey || sub.revoked)
+                continue;
+            const QString fpr = sub.fpr;
+            auto *expiry = new QPushButton(tr("Change Expiry..."));
+            expiry->setObjectName("changeSubkeyExpiry");
+            expiry->setToolTip(tr("Change when the subkey %1 expires").arg(sub.keyId));
+            connect(expiry, &QPushButton::clicked, this, [this, key, fpr] {
+                SubkeyCare::changeExpiry(mCtx, key, fpr, this);
+            });
+            grid->addWidget(expiry, row, int(values.size()));
+            auto *revoke = new QPushButton(tr("Revoke..."));
+            revoke->setObjectName("revokeSubkey");
+            revoke->setToolTip(tr("Revoke the subkey %1").arg(sub.keyId));
+            connect(revoke, &QPushButton::clicked, this, [this, key, fpr, sub] {
+                SubkeyCare::revoke(mCtx, key, {{fpr.toLatin1(), KeyPartTexts::subkeyChoice(sub)}}, this);
+            });
+            grid->addWidget(revoke, row, int(values.size()) + 1);
         }
         subkeyBox->setLayout(grid);
         mvbox->addWidget(subkeyBox);
@@ -176,7 +233,7 @@ KeyDetailsDialog::KeyDetailsDialog(GpgME::GpgContext *ctx, const GpgKeyDetails &
     // An own key that expires soon says so, with what to do.
     if (key.secret && primary && !key.expired && !key.revoked
         && KeyExpiryHint::due(qint64(primary->expires), QDateTime::currentSecsSinceEpoch())) {
-        auto *hint = plainLabel(KeyExpiryHint::text(firstUid ? QString::fromUtf8(firstUid->uid) : QString(),
+        auto *hint = plainLabel(KeyExpiryHint::text(firstUid ? userIdText(firstUid->uid) : QString(),
                                                     qint64(primary->expires))
                                     + "\n" + tr("Extend it with \"Change Expiration Date...\" in the key manager."),
                                 false);
@@ -199,14 +256,59 @@ KeyDetailsDialog::KeyDetailsDialog(GpgME::GpgContext *ctx, const GpgKeyDetails &
         mvbox->addLayout(expBox);
     }
 
-    auto *buttonBox = new QDialogButtonBox(QDialogButtonBox::Close);
-    connect(buttonBox, &QDialogButtonBox::rejected, this, &KeyDetailsDialog::reject);
-    mvbox->addWidget(buttonBox);
+    // The content of before goes once the events that may come from its buttons are done.
+    if (mContent) {
+        mContent->hide();
+        mContent->deleteLater();
+    }
+    mContent = content;
+    mLayout->insertWidget(0, content);
+}
 
-    setLayout(mvbox);
-    setWindowTitle(tr("Key Details"));
-    setModal(true);
-    exec();
+QGroupBox *KeyDetailsDialog::certificationsBox(const GpgKeyDetails &key)
+{
+    // Under each user id the certifications of other keys, as gpg checked them: who, when,
+    // whether they leave this keyring, and whether they stand.
+    auto *box = new QGroupBox(tr("Certifications"));
+    box->setObjectName("certifications");
+    auto *grid = new QGridLayout(box);
+    const int shownUids = int(qMin<qsizetype>(maxPartsShown, key.uids.size()));
+    bool any = false;
+    for (int i = 0; i < shownUids; ++i)
+        any = any || !key.uids.at(i).certifications.isEmpty();
+    if (!any) {
+        grid->addWidget(plainLabel(tr("No other key has certified a user ID of this key."), false), 0, 0);
+        return box;
+    }
+    const QStringList headers{tr("Certified by"), tr("Key ID"), tr("Created"), tr("Kind"), tr("State")};
+    for (int column = 0; column < headers.size(); ++column)
+        grid->addWidget(boldLabel(headers.at(column), false), 0, column);
+    int row = 1;
+    for (int i = 0; i < shownUids; ++i) {
+        const GpgUserIdDetails &uid = key.uids.at(i);
+        grid->addWidget(boldLabel(displayText(userIdText(uid.uid)), true), row++, 0, 1, int(headers.size()));
+        if (uid.certifications.isEmpty()) {
+            grid->addWidget(plainLabel(tr("No other key has certified this user ID."), false), row++, 0, 1,
+                            int(headers.size()));
+            continue;
+        }
+        for (int n = 0; n < uid.certifications.size(); ++n) {
+            if (n == maxPartsShown) {
+                grid->addWidget(plainLabel(tr("and %n more", nullptr, int(uid.certifications.size()) - n), false),
+                                row++, 0, 1, int(headers.size()));
+                break;
+            }
+            const GpgCertificationDetails &certification = uid.certifications.at(n);
+            const QStringList values{KeyPartTexts::certifier(certification), certification.signerKeyId,
+                                     DisplayDate::tableDate(certification.created),
+                                     KeyPartTexts::certificationKind(certification),
+                                     KeyPartTexts::certificationState(certification)};
+            for (int column = 0; column < values.size(); ++column)
+                grid->addWidget(plainLabel(values.at(column), column < 2), row, column);
+            ++row;
+        }
+    }
+    return box;
 }
 
 QString KeyDetailsDialog::beautifyFingerprint(QString fingerprint)

@@ -5,15 +5,22 @@
 
 #include "records/GpgKeyDetails.h"
 
+class QGroupBox;
 class QLabel;
+class QTimer;
+class QVBoxLayout;
 
 namespace GpgME {
 class GpgContext;
 }
 
 // Everything about one key: owner, technical data, fingerprint with a copy button, every user id
-// with its state (valid, revoked, expired), every subkey (id, algorithm and size, usage,
-// created, expires, state) and, for a key with a secret part, the export of the private key.
+// with its state (valid, revoked, expired) and the certifications other keys made of it (who,
+// when, exportable or local, and whether each stands, as gpg checked it), every subkey (id,
+// algorithm and size, usage, created, expires, state) and, for a key with a secret part, the
+// export of the private key. The subkeys of an own key can be given another expiration date
+// or revoked from here (SubkeyCare). The dialog shows the key as the keyring holds it: after
+// every change of the keyring, its own and any other, it lists the key again.
 // Runs modally inside its constructor; callers only construct it.
 class KeyDetailsDialog : public QDialog
 {
@@ -41,7 +48,15 @@ private slots:
     void exportPrivateKey();
 
 private:
+    // Fills the dialog with KEY, in place of what it showed before.
+    void showKey(const GpgKeyDetails &key);
+    QGroupBox *certificationsBox(const GpgKeyDetails &key);
+
     GpgME::GpgContext *mCtx;
+    QString mFpr;
+    QVBoxLayout *mLayout = nullptr;
+    QWidget *mContent = nullptr;
+    QTimer *mRelist = nullptr;
     QString keyid;
     QLabel *fingerPrintVarLabel = nullptr;
     QString mExportedFile;

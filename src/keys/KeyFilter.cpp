@@ -27,7 +27,9 @@ KeyFilter::KeyFilter(const QString &typed)
     mCompactHex = hexDigits(compact);
 }
 
-bool KeyFilter::matches(const QString &name, const QString &email, const QString &id, const QString &fpr) const
+bool KeyFilter::matches(const QString &name, const QString &email, const QString &id, const QString &fpr,
+                        const QString &otherUserIds, const QString &subkeyIds) const
 {
-    return matchesFields([&] { return name; }, [&] { return email; }, [&] { return id; }, [&] { return fpr; });
+    return matchesFields([&] { return name; }, [&] { return email; }, [&] { return id; }, [&] { return fpr; },
+                         [&] { return otherUserIds; }, [&] { return subkeyIds; });
 }

@@ -114,6 +114,16 @@ KeyList::KeyList(GpgME::GpgContext *ctx, QWidget *parent) : QWidget(parent), mCt
     connect(mFindAction, &QAction::triggered, this, &KeyList::focusFilter);
     addAction(mFindAction);
 
+    // F5 lists the keyring again, for keys changed outside the program that its watch of the
+    // keyring has not seen yet.
+    mRefreshAction = new QAction(tr("Refresh"), this);
+    mRefreshAction->setObjectName("refreshKeysAction");
+    mRefreshAction->setToolTip(tr("Read the keyring again, with the changes made outside sealpad"));
+    mRefreshAction->setShortcut(QKeySequence(Qt::Key_F5));
+    mRefreshAction->setShortcutContext(Qt::WindowShortcut);
+    connect(mRefreshAction, &QAction::triggered, mCtx, &GpgME::GpgContext::relistKeyring);
+    addAction(mRefreshAction);
+
     connect(mCtx, &GpgME::GpgContext::keyDBChanged, this, &KeyList::refresh);
     setAcceptDrops(true);
     refresh();

@@ -32,11 +32,11 @@ class GpgContext;
 // the table is replaced by "Loading keys...".
 //
 // Above the table a filter line keeps the rows whose name, e-mail, key id or fingerprint hold
-// the typed text (KeyFilter); hidden rows keep their check marks and still count as checked,
-// but never as selected; rows that stay shown keep their selection. Escape in the filter line
-// clears it (and only when it holds text, so that Escape still closes a dialog); Down and
-// Return move to the table. findAction() (Ctrl+F) focuses the filter line, showing the dock the
-// list sits in.
+// the typed text, or one of the key's other user ids or subkeys does (KeyFilter); hidden rows
+// keep their check marks and still count as checked, but never as selected; rows that stay
+// shown keep their selection. Escape in the filter line clears it (and only when it holds
+// text, so that Escape still closes a dialog); Down and Return move to the table.
+// findAction() (Ctrl+F) focuses the filter line, showing the dock the list sits in.
 //
 // The table takes the keyboard focus when clicked, so keys pressed there never reach a window's
 // editor: the arrows move the current row, Space toggles its check box, Enter and a double click
@@ -109,6 +109,10 @@ public:
     // Works while the list is visible; a window that shows the list in a dock adds the action
     // to itself too, so that it brings back a closed dock.
     QAction *findAction() const { return mFindAction; }
+    // F5, "Refresh": lists the keyring afresh for every table (GpgContext::relistKeyring), for a
+    // change made outside the program. Works while the list is visible; a window adds it to
+    // its menu or to itself as it does the find action.
+    QAction *refreshAction() const { return mRefreshAction; }
     // Where the columns the user hides are remembered; applies what is stored there now.
     // Without it hidden columns last as long as the list.
     void setColumnsSetting(const Settings::Key<QStringList> &setting);
@@ -163,6 +167,7 @@ private:
     QLabel *mLoadingLabel;
     QMenu *popupMenu;
     QAction *mFindAction;
+    QAction *mRefreshAction;
     const Settings::Key<QStringList> *mColumnsSetting = nullptr;
     std::function<QWidget *()> mFocusNeighbour;
 };

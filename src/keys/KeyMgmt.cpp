@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
@@ -31,9 +32,12 @@
 #include "keys/KeyGenDialog.h"
 #include "keys/KeyImportDetailDialog.h"
 #include "keys/KeyList.h"
+#include "keys/KeyPartTexts.h"
 #include "keys/KeyReports.h"
 #include "keys/KeyServerImportDialog.h"
 #include "keys/OwnKeyQuestion.h"
+#include "keys/RevokeKeyDialog.h"
+#include "keys/SubkeyCare.h"
 #include "keys/UserIdDialogs.h"
 
 KeyMgmt::KeyMgmt(GpgME::GpgContext *ctx, QWidget *parent) : QMainWindow(parent), mCtx(ctx)
@@ -81,6 +85,8 @@ KeyMgmt::KeyMgmt(GpgME::GpgContext *ctx, QWidget *parent) : QMainWindow(parent),
     connect(mKeyList, &KeyList::selectionChanged, this, &KeyMgmt::updateKeyCareActions);
     updateKeyCareActions();
     for (QAction *action : {addUserIdAct, revokeUserIdAct, setPrimaryUserIdAct, addSubkeyAct})
+        mKeyList->addMenuAction(action);
+    for (QAction *action : {changeSubkeyExpiryAct, revokeSubkeyAct})
         mKeyList->addMenuAction(action);
 
     // Certification, revocation, publishing and refreshing. The key manager's checks serve
@@ -191,6 +197,14 @@ void KeyMgmt::createActions()
     addSubkeyAct->setObjectName("addSubkeyAct");
     addSubkeyAct->setToolTip(tr("Add a key for signing, encryption or authentication to your selected key"));
     connect(addSubkeyAct, &QAction::triggered, this, &KeyMgmt::addSubkey);
+    changeSubkeyExpiryAct = new QAction(tr("Change Subkey Expiration Date..."), this);
+    changeSubkeyExpiryAct->setObjectName("changeSubkeyExpiryAct");
+    changeSubkeyExpiryAct->setToolTip(tr("Change when a subkey of your selected key expires"));
+    connect(changeSubkeyExpiryAct, &QAction::triggered, this, &KeyMgmt::changeSubkeyExpiry);
+    revokeSubkeyAct = new QAction(tr("Revoke Subkey..."), this);
+    revokeSubkeyAct->setObjectName("revokeSubkeyAct");
+    revokeSubkeyAct->setToolTip(tr("Revoke a subkey of your selected key, for example one that was compromised"));
+    connect(revokeSubkeyAct, &QAction::triggered, this, &KeyMgmt::revokeSubkey);
 }
 
 void KeyMgmt::createMenus()
@@ -209,10 +223,12 @@ void KeyMgmt::createMenus()
     keyMenu->addSeparator();
     keyMenu->addAction(deleteCheckedKeysAct);
     keyMenu->addAction(generateKeyDialogAct);
+    keyMenu->addAction(mKeyList->refreshAction());
     keyMenu->addSeparator();
     keyMenu->addActions({changeExpiryAct, changePassphraseAct, setOwnerTrustAct});
     keyMenu->addSeparator();
     keyMenu->addActions({addUserIdAct, revokeUserIdAct, setPrimaryUserIdAct, addSubkeyAct});
+    keyMenu->addActions({changeSubkeyExpiryAct, revokeSubkeyAct});
 }
 
 void KeyMgmt::createToolBars()
@@ -322,14 +338,49 @@ void KeyMgmt::deleteCheckedKeys()
     deleteKeysWithWarning(&ids);
 }
 
-void KeyMgmt::deleteKeysWithWarning(QStringList *uidList)
+bool KeyMgmt::confirmOwnKeyDeletion(const GpgKeyDetails &key)
 {
-    if (uidList->isEmpty())
-        return;
+    const GpgUserIdDetails *uid = key.firstUserId();
+    QString owner = uid ? displayText(uid->name) : key.keyId();
+    if (uid && !uid->email.isEmpty())
+        owner += " <" + displayText(uid->email) + ">";
+    const QString question =
+        tr("%1 is one of YOUR keys: its secret key is in your keyring.\nFingerprint: %2\n\nDeleting it "
+           "deletes the secret key too. Without a backup the key is lost for good, and so is everything "
+           "encrypted to it: nobody can decrypt those messages and files any more, not even you.\n\n"
+           "Export a backup first, or delete the key?")
+            .arg(owner, GpgME::GpgContext::beautifyFingerprint(key.fpr));
+    QString backupWritten;
+    for (;;) {
+        QMessageBox box(QMessageBox::Warning, tr("Delete Your Own Key"),
+                        backupWritten.isEmpty() ? question
+                                                : tr("A backup of the key was written to %1.").arg(backupWritten)
+                                                      + "\n\n" + question,
+                        QMessageBox::NoButton, this);
+        box.setTextFormat(Qt::PlainText);
+        QPushButton *backup = box.addButton(tr("Export Backup..."), QMessageBox::ActionRole);
+        QPushButton *remove = box.addButton(tr("Delete Key"), QMessageBox::DestructiveRole);
+        QPushButton *cancel = box.addButton(QMessageBox::Cancel);
+        box.setDefaultButton(cancel);
+        box.setEscapeButton(cancel);
+        box.exec();
+        if (box.clickedButton() == remove)
+            return true;
+        if (box.clickedButton() != backup)
+            return false;
+        const QString path = KeyDetailsDialog::exportPrivateKeyToFile(mCtx, key.keyId(), this);
+        if (!path.isEmpty()) {
+            backupWritten = path;
+            reportPrivateKeyExport(key.keyId(), path);
+        }
+    }
+}
 
+bool KeyMgmt::confirmDeletion(const QStringList &ids)
+{
     // User ids come from other people's keys: they are shown as typed, never read as markup.
     QString keynames;
-    for (const QString &id : *uidList) {
+    for (const QString &id : ids) {
         const GpgKeyDetails key = mCtx->getKeyDetails(id);
         if (const GpgUserIdDetails *uid = key.firstUserId()) {
             keynames.append(displayHtml(uid->name));
@@ -346,8 +397,27 @@ void KeyMgmt::deleteKeysWithWarning(QStringList *uidList)
         tr("<b>Are you sure that you want to delete the following keys?</b><br/><br/>") + keynames
             + tr("<br/>The action cannot be undone."),
         QMessageBox::No | QMessageBox::Yes);
-    if (ret != QMessageBox::Yes)
+    return ret == QMessageBox::Yes;
+}
+
+void KeyMgmt::deleteKeysWithWarning(QStringList *uidList)
+{
+    if (uidList->isEmpty())
         return;
+
+    // A key of the user's own gets a question of its own, which offers a backup first; the
+    // others are listed in one warning. An answer other than delete deletes nothing.
+    QStringList others;
+    for (const QString &id : *uidList) {
+        const GpgKeyDetails key = mCtx->getKeyDetails(id);
+        if (!key.secret)
+            others << id;
+        else if (!confirmOwnKeyDeletion(key))
+            return;
+    }
+    if (!others.isEmpty() && !confirmDeletion(others))
+        return;
+
     QHash<QString, QString> owners;
     for (const QString &id : *uidList)
         owners.insert(id, KeyReports::owner(mCtx->getKeyById(id), id));
@@ -435,6 +505,8 @@ void KeyMgmt::updateKeyCareActions()
     setOwnerTrustAct->setEnabled(one);
     for (QAction *userIds : {addUserIdAct, revokeUserIdAct, setPrimaryUserIdAct, addSubkeyAct})
         userIds->setEnabled(one && key.privkey && !key.revoked);
+    for (QAction *subkeys : {changeSubkeyExpiryAct, revokeSubkeyAct})
+        subkeys->setEnabled(one && key.privkey && !key.revoked && !key.subkeyIds.isEmpty());
 }
 
 namespace {
@@ -526,11 +598,7 @@ GpgKeyDetails selectedOwnKey(GpgME::GpgContext *ctx, KeyList *list, QWidget *par
     return key;
 }
 
-// The key as a dialog names it: its first user id, cleaned for display, and its id.
-QString keyShown(const GpgKeyDetails &key)
-{
-    return displayText(QString::fromUtf8(key.uids.first().uid)) + " (" + key.keyId() + ")";
-}
+QString keyShown(const GpgKeyDetails &key) { return KeyPartTexts::keyShown(key); }
 
 // The user ids that are neither revoked nor invalid, as listed and as shown; the primary one
 // (listed first) left out when withPrimary is false.
@@ -540,7 +608,7 @@ QList<QPair<QByteArray, QString>> validUserIds(const GpgKeyDetails &key, bool wi
     for (qsizetype i = withPrimary ? 0 : 1; i < key.uids.size(); ++i) {
         const GpgUserIdDetails &uid = key.uids.at(i);
         if (!uid.uid.isNull() && !uid.revoked && !uid.invalid)
-            list.append({uid.uid, displayText(QString::fromUtf8(uid.uid))});
+            list.append({uid.uid, displayText(userIdText(uid.uid))});
     }
     return list;
 }
@@ -589,15 +657,17 @@ void KeyMgmt::revokeUserId()
                         QString());
         return;
     }
-    UserIdChoiceDialog dialog(title,
-                              tr("Which user ID of %1 do you no longer use? Others will see it as "
-                                 "revoked once you publish the key again.")
-                                  .arg(keyShown(key)),
-                              choices, this);
+    RevokePartDialog dialog(RevokePartDialog::UserId,
+                            tr("Which user ID of %1 do you no longer use? Others will see it as "
+                               "revoked once you publish the key again.")
+                                .arg(keyShown(key)),
+                            choices, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     QString reason;
-    const bool done = mCtx->revokeUserId(key.fpr, dialog.chosen(), &reason);
+    const bool done = mCtx->revokeUserId(key.fpr, dialog.chosen(),
+                                         GpgME::GpgContext::UserIdRevocationReason(dialog.reason()),
+                                         dialog.comment(), &reason);
     reportKeyChange(done, title, reason, tr("User ID revoked"));
 }
 
@@ -634,4 +704,44 @@ void KeyMgmt::addSubkey()
     const bool done = mCtx->addSubkey(key.fpr, dialog.algorithm(),
                                       dialog.usage(), dialog.expires(), &reason);
     reportKeyChange(done, title, reason, tr("Subkey added"));
+}
+
+void KeyMgmt::changeSubkeyExpiry()
+{
+    const QString title = tr("Change Subkey Expiration Date");
+    const GpgKeyDetails key = selectedOwnKey(mCtx, mKeyList, this, title);
+    if (key.isNull())
+        return;
+    const QList<QPair<QByteArray, QString>> choices = SubkeyCare::choices(key);
+    if (choices.isEmpty()) {
+        reportKeyChange(false, title, tr("%1 has no subkey that could be changed.").arg(keyShown(key)), QString());
+        return;
+    }
+    QByteArray chosen = choices.first().first;
+    if (choices.size() > 1) {
+        UserIdChoiceDialog dialog(title, tr("Which subkey of %1 is to expire on another date?").arg(keyShown(key)),
+                                  choices, this);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        chosen = dialog.chosen();
+    }
+    const QString done = SubkeyCare::changeExpiry(mCtx, key, QString::fromLatin1(chosen), this);
+    if (!done.isEmpty())
+        report(done);
+}
+
+void KeyMgmt::revokeSubkey()
+{
+    const QString title = tr("Revoke Subkey");
+    const GpgKeyDetails key = selectedOwnKey(mCtx, mKeyList, this, title);
+    if (key.isNull())
+        return;
+    const QList<QPair<QByteArray, QString>> choices = SubkeyCare::choices(key);
+    if (choices.isEmpty()) {
+        reportKeyChange(false, title, tr("%1 has no subkey that could be revoked.").arg(keyShown(key)), QString());
+        return;
+    }
+    const QString done = SubkeyCare::revoke(mCtx, key, choices, this);
+    if (!done.isEmpty())
+        report(done);
 }

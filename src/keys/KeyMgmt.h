@@ -12,6 +12,7 @@ class QToolBar;
 class KeyCertifyActions;
 class KeyList;
 class GpgKey;
+struct GpgKeyDetails;
 
 namespace GpgME {
 class GpgContext;
@@ -74,6 +75,10 @@ public slots:
     void revokeUserId();
     void setPrimaryUserId();
     void addSubkey();
+    // A subkey of the first selected own key, chosen when it has several: its own expiration
+    // date, its revocation with a reason (SubkeyCare).
+    void changeSubkeyExpiry();
+    void revokeSubkey();
 
 signals:
     void statusBarChanged(QString text);
@@ -86,6 +91,12 @@ private:
     void createMenus();
     void createToolBars();
     void deleteKeysWithWarning(QStringList *uidList);
+    // The warning that lists the keys IDS before they are deleted; true for Yes.
+    bool confirmDeletion(const QStringList &ids);
+    // The question before a key with its secret part is deleted: names it as one of the user's
+    // own, says what is lost without a backup and offers "Export Backup..." (asked again after
+    // the backup); Cancel is the default. True when the user chose to delete it.
+    bool confirmOwnKeyDeletion(const GpgKeyDetails &key);
     // The status text after a private key export from a details dialog, when one was written.
     void reportPrivateKeyExport(const QString &keyId, const QString &path);
     // The care actions are enabled for one selected key (an own one for expiry and passphrase,
@@ -124,6 +135,8 @@ private:
     QAction *revokeUserIdAct = nullptr;
     QAction *setPrimaryUserIdAct = nullptr;
     QAction *addSubkeyAct = nullptr;
+    QAction *changeSubkeyExpiryAct = nullptr;
+    QAction *revokeSubkeyAct = nullptr;
     // Certify, revoke, publish, refresh.
     KeyCertifyActions *mCertifyActions = nullptr;
     // The most recently opened keyserver dialog (a child window).

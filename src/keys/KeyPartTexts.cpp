@@ -2,6 +2,9 @@
 
 #include <QStringList>
 
+#include "base/DisplayDate.h"
+#include "base/DisplayText.h"
+
 QString KeyPartTexts::userIdState(const GpgKeyDetails &key, const GpgUserIdDetails &userId)
 {
     if (userId.revoked)
@@ -45,4 +48,46 @@ QString KeyPartTexts::usage(const GpgSubkeyDetails &subkey)
     if (subkey.canAuthenticate)
         uses << tr("Authenticate");
     return uses.isEmpty() ? tr("none") : uses.join(", ");
+}
+
+QString KeyPartTexts::certificationState(const GpgCertificationDetails &certification)
+{
+    switch (certification.check) {
+    case GpgCertificationDetails::Bad:
+        return tr("bad signature");
+    case GpgCertificationDetails::KeyMissing:
+        return tr("not checked: the key is not in your keyring");
+    case GpgCertificationDetails::Unchecked:
+        return tr("not checked");
+    case GpgCertificationDetails::Good:
+        break;
+    }
+    if (certification.revoked)
+        return tr("revoked on %1").arg(DisplayDate::tableDate(certification.revokedOn));
+    if (certification.expired)
+        return tr("expired");
+    return tr("valid");
+}
+
+QString KeyPartTexts::certificationKind(const GpgCertificationDetails &certification)
+{
+    return certification.exportable ? tr("exportable") : tr("local");
+}
+
+QString KeyPartTexts::certifier(const GpgCertificationDetails &certification)
+{
+    return certification.signerUserId.isEmpty() ? tr("unknown key") : displayText(certification.signerUserId);
+}
+
+QString KeyPartTexts::subkeyChoice(const GpgSubkeyDetails &subkey)
+{
+    const QString expires = subkey.expires ? tr("expires %1").arg(DisplayDate::tableDate(subkey.expires))
+                                           : tr("never expires");
+    return tr("%1: %2, %3, %4").arg(subkey.keyId, usage(subkey), algorithm(subkey), expires);
+}
+
+QString KeyPartTexts::keyShown(const GpgKeyDetails &key)
+{
+    const GpgUserIdDetails *first = key.firstUserId();
+    return displayText(first ? userIdText(first->uid) : QString()) + " (" + key.keyId() + ")";
 }

@@ -23,4 +23,18 @@ public:
     // What the subkey may do, joined by ", ": "Sign", "Encrypt", "Certify", "Authenticate";
     // "none" when it may do nothing.
     static QString usage(const GpgSubkeyDetails &subkey);
+    // Of a certification of a user id by another key: "valid", "revoked on <date>" (taken
+    // back), "expired", "bad signature" (gpg found that the key it names did not make it),
+    // "not checked: the key is not in your keyring", "not checked".
+    static QString certificationState(const GpgCertificationDetails &certification);
+    // "exportable" or "local" (never leaves this keyring).
+    static QString certificationKind(const GpgCertificationDetails &certification);
+    // Who certified: the certifier's user id as the keyring knows it, cleaned for display, or
+    // "unknown key" when the keyring does not hold the certifier's key.
+    static QString certifier(const GpgCertificationDetails &certification);
+    // A subkey as a choice in a list: its id, usage, algorithm and expiry ("AE3473D5E725A504:
+    // Encrypt, RSA 2048, expires 6/30/35").
+    static QString subkeyChoice(const GpgSubkeyDetails &subkey);
+    // The key as a question about it names it: its first user id, cleaned for display, and its id.
+    static QString keyShown(const GpgKeyDetails &key);
 };

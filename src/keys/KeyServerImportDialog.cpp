@@ -13,7 +13,9 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QSet>
 #include <QSettings>
 #include <QTableWidget>
 
@@ -80,6 +82,15 @@ KeyServerImportDialog::KeyServerImportDialog(GpgME::GpgContext *ctx, KeyList *ke
     mCloseButton = createButton(tr("&Close"), [this]() { close(); });
     mImportButton = createButton(tr("&Import"), [this]() { import(); });
     mSearchButton = createButton(tr("&Search"), [this]() { search(); });
+    mCancelButton = createButton(tr("Cance&l"), [this]() { cancelRequests(); });
+    mCancelButton->setObjectName(QStringLiteral("cancelButton"));
+    mCancelButton->hide();
+    mBusy = new QProgressBar(this);
+    mBusy->setObjectName(QStringLiteral("busy"));
+    mBusy->setRange(0, 0);  // runs without a measure: how long a keyserver takes is unknown
+    mBusy->setTextVisible(false);
+    mBusy->setMaximumWidth(160);
+    mBusy->hide();
 
     mKeyServerComboBox = createComboBox();
     mSearchLineEdit = new QLineEdit(this);
@@ -93,8 +104,9 @@ KeyServerImportDialog::KeyServerImportDialog(GpgME::GpgContext *ctx, KeyList *ke
 
     auto *messageLayout = new QHBoxLayout;
     messageLayout->addWidget(mIcon);
-    messageLayout->addWidget(mMessage);
-    messageLayout->addStretch();
+    messageLayout->addWidget(mMessage, 1);
+    messageLayout->addWidget(mBusy);
+    messageLayout->addWidget(mCancelButton);
 
     auto *buttonsLayout = new QHBoxLayout;
     buttonsLayout->addStretch();
@@ -119,10 +131,14 @@ KeyServerImportDialog::KeyServerImportDialog(GpgME::GpgContext *ctx, KeyList *ke
     // Return in the search field searches; it never closes the dialog.
     mSearchButton->setDefault(true);
     mSearchLineEdit->setFocus();
+
+    // A key imported meanwhile, here or elsewhere, is marked in the table.
+    connect(mCtx, &GpgME::GpgContext::keyDBChanged, this, &KeyServerImportDialog::markKeysInKeyring);
 }
 
 KeyServerImportDialog *KeyServerImportDialog::importInBackground(GpgME::GpgContext *ctx, KeyList *keyList,
-                                                                 const QStringList &keyIds, QWidget *from)
+                                                                 const QStringList &keyIds, QWidget *from,
+                                                                 const QList<SignedData> &signedData)
 {
     QWidget *owner = from ? from->window() : nullptr;
     // Windows nest only as deep as dialogs open dialogs; the walk ends at the first top level.
@@ -130,6 +146,7 @@ KeyServerImportDialog *KeyServerImportDialog::importInBackground(GpgME::GpgConte
         owner = owner->parentWidget()->window();
     auto *dialog = new KeyServerImportDialog(ctx, keyList, owner);
     dialog->mInBackground = true;
+    dialog->mSignedData = signedData;
     dialog->import(keyIds);
     if (dialog->mPendingImports == 0)
         dialog->deleteLater();
@@ -150,9 +167,11 @@ QComboBox *KeyServerImportDialog::createComboBox()
     comboBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
     QSettings settings;
-    comboBox->addItems(Settings::keyServerListInDialogs.read(settings));
+    // Never an empty field while there is a keyserver to offer.
     const QString defaultKeyServer = Settings::defaultKeyServerInDialogs.read(settings);
-    comboBox->setCurrentIndex(comboBox->findText(defaultKeyServer, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    const QStringList offered = keyServersOffered(Settings::keyServerListInDialogs.read(settings), defaultKeyServer);
+    comboBox->addItems(offered);
+    comboBox->setCurrentIndex(defaultKeyServerIndex(offered, defaultKeyServer));
     return comboBox;
 }
 
@@ -189,13 +208,35 @@ QNetworkReply *KeyServerImportDialog::get(const QUrl &url, void (KeyServerImport
 
 QString KeyServerImportDialog::stopReason(QNetworkReply *reply) { return KeyServerRequest::stopReason(reply); }
 
+QString KeyServerImportDialog::keyServerProblem(const QString &keyServer)
+{
+    if (keyServer.trimmed().isEmpty())
+        return tr("No keyserver is set up. Keyservers are set up in the settings, on the Keyserver tab.");
+    return tr("\"%1\" is not a keyserver address. Keyservers are set up in the settings, on the Keyserver tab.")
+        .arg(displayText(keyServer));
+}
+
 void KeyServerImportDialog::search()
 {
     const QString text = mSearchLineEdit->text();
-    QNetworkReply *reply =
-        get(keyServerSearchUrl(mKeyServerComboBox->currentText(), text), &KeyServerImportDialog::searchFinished);
+    if (text.trimmed().isEmpty()) {
+        setMessage(tr("Type a name, an e-mail address or a key ID to search for."), false);
+        mSearchLineEdit->setFocus();
+        return;
+    }
+    const QString keyServer = mKeyServerComboBox->currentText();
+    const QUrl url = keyServerSearchUrl(keyServer, text);
+    if (!url.isValid()) {
+        setMessage(keyServerProblem(keyServer), true);
+        return;
+    }
+    // What an earlier search said belongs to it.
+    mMessage->clear();
+    mIcon->clear();
+    QNetworkReply *reply = get(url, &KeyServerImportDialog::searchFinished);
     reply->setProperty(searchTextProperty, text);
     mLatestSearch = reply;
+    updateBusy();
 }
 
 void KeyServerImportDialog::searchFinished()
@@ -211,11 +252,14 @@ void KeyServerImportDialog::searchFinished()
     mKeysTable->setRowCount(0);
 
     const QString stopped = stopReason(reply);
-    if (!stopped.isEmpty())
+    if (KeyServerRequest::cancelled(reply))
+        setMessage(tr("The request was cancelled."), false);
+    else if (!stopped.isEmpty())
         setMessage(stopped, true);
     else
         showIndex(reply);
     release(reply);
+    updateBusy();
 }
 
 void KeyServerImportDialog::showIndex(QNetworkReply *reply)
@@ -272,6 +316,8 @@ void KeyServerImportDialog::showIndex(QNetworkReply *reply)
         // The cell shows the id cleaned; the fetch asks for it as the server sent it.
         auto *keyId = new QTableWidgetItem(displayText(key.keyId));
         keyId->setData(Qt::UserRole, key.keyId);
+        auto *tag = new QTableWidgetItem(tagText(key.tag));
+        tag->setData(Qt::UserRole, tag->text());
         if (key.struckOut) {
             strikeOut(uid);
             strikeOut(created);
@@ -280,15 +326,45 @@ void KeyServerImportDialog::showIndex(QNetworkReply *reply)
         mKeysTable->setItem(row, UidColumn, uid);
         mKeysTable->setItem(row, CreatedColumn, created);
         mKeysTable->setItem(row, KeyIdColumn, keyId);
-        mKeysTable->setItem(row, TagColumn, new QTableWidgetItem(tagText(key.tag)));
+        mKeysTable->setItem(row, TagColumn, tag);
         if (key.uids.size() > 1)
             mKeysTable->setRowHeight(row, defaultHeight + uidLineHeight * int(key.uids.size() - 1));
     }
+    markKeysInKeyring();
     mKeysTable->resizeColumnsToContents();
 
     // A failed reply keeps its error unless it still brought keys.
-    if (!failed || !index.rows.isEmpty())
+    if (failed && index.rows.isEmpty())
+        return;
+    if (index.rows.size() == 1)
+        setMessage(tr("1 key found. Double-click it to import it."), false);
+    else
         setMessage(tr("%1 keys found. Double-click a key to import it.").arg(index.rows.size()), false);
+}
+
+void KeyServerImportDialog::markKeysInKeyring()
+{
+    // Every way a server may name a key: its fingerprint, its key id, its short key id.
+    QSet<QString> held;
+    for (const GpgKey &key : mCtx->keys()) {
+        const QString fpr = key.fpr.toUpper();
+        held << fpr << fpr.right(16) << fpr.right(8);
+    }
+    for (int row = 0; row < mKeysTable->rowCount(); ++row) {
+        QTableWidgetItem *keyId = mKeysTable->item(row, KeyIdColumn);
+        QTableWidgetItem *tag = mKeysTable->item(row, TagColumn);
+        if (!keyId || !tag)
+            continue;
+        QStringList words;
+        const QString serverTag = tag->data(Qt::UserRole).toString();
+        if (!serverTag.isEmpty())
+            words << serverTag;
+        const QString id = normalisedKeyId(keyId->data(Qt::UserRole).toString());
+        if ((id.size() == 8 || id.size() == 16 || id.size() == 40) && held.contains(id))
+            words << tr("in your keyring");
+        tag->setText(words.join(QStringLiteral(", ")));
+    }
+    mKeysTable->resizeColumnToContents(TagColumn);
 }
 
 void KeyServerImportDialog::import()
@@ -308,12 +384,19 @@ void KeyServerImportDialog::import(const QStringList &keyIds)
 
 void KeyServerImportDialog::import(const QStringList &keyIds, const QUrl &keyServer)
 {
+    if (keyIds.isEmpty())
+        return;
+    if (!keyServerOrigin(keyServer.toString()).isValid()) {
+        reportImport(keyServerProblem(keyServer.toString()), true);
+        return;
+    }
     for (const QString &id : keyIds) {
         QNetworkReply *reply =
             get(keyServerGetUrl(keyServer.toString(), id), &KeyServerImportDialog::importFinished);
         reply->setProperty(keyIdProperty, id);
         ++mPendingImports;
     }
+    updateBusy();
 }
 
 void KeyServerImportDialog::importFinished()
@@ -322,8 +405,24 @@ void KeyServerImportDialog::importFinished()
     if (!reply)
         return;
     const QString stopped = stopReason(reply);
+    if (KeyServerRequest::cancelled(reply)) {
+        setMessage(tr("The request was cancelled."), false);
+        release(reply);
+        importDone();
+        return;
+    }
     if (!stopped.isEmpty()) {
         reportImport(stopped, true);
+        release(reply);
+        importDone();
+        return;
+    }
+    // Today's keyservers answer a request for a key they do not have with 404.
+    if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 404) {
+        reportImport(tr("The keyserver has no key %1.")
+                         .arg(GpgME::GpgContext::beautifyFingerprint(
+                             normalisedKeyId(reply->property(keyIdProperty).toString()))),
+                     true);
         release(reply);
         importDone();
         return;
@@ -345,14 +444,16 @@ void KeyServerImportDialog::importFinished()
 
     // Only the key asked for reaches the keyring, whatever else the server sent. The check runs
     // on a worker; its filter is a child of this dialog and ends with it.
-    auto *filter = new RequestedKeysFilter(body, keyId, mFilterTimeoutMs, this);
+    auto *filter = new RequestedKeysFilter(body, keyId, mFilterTimeoutMs, this, mSignedData);
     connect(filter, &RequestedKeysFilter::finished, this,
             [this, filter](const RequestedKeys &selected) { filterFinished(filter, selected); });
+    mRunningFilters.append(filter);
     filter->start();
 }
 
 void KeyServerImportDialog::filterFinished(RequestedKeysFilter *filter, const RequestedKeys &selected)
 {
+    mRunningFilters.removeAll(filter);
     reportFilterResult(filter, selected);
     importDone();
 }
@@ -361,6 +462,31 @@ void KeyServerImportDialog::importDone()
 {
     if (--mPendingImports <= 0 && mInBackground)
         deleteLater();
+    updateBusy();
+}
+
+void KeyServerImportDialog::cancelRequests()
+{
+    // A cancelled reply finishes and is handled as cancelled; a check is stopped by ending it.
+    for (QNetworkReply *reply : findChildren<QNetworkReply *>())
+        KeyServerRequest::cancel(reply);
+    const QList<QPointer<RequestedKeysFilter>> filters = mRunningFilters;
+    mRunningFilters.clear();
+    for (const QPointer<RequestedKeysFilter> &filter : filters) {
+        if (!filter)
+            continue;
+        delete filter.data();
+        importDone();
+    }
+    setMessage(tr("The request was cancelled."), false);
+    updateBusy();
+}
+
+void KeyServerImportDialog::updateBusy()
+{
+    const bool busy = (mLatestSearch && mLatestSearch->isRunning()) || mPendingImports > 0;
+    mBusy->setVisible(busy);
+    mCancelButton->setVisible(busy);
 }
 
 void KeyServerImportDialog::reportFilterResult(RequestedKeysFilter *filter, const RequestedKeys &selected)

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDialog>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QPointer>
@@ -18,6 +19,7 @@ class QLabel;
 class QLineEdit;
 class QNetworkAccessManager;
 class QNetworkReply;
+class QProgressBar;
 class QPushButton;
 class QTableWidget;
 class KeyList;
@@ -37,7 +39,12 @@ class GpgContext;
 // fetched from the default keyserver and only the import report appears.
 //
 // A failed request says why after its message ("Couldn't contact keyserver!" and the reason,
-// see networkFailureReason()).
+// see networkFailureReason()); a key the server does not have is told in words.
+//
+// While a search or an import runs, the dialog shows a busy indicator and a Cancel button,
+// which stops every request and check still running. A new search clears the old message; an
+// empty search text is not sent. The keys found that the keyring already holds say so in the
+// "Tag" column, and a key imported meanwhile gets the mark at once.
 //
 // Every request is asynchronous and runs on its own; nothing waits in the GUI thread. A reply
 // larger than maxReplyBytes or not finished after replyTimeoutMs is stopped with a message.
@@ -65,9 +72,12 @@ public:
     // above `from` (the main window for a verification bar or details dialog), not to `from`:
     // the bar closes on any change of its text, and the details dialog when the user is done,
     // while the requests may still run. Their reports appear as usual; the dialog deletes
-    // itself once every request has been handled.
+    // itself once every request has been handled. SIGNED is what the signatures that asked
+    // for the keys cover: a key that has a requested id only as a subkey is imported only when
+    // one of them verifies against it (see selectRequestedKeys).
     static KeyServerImportDialog *importInBackground(GpgME::GpgContext *ctx, KeyList *keyList,
-                                                     const QStringList &keyIds, QWidget *from);
+                                                     const QStringList &keyIds, QWidget *from,
+                                                     const QList<SignedData> &signedData = {});
 
     // Fetches each id from keyserver/defaultKeyServer and imports it (hidden use by the
     // verification bar).
@@ -85,6 +95,9 @@ public:
     // How long the engine may take to check one fetched reply before it is stopped.
     int filterTimeout() const { return mFilterTimeoutMs; }
     void setFilterTimeout(int milliseconds) { mFilterTimeoutMs = milliseconds; }
+
+    // Stops every request and check still running; nothing more of them is imported.
+    void cancelRequests();
 
 private slots:
     void search();
@@ -110,6 +123,12 @@ private:
     // (listed before the import).
     void importKeys(QByteArray inBuffer, const QList<GpgKeyState> &before);
     void rememberKeyServer();
+    // Shows the busy indicator and Cancel while a request or a check runs.
+    void updateBusy();
+    // The "Tag" column says which keys found the keyring holds.
+    void markKeysInKeyring();
+    // Why KEYSERVER cannot be asked: no keyserver set up, or no keyserver address.
+    static QString keyServerProblem(const QString &keyServer);
     void reportLeftOutKeys(const QString &requestedId, bool imported, const QStringList &leftOut);
     // Sets the message of an import by id. Used hidden (by the verification display), the
     // dialog's message is never seen, so a failure or a warning also comes up in a box.
@@ -125,12 +144,16 @@ private:
     QPushButton *mCloseButton = nullptr;
     QPushButton *mImportButton = nullptr;
     QPushButton *mSearchButton = nullptr;
+    QPushButton *mCancelButton = nullptr;
+    QProgressBar *mBusy = nullptr;
     // The manager of the most recent request; each request has its own, released with its reply.
     QPointer<QNetworkAccessManager> mNetworkManager;
     // The search started last; the replies of earlier ones are dropped.
     QPointer<QNetworkReply> mLatestSearch;
     int mPendingImports = 0;
     bool mInBackground = false;
+    QList<SignedData> mSignedData;  // of the signatures that asked for the keys (background only)
+    QList<QPointer<RequestedKeysFilter>> mRunningFilters;
     int mReplyTimeoutMs = defaultReplyTimeoutMs;
     int mFilterTimeoutMs = defaultFilterTimeoutMs;
 };

@@ -68,4 +68,14 @@ QString stopReason(QNetworkReply *reply)
     return QString();
 }
 
+void cancel(QNetworkReply *reply)
+{
+    if (!reply->isRunning())
+        return;
+    reply->setProperty(stopProperty, QStringLiteral("cancel"));
+    reply->abort();
+}
+
+bool cancelled(QNetworkReply *reply) { return reply->property(stopProperty).toString() == QLatin1String("cancel"); }
+
 }  // namespace KeyServerRequest

@@ -26,4 +26,8 @@ QNetworkReply *postForm(QNetworkAccessManager *manager, const QUrl &url, const Q
 // The message for a reply that was stopped by the size or time limit, or empty.
 QString stopReason(QNetworkReply *reply);
 
+// Stops a running request at the user's wish; the reply finishes, and cancelled() says so.
+void cancel(QNetworkReply *reply);
+bool cancelled(QNetworkReply *reply);
+
 }  // namespace KeyServerRequest

@@ -65,3 +65,52 @@ QUrl keyServerAddUrl(const QString &keyServer)
         url.setPath(QStringLiteral("/pks/add"));
     return url;
 }
+
+QString keyServerEntry(const QString &typed)
+{
+    const QUrl url(typed.trimmed(), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    const bool known = scheme == QLatin1String("hkp") || scheme == QLatin1String("hkps")
+                       || scheme == QLatin1String("http") || scheme == QLatin1String("https");
+    const bool bare = url.userInfo().isEmpty() && (url.path().isEmpty() || url.path() == QLatin1String("/"))
+                      && !url.hasQuery() && !url.hasFragment();
+    if (!url.isValid() || !known || url.host().isEmpty() || !bare)
+        return QString();
+    QString entry = scheme + QStringLiteral("://") + url.host(QUrl::FullyEncoded);
+    if (url.port() >= 0)
+        entry += QLatin1Char(':') + QString::number(url.port());
+    return entry;
+}
+
+namespace {
+
+// The entry of LIST that equals SERVER, else the one of the same address; -1 when none.
+int indexOfKeyServer(const QStringList &list, const QString &server)
+{
+    const qsizetype exact = list.indexOf(server);
+    if (exact >= 0)
+        return int(exact);
+    const QString entry = keyServerEntry(server);
+    for (qsizetype i = 0; !entry.isEmpty() && i < list.size(); ++i)
+        if (keyServerEntry(list.at(i)) == entry)
+            return int(i);
+    return -1;
+}
+
+}  // namespace
+
+QStringList keyServersOffered(const QStringList &list, const QString &defaultServer)
+{
+    QStringList offered = list;
+    if (!keyServerEntry(defaultServer).isEmpty() && indexOfKeyServer(list, defaultServer) < 0)
+        offered.append(defaultServer.trimmed());
+    return offered;
+}
+
+int defaultKeyServerIndex(const QStringList &offered, const QString &defaultServer)
+{
+    const int index = indexOfKeyServer(offered, defaultServer);
+    if (index >= 0)
+        return index;
+    return offered.isEmpty() ? -1 : 0;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 // Where HKP requests go. A keyserver is written as a base URL, "hkp://host", "http://host",
@@ -20,3 +21,18 @@ QUrl keyServerGetUrl(const QString &keyServer, const QString &keyId);
 
 // The upload "/pks/add" (HKP's POST of a form with the field "keytext").
 QUrl keyServerAddUrl(const QString &keyServer);
+
+// A keyserver as the user typed it, written as a list entry: "scheme://host" or
+// "scheme://host:port", the scheme (hkp, hkps, http or https) and host in lower case. Empty
+// when the text is no such address: another scheme or none, no host, a user name, a path
+// other than "/", a query or a fragment.
+QString keyServerEntry(const QString &typed);
+
+// The keyservers a chooser offers: the stored list, then the default keyserver when it is a
+// keyserver address that the list does not hold (an older version stored a server typed in
+// the settings as the default only).
+QStringList keyServersOffered(const QStringList &list, const QString &defaultServer);
+
+// Which of OFFERED a chooser selects for DEFAULTSERVER: the entry that equals it, else the
+// entry of the same address (case aside), else the first; -1 when nothing is offered.
+int defaultKeyServerIndex(const QStringList &offered, const QString &defaultServer);

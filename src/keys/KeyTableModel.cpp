@@ -267,7 +267,7 @@ void KeyTableModel::setKeys(const GpgKeyList &keys)
     mCleanEmails.clear();
     const int count = int(mKeys.size());
     for (int i = 0; i < count; ++i) {
-        const GpgKey &key = mKeys[i];
+        const GpgKey &key = mKeys.at(i);
         if (needsCleaning(key.name))
             mCleanNames.insert(i, displayText(key.name));
         if (needsCleaning(key.email))
@@ -307,9 +307,10 @@ void KeyTableModel::applyFilter()
     const int count = int(mKeys.size());
     if (!mFilter.keepsAll())
         for (int i = 0; i < count; ++i) {
-            const GpgKey &key = mKeys[i];
+            const GpgKey &key = mKeys.at(i);
             mKept[i] = mFilter.matchesFields([&] { return shownName(i); }, [&] { return shownEmail(i); },
-                                             [&] { return key.id; }, [&] { return key.fpr; });
+                                             [&] { return key.id; }, [&] { return key.fpr; },
+                                             [&] { return key.otherUserIds; }, [&] { return key.subkeyIds; });
         }
     mShown.clear();
     mShown.reserve(count);
@@ -332,7 +333,7 @@ void KeyTableModel::sortOrder()
     if (mSortColumn == KeyList::CheckColumn || entry.sortKey) {
         std::vector<qint64> sortKeys(count);
         for (int i = 0; i < count; ++i)
-            sortKeys[i] = entry.sortKey ? entry.sortKey(mKeys[i]) : qint64(isChecked(mKeys[i]));
+            sortKeys[i] = entry.sortKey ? entry.sortKey(mKeys.at(i)) : qint64(isChecked(mKeys.at(i)));
         sortBy(sortKeys);
     } else {
         std::vector<QString> sortKeys(count);  // shared with the keys' texts

@@ -60,7 +60,8 @@ public:
     // Shows these keys, sorted and filtered as before, keeping the marks of the ids that stay.
     void setKeys(const GpgKeyList &keys);
     const GpgKeyList &keys() const { return mKeys; }
-    // Keeps the rows whose name, e-mail, key id or fingerprint hold the text (KeyFilter).
+    // Keeps the rows whose name, e-mail, key id or fingerprint, or another user id or a
+    // subkey's id or fingerprint, hold the text (KeyFilter).
     void setFilterText(const QString &text);
 
     // The key of a row (a row of the model, as filtered and sorted).

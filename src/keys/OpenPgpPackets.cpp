@@ -1,5 +1,7 @@
 #include "keys/OpenPgpPackets.h"
 
+#include <QCryptographicHash>
+
 namespace {
 
 constexpr char armourBegin[] = "-----BEGIN PGP ";
@@ -191,6 +193,43 @@ OpenPgpPacketCount walk(const QByteArray &binary, const std::function<bool(const
         pos = cursor;
     }
     return count;
+}
+
+QList<OpenPgpKeyBlock> keyBlocks(const QByteArray &binary)
+{
+    constexpr char v4 = 4;
+    QList<OpenPgpKeyBlock> blocks;
+    qsizetype blockStart = -1;
+    const auto close = [&](qsizetype end) {
+        if (blockStart >= 0)
+            blocks.last().data = binary.mid(blockStart, end - blockStart);
+    };
+    const OpenPgpPacketCount walked = walk(binary, [&](const OpenPgpPacket &packet) {
+        if (packet.tag != publicKeyTag && packet.tag != secretKeyTag)
+            return true;
+        close(packet.offset);
+        blockStart = packet.offset;
+        blocks.append(OpenPgpKeyBlock());
+        // A key packet has one length; a partial or indeterminate one gives no fingerprint.
+        OpenPgpPacket header;
+        const qsizetype bodySize = packet.size - packet.headerSize;
+        if (headerAt(binary, packet.offset, &header) && header.size == packet.size && bodySize > 0
+            && bodySize <= 0xFFFF && binary.at(packet.offset + packet.headerSize) == v4) {
+            QCryptographicHash sha1(QCryptographicHash::Sha1);
+            const char prefix[] = {char(0x99), char(bodySize >> 8), char(bodySize & 0xFF)};
+            sha1.addData(QByteArrayView(prefix, 3));
+            sha1.addData(QByteArrayView(binary).sliced(packet.offset + packet.headerSize, bodySize));
+            blocks.last().fpr = QString::fromLatin1(sha1.result().toHex().toUpper());
+        }
+        return true;
+    });
+    if (walked.malformed || walked.overLimit) {
+        if (!blocks.isEmpty())
+            blocks.removeLast();  // cut short: not whole
+        return blocks;
+    }
+    close(binary.size());
+    return blocks;
 }
 
 OpenPgpPacketCount count(const QByteArray &data)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
+#include <QString>
 
 #include <functional>
 
@@ -8,7 +10,8 @@
 // engine does: it decodes ASCII armour and walks packet tags and lengths, nothing more (no
 // field of a packet is read and nothing is checked cryptographically). The keyserver import
 // counts the keys of a reply with it, so that a reply of thousands of keys is refused before
-// any engine run.
+// any engine run. Of key data the engine wrote itself, keyBlocks() also reads the version of
+// each primary key to take its fingerprint.
 //
 // Both header formats are read: the old one (tag in bits 5..2, a length of 1, 2 or 4 bytes, or
 // "indeterminate", running to the end of the data) and the new one (one, two or five length
@@ -22,6 +25,12 @@ struct OpenPgpPacket {
     qsizetype offset = 0;      // where the header begins in the binary data
     qsizetype headerSize = 0;  // the first header only, for partial body lengths
     qsizetype size = 0;        // header, body and every further partial length, in all
+};
+
+// One transferable key: from its primary key packet up to the next primary key packet.
+struct OpenPgpKeyBlock {
+    QString fpr;      // the primary key's v4 fingerprint, upper-case hex; empty for another version
+    QByteArray data;  // the block's packets
 };
 
 struct OpenPgpPacketCount {
@@ -53,6 +62,12 @@ QByteArray dearmor(const QByteArray &data, bool *overLimit = nullptr);
 // Calls visit (when set) for each packet of binary data in order, until it returns false, the
 // data ends, or maxPackets are walked; returns what the walk found.
 OpenPgpPacketCount walk(const QByteArray &binary, const std::function<bool(const OpenPgpPacket &)> &visit);
+
+// The keys of binary key data (an engine's export), block by block in order. A v4 fingerprint
+// is the SHA-1 hash of 0x99, the primary key packet's two-byte body length and its body. Data
+// before the first primary key, and a walk that ends at a malformed packet, give no block for
+// what is not whole.
+QList<OpenPgpKeyBlock> keyBlocks(const QByteArray &binary);
 
 // Armour decoded and walked: how many packets and primary keys data holds.
 OpenPgpPacketCount count(const QByteArray &data);

@@ -27,7 +27,7 @@ void ask(GpgME::GpgContext *ctx, const GpgImportInformation &info, QWidget *pare
             continue;
         if (asked++ == maxQuestions)
             break;
-        const QString userId = key.firstUserId() ? displayText(QString::fromUtf8(key.firstUserId()->uid)) : QString();
+        const QString userId = key.firstUserId() ? displayText(userIdText(key.firstUserId()->uid)) : QString();
         QMessageBox box(QMessageBox::Question, QCoreApplication::translate("OwnKeyQuestion", "Is this your own key?"),
                         QCoreApplication::translate("OwnKeyQuestion", "Is this your own key?\n\n%1\n%2\n\nAnswer Yes only for a key that you made "
                            "yourself. It is then trusted ultimately, so that the keys you certify "

@@ -3,10 +3,12 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include "base/AppPaths.h"
+#include "base/GpgColons.h"
 #include "keys/OpenPgpPackets.h"
 
 namespace {
@@ -15,31 +17,7 @@ namespace {
 constexpr int engineWaitSliceMs = 50;
 
 // Undoes gpg's C-style escapes in colon listings ("\x3a" for ":").
-QString unescapeColonField(const QByteArray &field)
-{
-    QByteArray out;
-    for (int i = 0; i < field.size(); ++i) {
-        if (field.at(i) == '\\' && i + 3 < field.size() && field.at(i + 1) == 'x') {
-            bool ok = false;
-            const int code = field.mid(i + 2, 2).toInt(&ok, 16);
-            if (ok) {
-                out.append(char(code));
-                i += 3;
-                continue;
-            }
-        }
-        out.append(field.at(i));
-    }
-    return QString::fromUtf8(out);
-}
-
-QString normalisedId(QString id)
-{
-    id = id.trimmed().remove(' ');
-    if (id.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
-        id.remove(0, 2);
-    return id.toUpper();
-}
+QString unescapeColonField(const QByteArray &field) { return QString::fromUtf8(GpgColons::unescaped(field)); }
 
 struct EngineRun {
     QByteArray out;
@@ -83,12 +61,17 @@ EngineRun runEngine(const QString &home, const QStringList &args, const QByteArr
     return run;
 }
 
-// Copies the stop reason of a run into the result; true when the run did not end by itself.
+// Copies the stop reason of a run into the result; true when the run did not end by itself,
+// and then nothing is kept.
 bool stopped(const EngineRun &run, RequestedKeys *result)
 {
     result->timedOut = run.timedOut;
     result->cancelled = run.cancelled;
-    return run.timedOut || run.cancelled;
+    if (!run.timedOut && !run.cancelled)
+        return false;
+    result->kept.clear();
+    result->leftOut.clear();
+    return true;
 }
 
 }  // namespace
@@ -123,22 +106,95 @@ QList<RequestedKeys::Key> keysOfColonListing(const QByteArray &listing)
     return keys;
 }
 
+namespace {
+
+// The id as a suffix of fingerprints: upper-case hex without "0x"; empty when it names nothing
+// (key ids are the low 8 or 16 hex digits of a fingerprint; anything shorter names nothing).
+QString requestSuffix(const QString &requestedId)
+{
+    const QString id = normalisedKeyId(requestedId);
+    return id.size() == 8 || id.size() == 16 || id.size() == 40 ? id : QString();
+}
+
+// A home of its own under PARENT, as private as the parent.
+QString makeHome(const QString &parent, const QString &name)
+{
+    const QString path = parent + QLatin1Char('/') + name;
+    if (!QDir().mkdir(path))
+        return QString();
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
+// The status output of one check of SIGNED in HOME.
+EngineRun verifyIn(const QString &home, const SignedData &signedData, const EngineRunLimits &limits,
+                   const QDeadlineTimer &deadline)
+{
+    QStringList args{"--status-fd", "1", "--verify"};
+    const QByteArray input = signedData.signature.isEmpty() ? signedData.message : signedData.data;
+    if (!signedData.signature.isEmpty()) {
+        QFile signature(home + QStringLiteral("/signature"));
+        if (!signature.open(QIODevice::WriteOnly)
+            || signature.write(signedData.signature) != signedData.signature.size())
+            return EngineRun();
+        args << signature.fileName();
+    }
+    // The bytes on standard input, or the file named.
+    if (input.isEmpty() && !signedData.dataPath.isEmpty())
+        args << signedData.dataPath;
+    else
+        args << QStringLiteral("-");
+    return runEngine(home, args, input, limits, deadline);
+}
+
+}  // namespace
+
+QString normalisedKeyId(const QString &id)
+{
+    QString normalised = id.trimmed().remove(' ');
+    if (normalised.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+        normalised.remove(0, 2);
+    return normalised.toUpper();
+}
+
 bool keyMatchesRequest(const RequestedKeys::Key &key, const QString &requestedId)
 {
-    const QString id = normalisedId(requestedId);
-    // Key ids are the low 8 or 16 hex digits of a fingerprint; anything shorter names nothing.
-    if (id.size() != 8 && id.size() != 16 && id.size() != 40)
+    const QString id = requestSuffix(requestedId);
+    return !id.isEmpty() && !key.fpr.isEmpty() && key.fpr.endsWith(id);
+}
+
+bool subkeyMatchesRequest(const RequestedKeys::Key &key, const QString &requestedId)
+{
+    const QString id = requestSuffix(requestedId);
+    if (id.isEmpty())
         return false;
-    if (!key.fpr.isEmpty() && key.fpr.endsWith(id))
-        return true;
     for (const QString &sub : key.subFprs)
         if (sub.endsWith(id))
             return true;
     return false;
 }
 
+bool validSignatureBy(const QByteArray &status, const QString &requestedId, const QString &primaryFpr)
+{
+    // "[GNUPG:] VALIDSIG <signing key fpr> <date> <time> <expiry> <version> <reserved>
+    //  <pubkey algo> <hash algo> <class> <primary key fpr>"
+    const QString id = requestSuffix(requestedId);
+    if (id.isEmpty() || primaryFpr.isEmpty())
+        return false;
+    for (const QByteArray &line : status.split('\n')) {
+        const QList<QByteArray> fields = line.trimmed().split(' ');
+        if (fields.size() < 12 || fields.at(0) != "[GNUPG:]" || fields.at(1) != "VALIDSIG")
+            continue;
+        const QString signing = QString::fromLatin1(fields.at(2)).toUpper();
+        const QString primary = QString::fromLatin1(fields.at(11)).toUpper();
+        if (signing.endsWith(id) && primary == primaryFpr.toUpper())
+            return true;
+    }
+    return false;
+}
+
 RequestedKeys selectRequestedKeys(const QByteArray &reply, const QString &requestedId,
-                                  const EngineRunLimits &limits)
+                                  const EngineRunLimits &limits, const QList<SignedData> &signedData)
 {
     RequestedKeys result;
     const OpenPgpPacketCount counted = OpenPgpPackets::count(reply);
@@ -153,50 +209,92 @@ RequestedKeys selectRequestedKeys(const QByteArray &reply, const QString &reques
         return result;
 
     // Short and private: gpg keeps sockets in its home, and the reply is nobody else's business.
-    QTemporaryDir home(QDir::tempPath() + "/sealpad-fetch-XXXXXX");
-    if (!home.isValid()) {
-        result.engineError = home.errorString();
+    QTemporaryDir tempDir(QDir::tempPath() + "/sealpad-fetch-XXXXXX");
+    if (!tempDir.isValid()) {
+        result.engineError = tempDir.errorString();
         return result;
     }
-    QFile::setPermissions(home.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(tempDir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString home = makeHome(tempDir.path(), QStringLiteral("reply"));
+    if (home.isEmpty()) {
+        result.engineError = QStringLiteral("no private folder for gpg in %1").arg(tempDir.path());
+        return result;
+    }
     const QDeadlineTimer deadline(limits.timeoutMs);
 
     // Secret keys cannot be imported there (no agent may start); their public parts are.
-    const EngineRun imported = runEngine(home.path(), {"--import"}, reply, limits, deadline);
+    const EngineRun imported = runEngine(home, {"--import"}, reply, limits, deadline);
     if (stopped(imported, &result))
         return result;
-    const EngineRun listed =
-        runEngine(home.path(), {"--with-colons", "--list-keys"}, QByteArray(), limits, deadline);
+    const EngineRun listed = runEngine(home, {"--with-colons", "--list-keys"}, QByteArray(), limits, deadline);
     if (stopped(listed, &result))
         return result;
-    if (!imported.ran || !listed.ran) {
+    // Every key of the home, one block per primary key, to pick the kept ones from.
+    const EngineRun exported = runEngine(home, {"--export"}, QByteArray(), limits, deadline);
+    if (stopped(exported, &result))
+        return result;
+    if (!imported.ran || !listed.ran || !exported.ran) {
         result.engineError = QStringLiteral("gpg could not read the keyserver's reply");
         return result;
     }
+    QHash<QString, QByteArray> blocks;
+    for (const OpenPgpKeyBlock &block : OpenPgpPackets::keyBlocks(exported.out))
+        if (!block.fpr.isEmpty())
+            blocks.insert(block.fpr, block.data);
 
-    QStringList wanted;
+    const QList<SignedData> checked = signedData.mid(0, SignedData::maxChecked);
+    QByteArray keptBlocks;
+    int subkeyHomes = 0;
     for (const RequestedKeys::Key &key : keysOfColonListing(listed.out)) {
         if (key.fpr.isEmpty())
             continue;
-        if (keyMatchesRequest(key, requestedId)) {
+        bool keep = keyMatchesRequest(key, requestedId);
+        if (!keep && !checked.isEmpty() && blocks.contains(key.fpr) && subkeyMatchesRequest(key, requestedId)) {
+            // The key alone, so that no other key of the reply answers for it.
+            const QString own = makeHome(tempDir.path(), QStringLiteral("key%1").arg(++subkeyHomes));
+            const EngineRun alone =
+                own.isEmpty() ? EngineRun() : runEngine(own, {"--import"}, blocks.value(key.fpr), limits, deadline);
+            if (stopped(alone, &result))
+                return result;
+            for (const SignedData &data : checked) {
+                if (!alone.ran)
+                    break;
+                const EngineRun verified = verifyIn(own, data, limits, deadline);
+                if (stopped(verified, &result))
+                    return result;
+                if (validSignatureBy(verified.out, requestedId, key.fpr)) {
+                    keep = true;
+                    break;
+                }
+            }
+        }
+        if (keep && blocks.contains(key.fpr)) {
             result.kept.append(key);
-            wanted << key.fpr;
+            keptBlocks += blocks.value(key.fpr);
         } else {
             result.leftOut.append(key);
         }
     }
-    if (wanted.isEmpty())
+    if (result.kept.isEmpty())
         return result;
 
-    const EngineRun exported = runEngine(home.path(), QStringList{"--armor", "--export"} + wanted,
-                                         QByteArray(), limits, deadline);
-    if (stopped(exported, &result) || !exported.ran) {
-        if (!result.timedOut && !result.cancelled)
-            result.engineError = QStringLiteral("gpg could not export the requested key");
+    // Armoured by the engine, from a home that holds the kept keys and nothing else.
+    const QString out = makeHome(tempDir.path(), QStringLiteral("kept"));
+    const EngineRun keptImported =
+        out.isEmpty() ? EngineRun() : runEngine(out, {"--import"}, keptBlocks, limits, deadline);
+    if (stopped(keptImported, &result))
+        return result;
+    const EngineRun armoured = keptImported.ran
+                                   ? runEngine(out, {"--armor", "--export"}, QByteArray(), limits, deadline)
+                                   : EngineRun();
+    if (stopped(armoured, &result))
+        return result;
+    if (!armoured.ran || armoured.out.isEmpty()) {
+        result.engineError = QStringLiteral("gpg could not export the requested key");
         result.kept.clear();
         result.leftOut.clear();
         return result;
     }
-    result.keys = exported.out;
+    result.keys = armoured.out;
     return result;
 }

@@ -9,9 +9,19 @@
 
 // A keyserver answers a request for one key with whatever key data it likes. Before anything
 // reaches the keyring, the reply is read by the real engine into a throw-away GnuPG home and
-// only the keys asked for are exported again: those whose primary key or one of its subkeys
-// has the requested key id (8 or 16 hex digits) or fingerprint (40), with or without "0x", in
-// any case. Only public key material is passed on; secret keys in a reply are dropped.
+// only the keys asked for are passed on. A request names a key id (8 or 16 hex digits) or a
+// fingerprint (40), with or without "0x", in any case:
+// - a key whose primary key has that id is kept;
+// - a key that has it only as one of its subkeys is kept only when a signature that asked for
+//   it (SignedData: the text or file whose signer's key was missing) verifies against that key
+//   alone, in a home of its own: gpg's VALIDSIG names the requested id as the signing key and
+//   the key's own primary fingerprint. Anyone can put another key's public key material into a
+//   key of theirs as a subkey (with the other key's user id, too), so a subkey alone proves
+//   nothing; a signing subkey that really belongs to a key carries that key's back-signature,
+//   which gpg checks when it verifies.
+// The keys kept are selected by their primary fingerprints in the engine's export, never by an
+// export of the requested id, which would also take along every key that borrowed it. Only
+// public key material is passed on; secret keys in a reply are dropped.
 //
 // Before any engine run the reply's packets are counted (OpenPgpPackets): a reply for one key
 // id holding more than maxPrimaryKeys primary keys, or data whose keys cannot be counted
@@ -45,6 +55,21 @@ struct RequestedKeys {
     bool cancelled = false;  // stopped on request
 };
 
+// What a signature covers, so that a key fetched for the signature can be checked against it:
+// a signed message or a clear-signed text checked on its own, `message` (or, when it is empty,
+// the file at `dataPath`); or a detached `signature` over the bytes `data` (or, when they are
+// empty, over the file at `dataPath`, which the engine reads itself, however large).
+struct SignedData {
+    // A text, a decrypted message or a file holds no more than this many signed parts that
+    // a verification reads; more are not checked.
+    static constexpr int maxChecked = 20;
+
+    QByteArray message;
+    QByteArray signature;
+    QByteArray data;
+    QString dataPath;
+};
+
 // How the engine runs of one selection are bounded. The runs may be made on any thread; a
 // caller on a worker thread passes the engine path read on the thread that set it.
 struct EngineRunLimits {
@@ -55,13 +80,26 @@ struct EngineRunLimits {
     const std::atomic<bool> *cancel = nullptr;  // when set and true, the run in progress is killed
 };
 
-// Runs the engine (three short local runs in a temporary home), each killed when the time-out
-// is over or cancel is set; nothing is shared with the program's keyring or its engine process.
+// Runs the engine (a few short local runs in temporary homes, two more for each key that has
+// the requested id as a subkey, and one per signed part checked against it), each killed when
+// the time-out is over or cancel is set; nothing is shared with the program's keyring or its
+// engine process. SIGNED is what the signatures that asked for the key cover (none for a
+// search, a refresh or an id typed by the user); at most SignedData::maxChecked are checked.
 RequestedKeys selectRequestedKeys(const QByteArray &reply, const QString &requestedId,
-                                  const EngineRunLimits &limits = EngineRunLimits());
+                                  const EngineRunLimits &limits = EngineRunLimits(),
+                                  const QList<SignedData> &signedData = {});
 
-// Whether a key with these fingerprints is the one named by requestedId.
+// A key id or fingerprint as typed or sent: upper case, without blanks and "0x".
+QString normalisedKeyId(const QString &id);
+
+// Whether requestedId names the primary key of a key with these fingerprints.
 bool keyMatchesRequest(const RequestedKeys::Key &key, const QString &requestedId);
+// Whether requestedId names one of its subkeys.
+bool subkeyMatchesRequest(const RequestedKeys::Key &key, const QString &requestedId);
+
+// Whether a `gpg --status-fd` output holds a VALIDSIG of a signing key named by requestedId
+// whose primary key has the fingerprint primaryFpr.
+bool validSignatureBy(const QByteArray &status, const QString &requestedId, const QString &primaryFpr);
 
 // The keys of a GnuPG colon listing ("pub"/"sub" records, each followed by its "fpr" record,
 // and "uid" records); secret-key records ("sec", "ssb") are skipped.

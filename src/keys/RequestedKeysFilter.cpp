@@ -5,8 +5,8 @@
 #include "base/AppPaths.h"
 
 RequestedKeysFilter::RequestedKeysFilter(const QByteArray &reply, const QString &requestedId,
-                                         int timeoutMs, QObject *parent)
-    : QObject(parent), mReply(reply), mRequestedId(requestedId)
+                                         int timeoutMs, QObject *parent, const QList<SignedData> &signedData)
+    : QObject(parent), mReply(reply), mRequestedId(requestedId), mSignedData(signedData)
 {
     mLimits.gpgPath = AppPaths::gpgPath();
     mLimits.timeoutMs = timeoutMs;
@@ -26,7 +26,9 @@ void RequestedKeysFilter::start()
 {
     if (mThread)
         return;
-    mThread = QThread::create([this]() { mResult = selectRequestedKeys(mReply, mRequestedId, mLimits); });
+    mThread = QThread::create([this]() {
+        mResult = selectRequestedKeys(mReply, mRequestedId, mLimits, mSignedData);
+    });
     // finished() of the thread is emitted on the worker; the lambda runs here, queued.
     connect(mThread, &QThread::finished, this, [this]() { emit finished(mResult); });
     mThread->start();

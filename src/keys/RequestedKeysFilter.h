@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -23,8 +24,9 @@ class RequestedKeysFilter : public QObject
     Q_OBJECT
 
 public:
+    // SIGNED: what the signatures that asked for the key cover (see selectRequestedKeys).
     RequestedKeysFilter(const QByteArray &reply, const QString &requestedId, int timeoutMs,
-                        QObject *parent = nullptr);
+                        QObject *parent = nullptr, const QList<SignedData> &signedData = {});
     ~RequestedKeysFilter() override;
 
     // Starts the worker; finished() follows once, later, from the event loop.
@@ -38,6 +40,7 @@ signals:
 private:
     QByteArray mReply;
     QString mRequestedId;
+    QList<SignedData> mSignedData;
     EngineRunLimits mLimits;
     std::atomic<bool> mCancel{false};
     RequestedKeys mResult;  // written by the worker, read after it has ended

@@ -55,3 +55,65 @@ GpgME::GpgContext::KeyRevocationReason RevokeKeyDialog::reason() const
 }
 
 QString RevokeKeyDialog::comment() const { return mComment->toPlainText(); }
+
+RevokePartDialog::RevokePartDialog(Part part, const QString &question,
+                                   const QList<QPair<QByteArray, QString>> &choices, QWidget *parent)
+    : QDialog(parent), mChoices(choices)
+{
+    const bool subkey = part == Subkey;
+    setWindowTitle(subkey ? tr("Revoke Subkey") : tr("Revoke User ID"));
+    setModal(true);
+    setMinimumWidth(480);
+    auto *layout = new QVBoxLayout(this);
+    auto *intro = new QLabel(question, this);
+    intro->setTextFormat(Qt::PlainText);
+    intro->setWordWrap(true);
+    layout->addWidget(intro);
+
+    auto *form = new QFormLayout;
+    if (choices.size() == 1) {
+        auto *only = new QLabel(choices.first().second, this);
+        only->setTextFormat(Qt::PlainText);
+        only->setObjectName("revokedPart");
+        form->addRow(subkey ? tr("Subkey:") : tr("User ID:"), only);
+    } else {
+        mPart = new QComboBox(this);
+        mPart->setObjectName("revokedPart");
+        for (const auto &choice : choices)
+            mPart->addItem(choice.second);
+        form->addRow(subkey ? tr("Subkey:") : tr("User ID:"), mPart);
+    }
+    mReason = new QComboBox(this);
+    mReason->setObjectName("revocationReason");
+    if (subkey) {
+        mReason->addItem(tr("The subkey has been compromised"), int(GpgME::GpgContext::KeyCompromised));
+        mReason->addItem(tr("The subkey is superseded by a new one"), int(GpgME::GpgContext::KeySuperseded));
+        mReason->addItem(tr("The subkey is no longer used"), int(GpgME::GpgContext::KeyNoLongerUsed));
+        mReason->addItem(tr("No reason given"), int(GpgME::GpgContext::NoReasonSpecified));
+    } else {
+        mReason->addItem(tr("The user ID is no longer used"), int(GpgME::GpgContext::UserIdNoLongerValid));
+        mReason->addItem(tr("No reason given"), int(GpgME::GpgContext::UserIdNoReasonSpecified));
+    }
+    form->addRow(tr("Reason:"), mReason);
+    mComment = new QPlainTextEdit(this);
+    mComment->setObjectName("revocationComment");
+    mComment->setPlaceholderText(subkey ? tr("For example: replaced by a new subkey")
+                                        : tr("For example: the address that replaces it"));
+    mComment->setTabChangesFocus(true);
+    form->addRow(tr("Comment:"), mComment);
+    layout->addLayout(form);
+
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setText(subkey ? tr("Revoke Subkey") : tr("Revoke User ID"));
+    // Cancel is what Return does: a revocation is never made by a hurried key press.
+    buttons->button(QDialogButtonBox::Cancel)->setDefault(true);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+}
+
+QByteArray RevokePartDialog::chosen() const { return mChoices.value(mPart ? mPart->currentIndex() : 0).first; }
+
+int RevokePartDialog::reason() const { return mReason->currentData().toInt(); }
+
+QString RevokePartDialog::comment() const { return mComment->toPlainText(); }

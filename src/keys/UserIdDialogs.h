@@ -41,8 +41,9 @@ private:
     QLabel *mError;
 };
 
-// One user id of a key, chosen from a list: for "Revoke User ID..." and "Set as Primary User
-// ID". CHOICES pairs each user id's bytes, exactly as listed, with its text for display.
+// One user id of a key, chosen from a list: for "Set as Primary User ID" (and one subkey, for
+// "Change Subkey Expiration Date..."). CHOICES pairs each user id's bytes, exactly as listed
+// (or each subkey's fingerprint), with its text for display.
 class UserIdChoiceDialog : public QDialog
 {
     Q_OBJECT

@@ -23,6 +23,12 @@ public:
     qint64 expires = 0;
     // How far the user trusts the owner to certify other keys, counted as validity is.
     int ownerTrust = 0;
+    // What else the key table's filter finds the key by, one a line: each user id after the
+    // first, whole as the engine lists it (decoded from UTF-8), and the fingerprint of each
+    // subkey after the primary key (which holds the subkey's id; an id that it does not hold
+    // follows on a line of its own). Empty for a key of one user id without subkeys.
+    QString otherUserIds;
+    QString subkeyIds;
 
     template <typename Visit>
     void fields(Visit &v)
@@ -37,6 +43,8 @@ public:
         v("validity", validity);
         v("expires", expires);
         v("ownerTrust", ownerTrust);
+        v("otherUserIds", otherUserIds);
+        v("subkeyIds", subkeyIds);
     }
 };
 

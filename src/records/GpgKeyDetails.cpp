@@ -2,6 +2,8 @@
 
 #include <gpgme.h>
 
+#include "base/DisplayText.h"
+
 namespace {
 
 QString latin1(const char *text)
@@ -9,9 +11,64 @@ QString latin1(const char *text)
     return text ? QString::fromLatin1(text) : QString();
 }
 
-QString utf8(const char *text)
+// A part of a user id, as written (mostly UTF-8; DisplayText.h).
+QString userIdPart(const char *text)
 {
-    return text ? QString::fromUtf8(text) : QString();
+    return text ? userIdText(QByteArray(text)) : QString();
+}
+
+bool isRevocation(gpgme_key_sig_t sig) { return sig->revoked || sig->sig_class == 0x30; }
+
+GpgCertificationDetails::Check checkOf(gpgme_key_sig_t sig)
+{
+    switch (gpg_err_code(sig->status)) {
+    case GPG_ERR_NO_ERROR:
+        return GpgCertificationDetails::Good;
+    case GPG_ERR_BAD_SIGNATURE:
+        return GpgCertificationDetails::Bad;
+    case GPG_ERR_NO_PUBKEY:
+        return GpgCertificationDetails::KeyMissing;
+    default:
+        return GpgCertificationDetails::Unchecked;
+    }
+}
+
+// The certifications of UID by keys other than PRIMARYKEYID, each with whether a later
+// revocation by its key takes it back. A revocation that gpg found bad takes nothing back.
+QList<GpgCertificationDetails> certificationsOf(gpgme_user_id_t uid, const char *primaryKeyId)
+{
+    QList<GpgCertificationDetails> certifications;
+    QList<gpgme_key_sig_t> revocations;
+    int read = 0;
+    for (gpgme_key_sig_t sig = uid->signatures; sig && read < 2 * GpgUserIdDetails::maxCertifications;
+         sig = sig->next, ++read) {
+        if (!sig->keyid || (primaryKeyId && qstrcmp(sig->keyid, primaryKeyId) == 0))
+            continue;
+        if (isRevocation(sig)) {
+            if (checkOf(sig) != GpgCertificationDetails::Bad)
+                revocations << sig;
+            continue;
+        }
+        if (certifications.size() >= GpgUserIdDetails::maxCertifications)
+            continue;
+        GpgCertificationDetails certification;
+        certification.signerKeyId = latin1(sig->keyid);
+        certification.signerUserId = userIdPart(sig->uid);
+        certification.created = qint64(sig->timestamp);
+        certification.expires = qint64(sig->expires);
+        certification.exportable = sig->exportable;
+        certification.expired = sig->expired;
+        certification.check = checkOf(sig);
+        certifications << certification;
+    }
+    for (GpgCertificationDetails &certification : certifications)
+        for (gpgme_key_sig_t revocation : std::as_const(revocations))
+            if (certification.signerKeyId == latin1(revocation->keyid)
+                && qint64(revocation->timestamp) >= certification.created) {
+                certification.revoked = true;
+                certification.revokedOn = qMax(certification.revokedOn, qint64(revocation->timestamp));
+            }
+    return certifications;
 }
 
 }  // namespace
@@ -58,12 +115,13 @@ GpgKeyDetails GpgKeyDetails::fromKey(const _gpgme_key *key)
     for (gpgme_user_id_t uid = key->uids; uid; uid = uid->next) {
         GpgUserIdDetails userId;
         userId.uid = uid->uid ? QByteArray(uid->uid) : QByteArray();
-        userId.name = utf8(uid->name);
-        userId.email = utf8(uid->email);
-        userId.comment = utf8(uid->comment);
+        userId.name = userIdPart(uid->name);
+        userId.email = userIdPart(uid->email);
+        userId.comment = userIdPart(uid->comment);
         userId.validity = int(uid->validity);
         userId.revoked = uid->revoked;
         userId.invalid = uid->invalid;
+        userId.certifications = certificationsOf(uid, key->subkeys ? key->subkeys->keyid : nullptr);
         details.uids.append(userId);
     }
     return details;

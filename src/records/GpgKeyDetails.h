@@ -47,13 +47,46 @@ struct GpgSubkeyDetails {
     }
 };
 
+// A certification of a user id by another key, as gpg checked it (a listing with signatures;
+// self-signatures are no certifications and are left out).
+struct GpgCertificationDetails {
+    QString signerKeyId;  // 16 hex digits
+    // The certifier's first user id as the keyring knows it (UTF-8 decoded); empty when the
+    // certifier's key is not in the keyring.
+    QString signerUserId;
+    qint64 created = 0;  // seconds since 1970-01-01 UTC
+    qint64 expires = 0;  // the same; 0: never
+    bool exportable = true;  // false: local only, never exported
+    bool expired = false;
+    // Taken back: a revocation by the same key, not older than the certification, stands.
+    bool revoked = false;
+    qint64 revokedOn = 0;
+    // gpg's check of the signature: made by the key it names over this user id (Good), not
+    // (Bad), or not checked because the certifier's key is not in the keyring (KeyMissing) or
+    // for another reason (Unchecked).
+    enum Check { Good, Bad, KeyMissing, Unchecked };
+    Check check = Unchecked;
+
+    template <typename Visit>
+    void fields(Visit &v)
+    {
+        v("signerKeyId", signerKeyId);
+        v("signerUserId", signerUserId);
+        v("created", created);
+        v("expires", expires);
+        v("revokedOn", revokedOn);
+        v("check", Records::Enum<Check>{&check, Unchecked, Unchecked});
+        v("flags", Records::Flags{&exportable, &expired, &revoked});
+    }
+};
+
 // One user id of a listed key.
 struct GpgUserIdDetails {
     // Exactly the bytes GPGME lists: what key edits name the user id by (never a text cleaned
     // for display). Mostly UTF-8, but the keyring holds whatever the key's owner wrote. Null
     // when GPGME lists none.
     QByteArray uid;
-    QString name;     // the parts GPGME reads from it, decoded as UTF-8
+    QString name;     // the parts GPGME reads from it, decoded for display (userIdText)
     QString email;
     QString comment;
     // How far the engine trusts that the user id belongs to the key's owner, as GPGME counts
@@ -61,6 +94,12 @@ struct GpgUserIdDetails {
     int validity = 0;
     bool revoked = false;
     bool invalid = false;  // no valid self-signature
+    // Listed only where asked for (GpgContext::keyDetailsWithCertifications), in the listing's
+    // order, at most maxCertifications of them; empty otherwise.
+    QList<GpgCertificationDetails> certifications;
+    // A user id carries a few certifications; those of a key flooded with them are not read
+    // beyond this many.
+    static constexpr int maxCertifications = 1000;
 
     template <typename Visit>
     void fields(Visit &v)
@@ -71,6 +110,7 @@ struct GpgUserIdDetails {
         v("comment", comment);
         v("validity", validity);
         v("flags", Records::Flags{&revoked, &invalid});
+        v("certifications", certifications);
     }
 };
 

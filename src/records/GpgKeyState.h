@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -10,7 +11,7 @@
 // certification, a revocation) or a refresh from a keyserver is checked against afterwards.
 // Plain values, read without the engine once listed.
 struct GpgUserIdState {
-    QString uid;         // exactly as the engine lists it (UTF-8 decoded)
+    QString uid;         // for display only: userIdText of the bytes (DisplayText.h)
     bool revoked = false;
     bool invalid = false;
     // Key ids (16 hex digits) of the keys whose latest certification of this user id stands:
@@ -19,6 +20,8 @@ struct GpgUserIdState {
     QStringList certifiers;
     // Of those, the certifications that are local only (not exportable).
     QStringList localCertifiers;
+    // Exactly the bytes GPGME lists: what an edit names the user id by.
+    QByteArray bytes;
 
     template <typename Visit>
     void fields(Visit &v)
@@ -28,6 +31,7 @@ struct GpgUserIdState {
         v("invalid", invalid);
         v("certifiers", certifiers);
         v("localCertifiers", localCertifiers);
+        v("bytes", bytes);
     }
 };
 
@@ -81,6 +85,14 @@ struct GpgKeyState {
     {
         for (const GpgUserIdState &state : uids)
             if (state.uid == uid)
+                return &state;
+        return nullptr;
+    }
+    // The user id with exactly these bytes (two user ids may read alike).
+    const GpgUserIdState *userIdWithBytes(const QByteArray &bytes) const
+    {
+        for (const GpgUserIdState &state : uids)
+            if (state.bytes == bytes)
                 return &state;
         return nullptr;
     }

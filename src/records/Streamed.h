@@ -6,7 +6,8 @@
 // and that one list serves every direction: it writes the record into a QDataStream and reads
 // it back (here, by their order, the names unused), and it writes the fields of an engine
 // operation's request or reply into a frame and reads them back (engine/EngineFields.h, by
-// name). Several flags may travel as the bits of one number: v("flags", Flags{&a, &b}).
+// name). Several flags may travel as the bits of one number, v("flags", Flags{&a, &b}), and an
+// enumeration as a number of its range, v("check", Enum<Check>{&check, Last, Fallback}).
 //
 // The program reads what another process wrote: a list longer than maxStreamedParts is refused
 // rather than believed, and a reader that meets a broken stream leaves it in a failed status
@@ -51,6 +52,15 @@ private:
     std::vector<bool *> mFlags;
 };
 
+// An enumeration member as a qint32 of the values from 0 to LAST; a value read outside them
+// becomes FALLBACK.
+template <typename E>
+struct Enum {
+    E *value;
+    E last;
+    E fallback;
+};
+
 namespace Detail {
 
 // Only named to find out whether a type lists its fields.
@@ -83,6 +93,10 @@ void visitConst(const T &value, Visit &visit)
 // Every stream form, declared before the visitors that call them.
 void write(QDataStream &out, const Flags &flags);
 void read(QDataStream &in, Flags &flags);
+template <typename E>
+void write(QDataStream &out, const Enum<E> &member);
+template <typename E>
+void read(QDataStream &in, Enum<E> &member);
 template <typename A, typename B>
 void write(QDataStream &out, const QPair<A, B> &pair);
 template <typename A, typename B>
@@ -140,6 +154,19 @@ inline void read(QDataStream &in, Flags &flags)
     quint32 bits = 0;
     in >> bits;
     flags.setBits(bits);
+}
+
+template <typename E>
+void write(QDataStream &out, const Enum<E> &member)
+{
+    out << qint32(*member.value);
+}
+template <typename E>
+void read(QDataStream &in, Enum<E> &member)
+{
+    qint32 value = 0;
+    in >> value;
+    *member.value = value >= 0 && value <= qint32(member.last) ? E(value) : member.fallback;
 }
 
 template <typename A, typename B>

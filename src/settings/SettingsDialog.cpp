@@ -6,9 +6,14 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QLocale>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
 #include <QTabWidget>
@@ -17,6 +22,7 @@
 #include "base/AppPaths.h"
 #include "base/DisplayText.h"
 #include "base/SettingsKeys.h"
+#include "keys/KeyServerUrl.h"
 
 namespace LanguageChooser {
 
@@ -259,12 +265,44 @@ void MimeTab::applySettings()
 
 KeyserverTab::KeyserverTab(QWidget *parent) : QWidget(parent)
 {
+    mList = new QListWidget(this);
+    mList->setObjectName("keyServerList");
+    mRemoveButton = new QPushButton(tr("&Remove"), this);
+    mRemoveButton->setObjectName("removeKeyServer");
+    mNewServer = new QLineEdit(this);
+    mNewServer->setObjectName("newKeyServer");
+    mNewServer->setPlaceholderText(tr("A keyserver, such as hkps://keys.openpgp.org"));
+    mNewServer->installEventFilter(this);
+    mAddButton = new QPushButton(tr("&Add"), this);
+    mAddButton->setObjectName("addKeyServer");
+    mMessage = new QLabel(this);
+    mMessage->setObjectName("keyServerMessage");
+    mMessage->setTextFormat(Qt::PlainText);  // shows what the user typed
+    mMessage->setWordWrap(true);
+    mMessage->hide();
     auto *label = new QLabel(tr("Default keyserver for import:"), this);
     comboBox = new QComboBox(this);
-    comboBox->setEditable(true);
+    comboBox->setObjectName("defaultKeyServer");
+    comboBox->setEditable(false);
     comboBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
+    connect(mAddButton, &QPushButton::clicked, this, [this]() { addTypedServer(); });
+    connect(mRemoveButton, &QPushButton::clicked, this, &KeyserverTab::removeSelectedServer);
+    connect(mList, &QListWidget::currentRowChanged, this, &KeyserverTab::updateRemoveButton);
+
+    auto *group = new QGroupBox(tr("Keyservers"), this);
+    auto *grid = new QGridLayout(group);
+    grid->addWidget(mList, 0, 0);
+    auto *listButtons = new QVBoxLayout;
+    listButtons->addWidget(mRemoveButton);
+    listButtons->addStretch(1);
+    grid->addLayout(listButtons, 0, 1);
+    grid->addWidget(mNewServer, 1, 0);
+    grid->addWidget(mAddButton, 1, 1);
+    grid->addWidget(mMessage, 2, 0, 1, 2);
+
     auto *layout = new QVBoxLayout(this);
+    layout->addWidget(group);
     layout->addWidget(label);
     layout->addWidget(comboBox);
     layout->addStretch(1);
@@ -274,20 +312,107 @@ KeyserverTab::KeyserverTab(QWidget *parent) : QWidget(parent)
 void KeyserverTab::setSettings()
 {
     QSettings settings;
-    comboBox->addItems(Settings::keyServerListInDialogs.read(settings));
-    // The item that equals the stored default exactly. A default typed earlier and not in the
-    // list is shown as typed text, so that confirming the dialog keeps it.
     const QString defaultServer = Settings::defaultKeyServerInDialogs.read(settings);
-    const int index = comboBox->findText(defaultServer, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    comboBox->setCurrentIndex(index);
-    if (index < 0)
-        comboBox->setEditText(defaultServer);
+    const QStringList offered = keyServersOffered(Settings::keyServerListInDialogs.read(settings), defaultServer);
+    mList->clear();
+    mList->addItems(offered);
+    const int index = defaultKeyServerIndex(offered, defaultServer);
+    fillDefaultBox(offered.value(index));
+    mList->setCurrentRow(index);
+    updateRemoveButton();
 }
 
 void KeyserverTab::applySettings()
 {
     QSettings settings;
+    const QStringList list = servers();
+    if (!list.isEmpty())
+        Settings::keyServerList.write(settings, list);
     Settings::defaultKeyServer.write(settings, comboBox->currentText());
+}
+
+bool KeyserverTab::takeTypedServer() { return mNewServer->text().trimmed().isEmpty() || addTypedServer(); }
+
+bool KeyserverTab::eventFilter(QObject *watched, QEvent *event)
+{
+    // Return in the field adds what was typed; it does not confirm the dialog.
+    if (watched == mNewServer && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            addTypedServer();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool KeyserverTab::addTypedServer()
+{
+    const QString typed = mNewServer->text().trimmed();
+    const QString entry = keyServerEntry(typed);
+    if (entry.isEmpty()) {
+        showMessage(tr("\"%1\" is not a keyserver address. Write hkps://, https://, hkp:// or http:// "
+                       "and the server's host name, such as hkps://keys.openpgp.org.")
+                        .arg(displayText(typed)),
+                    true);
+        mNewServer->setFocus();
+        return false;
+    }
+    mNewServer->clear();
+    const int known = int(servers().indexOf(entry));
+    if (known >= 0) {
+        mList->setCurrentRow(known);
+        showMessage(tr("%1 is already in the list.").arg(entry), false);
+        return true;
+    }
+    mList->addItem(entry);
+    mList->setCurrentRow(mList->count() - 1);
+    updateRemoveButton();
+    fillDefaultBox(comboBox->currentText().isEmpty() ? entry : comboBox->currentText());
+    showMessage(tr("%1 was added to the list.").arg(entry), false);
+    return true;
+}
+
+void KeyserverTab::removeSelectedServer()
+{
+    const int row = mList->currentRow();
+    if (row < 0 || mList->count() <= 1)
+        return;
+    const QString removed = mList->item(row)->text();
+    delete mList->takeItem(row);
+    const QString current = comboBox->currentText();
+    fillDefaultBox(current == removed ? servers().value(0) : current);
+    updateRemoveButton();
+    showMessage(tr("%1 was removed from the list.").arg(removed), false);
+}
+
+void KeyserverTab::updateRemoveButton() { mRemoveButton->setEnabled(mList->currentRow() >= 0 && mList->count() > 1); }
+
+void KeyserverTab::fillDefaultBox(const QString &current)
+{
+    const QStringList list = servers();
+    comboBox->clear();
+    comboBox->addItems(list);
+    comboBox->setCurrentIndex(int(list.indexOf(current)));
+}
+
+void KeyserverTab::showMessage(const QString &text, bool error)
+{
+    mMessage->setText(text);
+    mMessage->setProperty("error", error);
+    QPalette palette = mMessage->parentWidget()->palette();
+    if (error)
+        palette.setColor(QPalette::WindowText, QColor(0xb0, 0x00, 0x20));
+    mMessage->setPalette(palette);
+    mMessage->show();
+}
+
+QStringList KeyserverTab::servers() const
+{
+    QStringList list;
+    for (int row = 0; row < mList->count(); ++row)
+        list << mList->item(row)->text();
+    return list;
 }
 
 AdvancedTab::AdvancedTab(QWidget *parent) : QWidget(parent)
@@ -339,6 +464,11 @@ SettingsDialog::SettingsDialog(QWidget *parent, const GpgKeyList &ownKeys) : QDi
 
 void SettingsDialog::accept()
 {
+    // A keyserver left in the field is added, or the dialog stays open to say why it cannot be.
+    if (!keyserverTab->takeTypedServer()) {
+        tabWidget->setCurrentWidget(keyserverTab);
+        return;
+    }
     generalTab->applySettings();
     mimeTab->applySettings();
     appearanceTab->applySettings();

@@ -11,6 +11,10 @@ class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QDialogButtonBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
 class QTabWidget;
 
 // The language chooser shared by the settings dialog and the wizard's first page: display names
@@ -81,7 +85,11 @@ private:
     QCheckBox *mimeQPCheckBox;
 };
 
-// "Keyserver": the default keyserver, chosen from the list or typed.
+// "Keyserver": the list of keyservers offered for search and import, and the default one. A
+// keyserver typed into the field is checked (a keyserver address: hkp, hkps, http or https
+// and a host) and added to the list with "Add" or Return, or refused with a message; the
+// selected entry is removed with "Remove" (the last one stays). The default is chosen from
+// the list. A default stored by an older version that is not in the list joins it.
 class KeyserverTab : public QWidget
 {
     Q_OBJECT
@@ -90,9 +98,29 @@ public:
     explicit KeyserverTab(QWidget *parent = nullptr);
     void setSettings();
     void applySettings();
+    // Adds a keyserver still in the field, as confirming the dialog does before it stores;
+    // false (and the message says why) when the field holds no keyserver address.
+    bool takeTypedServer();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QComboBox *comboBox;
+    bool addTypedServer();
+    void removeSelectedServer();
+    // Remove is offered for a selected entry while more than one is left.
+    void updateRemoveButton();
+    // The default chooser offers the list's entries; its choice stays while it is offered.
+    void fillDefaultBox(const QString &current);
+    void showMessage(const QString &text, bool error);
+    QStringList servers() const;
+
+    QListWidget *mList;
+    QLineEdit *mNewServer;
+    QPushButton *mAddButton;
+    QPushButton *mRemoveButton;
+    QLabel *mMessage;
+    QComboBox *comboBox;  // the default keyserver
 };
 
 // "Advanced": the Steganography menu.

@@ -53,7 +53,8 @@ void VerifyDetailsDialog::refresh()
             content->addWidget(blockLabel);
         }
         for (const SignatureCheck &signature : block.signatures)
-            content->addWidget(new VerifyKeyDetailBox(contentWidget, context, keyList, signature));
+            content->addWidget(
+                new VerifyKeyDetailBox(contentWidget, context, keyList, signature, verification.signedData));
     }
 
     auto *buttonBox = new QDialogButtonBox(QDialogButtonBox::Close, contentWidget);

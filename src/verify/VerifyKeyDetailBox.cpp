@@ -17,8 +17,8 @@ QLabel *plainLabel(const QString &text, QWidget *parent)
 }  // namespace
 
 VerifyKeyDetailBox::VerifyKeyDetailBox(QWidget *parent, GpgME::GpgContext *ctx, KeyList *keyList,
-                                       const SignatureCheck &signature)
-    : QGroupBox(parent), context(ctx), keyList(keyList), signatureId(signature.fpr)
+                                       const SignatureCheck &signature, const QList<SignedData> &signedData)
+    : QGroupBox(parent), context(ctx), keyList(keyList), signatureId(signature.fpr), mSignedData(signedData)
 {
     const DetailBoxContent content = detailBoxContent(signature, signerLookup(context));
     // A group box title is never markup, but "&" marks a shortcut letter in it: doubled, a
@@ -48,5 +48,5 @@ void VerifyKeyDetailBox::importFormKeyserver()
 {
     // The details dialog rebuilds its boxes when the keyring changes, destroying this one, and
     // the user may close the dialog while the request runs: the request belongs to neither.
-    KeyServerImportDialog::importInBackground(context, keyList, QStringList{signatureId}, this);
+    KeyServerImportDialog::importInBackground(context, keyList, QStringList{signatureId}, this, mSignedData);
 }

@@ -19,8 +19,9 @@ class VerifyKeyDetailBox : public QGroupBox
     Q_OBJECT
 
 public:
+    // SIGNED: what the verification checked, for checking a key fetched for the signer.
     VerifyKeyDetailBox(QWidget *parent, GpgME::GpgContext *ctx, KeyList *keyList,
-                       const SignatureCheck &signature);
+                       const SignatureCheck &signature, const QList<SignedData> &signedData = {});
 
     // A fingerprint in groups of four; any text whose length is not a multiple of four above
     // four stays as it is.
@@ -33,4 +34,5 @@ private:
     GpgME::GpgContext *context;
     KeyList *keyList;
     QString signatureId;  // the fingerprint or key id text of the signature
+    QList<SignedData> mSignedData;
 };

@@ -77,4 +77,6 @@ private:
     KeyList *keyList;
     QTextEdit *textEditor;
     VerificationSource mSource;
+    // What the last refresh verified, for checking the keys fetched for missing signers.
+    QList<SignedData> mSignedData;
 };

@@ -115,16 +115,20 @@ Verification verifyText(GpgME::GpgContext *ctx, const QString &text)
         // exactly that text, and only verifies (gpg's own reading of a clear-signed message
         // with an output runs its default command, which would use a secret key on encrypted
         // packets put into the signature's armour).
-        check.signatures = block.kind == ClearSigned::Block::ClearSignedText
-                               ? ctx->verifyDetached(ClearSigned::armour(bytes, block),
-                                                     ClearSigned::signedText(bytes, block))
-                               : ctx->verify(ClearSigned::armour(bytes, block));
+        const bool clearSigned = block.kind == ClearSigned::Block::ClearSignedText;
+        const SignedData checked = clearSigned ? SignedData{{}, ClearSigned::armour(bytes, block),
+                                                            ClearSigned::signedText(bytes, block), {}}
+                                               : SignedData{ClearSigned::armour(bytes, block), {}, {}, {}};
+        check.signatures = clearSigned ? ctx->verifyDetached(checked.signature, checked.data)
+                                       : ctx->verify(checked.message);
         check.unsignedHeaders = ClearSigned::armourHeaders(bytes, block);
         if (check.signatures.isEmpty() && block.kind == ClearSigned::Block::ArmouredMessage) {
             --verification.blockCount;  // a message nobody signed
             continue;
         }
         verification.blocks.append(check);
+        if (!check.signatures.isEmpty())
+            verification.signedData.append(checked);
     }
     return verification;
 }

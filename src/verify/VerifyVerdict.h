@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "gpg/ClearSigned.h"
+#include "keys/RequestedKeys.h"
 #include "records/GpgKeyDetails.h"
 #include "records/SignatureCheck.h"
 
@@ -48,6 +49,9 @@ struct Verification {
     // The signatures cover a file: the prefix says "File was signed by: " (a bad signature
     // keeps its error prefix).
     bool file = false;
+    // What the signatures were checked over (each verified block, a detached signature with
+    // its data), so that a signer's key fetched from a keyserver can be checked against them.
+    QList<SignedData> signedData;
 
     // Every block's signatures, one block after the other.
     QList<SignatureCheck> signatures() const;

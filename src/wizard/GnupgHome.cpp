@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "base/AppPaths.h"
+#include "base/GpgColons.h"
 #include "base/Logging.h"
 #include "gpg/GpgContext.h"
 
@@ -31,23 +32,7 @@ QString publicKeyring(const QString &dir)
 }
 
 // gpg --with-colons escapes ":" and other bytes as \xHH.
-QString unescapeColons(const QByteArray &field)
-{
-    QByteArray out;
-    for (int i = 0; i < field.size(); ++i) {
-        if (field.at(i) == '\\' && i + 3 < field.size() && field.at(i + 1) == 'x') {
-            bool ok = false;
-            const int byte = field.mid(i + 2, 2).toInt(&ok, 16);
-            if (ok) {
-                out.append(char(byte));
-                i += 3;
-                continue;
-            }
-        }
-        out.append(field.at(i));
-    }
-    return QString::fromUtf8(out);
-}
+QString unescapeColons(const QByteArray &field) { return QString::fromUtf8(GpgColons::unescaped(field)); }
 
 // Copies the public keyring and the secret key files of DIR into TARGET (mode 0700).
 bool copyKeyring(const QString &dir, const QString &target, QString *error)

@@ -47,6 +47,34 @@ private slots:
         QTEST(::displayText(text), "expected");
     }
 
+    // A user id's bytes: UTF-8 where they are UTF-8, every other byte as the Latin-1 letter of
+    // its value, never a replacement character for a byte that was written.
+    void userIdText_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("ASCII") << QByteArray("Bob <bob@example.org>") << "Bob <bob@example.org>";
+        QTest::newRow("empty") << QByteArray() << "";
+        QTest::newRow("UTF-8") << QByteArray("J\xC3\xBCrgen \xE5\xB1\xB1 \xF0\x9F\x91\xA9")
+                               << QString::fromUtf8("Jürgen 山 👩");
+        QTest::newRow("Latin-1") << QByteArray("Ren\xE9 Latin") << QString::fromUtf8("René Latin");
+        QTest::newRow("Latin-1 at the end") << QByteArray("Ren\xE9") << QString::fromUtf8("René");
+        QTest::newRow("both in one") << QByteArray("Ren\xE9 M\xC3\xBCller") << QString::fromUtf8("René Müller");
+        QTest::newRow("cut sequence") << QByteArray("a\xE5\xB1") << QString::fromUtf8("aå±");
+        QTest::newRow("overlong slash") << QByteArray("\xC0\xAF") << QString::fromUtf8("À¯");
+        QTest::newRow("surrogate") << QByteArray("\xED\xA0\x80") << QString(QChar(0xED)) + QChar(0xA0) + QChar(0x80);
+        QTest::newRow("beyond U+10FFFF") << QByteArray("\xF4\x90\x80\x80")
+                                         << QString(QChar(0xF4)) + QChar(0x90) + QChar(0x80) + QChar(0x80);
+        QTest::newRow("stray continuation") << QByteArray("\x80x") << QString(QChar(0x80)) + "x";
+        QTest::newRow("zero byte") << QByteArray("a\0b", 3) << QString(QChar('a')) + QChar(0) + "b";
+    }
+
+    void userIdText()
+    {
+        QFETCH(QByteArray, bytes);
+        QTEST(::userIdText(bytes), "expected");
+    }
+
     void displayHtml()
     {
         QCOMPARE(::displayHtml(QString::fromUtf8("<i>Eve\u202E</i> & \"x\"\n")),

@@ -43,11 +43,11 @@ private slots:
         QCOMPARE(Settings::wizardNextPage.read(settings), -1);
         QCOMPARE(Settings::parseQP.read(settings), true);
         QCOMPARE(Settings::parseMime.read(settings), true);
-        QCOMPARE(Settings::keyServerList.read(settings).size(), 3);
+        QCOMPARE(Settings::keyServerList.read(settings), Settings::defaultKeyServers);
         QCOMPARE(Settings::defaultKeyServer.read(settings), Settings::keyServerList.read(settings).first());
         QVERIFY(Settings::keyServerListInDialogs.read(settings).isEmpty());
-        QCOMPARE(Settings::defaultKeyServers,
-                 QStringList({"hkps://keyserver.ubuntu.com", "hkps://keys.openpgp.org", "hkp://pgp.mit.edu"}));
+        // Over TLS only.
+        QCOMPARE(Settings::defaultKeyServers, QStringList({"hkps://keyserver.ubuntu.com", "hkps://keys.openpgp.org"}));
         QVERIFY(!QFileInfo::exists(dir.file("conf/sealpad.ini")));  // reading writes nothing
     }
 

@@ -43,6 +43,6 @@ using All = List<Engine::ListKeys, Engine::Encrypt, Engine::EncryptSign, Engine:
                  Engine::DeleteKeys, Engine::GenerateKey, Engine::RunGpg, Engine::KeyDetails, Engine::KeyState,
                  Engine::CertifyingKeys, Engine::SetKeyExpiry, Engine::SetOwnerTrust, Engine::ChangePassphrase,
                  Engine::AddUserId, Engine::RevokeUserId, Engine::SetPrimaryUserId, Engine::AddSubkey,
-                 Engine::EditCertifications, Engine::RevokeKey, Engine::ImportRevocation>;
+                 Engine::SetSubkeyExpiry, Engine::EditCertifications, Engine::RevokeKey, Engine::ImportRevocation>;
 
 }  // namespace FrameOperations

@@ -2,7 +2,8 @@
 //
 // Feeds arbitrary keyserver replies to the packet counter: it must never crash, hang or read
 // outside the data, its packets must lie one after the other inside the decoded data, and it
-// must stop at its packet cap.
+// must stop at its packet cap. The key blocks of the data lie one after the other, each
+// beginning with a primary key, with a fingerprint of 40 hex digits or none.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -38,6 +39,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const OpenPgpPacketCount whole = OpenPgpPackets::count(reply);
     if (whole.primaryKeys != count.primaryKeys && !whole.overLimit)
+        abort();
+
+    const QList<OpenPgpKeyBlock> blocks = OpenPgpPackets::keyBlocks(binary);
+    if (blocks.size() > primaryKeys)
+        abort();
+    qsizetype covered = 0;
+    for (const OpenPgpKeyBlock &block : blocks) {
+        if (block.data.isEmpty() || (block.fpr.size() != 0 && block.fpr.size() != 40))
+            abort();
+        OpenPgpPacket first;
+        if (!OpenPgpPackets::headerAt(block.data, 0, &first)
+            || (first.tag != OpenPgpPackets::publicKeyTag && first.tag != OpenPgpPackets::secretKeyTag))
+            abort();
+        covered += block.data.size();
+    }
+    if (covered > binary.size())
         abort();
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "DialogAnswerer.h"
 #include "Fixtures.h"
 #include "FullDisk.h"
+#include "Latin1UserId.h"
 #include "PasswordDialogs.h"
 #include "TestAppDir.h"
 #include "gpg/GpgContext.h"
@@ -64,18 +65,44 @@ private slots:
         QCOMPARE(state.uids.first().localCertifiers.size(), exportable ? 0 : 1);
     }
 
-    // gpg would say nothing and GPGME report success: the second certification is refused
-    // with words, and the keyring keeps one certification.
+    // gpg would say nothing and GPGME report success: a second certification is refused with
+    // words, and the keyring keeps one certification. Only a local one is made exportable:
+    // gpg replaces it.
+    void certifyAlreadyCertified_data()
+    {
+        QTest::addColumn<bool>("firstExportable");
+        QTest::addColumn<bool>("secondExportable");
+        QTest::addColumn<bool>("made");
+        QTest::addColumn<QString>("sigClass");  // afterwards
+        QTest::newRow("local, then local") << false << false << false << "10l";
+        QTest::newRow("exportable, then exportable") << true << true << false << "10x";
+        QTest::newRow("exportable, then local") << true << false << false << "10x";
+        QTest::newRow("local, then exportable") << false << true << true << "10x";
+    }
+
     void certifyAlreadyCertified()
     {
+        QFETCH(bool, firstExportable);
+        QFETCH(bool, secondExportable);
+        QFETCH(bool, made);
+        QFETCH(QString, sigClass);
         TestAppDir dir;
         ownBobAndAlice(dir);
         GpgContext ctx;
         QString reason;
-        QVERIFY(ctx.certifyUserIds(Fixtures::bobFpr, Fixtures::aliceFpr, {Fixtures::aliceUid}, false, &reason));
-        QVERIFY(!ctx.certifyUserIds(Fixtures::bobFpr, Fixtures::aliceFpr, {Fixtures::aliceUid}, true, &reason));
-        QVERIFY2(reason.contains("already certified"), qPrintable(reason));
-        QCOMPARE(certificationClasses(dir, Fixtures::aliceFpr, Fixtures::bobId), QStringList{"10l"});
+        QVERIFY(ctx.certifyUserIds(Fixtures::bobFpr, Fixtures::aliceFpr, {Fixtures::aliceUid}, firstExportable,
+                                   &reason));
+        QCOMPARE(ctx.certifyUserIds(Fixtures::bobFpr, Fixtures::aliceFpr, {Fixtures::aliceUid}, secondExportable,
+                                    &reason),
+                 made);
+        if (made)
+            QVERIFY2(reason.isEmpty(), qPrintable(reason));
+        else
+            QVERIFY2(reason.contains("already certified"), qPrintable(reason));
+        QCOMPARE(certificationClasses(dir, Fixtures::aliceFpr, Fixtures::bobId), QStringList{sigClass});
+        const GpgKeyState state = ctx.keyState(Fixtures::aliceFpr);
+        QCOMPARE(state.uids.first().certifiers, QStringList{Fixtures::bobId});
+        QCOMPARE(state.uids.first().localCertifiers.isEmpty(), sigClass == "10x");
     }
 
     void certifyRefused_data()
@@ -98,7 +125,7 @@ private slots:
         dir.importFixture("alice.pub.asc");
         GpgContext ctx;
         QString reason;
-        QVERIFY(!ctx.certifyUserIds(Fixtures::bobFpr, Fixtures::aliceFpr, {userId}, false, &reason));
+        QVERIFY(!ctx.certifyUserIds(Fixtures::bobFpr, Fixtures::aliceFpr, {userId.toUtf8()}, false, &reason));
         QVERIFY2(reason.contains(words), qPrintable(reason));
         QVERIFY(certificationClasses(dir, Fixtures::aliceFpr, Fixtures::bobId).isEmpty());
     }
@@ -194,6 +221,34 @@ private slots:
         QVERIFY(!ctx.revokeCertifications(Fixtures::bobFpr, Fixtures::aliceFpr, {Fixtures::aliceUid}, &reason));
         QVERIFY2(reason.contains("no certification"), qPrintable(reason));
         QVERIFY(certificationClasses(dir, Fixtures::aliceFpr, Fixtures::bobId).isEmpty());
+    }
+
+    // A user id in Latin-1 is certified, and the certification revoked, by the bytes gpg
+    // listed: a text decoded from them names no user id of the key, and GPGME would report
+    // success all the same.
+    void latin1UserId()
+    {
+        TestAppDir dir;
+        ownBobAndAlice(dir);
+        const QString fpr = Latin1UserId::generate(dir, Latin1UserId::userId(), QByteArray(), true);
+        QVERIFY(!fpr.isEmpty());
+        GpgContext ctx;
+        const GpgKeyState before = ctx.keyState(fpr);
+        QCOMPARE(before.uids.size(), 1);
+        QCOMPARE(before.uids.first().bytes, Latin1UserId::userId());
+        QCOMPARE(before.uids.first().uid, Latin1UserId::shownUserId());
+
+        QString reason;
+        QVERIFY2(ctx.certifyUserIds(Fixtures::bobFpr, fpr, {Latin1UserId::userId()}, false, &reason),
+                 qPrintable(reason));
+        QCOMPARE(certificationClasses(dir, fpr, Fixtures::bobId), QStringList{"10l"});
+        QCOMPARE(ctx.keyState(fpr).uids.first().certifiers, QStringList{Fixtures::bobId});
+
+        QTest::qWait(1100);
+        QVERIFY2(ctx.revokeCertifications(Fixtures::bobFpr, fpr, {Latin1UserId::userId()}, &reason),
+                 qPrintable(reason));
+        QCOMPARE(certificationClasses(dir, fpr, Fixtures::bobId), (QStringList{"10l", "30l"}));
+        QVERIFY(ctx.keyState(fpr).uids.first().certifiers.isEmpty());
     }
 
     void revokeKey_data()

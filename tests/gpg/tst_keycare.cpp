@@ -6,12 +6,15 @@
 #include <QFile>
 #include <QSignalSpy>
 
+#include "ColonListing.h"
 #include "CryptoHelpers.h"
 #include "DialogAnswerer.h"
 #include "Fixtures.h"
 #include "FullDisk.h"
 #include "PasswordDialogs.h"
 #include "TestAppDir.h"
+#include "engine/EngineClient.h"
+#include "engine/KeyEditOperations.h"
 #include "gpg/GpgContext.h"
 
 using GpgME::GpgContext;
@@ -63,6 +66,15 @@ qint64 daysAhead(int days)
     return QDateTime(QDate::currentDate().addDays(days), QTime(12, 0), Qt::UTC).toSecsSinceEpoch();
 }
 
+// Alice's pair, her primary key expiring in PRIMARY and her subkey in SUBKEY (gpg's "10d").
+void importAliceExpiring(const TestAppDir &dir, const QString &primary, const QString &subkey)
+{
+    dir.importFixture("alice.sec.asc");
+    const QStringList loopback{"--pinentry-mode", "loopback", "--passphrase", Fixtures::alicePassphrase};
+    dir.gpg(loopback + QStringList{"--quick-set-expire", Fixtures::aliceFpr, primary});
+    dir.gpg(loopback + QStringList{"--quick-set-expire", Fixtures::aliceFpr, subkey, "*"});
+}
+
 // Alice's pair with her encryption subkey protected by "other" instead of her passphrase.
 void importAliceWithOtherSubkey(const TestAppDir &dir)
 {
@@ -74,6 +86,29 @@ void importAliceWithOtherSubkey(const TestAppDir &dir)
     dir.gpg({"--pinentry-mode", "loopback", "--passphrase-fd", "0", "--import",
              TestAppDir::fixturePath("alice.sec.asc")},
             QByteArray(Fixtures::alicePassphrase) + "\n", &code);
+}
+
+// The fingerprints of the key's subkeys, in listing order.
+QStringList subkeyFprs(const TestAppDir &dir, const QString &id)
+{
+    QStringList fprs;
+    bool inSubkey = false;
+    for (const QByteArray &line : dir.gpg({"--with-colons", "--list-keys", id}).split('\n')) {
+        if (line.startsWith("pub:") || line.startsWith("sub:"))
+            inSubkey = line.startsWith("sub:");
+        else if (inSubkey && line.startsWith("fpr:"))
+            fprs << QString::fromLatin1(line.split(':').value(9));
+    }
+    return fprs;
+}
+
+// Three (unprotected) with a second subkey, for signing, beside its encryption subkey.
+QStringList threeWithTwoSubkeys(const TestAppDir &dir)
+{
+    dir.importFixture("three.sec.asc");
+    dir.gpg({"--pinentry-mode", "loopback", "--passphrase", "", "--quick-add-key", Fixtures::threeFpr, "ed25519",
+             "sign", "never"});
+    return subkeyFprs(dir, Fixtures::threeId);
 }
 
 }  // namespace
@@ -102,12 +137,8 @@ private slots:
         QFETCH(bool, subkeysToo);
         QFETCH(bool, subkeyFollows);
         TestAppDir dir;
-        dir.importFixture("alice.sec.asc");
         // Both parts expire in ten days to begin with.
-        dir.gpg({"--pinentry-mode", "loopback", "--passphrase", Fixtures::alicePassphrase,
-                 "--quick-set-expire", Fixtures::aliceFpr, "10d"});
-        dir.gpg({"--pinentry-mode", "loopback", "--passphrase", Fixtures::alicePassphrase,
-                 "--quick-set-expire", Fixtures::aliceFpr, "10d", "*"});
+        importAliceExpiring(dir, "10d", "10d");
         const qint64 subBefore = expiryOf(dir, Fixtures::aliceId, 1);
         QVERIFY(subBefore > 0);
 
@@ -177,6 +208,141 @@ private slots:
         QCOMPARE(countPasswordDialogs(answerer), 2);
         QVERIFY(answerer.seen().value(1).text.contains("Wrong password"));
         QVERIFY(qAbs(expiryOf(dir, Fixtures::aliceId, 0) - daysAhead(90)) <= GpgContext::expiryTolerance);
+    }
+
+    // One subkey gets its own date (or never again expires); the primary key keeps its date
+    // and the other subkey its own. A protected key asks for its passphrase once.
+    void subkeyExpiry_data()
+    {
+        QTest::addColumn<int>("days");  // 0: never
+        QTest::newRow("a date") << 400;
+        QTest::newRow("never") << 0;
+    }
+    void subkeyExpiry()
+    {
+        QFETCH(int, days);
+        TestAppDir dir;
+        importAliceExpiring(dir, "20d", "10d");
+        const qint64 primaryBefore = expiryOf(dir, Fixtures::aliceId, 0);
+        const QString subkey = subkeyFprs(dir, Fixtures::aliceId).value(0);
+        QCOMPARE(subkey.right(16), QString(Fixtures::aliceSubId));
+
+        GpgContext ctx;
+        DialogAnswerer answerer;
+        answerer.enterText(Fixtures::alicePassphrase);
+        const qint64 wanted = days ? daysAhead(days) : 0;
+        QString reason;
+        QVERIFY2(ctx.setSubkeyExpiry(Fixtures::aliceFpr, subkey, wanted, &reason), qPrintable(reason));
+        QCOMPARE(countPasswordDialogs(answerer), 1);
+        QVERIFY(answerer.seen().value(0).text.contains("Alice Example"));
+        const qint64 sub = expiryOf(dir, Fixtures::aliceId, 1);
+        if (days)
+            QVERIFY(qAbs(sub - wanted) <= GpgContext::expiryTolerance);
+        else
+            QCOMPARE(sub, 0);
+        QCOMPARE(expiryOf(dir, Fixtures::aliceId, 0), primaryBefore);
+        QCOMPARE(ctx.getKeyDetails(Fixtures::aliceId).subkeys.value(1).expires, sub);
+    }
+
+    // Refused before gpg runs: a date that has passed, the primary key named as a subkey, a
+    // subkey of another key. The keyring stays as it was and no passphrase is asked for.
+    void subkeyExpiryRefused_data()
+    {
+        QTest::addColumn<QString>("subkey");
+        QTest::addColumn<int>("days");
+        QTest::newRow("date passed") << QString() << -1;
+        QTest::newRow("the primary key") << QString(Fixtures::aliceFpr) << 100;
+        QTest::newRow("another key's subkey") << "8BB85CEEDB6B3A31B9A2B239B8A009E3B2088658" << 100;
+    }
+    void subkeyExpiryRefused()
+    {
+        QFETCH(QString, subkey);
+        QFETCH(int, days);
+        TestAppDir dir;
+        dir.importFixture("alice.sec.asc");
+        dir.importFixture("carol.pub.asc");
+        if (subkey.isEmpty())
+            subkey = subkeyFprs(dir, Fixtures::aliceId).value(0);
+        const QByteArray before = dir.gpg({"--with-colons", "--list-keys"});
+        GpgContext ctx;
+        DialogAnswerer none;
+        QString reason;
+        QVERIFY(!ctx.setSubkeyExpiry(Fixtures::aliceFpr, subkey, daysAhead(days), &reason));
+        QVERIFY(!reason.isEmpty());
+        QCOMPARE(dir.gpg({"--with-colons", "--list-keys"}), before);
+        QCOMPARE(none.seen().size(), 0);
+    }
+
+    // The subkey is revoked for the reason chosen, with the comment, as gpg's listing shows the
+    // revocation; the primary key and the other subkey stay valid.
+    void revokeSubkey_data()
+    {
+        QTest::addColumn<int>("why");
+        QTest::addColumn<QByteArray>("classAndReason");
+        // OpenPGP's codes: 0x02 compromised, 0x01 superseded, 0x03 retired, 0x00 none.
+        QTest::newRow("compromised") << int(GpgContext::KeyCompromised) << QByteArray("28x,02");
+        QTest::newRow("superseded") << int(GpgContext::KeySuperseded) << QByteArray("28x,01");
+        QTest::newRow("no longer used") << int(GpgContext::KeyNoLongerUsed) << QByteArray("28x,03");
+        QTest::newRow("no reason") << int(GpgContext::NoReasonSpecified) << QByteArray("28x,00");
+    }
+    void revokeSubkey()
+    {
+        QFETCH(int, why);
+        QFETCH(QByteArray, classAndReason);
+        TestAppDir dir;
+        const QStringList subkeys = threeWithTwoSubkeys(dir);
+        QCOMPARE(subkeys.size(), 2);
+        GpgContext ctx;
+        DialogAnswerer none;
+        QString reason;
+        QVERIFY2(ctx.revokeSubkey(Fixtures::threeFpr, subkeys.at(0), GpgContext::KeyRevocationReason(why),
+                                  "Replaced by the new one.\nSee my web page.", &reason),
+                 qPrintable(reason));
+        QCOMPARE(none.seen().size(), 0);
+        const QList<QList<QByteArray>> lines = listing(dir, Fixtures::threeId);
+        QCOMPARE(lines.size(), 3);
+        QVERIFY(lines.at(0).value(1) != "r");
+        QCOMPARE(lines.at(1).value(1), QByteArray("r"));
+        QVERIFY(lines.at(2).value(1) != "r");
+        const QList<ColonListing::Revocation> revocations = ColonListing::revocations(dir, Fixtures::threeFpr);
+        QCOMPARE(revocations.size(), 1);
+        QCOMPARE(revocations.first().of, subkeys.at(0).right(16).toLatin1());
+        QCOMPARE(revocations.first().classAndReason, classAndReason);
+        QCOMPARE(revocations.first().comment, QByteArray("Replaced by the new one.\nSee my web page."));
+        QVERIFY(ctx.getKeyDetails(Fixtures::threeId).subkeys.value(1).revoked);
+        QVERIFY(!ctx.getKeyById(Fixtures::threeId).revoked);
+    }
+
+    // Never the whole key: the primary key named as a subkey, another key's subkey, a subkey
+    // already revoked are refused by the program, the first two (and a fingerprint of no key)
+    // by the engine too when it is asked directly; the keyring stays as it was.
+    void revokeSubkeyRefused()
+    {
+        TestAppDir dir;
+        const QStringList subkeys = threeWithTwoSubkeys(dir);
+        dir.importFixture("carol.pub.asc");
+        dir.gpg({"--pinentry-mode", "loopback", "--passphrase", "", "--command-fd", "0", "--edit-key",
+                 Fixtures::threeFpr},
+                "key " + subkeys.at(1).toLatin1() + "\nrevkey\ny\n0\n\ny\nsave\n");
+        QCOMPARE(listing(dir, Fixtures::threeId).value(2).value(1), QByteArray("r"));
+        const QByteArray before = dir.gpg({"--with-colons", "--list-sigs"});
+        GpgContext ctx;
+        DialogAnswerer none;
+        for (const QString &subkey : {QString(Fixtures::threeFpr), QString("8BB85CEEDB6B3A31B9A2B239B8A009E3B2088658"),
+                                      subkeys.at(1), QString()}) {
+            QString reason;
+            QVERIFY(!ctx.revokeSubkey(Fixtures::threeFpr, subkey, GpgContext::KeyCompromised, QString(), &reason));
+            QVERIFY(!reason.isEmpty());
+        }
+        for (const QString &subkey : {QString(Fixtures::threeFpr), QString("8BB85CEEDB6B3A31B9A2B239B8A009E3B2088658"),
+                                      QString("0000")}) {
+            const Engine::RevokeKey::Reply reply =
+                ctx.engineClient()->call<Engine::RevokeKey>({Fixtures::threeFpr, 0, QString(), subkey});
+            QVERIFY(!reply.lost);
+            QVERIFY(reply.error != 0);
+        }
+        QCOMPARE(dir.gpg({"--with-colons", "--list-sigs"}), before);
+        QCOMPARE(none.seen().size(), 0);
     }
 
     // Only the subkeys that would expire before the new date follow it.

@@ -7,6 +7,7 @@
 #include "DialogAnswerer.h"
 #include "Fixtures.h"
 #include "FullDisk.h"
+#include "Latin1UserId.h"
 #include "PasswordDialogs.h"
 #include "SqInspect.h"
 #include "TestAppDir.h"
@@ -49,6 +50,14 @@ QStringList listedSubkeys(const TestAppDir &dir, const QString &fpr)
 }
 
 QByteArray bytes(const char *text) { return QByteArray(text); }
+
+// Runs gpg on Alice's protected key with her passphrase; then stops the agent, which would
+// otherwise keep the passphrase in its cache for the program.
+void gpgAsAlice(const TestAppDir &dir, const QStringList &args)
+{
+    dir.gpg(QStringList{"--pinentry-mode", "loopback", "--passphrase", Fixtures::alicePassphrase} + args);
+    runProgram(dir.file("bin/gpgconf"), {"--homedir", dir.keydb(), "--kill", "gpg-agent"});
+}
 
 // The key as gpg lists it, without the trust database's record (gpg may check the database
 // between two listings).
@@ -106,6 +115,46 @@ private slots:
         QCOMPARE(ctx.getKeyById(Fixtures::aliceId).name, makePrimary ? QString("Alice Zweit") : QString("Alice Example"));
     }
 
+    // Which user id is primary after an add depends on the key: with the primary flag on the
+    // old one, the new one stays second; without (as --quick-gen-key makes keys), the newest
+    // self-signature wins. The flag is set either way, on the new user id or the old one, and
+    // gpg's key editor tells. The agent caches nothing: the add and the flag each ask gpg for
+    // the passphrase, and the user is asked once.
+    void addUserIdPrimaryFlag_data()
+    {
+        QTest::addColumn<bool>("flaggedBefore");
+        QTest::addColumn<bool>("makePrimary");
+        QTest::newRow("flagged primary kept") << true << false;
+        QTest::newRow("flagged primary replaced") << true << true;
+        QTest::newRow("unflagged primary kept") << false << false;
+        QTest::newRow("unflagged primary replaced") << false << true;
+    }
+
+    void addUserIdPrimaryFlag()
+    {
+        QFETCH(bool, flaggedBefore);
+        QFETCH(bool, makePrimary);
+        TestAppDir dir;
+        dir.importFixture("alice.sec.asc");
+        if (flaggedBefore)
+            gpgAsAlice(dir, {"--quick-set-primary-uid", Fixtures::aliceFpr, Fixtures::aliceUid});
+        QCOMPARE(Latin1UserId::flaggedPrimary(dir, Fixtures::aliceFpr), QByteArray(Fixtures::aliceUid));
+        // The new self-signature is younger than the old ones.
+        QTest::qWait(1100);
+        GpgContext ctx;
+        const QByteArray added = "Alice Next <alice@next.example>";
+        DialogAnswerer answers;
+        answers.enterText(Fixtures::alicePassphrase);
+        QString reason;
+        QVERIFY2(ctx.addUserId(Fixtures::aliceFpr, added, makePrimary, &reason), qPrintable(reason));
+        QVERIFY2(reason.isEmpty(), qPrintable(reason));
+        QCOMPARE(countPasswordDialogs(answers), 1);
+        QCOMPARE(answers.unexpected(), 0);
+        QCOMPARE(Latin1UserId::flaggedPrimary(dir, Fixtures::aliceFpr),
+                 makePrimary ? added : QByteArray(Fixtures::aliceUid));
+        QCOMPARE(ctx.getKeyById(Fixtures::aliceId).name, makePrimary ? QString("Alice Next") : QString("Alice Example"));
+    }
+
     void addUserIdRefused_data()
     {
         QTest::addColumn<QStringList>("passwords");  // "" cancels the question
@@ -144,18 +193,41 @@ private slots:
         QCOMPARE(uidTexts(listedUids(dir, Fixtures::aliceFpr)), QStringList{Fixtures::aliceUid});
     }
 
+    // The revocation carries the reason and the comment chosen, as gpg's listing shows them.
+    void revokeUserId_data()
+    {
+        QTest::addColumn<int>("why");
+        QTest::addColumn<QString>("comment");
+        QTest::addColumn<QByteArray>("classAndReason");
+        QTest::addColumn<QByteArray>("listedComment");
+        QTest::newRow("no longer used") << int(GpgContext::UserIdNoLongerValid) << "I left the club.\n\nsince May"
+                                        << QByteArray("30x,20") << QByteArray("I left the club.\nsince May");
+        QTest::newRow("no reason") << int(GpgContext::UserIdNoReasonSpecified) << "" << QByteArray("30x,00")
+                                   << QByteArray();
+    }
     void revokeUserId()
     {
+        QFETCH(int, why);
+        QFETCH(QString, comment);
+        QFETCH(QByteArray, classAndReason);
+        QFETCH(QByteArray, listedComment);
         TestAppDir dir;
         dir.importFixture("three.sec.asc");
         GpgContext ctx;
         DialogAnswerer none;
         QString reason;
-        QVERIFY2(ctx.revokeUserId(Fixtures::threeFpr, bytes(Fixtures::threeUid2), &reason), qPrintable(reason));
+        QVERIFY2(ctx.revokeUserId(Fixtures::threeFpr, bytes(Fixtures::threeUid2),
+                                  GpgContext::UserIdRevocationReason(why), comment, &reason),
+                 qPrintable(reason));
         const QList<ListedUid> uids = listedUids(dir, Fixtures::threeFpr);
         QCOMPARE(uids.size(), 3);
         for (const ListedUid &uid : uids)
             QCOMPARE(uid.validity == "r", uid.uid == Fixtures::threeUid2);
+        const QList<ColonListing::Revocation> revocations = ColonListing::revocations(dir, Fixtures::threeFpr);
+        QCOMPARE(revocations.size(), 1);
+        QCOMPARE(revocations.first().of, QByteArray(Fixtures::threeUid2));
+        QCOMPARE(revocations.first().classAndReason, classAndReason);
+        QCOMPARE(revocations.first().comment, listedComment);
         QCOMPARE(none.seen().size(), 0);
     }
 
@@ -189,7 +261,7 @@ private slots:
         GpgContext ctx;
         DialogAnswerer none;
         QString reason;
-        QVERIFY(!ctx.revokeUserId(fpr, userId.toUtf8(), &reason));
+        QVERIFY(!ctx.revokeUserId(fpr, userId.toUtf8(), GpgContext::UserIdNoLongerValid, QString(), &reason));
         QVERIFY(reason.contains(userId));
         QCOMPARE(keyListing(dir, fpr), listing);
         QCOMPARE(none.seen().size(), 0);
@@ -204,6 +276,43 @@ private slots:
         QVERIFY2(ctx.setPrimaryUserId(Fixtures::threeFpr, bytes(Fixtures::threeUid3), &reason), qPrintable(reason));
         QCOMPARE(uidTexts(listedUids(dir, Fixtures::threeFpr)).value(0), QString(Fixtures::threeUid3));
         QCOMPARE(ctx.getKeyById(Fixtures::threeId).name, QString("Third Uid"));
+    }
+
+    // GPGME reports success although gpg says "Bad passphrase": the question comes again, three
+    // times as for every edit, and the change is made with the right passphrase only.
+    void setPrimaryUserIdAsksAgain_data()
+    {
+        QTest::addColumn<QStringList>("passwords");
+        QTest::addColumn<bool>("done");
+        QTest::newRow("right at the third try") << QStringList{"wrong", "wrong", Fixtures::alicePassphrase} << true;
+        QTest::newRow("wrong three times") << QStringList{"wrong", "wrong", "wrong"} << false;
+    }
+
+    void setPrimaryUserIdAsksAgain()
+    {
+        QFETCH(QStringList, passwords);
+        QFETCH(bool, done);
+        TestAppDir dir;
+        dir.importFixture("alice.sec.asc");
+        const QByteArray second = "Alice Second <alice2@example.org>";
+        gpgAsAlice(dir, {"--quick-add-uid", Fixtures::aliceFpr, QString::fromLatin1(second)});
+        gpgAsAlice(dir, {"--quick-set-primary-uid", Fixtures::aliceFpr, Fixtures::aliceUid});
+        QCOMPARE(Latin1UserId::flaggedPrimary(dir, Fixtures::aliceFpr), QByteArray(Fixtures::aliceUid));
+        GpgContext ctx;
+        DialogAnswerer answers;
+        for (const QString &password : passwords)
+            answers.enterText(password);
+        QString reason;
+        const bool made = ctx.setPrimaryUserId(Fixtures::aliceFpr, second, &reason);
+        QCOMPARE(made, done);
+        QCOMPARE(countPasswordDialogs(answers), 3);
+        QCOMPARE(answers.unexpected(), 0);
+        QVERIFY(answers.seen().last().text.contains("Wrong password"));
+        if (done)
+            QVERIFY2(reason.isEmpty(), qPrintable(reason));
+        else
+            QVERIFY2(reason.contains("Bad passphrase"), qPrintable(reason));
+        QCOMPARE(Latin1UserId::flaggedPrimary(dir, Fixtures::aliceFpr), done ? second : QByteArray(Fixtures::aliceUid));
     }
 
     // GPGME reports success when gpg finds no such user id; the listing tells, and gpg's words

@@ -171,9 +171,9 @@ private slots:
         KeyMgmt km(&ctx, nullptr);
         KeyTableAccess::select(km.findChild<KeyList *>(), {id});
         DialogAnswerer answers;
-        answers.press(QMessageBox::No);
+        answers.press(QMessageBox::Cancel);
         km.deleteSelectedKeys();
-        QCOMPARE(answers.titles(), QStringList{"Deleting Keys"});
+        QCOMPARE(answers.titles(), QStringList{"Delete Your Own Key"});
         const QString shown = rendered(answers.seen().first().text);
         QVERIFY2(shown.contains(shownName() + " <" + shownEmail() + ">"), qPrintable(shown));
         QVERIFY(hasNoTrick(shown));

@@ -6,7 +6,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -16,10 +18,12 @@
 #include <QTextEdit>
 
 #include "CertifyHelpers.h"
+#include "ColonListing.h"
 #include "DialogAnswerer.h"
 #include "Fixtures.h"
 #include "HkpTestServer.h"
 #include "KeyTableAccess.h"
+#include "Latin1UserId.h"
 #include "TestAppDir.h"
 #include "base/SettingsKeys.h"
 #include "gpg/GpgContext.h"
@@ -47,16 +51,20 @@ DialogAnswerer::Answer answerCertification(const QStringList &userIds, bool expo
         }
         if (fingerprint)
             *fingerprint = dialog->findChild<QLabel *>("fingerprint")->text();
+        // The scope first: choosing it fills the user ids anew.
+        for (QRadioButton *radio : dialog->findChildren<QRadioButton *>())
+            if (radio->text().startsWith(exportable ? "Exportable" : "Local"))
+                radio->setChecked(true);
         for (QCheckBox *box : dialog->findChildren<QCheckBox *>()) {
             bool wanted = false;
             for (const QString &uid : userIds)
                 wanted = wanted || box->text().startsWith(uid);
             box->setChecked(wanted);
         }
-        for (QRadioButton *radio : dialog->findChildren<QRadioButton *>())
-            if (radio->text().startsWith(exportable ? "Exportable" : "Local"))
-                radio->setChecked(true);
         dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+        // No user id matched (OK stays disabled): the test must not wait for ever.
+        if (dialog->isVisible())
+            dialog->reject();
     };
 }
 
@@ -92,6 +100,16 @@ QByteArray aliceChangedLater()
     const QByteArray key = runProgram("gpg", base + QStringList{"--armor", "--export", Fixtures::aliceFpr});
     runProgram("gpgconf", {"--homedir", home.path(), "--kill", "gpg-agent"});
     return key;
+}
+
+// Makes a key pair with gpg (unprotected without PASSPHRASE), which stores its revocation
+// certificate in the keyring's openpgp-revocs.d; returns its fingerprint.
+QString generateWithCertificate(const TestAppDir &dir, const QString &name, const QString &email,
+                                const QString &passphrase = QString())
+{
+    dir.gpg({"--passphrase", passphrase, "--pinentry-mode", "loopback", "--quick-gen-key", name + " <" + email + ">",
+             "ed25519", "default", "never"});
+    return ColonListing::fingerprint(dir, email);
 }
 
 }  // namespace
@@ -168,31 +186,82 @@ private slots:
         QCOMPARE(validityOf(dir, Fixtures::aliceFpr), QByteArray("f"));
     }
 
-    // The dialog offers the user id already certified, marked; chosen, it is refused in words.
+    // The dialog offers the user id already certified, marked; chosen again as exportable, an
+    // exportable certification is refused in words, and a local one is made exportable.
+    void certifyAlreadyCertified_data()
+    {
+        QTest::addColumn<bool>("firstExportable");
+        QTest::addColumn<QString>("mark");
+        QTest::addColumn<QString>("words");  // of the last message
+        QTest::newRow("exportable") << true << " (already certified by this key)" << "Nothing was certified.";
+        QTest::newRow("local only") << false << " (certified by this key, local only)" << "is certified.";
+    }
+
     void certifyAlreadyCertified()
     {
+        QFETCH(bool, firstExportable);
+        QFETCH(QString, mark);
+        QFETCH(QString, words);
         TestAppDir dir;
         ownBobAndAlice(dir);
         GpgContext ctx;
         QString reason;
-        QVERIFY(ctx.certifyUserIds(Fixtures::bobFpr, Fixtures::aliceFpr, {Fixtures::aliceUid}, false, &reason));
+        QVERIFY(ctx.certifyUserIds(Fixtures::bobFpr, Fixtures::aliceFpr, {Fixtures::aliceUid}, firstExportable,
+                                   &reason));
         KeyMgmt km(&ctx);
         KeyTableAccess::select(km.keyList(), {Fixtures::aliceId});
+        DialogAnswerer answerer;
+        QStringList boxTexts;
+        QList<bool> checkedWhenExportable;
+        answerer
+            .then([&](QWidget *w) {
+                for (QCheckBox *box : w->findChildren<QCheckBox *>())
+                    boxTexts << box->text();
+                for (QRadioButton *radio : w->findChildren<QRadioButton *>())
+                    radio->setChecked(radio->text().startsWith("Exportable"));
+                for (QCheckBox *box : w->findChildren<QCheckBox *>())
+                    checkedWhenExportable << box->isChecked();
+                answerCertification({Fixtures::aliceUid}, true, nullptr)(w);
+            })
+            .press(QMessageBox::Ok);
+        km.certifyActions()->certifyAction()->trigger();
+        QCOMPARE(answerer.unexpected(), 0);
+        QCOMPARE(boxTexts, QStringList{QString(Fixtures::aliceUid) + mark});
+        // An exportable certification would replace a local one: that user id is offered checked.
+        QCOMPARE(checkedWhenExportable, QList<bool>{!firstExportable});
+        QCOMPARE(answerer.seen().last().title, QString("Certify Key"));
+        QVERIFY2(answerer.seen().last().text.contains(words), qPrintable(answerer.seen().last().text));
+        if (firstExportable)
+            QVERIFY(answerer.seen().last().text.contains("already certified"));
+        QCOMPARE(certificationClasses(dir, Fixtures::aliceFpr, Fixtures::bobId), QStringList{"10x"});
+    }
+
+    // A user id in Latin-1 reads as its owner wrote it, and its certification is made on
+    // exactly its bytes.
+    void certifyLatin1UserId()
+    {
+        TestAppDir dir;
+        ownBobAndAlice(dir);
+        const QString fpr = Latin1UserId::generate(dir, Latin1UserId::userId(), QByteArray(), true);
+        QVERIFY(!fpr.isEmpty());
+        GpgContext ctx;
+        KeyMgmt km(&ctx);
+        KeyTableAccess::select(km.keyList(), {fpr.right(16)});
         DialogAnswerer answerer;
         QStringList boxTexts;
         answerer
             .then([&](QWidget *w) {
                 for (QCheckBox *box : w->findChildren<QCheckBox *>())
                     boxTexts << box->text();
-                answerCertification({Fixtures::aliceUid}, true, nullptr)(w);
+                answerCertification({Latin1UserId::shownUserId()}, true, nullptr)(w);
             })
             .press(QMessageBox::Ok);
         km.certifyActions()->certifyAction()->trigger();
-        QCOMPARE(boxTexts, QStringList{QString(Fixtures::aliceUid) + " (already certified by this key)"});
-        QCOMPARE(answerer.seen().last().title, QString("Certify Key"));
-        QVERIFY2(answerer.seen().last().text.contains("already certified"), qPrintable(answerer.seen().last().text));
-        QVERIFY(answerer.seen().last().text.contains("Nothing was certified."));
-        QCOMPARE(certificationClasses(dir, Fixtures::aliceFpr, Fixtures::bobId), QStringList{"10l"});
+        QCOMPARE(answerer.unexpected(), 0);
+        QCOMPARE(boxTexts, QStringList{Latin1UserId::shownUserId()});
+        QVERIFY2(answerer.seen().last().text.contains("The key of " + Latin1UserId::shownUserId() + " is certified."),
+                 qPrintable(answerer.seen().last().text));
+        QCOMPARE(certificationClasses(dir, fpr, Fixtures::bobId), QStringList{"10x"});
     }
 
     void revokeCertification()
@@ -309,31 +378,122 @@ private slots:
         QVERIFY(validityOf(dir, Fixtures::aliceFpr) != "r");
     }
 
-    // The way out when the passphrase is lost: the certificate stored at key generation.
+    // The way out when the passphrase is lost: the certificate stored at key generation. The
+    // question names the key the certificate revokes, as the user's own, with Cancel the
+    // default; the file dialog opens in the home folder, never in the keyring's folder of
+    // certificates.
     void importRevocationCertificate()
     {
         TestAppDir dir;
-        dir.gpg({"--passphrase", "forgotten", "--pinentry-mode", "loopback", "--quick-gen-key",
-                 "Lost Passphrase <lost@example.org>", "default", "default", "never"});
-        QByteArray fpr;
-        for (const QByteArray &line : dir.gpg({"--with-colons", "--list-keys", "lost@example.org"}).split('\n'))
-            if (line.startsWith("fpr:") && fpr.isEmpty())
-                fpr = line.split(':').value(9);
-        const QString revFile = dir.keydb() + "/openpgp-revocs.d/" + QString::fromLatin1(fpr) + ".rev";
+        const QString fpr = generateWithCertificate(dir, "Lost Passphrase", "lost@example.org", "forgotten");
+        const QString revFile = dir.keydb() + "/openpgp-revocs.d/" + fpr + ".rev";
         QVERIFY(QFile::exists(revFile));
         GpgContext ctx;
         KeyMgmt km(&ctx);
         DialogAnswerer answerer;
-        answerer.chooseFiles({revFile}).press(QMessageBox::Yes).press(QMessageBox::No);
+        QString startedIn;
+        bool cancelIsDefault = false;
+        answerer
+            .then([&](QWidget *w) {
+                startedIn = qobject_cast<QFileDialog *>(w)->directory().absolutePath();
+                DialogAnswerer::chooseInFileDialog(w, {revFile});
+            })
+            .then([&](QWidget *w) {
+                auto *box = qobject_cast<QMessageBox *>(w);
+                cancelIsDefault = box->defaultButton() == box->button(QMessageBox::Cancel);
+                box->button(QMessageBox::Yes)->click();
+            })
+            .press(QMessageBox::No);
         km.certifyActions()->importRevocationAction()->trigger();
         QCOMPARE(answerer.unexpected(), 0);
+        QCOMPARE(startedIn, QDir::homePath());
+        QVERIFY(cancelIsDefault);
+        const QString question = answerer.seen().at(1).text;
+        QVERIFY2(question.startsWith("This is YOUR key: Lost Passphrase <lost@example.org>\nFingerprint: "
+                                     + GpgContext::beautifyFingerprint(fpr)),
+                 qPrintable(question));
         QCOMPARE(answerer.seen().last().title, QString("Key revoked"));
-        QVERIFY(answerer.seen().last().text.contains(GpgContext::beautifyFingerprint(QString::fromLatin1(fpr))));
-        QCOMPARE(validityOf(dir, QString::fromLatin1(fpr)), QByteArray("r"));
+        QVERIFY(answerer.seen().last().text.contains(GpgContext::beautifyFingerprint(fpr)));
+        QCOMPARE(validityOf(dir, fpr), QByteArray("r"));
         // The stored file keeps its protective colon.
         QFile file(revFile);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.readAll().contains("\n:-----BEGIN PGP PUBLIC KEY BLOCK-----"));
+
+        // Chosen from the keyring's folder, the next dialog opens in the home folder again;
+        // from another folder, in that one.
+        for (const QString &folder : {dir.keydb() + "/openpgp-revocs.d", dir.path()}) {
+            const QString chosen = folder + "/none.rev";
+            TestAppDir::writeFile(chosen, "no certificate\n");
+            DialogAnswerer again;
+            again.chooseFiles({chosen}).press(QMessageBox::Ok);
+            km.certifyActions()->importRevocationAction()->trigger();
+            QCOMPARE(again.titles(), (QStringList{"Import Revocation Certificate", "Import Revocation Certificate"}));
+            QVERIFY(again.seen().last().text.contains("no revocation certificate"));
+            DialogAnswerer next;
+            next.then([&](QWidget *w) {
+                startedIn = qobject_cast<QFileDialog *>(w)->directory().absolutePath();
+                qobject_cast<QDialog *>(w)->reject();
+            });
+            km.certifyActions()->importRevocationAction()->trigger();
+            QCOMPARE(startedIn, folder == dir.path() ? QDir(dir.path()).absolutePath() : QDir::homePath());
+        }
+    }
+
+    // The question names the key from the certificate, whatever its comment text and file name
+    // say: another person's key as theirs, an own key as the user's; a certificate for a key the
+    // keyring lacks is refused before any question. Cancel leaves every key as it was.
+    void revocationCertificateNamesItsKey_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("own key, file made to look like another's") << "own";
+        QTest::newRow("another person's key") << "other";
+        QTest::newRow("a key not in the keyring") << "missing";
+    }
+
+    void revocationCertificateNamesItsKey()
+    {
+        QFETCH(QString, kind);
+        TestAppDir dir;
+        dir.importFixture("alice.pub.asc");
+        const QString fpr = generateWithCertificate(dir, "Rev Target", "target@example.org");
+        QFile stored(dir.keydb() + "/openpgp-revocs.d/" + fpr + ".rev");
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        QByteArray contents = stored.readAll();
+        // The comment and the name speak of Alice; the certificate is the other key's.
+        contents.replace("Rev Target <target@example.org>", Fixtures::aliceUid);
+        contents.replace(fpr.toLatin1(), Fixtures::aliceFpr);
+        const QString file = dir.file(QString(Fixtures::aliceFpr) + ".rev");
+        TestAppDir::writeFile(file, contents);
+        if (kind == "other")
+            dir.gpg({"--yes", "--delete-secret-keys", fpr});
+        if (kind == "missing")
+            dir.gpg({"--yes", "--delete-secret-and-public-key", fpr});
+
+        GpgContext ctx;
+        KeyMgmt km(&ctx);
+        KeyTableAccess::select(km.keyList(), {Fixtures::aliceId});
+        DialogAnswerer answerer;
+        answerer.chooseFiles({file});
+        if (kind == "missing")
+            answerer.press(QMessageBox::Ok);
+        else
+            answerer.press(QMessageBox::Cancel);
+        km.certifyActions()->importRevocationAction()->trigger();
+        QCOMPARE(answerer.unexpected(), 0);
+        QCOMPARE(answerer.seen().size(), 2);
+        const QString text = answerer.seen().last().text;
+        if (kind == "missing") {
+            QVERIFY2(text.contains("not in your keyring") && text.contains("Nothing was changed"), qPrintable(text));
+            QVERIFY(text.contains(GpgContext::beautifyFingerprint(fpr)));
+        } else {
+            QVERIFY2(text.contains("Rev Target <target@example.org>"), qPrintable(text));
+            QVERIFY(text.contains(GpgContext::beautifyFingerprint(fpr)));
+            QVERIFY(!text.contains("Alice"));
+            QCOMPARE(text.contains("YOUR key"), kind == "own");
+            QVERIFY(validityOf(dir, fpr) != "r");
+        }
+        QVERIFY(validityOf(dir, Fixtures::aliceFpr) != "r");
     }
 
     // The server receives exactly the armoured key: its '+' travel as %2B.
@@ -354,14 +514,67 @@ private slots:
         KeyMgmt km(&ctx);
         KeyTableAccess::select(km.keyList(), {Fixtures::aliceId});
         DialogAnswerer answerer;
-        answerer.press(QMessageBox::Ok);
+        answerer.press(QMessageBox::Yes).press(QMessageBox::Ok);
         km.certifyActions()->publishAction()->trigger();
-        QTRY_COMPARE(answerer.seen().size(), 1);
+        QTRY_COMPARE(answerer.seen().size(), 2);
         QCOMPARE(server.uploads().size(), 1);
         QCOMPARE(server.uploads().first(), armour);
         QCOMPARE(server.requests().first(), QString("/pks/add"));
-        QVERIFY2(answerer.seen().first().text.contains("accepted"), qPrintable(answerer.seen().first().text));
-        QVERIFY(answerer.seen().first().text.contains("Key(s) added"));
+        QVERIFY2(answerer.seen().last().text.contains("accepted"), qPrintable(answerer.seen().last().text));
+        QVERIFY(answerer.seen().last().text.contains("Key(s) added"));
+    }
+
+    // Publishing asks first, naming the keys (selected, as the action says, from the "Key" menu
+    // and the table's pop-up menu alike) and the keyserver; Cancel, the default, sends nothing.
+    void publishAsksFirst_data()
+    {
+        QTest::addColumn<bool>("publish");
+        QTest::newRow("cancel") << false;
+        QTest::newRow("publish") << true;
+    }
+
+    void publishAsksFirst()
+    {
+        QFETCH(bool, publish);
+        TestAppDir dir;
+        dir.importFixture("alice.pub.asc");
+        dir.importFixture("bob.pub.asc");
+        dir.importFixture("carol.pub.asc");
+        HkpTestServer server;
+        setDefaultKeyServer(server.url());
+        GpgContext ctx;
+        KeyMgmt km(&ctx);
+        QAction *action = km.certifyActions()->publishAction();
+        QCOMPARE(action->text(), QString("Publish Selected Keys on Keyserver"));
+        QVERIFY(km.keyList()->findChild<QMenu *>()->actions().contains(action));
+        // Checked keys are not the ones published: the selected ones are.
+        KeyTableAccess::check(km.keyList(), {Fixtures::carolId});
+        KeyTableAccess::select(km.keyList(), {Fixtures::aliceId, Fixtures::bobId});
+        DialogAnswerer answerer;
+        bool cancelIsDefault = false;
+        answerer.then([&](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            cancelIsDefault = box->defaultButton() == box->button(QMessageBox::Cancel);
+            box->button(publish ? QMessageBox::Yes : QMessageBox::Cancel)->click();
+        });
+        if (publish)
+            answerer.press(QMessageBox::Ok);
+        action->trigger();
+        QTRY_COMPARE(answerer.seen().size(), publish ? 2 : 1);
+        QCOMPARE(answerer.unexpected(), 0);
+        QVERIFY(cancelIsDefault);
+        const QString question = answerer.seen().first().text;
+        QVERIFY2(question.startsWith("Publish on the keyserver " + server.url() + ":\n\n"), qPrintable(question));
+        for (const QString &named : {QString(Fixtures::aliceUid), GpgContext::beautifyFingerprint(Fixtures::aliceFpr),
+                                     QString(Fixtures::bobUid), GpgContext::beautifyFingerprint(Fixtures::bobFpr)})
+            QVERIFY2(question.contains(named), qPrintable(named));
+        QVERIFY(!question.contains("carol"));
+        QCOMPARE(server.uploads().size(), publish ? 1 : 0);
+        if (publish) {
+            const QByteArray shown = dir.gpg({"--with-colons", "--show-keys"}, server.uploads().first());
+            QVERIFY(shown.contains(Fixtures::aliceFpr) && shown.contains(Fixtures::bobFpr));
+            QVERIFY(!shown.contains(Fixtures::carolFpr));
+        }
     }
 
     void publishRefused()
@@ -375,10 +588,10 @@ private slots:
         KeyMgmt km(&ctx);
         KeyTableAccess::select(km.keyList(), {Fixtures::aliceId});
         DialogAnswerer answerer;
-        answerer.press(QMessageBox::Ok);
+        answerer.press(QMessageBox::Yes).press(QMessageBox::Ok);
         km.certifyActions()->publishAction()->trigger();
-        QTRY_COMPARE(answerer.seen().size(), 1);
-        const QString text = answerer.seen().first().text;
+        QTRY_COMPARE(answerer.seen().size(), 2);
+        const QString text = answerer.seen().last().text;
         QVERIFY2(text.contains("did not accept"), qPrintable(text));
         QVERIFY(text.contains("403"));
         QVERIFY(text.contains("Uploads are not accepted from your address"));
@@ -440,6 +653,29 @@ private slots:
         QCOMPARE(validityOf(dir, Fixtures::aliceFpr), QByteArray("r"));
         QVERIFY(dir.gpg({"--with-colons", "--list-keys", Fixtures::aliceFpr}).contains("alice2@example.org"));
         QVERIFY(validityOf(dir, Fixtures::bobFpr) != "r");
+    }
+
+    // A refresh takes only the key refreshed: the server's reply also holds a key that carries
+    // victor's primary key as a subkey, under victor's user id, and that key stays out.
+    void refreshTakesOnlyTheKey()
+    {
+        TestAppDir dir;
+        dir.importFixture("victor.pub.asc");
+        HkpTestServer server;
+        server.addKey(TestAppDir::fixture("victor.pub.asc") + TestAppDir::fixture("mallory.pub.asc"));
+        setDefaultKeyServer(server.url());
+        GpgContext ctx;
+        KeyMgmt km(&ctx);
+        KeyTableAccess::select(km.keyList(), {Fixtures::victorId});
+        DialogAnswerer answerer;
+        answerer.accept().press(QMessageBox::Ok);  // the report, the box naming the key left out
+        km.certifyActions()->refreshAction()->trigger();
+        QTRY_COMPARE(answerer.seen().size(), 2);
+        QCOMPARE(answerer.seen().first().title, QString("Key import details"));
+        QVERIFY2(answerer.seen().at(1).text.contains(GpgContext::beautifyFingerprint(Fixtures::malloryFpr)),
+                 qPrintable(answerer.seen().at(1).text));
+        QCOMPARE(ColonListing::primaryFingerprints(dir), QStringList{Fixtures::victorFpr});
+        QCOMPARE(answerer.unexpected(), 0);
     }
 };
 

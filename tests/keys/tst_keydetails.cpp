@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include <QClipboard>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "ColonListing.h"
 #include "DialogAnswerer.h"
 #include "Fixtures.h"
 #include "TestAppDir.h"
@@ -89,17 +91,21 @@ QLabel *gridLabel(QGroupBox *box, int row, int column)
     return item ? qobject_cast<QLabel *>(item->widget()) : nullptr;
 }
 
-// The rows of a group's grid, the cells of each joined by " | ".
+// The rows of a group's grid, the cells of each joined by " | " (a cell across several columns
+// once).
 QStringList gridRows(QGroupBox *box)
 {
     QStringList rows;
     auto *grid = box ? qobject_cast<QGridLayout *>(box->layout()) : nullptr;
     for (int row = 0; grid && row < grid->rowCount(); ++row) {
         QStringList cells;
+        QLabel *previous = nullptr;
         for (int column = 0; column < grid->columnCount(); ++column) {
             QLayoutItem *item = grid->itemAtPosition(row, column);
-            if (auto *label = item ? qobject_cast<QLabel *>(item->widget()) : nullptr)
+            auto *label = item ? qobject_cast<QLabel *>(item->widget()) : nullptr;
+            if (label && label != previous)
                 cells << label->text();
+            previous = label;
         }
         if (!cells.isEmpty())
             rows << cells.join(" | ");
@@ -114,6 +120,22 @@ QString warningText(QWidget *dialog)
         if (!qobject_cast<QGroupBox *>(label->parentWidget()) && label->font().bold())
             return label->text();
     return QString();
+}
+
+// The group with this title that the dialog shows now (a refreshed dialog drops its old ones).
+QGroupBox *shownGroup(QWidget *dialog, const QString &title)
+{
+    for (QGroupBox *box : dialog->findChildren<QGroupBox *>())
+        if (box->title() == title && box->isVisibleTo(dialog))
+            return box;
+    return nullptr;
+}
+
+QPushButton *buttonAt(QGroupBox *box, int row, int column)
+{
+    auto *grid = box ? qobject_cast<QGridLayout *>(box->layout()) : nullptr;
+    QLayoutItem *item = grid ? grid->itemAtPosition(row, column) : nullptr;
+    return item ? qobject_cast<QPushButton *>(item->widget()) : nullptr;
 }
 
 QPushButton *exportButton(QWidget *dialog)
@@ -170,7 +192,7 @@ private slots:
         QTest::addColumn<QStringList>("userIds");  // each "user id | state"
         QTest::addColumn<QString>("warning");
 
-        const QStringList pub{"Owner details", "Key details", "Fingerprint", "User IDs", "Subkeys"};
+        const QStringList pub{"Owner details", "Key details", "Fingerprint", "User IDs", "Certifications", "Subkeys"};
         const QStringList sec = pub + QStringList{"Private Key"};
         QTest::newRow("DSA and ElGamal pair")
             << "dsa.sec.asc" << Fixtures::dsaId << "Dsa Elgamal" << "dsa@example.org"
@@ -198,7 +220,7 @@ private slots:
         QTest::newRow("three user ids")
             << "three.sec.asc" << Fixtures::threeId << "Three Uids" << "one@example.org"
             << "2048 / 2048" << "Never / Never" << "RSA / RSA"
-            << QStringList{"Owner details", "Key details", "Fingerprint", "User IDs", "Subkeys",
+            << QStringList{"Owner details", "Key details", "Fingerprint", "User IDs", "Certifications", "Subkeys",
                            "Private Key"}
             << QStringList{QString(Fixtures::threeUid1) + " | valid", QString(Fixtures::threeUid2) + " | valid",
                            QString(Fixtures::threeUid3) + " | valid"}
@@ -430,6 +452,135 @@ private slots:
         for (QLabel *label : dialog->findChildren<QLabel *>())
             if (label->text().contains('<'))
                 QCOMPARE(label->textFormat(), Qt::PlainText);
+    }
+
+    // Under each user id, the certifications of other keys as gpg's --check-sigs judges them:
+    // who certified (the certifier's user id, or "unknown key" once its key is gone), its key
+    // id, the date, exportable or local, and whether it stands: a certification taken back
+    // shows as revoked.
+    void certificationsAsGpgChecksThem()
+    {
+        TestAppDir dir;
+        for (const char *fixture : {"bob.pub.asc", "alice.sec.asc", "carol.sec.asc"})
+            dir.importFixture(fixture);
+        const QStringList loopback{"--pinentry-mode", "loopback", "--passphrase"};
+        dir.gpg(loopback
+                + QStringList{"", "--quick-gen-key", "Revoker <rev@example.org>", "ed25519", "cert,sign", "never"});
+        QString revokerFpr;
+        for (const QList<QByteArray> &fields : ColonListing::records(dir, "rev@example.org", "fpr"))
+            if (revokerFpr.isEmpty())
+                revokerFpr = QString::fromLatin1(fields.value(9));
+        QCOMPARE(revokerFpr.size(), 40);
+        dir.gpg(loopback + QStringList{Fixtures::alicePassphrase, "-u", Fixtures::aliceFpr, "--quick-sign-key",
+                                       Fixtures::bobFpr});
+        dir.gpg(loopback + QStringList{Fixtures::carolPassphrase, "-u", Fixtures::carolFpr, "--quick-lsign-key",
+                                       Fixtures::bobFpr});
+        dir.gpg(loopback + QStringList{"", "-u", revokerFpr, "--quick-sign-key", Fixtures::bobFpr});
+        dir.gpg(loopback + QStringList{"", "--yes", "--quick-revoke-sig", Fixtures::bobFpr, revokerFpr});
+        dir.gpg({"--yes", "--delete-secret-and-public-keys", Fixtures::carolFpr});
+
+        // What gpg says, as the dialog's rows: the user id, then each certification by another key.
+        QStringList expected{"Certified by | Key ID | Created | Kind | State"};
+        QList<QList<QByteArray>> certifications, revocations;
+        for (const QByteArray &line : dir.gpg({"--with-colons", "--check-sigs", Fixtures::bobFpr}).split('\n')) {
+            const QList<QByteArray> f = line.split(':');
+            if (f.value(0) == "uid")
+                expected << QString::fromUtf8(ColonListing::unescaped(f.value(9)));
+            else if (f.value(0) == "sig" && f.value(4) != Fixtures::bobId && f.value(10).startsWith("1"))
+                certifications << f;
+            else if (f.value(0) == "rev")
+                revocations << f;
+            else if (f.value(0) == "sub")
+                break;
+        }
+        QCOMPARE(certifications.size(), 3);
+        for (const QList<QByteArray> &f : std::as_const(certifications)) {
+            QString state;
+            if (f.value(1) == "?")
+                state = "not checked: the key is not in your keyring";
+            else if (f.value(1) == "!")
+                state = "valid";
+            for (const QList<QByteArray> &r : std::as_const(revocations))
+                if (f.value(1) == "!" && r.value(1) == "!" && r.value(4) == f.value(4)
+                    && r.value(5).toLongLong() >= f.value(5).toLongLong())
+                    state = "revoked on " + DisplayDate::tableDate(r.value(5).toLongLong());
+            expected << QStringList{f.value(1) == "?" ? QString("unknown key") : ColonListing::unescaped(f.value(9)),
+                                    QString::fromLatin1(f.value(4)), DisplayDate::tableDate(f.value(5).toLongLong()),
+                                    f.value(10).endsWith('l') ? "local" : "exportable", state}
+                            .join(" | ");
+        }
+
+        GpgContext ctx;
+        auto dialog = openDetails(&ctx, Fixtures::bobId);
+        QVERIFY(dialog);
+        const QStringList rows = gridRows(group(dialog.get(), "Certifications"));
+        QCOMPARE(rows, expected);
+        QVERIFY(rows.join('\n').contains("Alice Example <alice@example.org> | A394A23E4665A190"));
+        QVERIFY(rows.join('\n').contains("unknown key | 6D8BC31B6667FEFA"));
+        QVERIFY(rows.join('\n').contains("| exportable | revoked on "));
+
+        // A key that nobody certified says so under its user id.
+        auto alone = openDetails(&ctx, Fixtures::aliceId);
+        QVERIFY(alone);
+        QCOMPARE(gridRows(group(alone.get(), "Certifications")),
+                 QStringList{"No other key has certified a user ID of this key."});
+    }
+
+    // An own key's subkey gets another expiration date and is revoked from the details, and
+    // the dialog shows the key as gpg lists it afterwards; a revoked subkey offers neither.
+    void subkeyCareFromTheDetails()
+    {
+        TestAppDir dir;
+        dir.importFixture("three.sec.asc");
+        dir.importFixture("bob.pub.asc");
+        dir.gpg({"--pinentry-mode", "loopback", "--passphrase", "", "--quick-add-key", Fixtures::threeFpr, "ed25519",
+                 "sign", "never"});
+        const QDate date = QDate::currentDate().addYears(4);
+        GpgContext ctx;
+        QStringList rowsAfterExpiry, rowsAfterRevocation;
+        int expiryButtons = -1, revokeButtonsAfter = -1;
+        DialogAnswerer answers;
+        answers.then([&](QWidget *w) {
+            QTimer::singleShot(0, w, [&, w] {
+                QGroupBox *subkeys = shownGroup(w, "Subkeys");
+                expiryButtons = int(subkeys->findChildren<QPushButton *>("changeSubkeyExpiry").size());
+                buttonAt(subkeys, 1, 6)->click();  // the encryption subkey: its expiry
+                QTest::qWait(50);
+                rowsAfterExpiry = gridRows(shownGroup(w, "Subkeys"));
+                buttonAt(shownGroup(w, "Subkeys"), 2, 7)->click();  // the signing subkey: revoked
+                QTest::qWait(50);
+                rowsAfterRevocation = gridRows(shownGroup(w, "Subkeys"));
+                revokeButtonsAfter = int(shownGroup(w, "Subkeys")->findChildren<QPushButton *>("revokeSubkey").size());
+                static_cast<QDialog *>(w)->reject();
+            });
+        });
+        answers.fill({{"expiresOn", true}, {"expiryDate", date}});
+        answers.then([](QWidget *w) {
+            auto *reason = w->findChild<QComboBox *>("revocationReason");
+            reason->setCurrentIndex(reason->findData(int(GpgContext::KeyNoLongerUsed)));
+            DialogAnswerer::clickButton(w, "Revoke Subkey");
+        });
+        KeyDetailsDialog details(&ctx, ctx.getKeyDetails(Fixtures::threeId), nullptr);
+        QCOMPARE(answers.unexpected(), 0);
+        QCOMPARE(answers.titles(), (QStringList{"Key Details", "Change Subkey Expiration Date", "Revoke Subkey"}));
+        QCOMPARE(expiryButtons, 2);
+
+        const QList<QList<QByteArray>> subs = ColonListing::records(dir, Fixtures::threeFpr, "sub");
+        QCOMPARE(subs.size(), 2);
+        const qint64 expires = subs.at(0).value(6).toLongLong();
+        const qint64 noon = QDateTime(date, QTime(12, 0), Qt::UTC).toSecsSinceEpoch();
+        QVERIFY(qAbs(expires - noon) <= GpgContext::expiryTolerance);
+        QCOMPARE(subs.at(1).value(1), QByteArray("r"));
+        QCOMPARE(ColonListing::revocations(dir, Fixtures::threeFpr).value(0).classAndReason, QByteArray("28x,03"));
+        QVERIFY2(rowsAfterExpiry.value(1).contains("| " + DisplayDate::tableDate(expires) + " | valid"),
+                 qPrintable(rowsAfterExpiry.join('\n')));
+        QVERIFY2(rowsAfterRevocation.value(2).endsWith("| revoked"), qPrintable(rowsAfterRevocation.join('\n')));
+        QCOMPARE(revokeButtonsAfter, 1);
+
+        // Another person's key offers no care of its subkeys.
+        auto other = openDetails(&ctx, Fixtures::bobId);
+        QVERIFY(other);
+        QVERIFY(other->findChildren<QPushButton *>("changeSubkeyExpiry").isEmpty());
     }
 
     void exportPrivateKey_data()

@@ -8,6 +8,9 @@ const QString kName = "Alice Example";
 const QString kEmail = "alice@example.org";
 const QString kId = "A394A23E4665A190";
 const QString kFpr = "B052DD6FCC913EFC7E59F334A394A23E4665A190";
+// Two more user ids and one subkey, as the key cache holds them (GpgKey).
+const QString kOthers = "Alice at Work <alice@work.example>\nA. Example (old) <a@old.example>";
+const QString kSubkeys = "E4ED34DB1522A1B58517E06EAE3473D5E725A504";
 }  // namespace
 
 class TestKeyFilter : public QObject
@@ -37,13 +40,25 @@ private slots:
         QTest::newRow("wrong fingerprint") << "B052 DD6F CC92" << false;
         QTest::newRow("other name") << "bob" << false;
         QTest::newRow("leading and trailing space") << "  alice  " << true;
+        QTest::newRow("another user id's e-mail") << "alice@work" << true;
+        QTest::newRow("another user id's comment") << "(old)" << true;
+        QTest::newRow("the third user id whole") << "A. Example (old) <a@old.example>" << true;
+        QTest::newRow("words from two user ids") << "work old.example" << true;
+        QTest::newRow("no user id holds it") << "alice@home" << false;
+        QTest::newRow("not across two user ids") << "example>A." << false;
+        QTest::newRow("subkey id") << "ae3473d5e725a504" << true;
+        QTest::newRow("subkey id with 0x") << "0xAE3473D5E725A504" << true;
+        QTest::newRow("subkey fingerprint in groups") << "E4ED 34DB 1522 A1B5 8517  E06E AE34 73D5 E725 A504"
+                                                      << true;
+        QTest::newRow("subkey and a name") << "E725A504 alice" << true;
+        QTest::newRow("not across key and subkey") << "A190E4ED" << false;
     }
     void matches()
     {
         QFETCH(QString, typed);
         QFETCH(bool, kept);
         const KeyFilter filter(typed);
-        QCOMPARE(filter.matches(kName, kEmail, kId, kFpr), kept);
+        QCOMPARE(filter.matches(kName, kEmail, kId, kFpr, kOthers, kSubkeys), kept);
         QCOMPARE(filter.keepsAll(), typed.trimmed().isEmpty());
     }
 
@@ -53,6 +68,8 @@ private slots:
         QVERIFY(KeyFilter("a190").matches(QString(), QString(), kId, kFpr));
         QVERIFY(!KeyFilter("alice").matches(QString(), QString(), kId, kFpr));
         QVERIFY(KeyFilter().matches(QString(), QString(), QString(), QString()));
+        QVERIFY(!KeyFilter("work").matches(kName, kEmail, kId, kFpr));
+        QVERIFY(!KeyFilter("E725A504").matches(kName, kEmail, kId, kFpr));
     }
 };
 

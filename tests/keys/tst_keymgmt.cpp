@@ -13,6 +13,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "ColonListing.h"
 #include "DialogAnswerer.h"
 #include "Fixtures.h"
 #include "StatusWindow.h"
@@ -134,7 +135,7 @@ private slots:
         KeyMgmt km(&ctx, nullptr);
         const QStringList menu = texts(km.menuBar()->actions()[1]->menu()->actions());
         const QStringList block{"Certify...", "Revoke Certification...", "Revoke Key...",
-                                "Import Revocation Certificate...", "Publish on Keyserver",
+                                "Import Revocation Certificate...", "Publish Selected Keys on Keyserver",
                                 "Refresh from Keyserver"};
         const int at = int(menu.indexOf("Certify..."));
         QVERIFY(at > 0);
@@ -144,7 +145,7 @@ private slots:
         const int popupAt = int(popup.indexOf("Certify..."));
         QVERIFY(popupAt >= 0);
         QCOMPARE(popup.mid(popupAt, 5), (QStringList{"Certify...", "Revoke Certification...", "Revoke Key...",
-                                                     "Publish on Keyserver", "Refresh from Keyserver"}));
+                                                     "Publish Selected Keys on Keyserver", "Refresh from Keyserver"}));
     }
 
     void actionsMenusToolbar()
@@ -164,12 +165,13 @@ private slots:
         QCOMPARE(fileMenu->actions()[0]->shortcut(), QKeySequence("Ctrl+W"));
         // The key manager's own entries and the key care blocks; certification follows
         // (certifyActionsInMenus).
-        QCOMPARE(texts(keyMenu->actions()).mid(0, 15),
+        QCOMPARE(texts(keyMenu->actions()).mid(0, 16),
                  (QStringList{"&Import Key From", "Export Checked Keys To &File...",
                               "Export Checked Keys To &Clipboard", "--", "Delete Checked Keys",
-                              "Generate Key...", "--", "Change Expiration Date...",
+                              "Generate Key...", "Refresh", "--", "Change Expiration Date...",
                               "Change Passphrase...", "Set Owner Trust...", "--", "Add User ID...",
                               "Revoke User ID...", "Set as Primary User ID", "Add Subkey..."}));
+        QCOMPARE(keyMenu->actions()[6]->shortcut(), QKeySequence(Qt::Key_F5));
         QMenu *importMenu = keyMenu->actions()[0]->menu();
         QCOMPARE(texts(importMenu->actions()), (QStringList{"&File...", "&Clipboard", "&Keyserver..."}));
         QCOMPARE(importMenu->actions()[0]->toolTip(), QString("Import New Key From File"));
@@ -526,10 +528,12 @@ private slots:
         QFETCH(bool, yes);
         TestAppDir dir;
         dir.importFixture("alice.pub.asc");
-        dir.importFixture("bob.sec.asc");
+        dir.importFixture("bob.pub.asc");
         dir.importFixture("carol.pub.asc");
         const QString markup = generateKey(dir, "Eve &amp; x> <<b>bold</b><img src=y>@example.org>");
         QVERIFY(!markup.isEmpty());
+        // Other people's keys: an own key gets a question of its own (deleteOwnKey).
+        dir.gpg({"--yes", "--delete-secret-keys", ColonListing::fingerprint(dir, markup)});
         GpgME::GpgContext ctx;
         KeyMgmt km(&ctx, nullptr);
         {
@@ -573,13 +577,87 @@ private slots:
         QCOMPARE(icon, QMessageBox::Warning);
 
         const QByteArray publicKeys = dir.gpg({"--with-colons", "--list-keys"});
-        const QByteArray secretKeys = dir.gpg({"--with-colons", "--list-secret-keys"});
         QCOMPARE(publicKeys.contains(Fixtures::aliceFpr), !yes);
         QCOMPARE(publicKeys.contains(Fixtures::bobFpr), !yes);
-        QCOMPARE(secretKeys.contains(Fixtures::bobFpr), !yes);
         QVERIFY(publicKeys.contains(Fixtures::carolFpr));
         QCOMPARE(tableOf(&km)->model()->rowCount(), yes ? 1 : 4);
         QCOMPARE(answerer.unexpected(), 0);
+    }
+
+    // A key with its secret part gets its own question: one of the user's own, lost for good
+    // without a backup, which it offers first; Cancel is the default. Other keys deleted with it
+    // are asked for as before, after it.
+    void deleteOwnKey_data()
+    {
+        QTest::addColumn<QStringList>("buttons");  // pressed in turn; "file" answers the save dialog
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("cancel") << QStringList{"Cancel"} << false;
+        QTest::newRow("delete") << QStringList{"Delete Key", "Yes"} << true;
+        QTest::newRow("backup, then delete") << QStringList{"Export Backup...", "file", "Delete Key", "Yes"} << true;
+        QTest::newRow("backup, then cancel") << QStringList{"Export Backup...", "file", "Cancel"} << false;
+        QTest::newRow("delete, then No to the others") << QStringList{"Delete Key", "No"} << false;
+    }
+
+    void deleteOwnKey()
+    {
+        QFETCH(QStringList, buttons);
+        QFETCH(bool, deleted);
+        TestAppDir dir;
+        dir.importFixture("alice.pub.asc");
+        dir.importFixture("bob.sec.asc");
+        GpgME::GpgContext ctx;
+        StatusWindow window;
+        KeyMgmt *km = window.keyManager(&ctx);
+        check(km, {Fixtures::aliceId, Fixtures::bobId});
+        const QString backup = dir.file("bob-backup.asc");
+        DialogAnswerer answerer;
+        QStringList defaults;
+        for (const QString &button : buttons) {
+            if (button == "file") {
+                answerer.chooseFiles({backup});
+                continue;
+            }
+            answerer.then([button, &defaults](QWidget *w) {
+                auto *box = qobject_cast<QMessageBox *>(w);
+                defaults << (box && box->defaultButton() ? box->defaultButton()->text() : QString());
+                static const QHash<QString, QMessageBox::StandardButton> standard{
+                    {"Yes", QMessageBox::Yes}, {"No", QMessageBox::No}, {"Cancel", QMessageBox::Cancel}};
+                QAbstractButton *pressed = box && standard.contains(button) ? box->button(standard.value(button)) : nullptr;
+                if (pressed)
+                    pressed->click();
+                else if (!DialogAnswerer::clickButton(w, button))
+                    qobject_cast<QDialog *>(w)->reject();
+            });
+        }
+        km->deleteCheckedKeys();
+        QCOMPARE(answerer.unexpected(), 0);
+        QCOMPARE(answerer.pending(), 0);
+
+        const QString fpr = GpgME::GpgContext::beautifyFingerprint(Fixtures::bobFpr);
+        const DialogAnswerer::Seen own = answerer.seen().first();
+        QCOMPARE(own.title, QString("Delete Your Own Key"));
+        QVERIFY2(own.text.startsWith("Bob Example <bob@example.org> is one of YOUR keys") && own.text.contains(fpr)
+                     && own.text.contains("Without a backup the key is lost for good"),
+                 qPrintable(own.text));
+        QCOMPARE(defaults.first(), QString("Cancel"));
+        if (buttons.contains("file")) {
+            QCOMPARE(answerer.seen().at(1).title, QString("Export Key To File"));
+            QVERIFY(answerer.seen().at(2).text.startsWith("A backup of the key was written to " + backup + "."));
+            // The backup holds the secret key: gpg reads it as one.
+            QVERIFY(dir.gpg({"--with-colons", "--show-keys", backup}).startsWith("sec:"));
+            QVERIFY(window.texts.first().contains(backup));
+        }
+        if (buttons.last() == "Yes" || buttons.last() == "No") {
+            // The other key is asked for as before, alone.
+            QCOMPARE(answerer.seen().last().title, QString("Deleting Keys"));
+            QVERIFY(answerer.seen().last().text.contains("alice@example.org"));
+            QVERIFY(!answerer.seen().last().text.contains("bob@example.org"));
+        }
+        const QByteArray publicKeys = dir.gpg({"--with-colons", "--list-keys"});
+        const QByteArray secretKeys = dir.gpg({"--with-colons", "--list-secret-keys"});
+        QCOMPARE(publicKeys.contains(Fixtures::bobFpr), !deleted);
+        QCOMPARE(secretKeys.contains(Fixtures::bobFpr), !deleted);
+        QCOMPARE(publicKeys.contains(Fixtures::aliceFpr), !deleted);
     }
 
     void keyDetailsAndGeneration()

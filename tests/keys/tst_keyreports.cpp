@@ -134,7 +134,7 @@ private slots:
         QFETCH(QStringList, ids);
         QFETCH(QString, report);
         TestAppDir dir;
-        for (const char *name : {"alice.pub.asc", "bob.sec.asc", "carol.pub.asc"})
+        for (const char *name : {"alice.pub.asc", "bob.pub.asc", "carol.pub.asc"})
             dir.importFixture(name);
         GpgContext ctx;
         KeyMgmt km(&ctx);

@@ -47,6 +47,17 @@ struct Fixture {
     QComboBox *comboBox() const { return dialog->findChild<QComboBox *>(); }
     QTableWidget *table() const { return dialog->findChild<QTableWidget *>(); }
     QLabel *message() const { return dialog->findChild<QLabel *>("message"); }
+    // The busy indicator and Cancel are shown (as far as the dialog is).
+    bool busy() const
+    {
+        return !dialog->findChild<QWidget *>("busy")->isHidden()
+               && !dialog->findChild<QWidget *>("cancelButton")->isHidden();
+    }
+    bool idle() const
+    {
+        return dialog->findChild<QWidget *>("busy")->isHidden()
+               && dialog->findChild<QWidget *>("cancelButton")->isHidden();
+    }
     bool messageIsError() const { return message()->property("error").toBool(); }
     QPushButton *button(const QString &text) const
     {
@@ -187,6 +198,15 @@ private slots:
     void staleRepliesDropped_data();
     void staleRepliesDropped();
     void backgroundImportOutlivesItsStarter();
+    void emptySearchNotSent_data();
+    void emptySearchNotSent();
+    void busyWhileWorking_data();
+    void busyWhileWorking();
+    void cancelStopsTheRequest_data();
+    void cancelStopsTheRequest();
+    void keysInKeyringMarked();
+    void noKeyserverAddress_data();
+    void noKeyserverAddress();
 };
 
 void TestKeyServer::initTestCase() { QLocale::setDefault(QLocale::c()); }
@@ -214,20 +234,30 @@ void TestKeyServer::dialogWidgets()
     QCOMPARE(f.dialog->replyTimeout(), 30000);
 }
 
+// The field never stays empty while there is a keyserver: the default, found by its address,
+// else the first; a default stored by an older version outside the list is offered too.
 void TestKeyServer::comboBoxSelection_data()
 {
     QTest::addColumn<QStringList>("list");
     QTest::addColumn<QString>("defaultServer");
+    QTest::addColumn<QStringList>("offered");
     QTest::addColumn<int>("selected");
-    QTest::newRow("default second") << QStringList{"hkp://a", "hkp://b"} << "hkp://b" << 1;
-    QTest::newRow("case differs") << QStringList{"hkp://a", "hkp://b"} << "hkp://B" << -1;
-    QTest::newRow("not in list") << QStringList{"hkp://a"} << "hkp://c" << -1;
+    const QStringList ab{"hkp://a", "hkp://b"};
+    QTest::newRow("default second") << ab << "hkp://b" << ab << 1;
+    QTest::newRow("host in capitals") << ab << "hkp://B" << ab << 1;
+    QTest::newRow("not in list") << QStringList{"hkp://a"} << "hkp://c" << QStringList{"hkp://a", "hkp://c"} << 1;
+    QTest::newRow("typed earlier with a port")
+        << ab << "hkp://127.0.0.1:11371" << QStringList{"hkp://a", "hkp://b", "hkp://127.0.0.1:11371"} << 2;
+    QTest::newRow("no keyserver address") << ab << "foo bar" << ab << 0;
+    QTest::newRow("no default") << ab << "" << ab << 0;
+    QTest::newRow("nothing stored") << QStringList() << "" << QStringList() << -1;
 }
 
 void TestKeyServer::comboBoxSelection()
 {
     QFETCH(QStringList, list);
     QFETCH(QString, defaultServer);
+    QFETCH(QStringList, offered);
     QFETCH(int, selected);
     TestAppDir app;
     QSettings settings;
@@ -239,7 +269,7 @@ void TestKeyServer::comboBoxSelection()
     QStringList items;
     for (int i = 0; i < combo->count(); ++i)
         items << combo->itemText(i);
-    QCOMPARE(items, list);
+    QCOMPARE(items, offered);
     QCOMPARE(combo->currentIndex(), selected);
 }
 
@@ -335,7 +365,7 @@ void TestKeyServer::tags()
     for (int column = 0; column < 3; ++column)
         QCOMPARE(f.struck(0, column), struck);
     QVERIFY(!f.struck(0, 3));
-    QCOMPARE(f.message()->text(), QString("1 keys found. Double-click a key to import it."));
+    QCOMPARE(f.message()->text(), QString("1 key found. Double-click it to import it."));
 }
 
 void TestKeyServer::errorTexts_data()
@@ -360,7 +390,7 @@ void TestKeyServer::errorTexts_data()
         << 502 << QByteArray("<html>\n<body>Bad gateway</body>\n</html>\n")
         << "Couldn't contact keyserver! The keyserver answered 502 Bad Gateway.";
     QTest::newRow("HTTP error that still lists a key")
-        << 500 << QByteArray("info:1:1\npub:AA:1:2048:5::\n") << "1 keys found. Double-click a key to import it.";
+        << 500 << QByteArray("info:1:1\npub:AA:1:2048:5::\n") << "1 key found. Double-click it to import it.";
 }
 
 void TestKeyServer::errorTexts()
@@ -372,7 +402,7 @@ void TestKeyServer::errorTexts()
     f.server.setCannedReply(status, body);
     f.search("alice");
     QCOMPARE(f.message()->text(), message);
-    QCOMPARE(f.messageIsError(), !message.contains("keys found."));
+    QCOMPARE(f.messageIsError(), !message.contains("found. Double-click"));
 }
 
 void TestKeyServer::noKeysFoundRetry_data()
@@ -391,8 +421,7 @@ void TestKeyServer::noKeysFoundRetry_data()
                                                        << QStringList{shortId, "0x" + shortId} << notFound;
         QTest::addRow("%s, the retry finds the key", kind)
             << page << shortId << true << QStringList{shortId, "0x" + shortId}
-            << "1 keys found. Double-click a key to import it.";
-        QTest::addRow("%s, empty text", kind) << page << "" << false << QStringList{"", "0x"} << notFound;
+            << "1 key found. Double-click it to import it.";
         QTest::addRow("%s, name: no retry", kind) << page << "nobody" << false << QStringList{"nobody"} << notFound;
         QTest::addRow("%s, already 0x: no retry", kind)
             << page << "0xABCDEF01" << false << QStringList{"0xABCDEF01"} << notFound;
@@ -566,7 +595,7 @@ void TestKeyServer::importErrors_data()
     QTest::addColumn<bool>("refused");
     QTest::addColumn<QString>("message");
     QTest::newRow("key not on the server (404)")
-        << false << "Error while contacting keyserver! The keyserver answered 404 Not Found.";
+        << false << "The keyserver has no key 34A4 A489 98FC 9387.";
     QTest::newRow("nobody listening")
         << true << "Error while contacting keyserver! The keyserver refused the connection.";
 }
@@ -861,8 +890,7 @@ void TestKeyServer::keyServerRememberedOnlyWhenNew()
     // An error reply remembers nothing.
     Settings::keyServerList.write(settings, QStringList{"hkp://other.example"});
     f.dialog->import(QStringList{Fixtures::carolId});
-    QTRY_COMPARE(f.message()->text(),
-                 QString("Error while contacting keyserver! The keyserver answered 404 Not Found."));
+    QTRY_COMPARE(f.message()->text(), QString("The keyserver has no key 6D8B C31B 6667 FEFA."));
     QCOMPARE(Settings::keyServerListInDialogs.read(settings), QStringList{"hkp://other.example"});
 
     // The server chosen in the dialog, no longer in the stored list, is appended once.
@@ -1017,7 +1045,7 @@ void TestKeyServer::staleRepliesDropped()
     }
     QCOMPARE(f.table()->rowCount(), 1);
     QCOMPARE(f.cell(0, 2), QString(Fixtures::bobId));
-    QCOMPARE(f.message()->text(), QString("1 keys found. Double-click a key to import it."));
+    QCOMPARE(f.message()->text(), QString("1 key found. Double-click it to import it."));
 }
 
 // A background import belongs to the outermost window above the widget that started it: that
@@ -1051,6 +1079,192 @@ void TestKeyServer::backgroundImportOutlivesItsStarter()
     QCOMPARE(QSet<QString>(reported.begin(), reported.end()), (QSet<QString>{Fixtures::bobFpr, Fixtures::aliceFpr}));
     QTRY_VERIFY(alive.isNull());
     QVERIFY(f.hasKey(Fixtures::bobId) && f.hasKey(Fixtures::aliceId));
+    QCOMPARE(answerer.unexpected(), 0);
+}
+
+// An empty search text is not sent; a search that is sent clears what an earlier one said.
+void TestKeyServer::emptySearchNotSent_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty") << "";
+    QTest::newRow("blanks") << "   ";
+}
+
+void TestKeyServer::emptySearchNotSent()
+{
+    QFETCH(QString, text);
+    Fixture f;
+    f.server.addKey(TestAppDir::fixture("bob.pub.asc"));
+    f.searchEdit()->setText(text);
+    f.button("&Search")->click();
+    QTest::qWait(100);
+    QVERIFY(f.server.requests().isEmpty());
+    QCOMPARE(f.message()->text(), QString("Type a name, an e-mail address or a key ID to search for."));
+    QVERIFY(!f.messageIsError());
+    QVERIFY(f.idle());
+}
+
+// A search or an import shows that it runs until its answer is handled; a new search starts
+// without the error of the last one.
+void TestKeyServer::busyWhileWorking_data()
+{
+    QTest::addColumn<bool>("importing");
+    QTest::newRow("search") << false;
+    QTest::newRow("import") << true;
+}
+
+void TestKeyServer::busyWhileWorking()
+{
+    QFETCH(bool, importing);
+    Fixture f;
+    f.server.addKey(TestAppDir::fixture("bob.pub.asc"));
+    QVERIFY(f.idle());
+    f.server.setCannedReply(503, QByteArray());
+    f.search("bob");
+    QVERIFY(f.messageIsError());
+    QVERIFY(f.idle());
+
+    f.server.clearCannedReply();
+    f.server.setHoldReplies(true);
+    QStringList reported;
+    DialogAnswerer answerer;
+    if (importing) {
+        answerer.then(recordReport(&reported));
+        f.dialog->import(QStringList{Fixtures::bobId});
+    } else {
+        f.searchEdit()->setText("bob");
+        f.button("&Search")->click();
+        QCOMPARE(f.message()->text(), QString());  // the old error went with the new search
+    }
+    QTRY_COMPARE(f.server.heldReplies(), 1);
+    QVERIFY(f.busy());
+    QVERIFY(f.server.releaseReply(int(f.server.requests().size()) - 1));
+    if (importing) {
+        QTRY_COMPARE(reported, QStringList{Fixtures::bobFpr});
+        QCOMPARE(f.message()->text(), QString("Key imported"));
+    } else {
+        QTRY_COMPARE(f.message()->text(), QString("1 key found. Double-click it to import it."));
+    }
+    QTRY_VERIFY(f.idle());
+    QCOMPARE(answerer.unexpected(), 0);
+}
+
+// Cancel stops a search, a fetch, and the check of a fetched reply: nothing more is shown or
+// imported, and the dialog says it stopped.
+void TestKeyServer::cancelStopsTheRequest_data()
+{
+    QTest::addColumn<QString>("stage");
+    QTest::newRow("search") << "search";
+    QTest::newRow("fetch") << "fetch";
+    QTest::newRow("check of the reply") << "check";
+}
+
+void TestKeyServer::cancelStopsTheRequest()
+{
+    QFETCH(QString, stage);
+    Fixture f;
+    f.server.addKey(TestAppDir::fixture("bob.pub.asc"));
+    DialogAnswerer answerer;
+    answerer.then([](QWidget *) {});  // the keyserver dialog itself
+    f.dialog->show();
+    QTRY_COMPARE(answerer.seen().size(), 1);
+    if (stage == "search") {
+        f.server.setHoldReplies(true);
+        f.searchEdit()->setText("bob");
+        f.button("&Search")->click();
+        QTRY_COMPARE(f.server.heldReplies(), 1);
+    } else if (stage == "fetch") {
+        f.server.setHoldReplies(true);
+        f.dialog->import(QStringList{Fixtures::bobId});
+        QTRY_COMPARE(f.server.heldReplies(), 1);
+    } else {
+        f.server.setCannedReply(200, busyReply(f.app, 6000));
+        bool fetched = false;
+        f.dialog->import(QStringList{Fixtures::bobId});
+        whenReplyFinished(f.dialog.get(), [&fetched]() { fetched = true; });
+        QTRY_VERIFY(fetched);
+    }
+    QVERIFY(f.busy());
+    QTest::mouseClick(f.dialog->findChild<QPushButton *>("cancelButton"), Qt::LeftButton);
+    QCOMPARE(f.message()->text(), QString("The request was cancelled."));
+    QVERIFY(!f.messageIsError());
+    QTRY_VERIFY(f.idle());
+    QTRY_VERIFY(f.dialog->findChildren<QNetworkReply *>().isEmpty());
+    if (stage != "check")
+        f.server.releaseReply(0);  // too late: nobody is waiting for it
+    QTest::qWait(300);
+    QCOMPARE(f.message()->text(), QString("The request was cancelled."));
+    QCOMPARE(f.table()->rowCount(), 0);
+    QCOMPARE(answerer.seen().size(), 1);  // no report
+    QCOMPARE(answerer.unexpected(), 0);
+    QVERIFY(!f.hasKey(Fixtures::bobId));
+    f.dialog->hide();
+}
+
+// Keys found that the keyring holds say so; a key imported from the table gets the mark too.
+void TestKeyServer::keysInKeyringMarked()
+{
+    Fixture f;
+    f.ctx->importKey(TestAppDir::fixture("bob.pub.asc"));
+    f.ctx->importKey(TestAppDir::fixture("revoked.pub.asc"));
+    for (const char *name : {"alice.pub.asc", "bob.pub.asc", "revoked.pub.asc"})
+        f.server.addKey(TestAppDir::fixture(name));
+    f.search("Example");
+    QCOMPARE(f.table()->rowCount(), 3);
+    QMap<QString, QString> tags;
+    for (int row = 0; row < 3; ++row)
+        tags.insert(f.cell(row, 2), f.cell(row, 3));
+    QCOMPARE(tags.value(Fixtures::aliceId), QString());
+    QCOMPARE(tags.value(Fixtures::bobId), QString("in your keyring"));
+    QCOMPARE(tags.value(Fixtures::revokedId), QString("revoked, in your keyring"));
+
+    int aliceRow = 0;
+    while (f.cell(aliceRow, 2) != Fixtures::aliceId)
+        ++aliceRow;
+    QStringList reported;
+    DialogAnswerer answerer;
+    answerer.then(recordReport(&reported));
+    f.table()->setCurrentCell(aliceRow, 0);
+    f.button("&Import")->click();
+    QTRY_COMPARE(reported, QStringList{Fixtures::aliceFpr});
+    QTRY_COMPARE(f.cell(aliceRow, 3), QString("in your keyring"));
+}
+
+// A keyserver that is no keyserver address is not asked: the dialog says where keyservers are
+// set up, instead of the network library's 'Protocol "" is unknown'.
+void TestKeyServer::noKeyserverAddress_data()
+{
+    QTest::addColumn<QString>("keyServer");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("none") << ""
+                          << "No keyserver is set up. Keyservers are set up in the settings, on the Keyserver tab.";
+    QTest::newRow("no address") << "foo bar"
+                                << "\"foo bar\" is not a keyserver address. Keyservers are set up in the "
+                                   "settings, on the Keyserver tab.";
+}
+
+void TestKeyServer::noKeyserverAddress()
+{
+    QFETCH(QString, keyServer);
+    QFETCH(QString, message);
+    Fixture f(QStringList{"hkp://unused.example"});
+    {
+        QSettings settings;
+        Settings::keyServerList.write(settings, keyServer.isEmpty() ? QStringList() : QStringList{keyServer});
+        Settings::defaultKeyServer.write(settings, keyServer);
+    }
+    KeyServerImportDialog dialog(f.ctx.get(), nullptr);
+    dialog.findChild<QLineEdit *>()->setText("bob");
+    for (QPushButton *button : dialog.findChildren<QPushButton *>())
+        if (button->text() == "&Search")
+            button->click();
+    QCOMPARE(dialog.findChild<QLabel *>("message")->text(), message);
+
+    DialogAnswerer answerer;
+    answerer.press(QMessageBox::Ok);  // hidden, it says so in a box too
+    KeyServerImportDialog::importInBackground(f.ctx.get(), nullptr, {Fixtures::bobId}, nullptr);
+    QTRY_COMPARE(answerer.seen().size(), 1);
+    QCOMPARE(answerer.seen().first().text, message);
     QCOMPARE(answerer.unexpected(), 0);
 }
 

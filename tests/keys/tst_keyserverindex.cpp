@@ -8,6 +8,7 @@
 #include "keys/RequestedKeys.h"
 
 Q_DECLARE_METATYPE(KeyServerIndex::Verdict)
+Q_DECLARE_METATYPE(QList<SignedData>)
 
 namespace {
 
@@ -24,6 +25,26 @@ QString describe(const KeyServerIndexRow &row)
         .arg(QLatin1String(tags[row.tag]))
         .arg(row.struckOut ? "struck" : "")
         .arg(row.uids.join('/'));
+}
+
+// A clear-signed fixture as a verification checked it.
+QList<SignedData> clearSigned(const char *name) { return {SignedData{TestAppDir::fixture(name), {}, {}, {}}}; }
+
+// A clear-signed fixture's signature as a detached one over its text (the line break before
+// the signature is not signed); with a DATAPATH, the text is written to that file and the
+// engine reads it there.
+QList<SignedData> detached(const char *name, const QString &dataPath = QString())
+{
+    const QByteArray message = TestAppDir::fixture(name);
+    const qsizetype signature = message.indexOf("-----BEGIN PGP SIGNATURE-----");
+    const qsizetype text = message.indexOf("\n\n") + 2;
+    SignedData data{{}, message.mid(signature), message.mid(text, signature - 1 - text), {}};
+    if (!dataPath.isEmpty()) {
+        TestAppDir::writeFile(dataPath, data.data);
+        data.data.clear();
+        data.dataPath = dataPath;
+    }
+    return {data};
 }
 
 QStringList describe(const QList<KeyServerIndexRow> &rows)
@@ -50,6 +71,7 @@ private slots:
     void urls();
     void requestedKeys_data();
     void requestedKeys();
+    void requestedKeysSignedFile();
     void requestedKeysDropSecretParts();
     void failureReasons_data();
     void failureReasons();
@@ -265,37 +287,82 @@ void TestKeyServerIndex::requestedKeys_data()
 {
     QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<QString>("requested");
+    QTest::addColumn<QList<SignedData>>("signedData");  // of the signature that asked for the key
     QTest::addColumn<QStringList>("kept");
     QTest::addColumn<QStringList>("leftOut");
 
     const QByteArray both = TestAppDir::fixture("two-keys.pub.asc");  // alice + bob
     const QString bob = Fixtures::bobFpr;
     const QString alice = Fixtures::aliceFpr;
-    QTest::newRow("key id") << both << QString(Fixtures::bobId) << QStringList{bob} << QStringList{alice};
-    QTest::newRow("fingerprint") << both << QString(Fixtures::aliceFpr) << QStringList{alice} << QStringList{bob};
-    QTest::newRow("subkey id") << both << QString(Fixtures::bobSubId) << QStringList{bob} << QStringList{alice};
-    QTest::newRow("0x, lower case") << both << "0x" + QString(Fixtures::bobId).toLower() << QStringList{bob}
-                                    << QStringList{alice};
-    QTest::newRow("short id") << both << QString(Fixtures::bobId).right(8) << QStringList{bob} << QStringList{alice};
-    QTest::newRow("none asked for") << both << QString(Fixtures::carolId) << QStringList() << QStringList{bob, alice};
-    QTest::newRow("a few digits name nothing") << both << QString(Fixtures::bobId).right(4) << QStringList()
-                                               << QStringList{bob, alice};
-    QTest::newRow("only the key") << TestAppDir::fixture("bob.pub.asc") << QString(Fixtures::bobId)
+    const QList<SignedData> none;
+    QTest::newRow("key id") << both << QString(Fixtures::bobId) << none << QStringList{bob} << QStringList{alice};
+    QTest::newRow("fingerprint") << both << QString(Fixtures::aliceFpr) << none << QStringList{alice}
+                                 << QStringList{bob};
+    QTest::newRow("subkey id, no signature asked") << both << QString(Fixtures::bobSubId) << none << QStringList()
+                                                   << QStringList{bob, alice};
+    QTest::newRow("0x, lower case") << both << "0x" + QString(Fixtures::bobId).toLower() << none
+                                    << QStringList{bob} << QStringList{alice};
+    QTest::newRow("short id") << both << QString(Fixtures::bobId).right(8) << none << QStringList{bob}
+                              << QStringList{alice};
+    QTest::newRow("none asked for") << both << QString(Fixtures::carolId) << none << QStringList()
+                                    << QStringList{bob, alice};
+    QTest::newRow("a few digits name nothing") << both << QString(Fixtures::bobId).right(4) << none
+                                               << QStringList() << QStringList{bob, alice};
+    QTest::newRow("only the key") << TestAppDir::fixture("bob.pub.asc") << QString(Fixtures::bobId) << none
                                   << QStringList{bob} << QStringList();
-    QTest::newRow("no key data") << QByteArray("<html>Not found</html>") << QString(Fixtures::bobId)
+    QTest::newRow("no key data") << QByteArray("<html>Not found</html>") << QString(Fixtures::bobId) << none
                                  << QStringList() << QStringList();
-    QTest::newRow("empty") << QByteArray() << QString(Fixtures::bobId) << QStringList() << QStringList();
+    QTest::newRow("empty") << QByteArray() << QString(Fixtures::bobId) << none << QStringList() << QStringList();
+
+    // Mallory's key carries victor's primary key as a subkey, under victor's user id.
+    const QByteArray victor = TestAppDir::fixture("victor.pub.asc");
+    const QByteArray mallory = TestAppDir::fixture("mallory.pub.asc");
+    const QString victorFpr = Fixtures::victorFpr, malloryFpr = Fixtures::malloryFpr;
+    const QString signingFpr = Fixtures::victorSigningFpr;
+    const QList<SignedData> byVictor = clearSigned("victor-signed.txt");
+    const QList<SignedData> bySubkey = clearSigned("victor-subkey-signed.txt");
+    QTest::newRow("borrowed subkey, victor's fingerprint")
+        << victor + mallory << victorFpr << byVictor << QStringList{victorFpr} << QStringList{malloryFpr};
+    QTest::newRow("borrowed subkey, victor's key id")
+        << victor + mallory << QString(Fixtures::victorId) << byVictor << QStringList{victorFpr}
+        << QStringList{malloryFpr};
+    QTest::newRow("borrowed subkey, no signature asked")
+        << victor + mallory << victorFpr << none << QStringList{victorFpr} << QStringList{malloryFpr};
+    QTest::newRow("borrowed subkey alone") << mallory << victorFpr << byVictor << QStringList()
+                                           << QStringList{malloryFpr};
+    // gpg then refuses victor's key in the temporary home ("doesn't match our copy"): nothing
+    // of the reply is the key asked for.
+    QTest::newRow("borrowing key first") << mallory + victor << victorFpr << byVictor << QStringList()
+                                         << QStringList{malloryFpr};
+    QTest::newRow("signing subkey, its signature")
+        << victor << signingFpr << bySubkey << QStringList{victorFpr} << QStringList();
+    QTest::newRow("signing subkey's long key id, its signature")
+        << victor + mallory << signingFpr.right(16) << bySubkey << QStringList{victorFpr}
+        << QStringList{malloryFpr};
+    QTest::newRow("signing subkey, detached signature")
+        << victor << signingFpr << detached("victor-subkey-signed.txt") << QStringList{victorFpr}
+        << QStringList();
+    QTest::newRow("signing subkey, no signature asked") << victor << signingFpr << none << QStringList()
+                                                        << QStringList{victorFpr};
+    QTest::newRow("signing subkey, the primary key's signature")
+        << victor << signingFpr << byVictor << QStringList() << QStringList{victorFpr};
+    QTest::newRow("signing subkey, a changed text")
+        << victor << signingFpr
+        << QList<SignedData>{SignedData{TestAppDir::fixture("victor-subkey-signed.txt").replace("Signed", "Signet"),
+                                        {}, {}, {}}}
+        << QStringList() << QStringList{victorFpr};
 }
 
 void TestKeyServerIndex::requestedKeys()
 {
     QFETCH(QByteArray, reply);
     QFETCH(QString, requested);
+    QFETCH(QList<SignedData>, signedData);
     QFETCH(QStringList, kept);
     QFETCH(QStringList, leftOut);
 
     TestAppDir app;
-    const RequestedKeys result = selectRequestedKeys(reply, requested);
+    const RequestedKeys result = selectRequestedKeys(reply, requested, EngineRunLimits(), signedData);
     QVERIFY(result.engineError.isEmpty());
     QStringList keptFprs, leftOutFprs;
     for (const auto &key : result.kept)
@@ -318,6 +385,21 @@ void TestKeyServerIndex::requestedKeys()
     exported.sort();
     QCOMPARE(exported, kept);
     QVERIFY(result.keys.startsWith("-----BEGIN PGP PUBLIC KEY BLOCK-----"));
+}
+
+// A detached signature over a file: the engine reads the file where it lies.
+void TestKeyServerIndex::requestedKeysSignedFile()
+{
+    TestAppDir app;
+    const QList<SignedData> signedFile = detached("victor-subkey-signed.txt", app.file("signed file.txt"));
+    const RequestedKeys result = selectRequestedKeys(TestAppDir::fixture("victor.pub.asc"),
+                                                     Fixtures::victorSigningFpr, EngineRunLimits(), signedFile);
+    QCOMPARE(result.kept.size(), 1);
+    QCOMPARE(result.kept.first().fpr, QString(Fixtures::victorFpr));
+    TestAppDir::writeFile(signedFile.first().dataPath, "another text");
+    QVERIFY(selectRequestedKeys(TestAppDir::fixture("victor.pub.asc"), Fixtures::victorSigningFpr,
+                                EngineRunLimits(), signedFile)
+                .kept.isEmpty());
 }
 
 void TestKeyServerIndex::requestedKeysDropSecretParts()

@@ -20,6 +20,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include "ActiveWindow.h"
 #include "app/MainWindow.h"
 #include "app/Startup.h"
 #include "base/SettingsKeys.h"
@@ -78,14 +79,6 @@ void skipWizard()
     QSettings settings;
     Settings::showWizard.write(settings, false);
     Settings::encryptToSelf.write(settings, false);
-}
-
-bool activate(QWidget *window)
-{
-    window->show();
-    window->activateWindow();
-    QApplication::setActiveWindow(window);
-    return QTest::qWaitForWindowActive(window) && QApplication::activeWindow() == window;
 }
 
 // Picks the entry with this text from the header's column menu.
@@ -180,6 +173,49 @@ private slots:
         QCOMPARE(shown.size(), rows);
         if (!among.isEmpty())
             QVERIFY(shown.contains(among));
+    }
+
+    // A key is found by each of its user ids, not only the first, and by the ids and
+    // fingerprints of its subkeys: in the "Encrypt for:" dock, the key manager and the file
+    // dialog alike.
+    void filterFindsEveryPart_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("found");
+        const QString three = Fixtures::threeId, alice = Fixtures::aliceId;
+        QTest::newRow("second user id") << "Second Uid" << three;
+        QTest::newRow("third user id's e-mail") << "three@example.org" << three;
+        QTest::newRow("words of two user ids") << "second three@" << three;
+        QTest::newRow("subkey id, lower case") << "5265e7a2b349cb22" << three;
+        QTest::newRow("subkey id with 0x") << "0x" + QString(Fixtures::aliceSubId) << alice;
+        QTest::newRow("subkey fingerprint in groups")
+            << GpgME::GpgContext::beautifyFingerprint("134B42FD09669B83F8F09F6D5265E7A2B349CB22") << three;
+        QTest::newRow("part of a subkey fingerprint") << "E4ED 34DB 1522" << alice;
+    }
+    void filterFindsEveryPart()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, found);
+        TestAppDir dir;
+        install(dir, {"alice.sec.asc", "bob.pub.asc", "three.pub.asc"});
+        skipWizard();
+        MainWindow w;
+        for (KeyList *list : {w.keyList(), w.keyManager()->keyList()}) {
+            QCOMPARE(KeyTableAccess::rowCount(list), kGeneratedKeys + 3);
+            QTest::keyClicks(filterOf(list), typed);
+            QCOMPARE(shownIds(list), QStringList{found});
+        }
+        DialogAnswerer answers;
+        QStringList shown;
+        answers.then([&](QWidget *d) {
+            auto *list = d->findChild<KeyList *>("keyTable");
+            QTest::keyClicks(filterOf(list), typed);
+            shown = shownIds(list);
+            d->close();
+        });
+        FileEncryptionDialog dialog(w.context(), {}, nullptr, FileEncryptionDialog::ActionEncrypt);
+        QCOMPARE(answers.unexpected(), 0);
+        QCOMPARE(shown, QStringList{found});
     }
 
     // Checked keys stay checked while the filter hides them, and count as checked; hidden rows

@@ -16,6 +16,7 @@
 #include "DialogAnswerer.h"
 #include "Fixtures.h"
 #include "KeyTableAccess.h"
+#include "Latin1UserId.h"
 #include "PasswordDialogs.h"
 #include "StatusWindow.h"
 #include "TestAppDir.h"
@@ -122,6 +123,17 @@ class TestKeyUserIds : public QObject
             delete km;
             delete ctx;
         }
+        // Gives the key a second subkey, for signing, with gpg, and opens the key manager anew
+        // on it, the key selected; the subkeys as gpg lists them.
+        QList<QList<QByteArray>> withSigningSubkey(const QString &fpr, const QString &id)
+        {
+            dir.gpg({"--pinentry-mode", "loopback", "--passphrase", "", "--quick-add-key", fpr, "ed25519", "sign",
+                     "never"});
+            delete km;
+            km = window.keyManager(ctx);
+            KeyTableAccess::select(km->keyList(), {id});
+            return ColonListing::records(dir, fpr, "sub");
+        }
     };
 
 private slots:
@@ -179,18 +191,47 @@ private slots:
         QCOMPARE(m.window.texts, QStringList{"User ID added"});
     }
 
+    // The question offers the user ids and OpenPGP's reasons for a user id ("no longer used"
+    // first); the revocation carries the reason and the comment, as gpg lists them.
+    void revokeUserId_data()
+    {
+        QTest::addColumn<QString>("reasonChosen");
+        QTest::addColumn<QByteArray>("classAndReason");
+        QTest::newRow("no longer used") << "The user ID is no longer used" << QByteArray("30x,20");
+        QTest::newRow("no reason") << "No reason given" << QByteArray("30x,00");
+    }
     void revokeUserId()
     {
+        QFETCH(QString, reasonChosen);
+        QFETCH(QByteArray, classAndReason);
         Manager m("three.sec.asc", Fixtures::threeId);
-        QStringList offered;
+        QStringList offered, reasons;
+        bool cancelIsDefault = false;
         DialogAnswerer answers;
-        answers.then(choose(Fixtures::threeUid2, &offered));
+        answers.then([&](QWidget *w) {
+            auto *reason = w->findChild<QComboBox *>("revocationReason");
+            for (int i = 0; reason && i < reason->count(); ++i)
+                reasons << reason->itemText(i);
+            cancelIsDefault = w->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel)->isDefault();
+            DialogAnswerer::fillFields(w, {{"revocationComment", "Moved to two@example.net"}});
+            if (reason)
+                reason->setCurrentIndex(reason->findText(reasonChosen));
+            choose(Fixtures::threeUid2, &offered)(w);
+        });
         m.km->revokeUserId();
         QCOMPARE(answers.unexpected(), 0);
+        QCOMPARE(answers.titles(), QStringList{"Revoke User ID"});
         QCOMPARE(offered, (QStringList{Fixtures::threeUid1, Fixtures::threeUid2, Fixtures::threeUid3}));
+        QCOMPARE(reasons, (QStringList{"The user ID is no longer used", "No reason given"}));
+        QVERIFY(cancelIsDefault);
         QCOMPARE(listedUids(m.dir, Fixtures::threeFpr),
                  (QStringList{"- " + QString(Fixtures::threeUid1), "r " + QString(Fixtures::threeUid2),
                               "- " + QString(Fixtures::threeUid3)}));
+        const QList<ColonListing::Revocation> revocations = ColonListing::revocations(m.dir, Fixtures::threeFpr);
+        QCOMPARE(revocations.size(), 1);
+        QCOMPARE(revocations.first().of, QByteArray(Fixtures::threeUid2));
+        QCOMPARE(revocations.first().classAndReason, classAndReason);
+        QCOMPARE(revocations.first().comment, QByteArray("Moved to two@example.net"));
         QCOMPARE(m.window.texts, QStringList{"User ID revoked"});
     }
 
@@ -253,6 +294,41 @@ private slots:
         km->revokeUserId();
         QCOMPARE(revoke.unexpected(), 0);
         QVERIFY(listedUids(dir, fpr).contains("r " + other));
+        QCOMPARE(window.texts, (QStringList{"Primary user ID changed", "User ID revoked"}));
+    }
+
+    // A user id in Latin-1 is offered as its owner wrote it ("René", not a replacement
+    // character) and named to gpg by its bytes: set primary, then revoked, as gpg's key editor
+    // lists it.
+    void latin1UserId()
+    {
+        TestAppDir dir;
+        const QString fpr = Latin1UserId::generate(dir, Latin1UserId::plainUserId(), Latin1UserId::userId());
+        QVERIFY(!fpr.isEmpty());
+        QCOMPARE(Latin1UserId::flaggedPrimary(dir, fpr), Latin1UserId::plainUserId());
+        GpgContext ctx;
+        StatusWindow window;
+        KeyMgmt *km = window.keyManager(&ctx);
+        KeyTableAccess::select(km->keyList(), {fpr.right(16)});
+
+        QStringList offered;
+        DialogAnswerer answers;
+        answers.then(choose(Latin1UserId::shownUserId(), &offered));
+        km->setPrimaryUserId();
+        QCOMPARE(answers.unexpected(), 0);
+        QCOMPARE(offered, QStringList{Latin1UserId::shownUserId()});
+        QCOMPARE(Latin1UserId::flaggedPrimary(dir, fpr), Latin1UserId::userId());
+        QCOMPARE(ctx.getKeyById(fpr.right(16)).name, Latin1UserId::shownName());
+
+        KeyTableAccess::select(km->keyList(), {fpr.right(16)});
+        offered.clear();
+        DialogAnswerer revoke;
+        revoke.then(choose(Latin1UserId::shownUserId(), &offered));
+        km->revokeUserId();
+        QCOMPARE(revoke.unexpected(), 0);
+        QCOMPARE(offered, (QStringList{Latin1UserId::shownUserId(), QString::fromLatin1(Latin1UserId::plainUserId())}));
+        for (const Latin1UserId::EditorUid &uid : Latin1UserId::editorUids(dir, fpr))
+            QCOMPARE(uid.validity == "r", uid.userId == Latin1UserId::userId());
         QCOMPARE(window.texts, (QStringList{"Primary user ID changed", "User ID revoked"}));
     }
 
@@ -319,6 +395,88 @@ private slots:
         }
         QCOMPARE(after, before + QStringList{listed});
         QCOMPARE(m.window.texts, QStringList{"Subkey added"});
+    }
+
+    // From the Key menu, a subkey of the selected own key, chosen among its subkeys, gets its
+    // own expiration date; the other subkey and the primary key keep theirs.
+    void changeSubkeyExpiry()
+    {
+        Manager m("three.sec.asc", Fixtures::threeId);
+        const QList<QList<QByteArray>> before = m.withSigningSubkey(Fixtures::threeFpr, Fixtures::threeId);
+        QCOMPARE(before.size(), 2);
+        const QString second = QString::fromLatin1(before.at(1).value(4));
+        const QDate date = QDate::currentDate().addYears(3);
+        QStringList offered;
+        DialogAnswerer answers;
+        answers.then([&](QWidget *w) {
+            auto *box = w->findChild<QComboBox *>();
+            for (int i = 0; box && i < box->count(); ++i)
+                offered << box->itemText(i).section(':', 0, 0);
+            if (box)
+                box->setCurrentIndex(1);
+            DialogAnswerer::clickBox(w, QDialogButtonBox::Ok);
+        });
+        answers.fill({{"expiresOn", true}, {"expiryDate", date}});
+        m.km->changeSubkeyExpiry();
+        QCOMPARE(answers.unexpected(), 0);
+        QCOMPARE(answers.titles(), (QStringList{"Change Subkey Expiration Date", "Change Subkey Expiration Date"}));
+        QCOMPARE(offered, (QStringList{QString::fromLatin1(before.at(0).value(4)), second}));
+        const QList<QList<QByteArray>> after = ColonListing::records(m.dir, Fixtures::threeFpr, "sub");
+        QCOMPARE(after.at(0).value(6), before.at(0).value(6));
+        QVERIFY(qAbs(after.at(1).value(6).toLongLong() - QDateTime(date, QTime(12, 0), Qt::UTC).toSecsSinceEpoch())
+                <= GpgContext::expiryTolerance);
+        QCOMPARE(ColonListing::records(m.dir, Fixtures::threeFpr, "pub").value(0).value(6), QByteArray());
+        QCOMPARE(m.window.texts.size(), 1);
+        QVERIFY2(m.window.texts.first().contains(second), qPrintable(m.window.texts.first()));
+    }
+
+    // From the Key menu, the subkey chosen is revoked for the reason chosen; the subkeys of
+    // the key are offered with OpenPGP's reasons for a key, and Return cancels.
+    void revokeSubkey()
+    {
+        Manager m("three.sec.asc", Fixtures::threeId);
+        const QList<QList<QByteArray>> before = m.withSigningSubkey(Fixtures::threeFpr, Fixtures::threeId);
+        QCOMPARE(before.size(), 2);
+
+        DialogAnswerer cancelled;
+        cancelled.then([](QWidget *w) { QTest::keyClick(w, Qt::Key_Return); });
+        m.km->revokeSubkey();
+        QCOMPARE(cancelled.unexpected(), 0);
+        QCOMPARE(ColonListing::revocations(m.dir, Fixtures::threeFpr).size(), 0);
+
+        QStringList offered, reasons;
+        DialogAnswerer answers;
+        answers.then([&](QWidget *w) {
+            auto *part = w->findChild<QComboBox *>("revokedPart");
+            auto *reason = w->findChild<QComboBox *>("revocationReason");
+            for (int i = 0; part && i < part->count(); ++i)
+                offered << part->itemText(i).section(':', 0, 0);
+            for (int i = 0; reason && i < reason->count(); ++i)
+                reasons << reason->itemText(i);
+            if (part && reason) {
+                part->setCurrentIndex(1);
+                reason->setCurrentIndex(reason->findText("The subkey is superseded by a new one"));
+            }
+            DialogAnswerer::fillFields(w, {{"revocationComment", "A new signing subkey."}});
+            DialogAnswerer::clickButton(w, "Revoke Subkey");
+        });
+        m.km->revokeSubkey();
+        QCOMPARE(answers.unexpected(), 0);
+        QCOMPARE(answers.titles(), QStringList{"Revoke Subkey"});
+        QCOMPARE(offered, (QStringList{QString::fromLatin1(before.at(0).value(4)),
+                                       QString::fromLatin1(before.at(1).value(4))}));
+        QCOMPARE(reasons, (QStringList{"The subkey has been compromised", "The subkey is superseded by a new one",
+                                       "The subkey is no longer used", "No reason given"}));
+        const QList<QList<QByteArray>> after = ColonListing::records(m.dir, Fixtures::threeFpr, "sub");
+        QVERIFY(after.at(0).value(1) != "r");
+        QCOMPARE(after.at(1).value(1), QByteArray("r"));
+        const QList<ColonListing::Revocation> revocations = ColonListing::revocations(m.dir, Fixtures::threeFpr);
+        QCOMPARE(revocations.size(), 1);
+        QCOMPARE(revocations.first().of, before.at(1).value(4));
+        QCOMPARE(revocations.first().classAndReason, QByteArray("28x,01"));
+        QCOMPARE(revocations.first().comment, QByteArray("A new signing subkey."));
+        QCOMPARE(m.window.texts.size(), 1);
+        QVERIFY(m.window.texts.first().contains("revoked"));
     }
 };
 

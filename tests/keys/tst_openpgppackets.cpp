@@ -51,6 +51,7 @@ private slots:
     void packetLimit();
     void refusedBeforeTheEngine_data();
     void refusedBeforeTheEngine();
+    void keyBlocksByFingerprint();
 };
 
 void TestOpenPgpPackets::count_data()
@@ -202,6 +203,39 @@ void TestOpenPgpPackets::refusedBeforeTheEngine()
     QVERIFY(result.engineError.isEmpty());
     QCOMPARE(result.keys.isEmpty(), refusal != RequestedKeys::NotRefused);
     QCOMPARE(result.kept.size(), refusal == RequestedKeys::NotRefused ? 1 : 0);
+}
+
+// The blocks of an engine's export, each with the primary fingerprint gpg lists for it: an
+// export by victor's fingerprint holds mallory's key too, whose subkey has that fingerprint.
+void TestOpenPgpPackets::keyBlocksByFingerprint()
+{
+    TestAppDir app;
+    app.importFixture("victor.pub.asc");
+    app.importFixture("mallory.pub.asc");
+    app.importFixture("dsa.pub.asc");
+    const QByteArray exported = app.gpg({"--export", Fixtures::victorFpr, Fixtures::dsaFpr});
+    const QList<OpenPgpKeyBlock> blocks = OpenPgpPackets::keyBlocks(exported);
+    QStringList fprs;
+    for (const OpenPgpKeyBlock &block : blocks)
+        fprs << block.fpr;
+    QCOMPARE(fprs, (QStringList{Fixtures::victorFpr, Fixtures::malloryFpr, Fixtures::dsaFpr}));
+    QByteArray joined;
+    for (const OpenPgpKeyBlock &block : blocks) {
+        joined += block.data;
+        const QByteArray listed =
+            app.gpg({"--with-colons", "--import-options", "show-only", "--import"}, block.data);
+        QCOMPARE(listed.count("\npub:") + int(listed.startsWith("pub:")), 1);
+        QVERIFY(listed.contains("fpr:::::::::" + block.fpr.toLatin1() + ":"));
+    }
+    QCOMPARE(joined, exported);
+
+    // Cut inside the last key: that block is not whole and is left out; bytes before the
+    // first key belong to none.
+    QCOMPARE(OpenPgpPackets::keyBlocks(exported.left(exported.size() - 10)).size(), 2);
+    QCOMPARE(OpenPgpPackets::keyBlocks(packet(13, "a user id") + blocks.last().data).size(), 1);
+    QVERIFY(OpenPgpPackets::keyBlocks(QByteArray()).isEmpty());
+    // A version 3 key gives no fingerprint.
+    QCOMPARE(OpenPgpPackets::keyBlocks(packet(6, bytes({3, 0, 0, 0, 0}))).first().fpr, QString());
 }
 
 QTEST_GUILESS_MAIN(TestOpenPgpPackets)

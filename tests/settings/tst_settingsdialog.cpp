@@ -33,18 +33,12 @@ T *byText(QWidget *dialog, const QString &text)
 QComboBox *languageBox(QWidget *dialog)
 {
     for (QComboBox *box : dialog->findChildren<QComboBox *>())
-        if (!box->isEditable())
+        if (!box->isEditable() && box->objectName() != "defaultKeyServer")
             return box;
     return nullptr;
 }
 
-QComboBox *keyserverBox(QWidget *dialog)
-{
-    for (QComboBox *box : dialog->findChildren<QComboBox *>())
-        if (box->isEditable())
-            return box;
-    return nullptr;
-}
+QComboBox *keyserverBox(QWidget *dialog) { return dialog->findChild<QComboBox *>("defaultKeyServer"); }
 
 QStringList checkedRadios(QWidget *dialog)
 {
@@ -174,7 +168,9 @@ private slots:
             for (QCheckBox *box : w->findChildren<QCheckBox *>())
                 box->toggle();
             byText<QRadioButton>(w, "small")->setChecked(true);
-            keyserverBox(w)->setEditText("hkps://typed.example.org");
+            w->findChild<QLineEdit *>("newKeyServer")->setText("hkps://typed.example.org");
+            w->findChild<QPushButton *>("addKeyServer")->click();
+            keyserverBox(w)->setCurrentText("hkps://typed.example.org");
             pressCancel(w);
         });
         QSettings().sync();
@@ -414,26 +410,8 @@ private slots:
         QCOMPARE(QSettings().value("keyserver/defaultKeyServer").toString(), QString("hkp://two.example.org"));
     }
 
-    void typedKeyserverBecomesDefaultOnly()
-    {
-        TestAppDir dir;
-        const QStringList servers{"hkps://one.example.org"};
-        QSettings().setValue("keyserver/keyServerList", servers);
-        QSettings().setValue("keyserver/defaultKeyServer", "hkps://one.example.org");
-        runDialog([](QWidget *w) {
-            QComboBox *box = keyserverBox(w);
-            box->lineEdit()->clear();
-            QTest::keyClicks(box->lineEdit(), "hkps://typed.example.org");
-            QTest::keyClick(box->lineEdit(), Qt::Key_Return);
-            pressOk(w);
-        });
-        QSettings settings;
-        QCOMPARE(settings.value("keyserver/defaultKeyServer").toString(), QString("hkps://typed.example.org"));
-        QCOMPARE(settings.value("keyserver/keyServerList").toStringList(), servers);
-    }
-
-    // A default typed earlier, not in the list, stays in the field: confirming the dialog for
-    // another change keeps it, and the list stays as it is.
+    // A default typed earlier (an older version stored it as the default only) joins the list
+    // and stays the default: confirming the dialog for another change keeps it.
     void defaultKeyserverNotInListIsKept()
     {
         TestAppDir dir;
@@ -443,14 +421,15 @@ private slots:
         runDialog([](QWidget *w) {
             QComboBox *box = keyserverBox(w);
             QCOMPARE(box->currentText(), QString("hkps://typed-earlier.example.org"));
-            QCOMPARE(box->currentIndex(), -1);
-            QCOMPARE(box->count(), 1);
+            QCOMPARE(box->currentIndex(), 1);
+            QCOMPARE(box->count(), 2);
             byText<QCheckBox>(w, "Remember password until closing sealpad")->setChecked(true);
             pressOk(w);
         });
         QSettings settings;
         QCOMPARE(settings.value("keyserver/defaultKeyServer").toString(), QString("hkps://typed-earlier.example.org"));
-        QCOMPARE(settings.value("keyserver/keyServerList").toStringList(), servers);
+        QCOMPARE(settings.value("keyserver/keyServerList").toStringList(),
+                 servers + QStringList{"hkps://typed-earlier.example.org"});
         QCOMPARE(settings.value("General/rememberPassword").toBool(), true);
     }
 };

@@ -96,6 +96,15 @@ QComboBox *comboBox(QWidget *dialog, bool editable, const QString &name = QStrin
     qFatal("no such combo box");
 }
 
+// Types each keyserver into the Keyserver tab's field and adds it to the list.
+void addKeyServers(QWidget *dialog, const QStringList &servers)
+{
+    for (const QString &server : servers) {
+        dialog->findChild<QLineEdit *>("newKeyServer")->setText(server);
+        dialog->findChild<QPushButton *>("addKeyServer")->click();
+    }
+}
+
 // Every key, group by group, the General group first; each value differs from the default.
 QList<Case> cases()
 {
@@ -117,9 +126,13 @@ QList<Case> cases()
         entry("keys/keySave", keySave, true,
               toggle("Save checked private keys on exit and restore them on next start.")),
         entry("keys/keyList", keyList, QStringList{"1111111111111111", "2222222222222222"}),
-        entry("keyserver/keyServerList", keyServerList, QStringList{"hkps://one.example.org", "hkp://two.example.org"}),
-        entry("keyserver/defaultKeyServer", defaultKeyServer, QString("hkps://typed.example.org"),
-              [](QWidget *w) { comboBox(w, true)->setEditText("hkps://typed.example.org"); }),
+        entry("keyserver/keyServerList", keyServerList, QStringList{"hkps://one.example.org", "hkp://two.example.org"},
+              [](QWidget *w) { addKeyServers(w, {"hkps://one.example.org", "hkp://two.example.org"}); }),
+        entry("keyserver/defaultKeyServer", defaultKeyServer, QString("hkp://two.example.org"),
+              [](QWidget *w) {
+                  addKeyServers(w, {"hkp://two.example.org"});
+                  w->findChild<QComboBox *>("defaultKeyServer")->setCurrentText("hkp://two.example.org");
+              }),
         entry("int/lang", lang, QString("de"),
               [](QWidget *w) {
                   QComboBox *box = comboBox(w, false);

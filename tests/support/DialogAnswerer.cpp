@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 
 namespace {
 // Only the newest living answerer answers, so a test may open a second one for a later step.
@@ -158,6 +159,8 @@ void DialogAnswerer::fillFields(QWidget *dialog, const QVariantMap &fields)
             qWarning("The dialog has no field %s", qPrintable(it.key()));
         } else if (auto *edit = qobject_cast<QLineEdit *>(field)) {
             edit->setText(it.value().toString());
+        } else if (auto *text = qobject_cast<QPlainTextEdit *>(field)) {
+            text->setPlainText(it.value().toString());
         } else if (auto *button = qobject_cast<QAbstractButton *>(field)) {
             button->setChecked(it.value().toBool());
         } else if (auto *date = qobject_cast<QDateEdit *>(field)) {

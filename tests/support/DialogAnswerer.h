@@ -47,8 +47,8 @@ public:
     // rejects the dialog when there is none.
     DialogAnswerer &pressText(const QString &text);
     // Dialogs with fields of their own: each entry names a child widget by its object name and
-    // gives its value (a line edit's text, a check box's or radio button's state, a date edit's
-    // date, a combo box's item data), then the button is pressed.
+    // gives its value (a line edit's or plain text edit's text, a check box's or radio button's
+    // state, a date edit's date, a combo box's item data), then the button is pressed.
     DialogAnswerer &fill(const QVariantMap &fields,
                          QDialogButtonBox::StandardButton button = QDialogButtonBox::Ok);
     static void fillFields(QWidget *dialog, const QVariantMap &fields);

@@ -11,7 +11,9 @@
 // bob-encrypted.asc ("Secret for Bob\n" to bob), alice-encrypted.asc ("Secret for Alice\n");
 // bomb-1g-bob.asc (1 GiB of zeros compressed to about 2 KiB, encrypted for bob) and
 // bomb-1g-signed-bob.asc (the same, signed by bob); alice-subkey-other.sec.asc (alice's
-// encryption subkey alone, protected by "other").
+// encryption subkey alone, protected by "other"); victor.pub.asc, mallory.pub.asc,
+// victor-signed.txt ("Signed by Victor\n" clear-signed by victor's primary key) and
+// victor-subkey-signed.txt (clear-signed by victor's signing subkey).
 namespace Fixtures {
 
 // RSA 2048 + RSA 2048 encryption subkey, no expiry, protected.
@@ -79,5 +81,17 @@ inline constexpr const char *primexpSubId = "105B936A5A198C8F";
 inline constexpr const char *primexpUid = "Prim Expiry <primexp@example.org>";
 inline constexpr const char *primexpExpiryDate = "2034-01-15";
 inline constexpr long long primexpExpires = 2020939200;  // 2034-01-15 12:00:00 UTC
+
+// RSA 2048 signing primary key, an RSA 2048 signing subkey and an RSA 2048 encryption subkey,
+// unprotected.
+inline constexpr const char *victorId = "56D5BE2773817A8C";
+inline constexpr const char *victorFpr = "37BFA392F2A176CCABA4078C56D5BE2773817A8C";
+inline constexpr const char *victorSigningFpr = "87E224988CD304CED4BB7F3E85D9567CB37BD6B7";
+inline constexpr const char *victorUid = "Victor Example <victor@example.org>";
+
+// A key that borrows victor's: victor's user id, and as its encryption subkey victor's primary
+// key material, whose fingerprint is victorFpr. It holds no back-signature of victor's key.
+inline constexpr const char *malloryId = "32BE127ED7F3A814";
+inline constexpr const char *malloryFpr = "D6879506F713A9F0E274923A32BE127ED7F3A814";
 
 }  // namespace Fixtures

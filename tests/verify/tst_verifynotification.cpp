@@ -5,12 +5,14 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTextEdit>
 
+#include "ColonListing.h"
 #include "CryptoHelpers.h"
 #include "DialogAnswerer.h"
 #include "Fixtures.h"
@@ -582,6 +584,51 @@ private slots:
         QCOMPARE(query.queryItemValue("op"), QString("get"));
         QCOMPARE(query.queryItemValue("search"), "0x" + s.strangerKey.signingFpr);
         QVERIFY(s.ctx.getKeyById(Fixtures::carolId).id.isEmpty());
+        QCOMPARE(answers.unexpected(), 0);
+    }
+
+    // A key whose subkey is the signer's key is no signer's key: the reply to the request for
+    // victor's key also holds mallory's key, which carries victor's primary key as a subkey
+    // under victor's user id; only victor's key is imported. A signature made by a signing
+    // subkey fetches the key that verifies it.
+    void keyserverSendsABorrowingKey_data()
+    {
+        QTest::addColumn<QString>("signedText");
+        QTest::addColumn<QString>("requested");
+        QTest::newRow("signed by victor's primary key") << "victor-signed.txt" << Fixtures::victorFpr;
+        QTest::newRow("signed by victor's signing subkey")
+            << "victor-subkey-signed.txt" << Fixtures::victorSigningFpr;
+    }
+
+    void keyserverSendsABorrowingKey()
+    {
+        QFETCH(QString, signedText);
+        QFETCH(QString, requested);
+        Setup s;
+        HkpTestServer server;
+        // One block of both keys, sent whole for either of them.
+        server.addKey(TestAppDir::fixture("victor.pub.asc") + TestAppDir::fixture("mallory.pub.asc"));
+        useKeyServer(server.url());
+        s.setText(TestAppDir::fixture(signedText));
+        VerifyNotification *bar = s.verify();
+        QVERIFY(bar);
+        QCOMPARE(bar->missingKeys(), QStringList{requested});
+
+        QStringList reported;
+        DialogAnswerer answers;
+        answers.then(recordImportReport(&reported)).press(QMessageBox::Ok);
+        bar->findChild<QAction *>("importAction")->trigger();
+        QTRY_COMPARE(answers.seen().size(), 2);
+        QCOMPARE(reported, QStringList{Fixtures::victorFpr});
+        // The hidden dialog names the key left out in a box.
+        const QString box = answers.seen().at(1).text;
+        QVERIFY2(box.contains("left out") && box.contains(GpgContext::beautifyFingerprint(Fixtures::malloryFpr)),
+                 qPrintable(box));
+        QCOMPARE(HkpTestServer::queryOf(server.requests().first()).queryItemValue("search"), "0x" + requested);
+        const QStringList keyring = ColonListing::primaryFingerprints(s.dir);
+        QVERIFY(keyring.contains(Fixtures::victorFpr));
+        QVERIFY2(!keyring.contains(Fixtures::malloryFpr), qPrintable(keyring.join(' ')));
+        QTRY_COMPARE(color(bar), green);
         QCOMPARE(answers.unexpected(), 0);
     }
 
