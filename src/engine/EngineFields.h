@@ -268,14 +268,8 @@ struct PassphraseQuestion {
     QString uidHint;  // gpg's hint: the key id, a space and the user id
     QString info;
     bool prevWasBad = false;  // the passphrase given before was wrong
-
     template <typename Visit>
-    void fields(Visit &v)
-    {
-        v("uidHint", uidHint);
-        v("info", info);
-        v("prevWasBad", prevWasBad);
-    }
+    void fields(Visit &v) { v("uidHint", uidHint); v("info", info); v("prevWasBad", prevWasBad); }
 };
 
 // The program's answer (a PassphraseAnswer frame): the passphrase, or none when the user
@@ -283,13 +277,7 @@ struct PassphraseQuestion {
 struct PassphraseAnswer {
     bool cancel = false;
     std::optional<Secret> passphrase;
-
-    template <typename Visit>
-    void fields(Visit &v)
-    {
-        v("cancel", cancel);
-        v("passphrase", passphrase);
-    }
+    template <typename Visit> void fields(Visit &v) { v("cancel", cancel); v("passphrase", passphrase); }
 };
 
 }  // namespace Engine

@@ -24,13 +24,7 @@ inline constexpr int maxRevocationCommentLines = 20;
 struct EditReply : ReplyBase {
     gpgme_error_t error = 0;
     QString words;
-
-    template <typename Visit>
-    void fields(Visit &v)
-    {
-        v("error", error);
-        v("words", words);
-    }
+    template <typename Visit> void fields(Visit &v) { v("error", error); v("words", words); }
 
     bool cancelled() const { return gpg_err_code(error) == GPG_ERR_CANCELED; }
     // What gpg said: its words, else GPGME's text of the error; empty when it said neither.
@@ -63,14 +57,8 @@ struct SetKeyExpiry {
         QString key;
         qint64 expires = 0;
         QStringList subkeys;
-
         template <typename Visit>
-        void fields(Visit &v)
-        {
-            v("key", key);
-            v("expires", expires);
-            v("subkeys", subkeys);
-        }
+        void fields(Visit &v) { v("key", key); v("expires", expires); v("subkeys", subkeys); }
     };
     using Reply = EditReply;
 };
@@ -83,23 +71,11 @@ struct SetOwnerTrust {
     struct Request {
         QString key;
         int level = 0;
-
-        template <typename Visit>
-        void fields(Visit &v)
-        {
-            v("key", key);
-            v("level", level);
-        }
+        template <typename Visit> void fields(Visit &v) { v("key", key); v("level", level); }
     };
     struct Reply : EditReply {
         QByteArray unexpected;
-
-        template <typename Visit>
-        void fields(Visit &v)
-        {
-            EditReply::fields(v);
-            v("unexpected", unexpected);
-        }
+        template <typename Visit> void fields(Visit &v) { EditReply::fields(v); v("unexpected", unexpected); }
     };
 };
 
@@ -107,13 +83,7 @@ struct SetOwnerTrust {
 struct KeyPart {
     QString keyId;
     bool primary = false;
-
-    template <typename Visit>
-    void fields(Visit &v)
-    {
-        v("keyId", keyId);
-        v("primary", primary);
-    }
+    template <typename Visit> void fields(Visit &v) { v("keyId", keyId); v("primary", primary); }
 };
 
 // The whole change of a key's passphrase from `old` to `new`, gpg's questions answered inside
@@ -127,14 +97,8 @@ struct ChangePassphrase {
         QString key;
         Secret oldPassphrase;
         Secret newPassphrase;
-
         template <typename Visit>
-        void fields(Visit &v)
-        {
-            v("key", key);
-            v("old", oldPassphrase);
-            v("new", newPassphrase);
-        }
+        void fields(Visit &v) { v("key", key); v("old", oldPassphrase); v("new", newPassphrase); }
     };
     struct Reply : EditReply {
         bool missing = false;
@@ -158,13 +122,7 @@ struct ChangePassphrase {
 struct UserIdRequest {
     QString key;
     QByteArray userId;
-
-    template <typename Visit>
-    void fields(Visit &v)
-    {
-        v("key", key);
-        v("userId", userId);
-    }
+    template <typename Visit> void fields(Visit &v) { v("key", key); v("userId", userId); }
 };
 
 struct AddUserId {
@@ -191,14 +149,8 @@ struct SetSubkeyExpiry {
         QString key;
         QString subkey;
         qint64 expires = 0;
-
         template <typename Visit>
-        void fields(Visit &v)
-        {
-            v("key", key);
-            v("subkey", subkey);
-            v("expires", expires);
-        }
+        void fields(Visit &v) { v("key", key); v("subkey", subkey); v("expires", expires); }
     };
     using Reply = EditReply;
 };
@@ -228,13 +180,7 @@ struct AddSubkey {
     };
     struct Reply : EditReply {
         bool refused = false;
-
-        template <typename Visit>
-        void fields(Visit &v)
-        {
-            EditReply::fields(v);
-            v("refused", refused);
-        }
+        template <typename Visit> void fields(Visit &v) { EditReply::fields(v); v("refused", refused); }
     };
 };
 
@@ -330,22 +276,11 @@ struct ImportRevocation {
     static constexpr const char *busy = working;
     struct Request {
         QByteArray certificate;
-
-        template <typename Visit>
-        void fields(Visit &v)
-        {
-            v.bulk("certificate", certificate);
-        }
+        template <typename Visit> void fields(Visit &v) { v.bulk("certificate", certificate); }
     };
     struct Reply : EditReply {
         QStringList imported;
-
-        template <typename Visit>
-        void fields(Visit &v)
-        {
-            EditReply::fields(v);
-            v("imported", imported);
-        }
+        template <typename Visit> void fields(Visit &v) { EditReply::fields(v); v("imported", imported); }
     };
 };
 

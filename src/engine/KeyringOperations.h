@@ -29,21 +29,12 @@ struct ListKeys {
     static constexpr const char *name = "listKeys";
     static constexpr const char *busy = QT_TRANSLATE_NOOP("EngineOperations", "Reading the keyring...");
     struct Request {
-        template <typename Visit>
-        void fields(Visit &)
-        {
-        }
+        template <typename Visit> void fields(Visit &) {}
     };
     struct Reply : ReplyBase {
         gpgme_error_t error = 0;  // the listing could not start
         GpgKeyList keys;
-
-        template <typename Visit>
-        void fields(Visit &v)
-        {
-            v("error", error);
-            v.bulk("keys", keys);
-        }
+        template <typename Visit> void fields(Visit &v) { v("error", error); v.bulk("keys", keys); }
     };
 };
 
@@ -55,12 +46,7 @@ struct ImportKeys {
     static constexpr const char *busy = working;
     struct Request {
         QByteArray input;
-
-        template <typename Visit>
-        void fields(Visit &v)
-        {
-            v.bulk("input", input);
-        }
+        template <typename Visit> void fields(Visit &v) { v.bulk("input", input); }
     };
     struct Reply : ReplyBase {
         gpgme_error_t error = 0;
@@ -86,21 +72,11 @@ struct ExportKeys {
     static constexpr const char *busy = working;
     struct Request {
         QStringList ids;
-
-        template <typename Visit>
-        void fields(Visit &v)
-        {
-            v("ids", ids);
-        }
+        template <typename Visit> void fields(Visit &v) { v("ids", ids); }
     };
     struct Reply : ReplyBase {
         QByteArray output;
-
-        template <typename Visit>
-        void fields(Visit &v)
-        {
-            v.bulk("output", output);
-        }
+        template <typename Visit> void fields(Visit &v) { v.bulk("output", output); }
     };
 };
 
@@ -110,18 +86,10 @@ struct DeleteKeys {
     static constexpr const char *busy = working;
     struct Request {
         QStringList ids;
-
-        template <typename Visit>
-        void fields(Visit &v)
-        {
-            v("ids", ids);
-        }
+        template <typename Visit> void fields(Visit &v) { v("ids", ids); }
     };
     struct Reply : ReplyBase {
-        template <typename Visit>
-        void fields(Visit &)
-        {
-        }
+        template <typename Visit> void fields(Visit &) {}
     };
 };
 
@@ -135,24 +103,12 @@ struct GenerateKey {
     struct Request {
         QByteArray params;
         std::optional<Secret> passphrase;
-
-        template <typename Visit>
-        void fields(Visit &v)
-        {
-            v("params", params);
-            v("passphrase", passphrase);
-        }
+        template <typename Visit> void fields(Visit &v) { v("params", params); v("passphrase", passphrase); }
     };
     struct Reply : ReplyBase {
         gpgme_error_t error = 0;
         QByteArray diagnostics;
-
-        template <typename Visit>
-        void fields(Visit &v)
-        {
-            v("error", error);
-            v("diagnostics", diagnostics);
-        }
+        template <typename Visit> void fields(Visit &v) { v("error", error); v("diagnostics", diagnostics); }
     };
 };
 
@@ -237,12 +193,7 @@ struct KeyDetails {
     };
     struct Reply : ReplyBase {
         GpgKeyDetails details;
-
-        template <typename Visit>
-        void fields(Visit &v)
-        {
-            v.bulk("details", details);
-        }
+        template <typename Visit> void fields(Visit &v) { v.bulk("details", details); }
     };
 };
 
@@ -252,21 +203,11 @@ struct KeyState {
     static constexpr const char *busy = working;
     struct Request {
         QString key;
-
-        template <typename Visit>
-        void fields(Visit &v)
-        {
-            v("key", key);
-        }
+        template <typename Visit> void fields(Visit &v) { v("key", key); }
     };
     struct Reply : ReplyBase {
         GpgKeyState state;
-
-        template <typename Visit>
-        void fields(Visit &v)
-        {
-            v("state", state);
-        }
+        template <typename Visit> void fields(Visit &v) { v("state", state); }
     };
 };
 
@@ -275,21 +216,12 @@ struct CertifyingKeys {
     static constexpr const char *name = "certifyingKeys";
     static constexpr const char *busy = working;
     struct Request {
-        template <typename Visit>
-        void fields(Visit &)
-        {
-        }
+        template <typename Visit> void fields(Visit &) {}
     };
     struct Reply : ReplyBase {
         gpgme_error_t error = 0;
         QList<GpgKeyState> keys;
-
-        template <typename Visit>
-        void fields(Visit &v)
-        {
-            v("error", error);
-            v("keys", keys);
-        }
+        template <typename Visit> void fields(Visit &v) { v("error", error); v("keys", keys); }
     };
 };
 

@@ -55,14 +55,8 @@ struct Encrypt {
         QStringList recipients;
         quint64 keyring = 0;
         QByteArray input;
-
         template <typename Visit>
-        void fields(Visit &v)
-        {
-            v("recipients", recipients);
-            v("keyring", keyring);
-            v.bulk("input", input);
-        }
+        void fields(Visit &v) { v("recipients", recipients); v("keyring", keyring); v.bulk("input", input); }
     };
     struct Reply : ReplyBase {
         QString missingId;  // an id that matches no key: then nothing ran
@@ -90,13 +84,8 @@ struct EncryptSign {
     static constexpr const char *busy = QT_TRANSLATE_NOOP("EngineOperations", "Encrypting and signing...");
     struct Request : Encrypt::Request {
         QStringList signers;
-
         template <typename Visit>
-        void fields(Visit &v)
-        {
-            Encrypt::Request::fields(v);
-            v("signers", signers);
-        }
+        void fields(Visit &v) { Encrypt::Request::fields(v); v("signers", signers); }
     };
     using Reply = Encrypt::Reply;
 };
@@ -112,14 +101,8 @@ struct Decrypt {
         bool signatures = false;
         qint64 limit = 0;
         QByteArray input;
-
         template <typename Visit>
-        void fields(Visit &v)
-        {
-            v("signatures", signatures);
-            v("limit", limit);
-            v.bulk("input", input);
-        }
+        void fields(Visit &v) { v("signatures", signatures); v("limit", limit); v.bulk("input", input); }
     };
     struct Reply : ReplyBase {
         gpgme_error_t error = 0;
@@ -152,27 +135,15 @@ struct Sign {
         QStringList signers;
         quint64 keyring = 0;
         QByteArray input;
-
         template <typename Visit>
-        void fields(Visit &v)
-        {
-            v("signers", signers);
-            v("keyring", keyring);
-            v.bulk("input", input);
-        }
+        void fields(Visit &v) { v("signers", signers); v("keyring", keyring); v.bulk("input", input); }
     };
     struct Reply : ReplyBase {
         QString missingId;  // an id that matches no key: then nothing ran
         gpgme_error_t error = 0;
         QByteArray output;
-
         template <typename Visit>
-        void fields(Visit &v)
-        {
-            v("missingId", missingId);
-            v("error", error);
-            v.bulk("output", output);
-        }
+        void fields(Visit &v) { v("missingId", missingId); v("error", error); v.bulk("output", output); }
     };
 };
 
@@ -180,13 +151,7 @@ struct Sign {
 struct Verified : ReplyBase {
     gpgme_error_t error = 0;
     QList<SignatureCheck> signatures;
-
-    template <typename Visit>
-    void fields(Visit &v)
-    {
-        v("error", error);
-        v("signatures", signatures);
-    }
+    template <typename Visit> void fields(Visit &v) { v("error", error); v("signatures", signatures); }
 };
 
 // The signatures of bulk `input`, a clear-signed text or a signed message. gpg only checks
@@ -196,12 +161,7 @@ struct Verify {
     static constexpr const char *busy = QT_TRANSLATE_NOOP("EngineOperations", "Verifying...");
     struct Request {
         QByteArray input;
-
-        template <typename Visit>
-        void fields(Visit &v)
-        {
-            v.bulk("input", input);
-        }
+        template <typename Visit> void fields(Visit &v) { v.bulk("input", input); }
     };
     using Reply = Verified;
 };
@@ -213,13 +173,8 @@ struct VerifyDetached {
     struct Request {
         QByteArray signature;
         QByteArray signedData;
-
         template <typename Visit>
-        void fields(Visit &v)
-        {
-            v.bulk("signature", signature);
-            v.bulk("signedData", signedData);
-        }
+        void fields(Visit &v) { v.bulk("signature", signature); v.bulk("signedData", signedData); }
     };
     using Reply = Verified;
 };
