@@ -32,14 +32,6 @@ void closeFd(int *fd)
     *fd = -1;
 }
 
-struct ProgramRun {
-    QByteArray out, err;
-    int exitCode = -1;
-    bool started = false;
-    bool finished = false;
-    bool timedOut = false;
-};
-
 // Reads what FD holds now into TO (up to maxBulkSize; the rest is read and dropped); closes
 // FD at its end.
 void drain(int *fd, QByteArray *to)
@@ -62,10 +54,10 @@ void drain(int *fd, QByteArray *to)
 // Runs PROGRAM with ARGUMENTS. Its standard input is INPUTFD when that is open (the caller
 // closes it), else INPUT through a pipe. Ends when the program has ended and its output is
 // read, or after TIMEOUTMS, when the program is killed.
-ProgramRun runProgram(const QByteArray &program, const QList<QByteArray> &arguments, const QByteArray &input,
+RunGpg::Reply runProgram(const QByteArray &program, const QList<QByteArray> &arguments, const QByteArray &input,
                       int inputFd, int timeoutMs)
 {
-    ProgramRun run;
+    RunGpg::Reply run;
     std::vector<char *> argv;
     argv.push_back(const_cast<char *>(program.constData()));
     for (const QByteArray &argument : arguments)
@@ -152,9 +144,9 @@ ProgramRun runProgram(const QByteArray &program, const QList<QByteArray> &argume
                 closeFd(&in[1]);
         }
         if (out[0] >= 0)
-            drain(&out[0], &run.out);
+            drain(&out[0], &run.output);
         if (err[0] >= 0)
-            drain(&err[0], &run.err);
+            drain(&err[0], &run.errors);
         if (ended)
             break;
         ended = ::waitpid(pid, &status, WNOHANG) == pid;
@@ -243,18 +235,11 @@ RunGpg::Reply runGpg(Call &call, const RunGpg::Request &request)
     if (request.passphrase)
         request.passphrase->wipe();
     const bool withPassphrase = request.passphrase || request.ask;
-    ProgramRun run;
     if (!program.isEmpty() && (inputFd >= 0 || !withPassphrase))
-        run = runProgram(program, arguments, withPassphrase ? QByteArray() : request.input, inputFd,
-                         request.timeoutMs);
+        reply = runProgram(program, arguments, withPassphrase ? QByteArray() : request.input, inputFd,
+                           request.timeoutMs);
     if (inputFd >= 0)
         ::close(inputFd);
-    reply.started = run.started;
-    reply.finished = run.finished;
-    reply.exitCode = run.exitCode;
-    reply.timedOut = run.timedOut;
-    reply.output = run.out;
-    reply.errors = run.err;
     return reply;
 }
 

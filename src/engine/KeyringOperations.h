@@ -146,10 +146,10 @@ struct RunGpg {
     };
     struct Reply : ReplyBase {
         bool started = false;
-        bool finished = false;
+        bool finished = false;  // ended by itself, neither stopped after the time-out nor crashed
         int exitCode = -1;
         bool timedOut = false;
-        bool cancelled = false;
+        bool cancelled = false;  // the passphrase question was cancelled: gpg did not run
         QByteArray output;
         QByteArray errors;
 

@@ -208,9 +208,9 @@ GpgKeyDetails GpgContext::revocationTarget(const QByteArray &fileContents, QStri
         *reason = shown.lostReason;
         return GpgKeyDetails();
     }
-    const QList<QList<QByteArray>> revocations = GpgColons::records(shown.out, "rvs");
+    const QList<QList<QByteArray>> revocations = GpgColons::records(shown.output, "rvs");
     const bool holdsKeys =
-        !GpgColons::records(shown.out, "pub").isEmpty() || !GpgColons::records(shown.out, "sec").isEmpty();
+        !GpgColons::records(shown.output, "pub").isEmpty() || !GpgColons::records(shown.output, "sec").isEmpty();
     if (revocations.isEmpty() || holdsKeys) {
         *reason = tr("The file holds no revocation certificate.");
         return GpgKeyDetails();

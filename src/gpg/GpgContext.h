@@ -398,27 +398,19 @@ private:
     void prepareAgentConfig();
     void stopAgent();
 
-    // One run of APPDIR/bin/gpg. The passphrase, when given, travels to the engine in its
-    // request (whose bytes both sides wipe) and reaches gpg's standard input through a pipe of
-    // its own, followed by a line feed; it is never put on a command line or into a file.
-    struct GpgRun {
-        QByteArray out;
-        QByteArray err;
-        int exitCode = -1;
-        bool started = false;
-        bool finished = false;  // ended by itself, neither stopped after the time-out nor crashed
-        bool timedOut = false;
-        bool cancelled = false;  // the passphrase question was cancelled: gpg did not run
-        bool lost = false;       // the engine process stopped meanwhile; then lostReason says how
-        QString lostReason;
-    };
+    // One run of APPDIR/bin/gpg, as the engine's RunGpg tells it (KeyringOperations.h): lost
+    // when the engine process stopped meanwhile. The passphrase, when given, travels to the
+    // engine in its request (whose bytes both sides wipe) and reaches gpg's standard input
+    // through a pipe of its own, followed by a line feed; it is never put on a command line or
+    // into a file.
+    using GpgRun = Engine::RunGpg::Reply;
     // Runs the engine on our keyring, or on the home that HOMEARGS name, from the engine
-    // process (EngineKeyOps.h), stopped after gpgRunTimeoutMs.
+    // process, stopped after gpgRunTimeoutMs.
     GpgRun runGpg(const QStringList &arguments, const QByteArray &stdIn,
                   const SecretBytes *passphrase, const QStringList &homeArgs = QStringList());
     // The engine's RunGpg with REQUEST (its time-out set here).
     GpgRun runGpgInEngine(Engine::RunGpg::Request &request);
-    // The passphrase-aware export of UID's secret block (into run->out) shared by both exports;
+    // The passphrase-aware export of UID's secret block (into run->output) shared by both exports;
     // false with gpg's words in REASON, when given, unless the whole block came.
     bool exportSecretBlock(const QStringList &homeArgs, const QString &uid, const QString &hint,
                            GpgRun *run, QString *reason);

@@ -30,8 +30,8 @@ GpgImportInformation GpgContext::importKey(QByteArray inBuffer)
         // Nothing was considered although the data was not empty: did it hold keys?
         const QByteArray &diagnostics = reply.diagnostics;
         const GpgRun shown = runGpg({"--with-colons", "--show-keys"}, inBuffer, nullptr);
-        if (shown.out.contains("\npub:") || shown.out.startsWith("pub:")
-            || shown.out.contains("\nsec:") || shown.out.startsWith("sec:"))
+        if (shown.output.contains("\npub:") || shown.output.startsWith("pub:")
+            || shown.output.contains("\nsec:") || shown.output.startsWith("sec:"))
             info.error = diagnostics.isEmpty() ? tr("gpg could not write the keyring.")
                                                : QString::fromLocal8Bit(diagnostics).trimmed();
     }
@@ -127,9 +127,9 @@ bool GpgContext::exportSecretKey(QString uid, QByteArray *outBuffer, QString *re
     QByteArray publicKey;
     QStringList ids{uid};
     exportKeys(&ids, &publicKey);
-    outBuffer->reserve(run.out.size() + publicKey.size());
-    outBuffer->append(run.out).append(publicKey);
-    SecretBytes::zero(run.out.data(), std::size_t(run.out.size()));
+    outBuffer->reserve(run.output.size() + publicKey.size());
+    outBuffer->append(run.output).append(publicKey);
+    SecretBytes::zero(run.output.data(), std::size_t(run.output.size()));
     return true;
 }
 
@@ -140,9 +140,9 @@ QByteArray GpgContext::exportSecretKeyFrom(const QStringList &homeArgs, const QS
     GpgRun run;
     if (homeArgs.isEmpty() || !exportSecretBlock(homeArgs, id, id + " " + userId, &run, nullptr))
         return QByteArray();
-    QByteArray block = run.out;
+    QByteArray block = run.output;
     block.detach();
-    SecretBytes::zero(run.out.data(), std::size_t(run.out.size()));
+    SecretBytes::zero(run.output.data(), std::size_t(run.output.size()));
     return block;
 }
 
@@ -185,12 +185,12 @@ bool GpgContext::exportSecretBlock(const QStringList &homeArgs, const QString &u
                 showEngineLost(tr("Error exporting:"), Engine::ReplyBase{true, run->lostReason});
             break;
         }
-        const GpgReport report = readReport(run->err);
-        exported = run->finished && run->exitCode == 0 && run->out.contains(secretBegin);
+        const GpgReport report = readReport(run->errors);
+        exported = run->finished && run->exitCode == 0 && run->output.contains(secretBegin);
         if (exported)
             break;
-        const bool nothingWritten = !run->out.contains(secretBegin);
-        SecretBytes::zero(run->out.data(), std::size_t(run->out.size()));
+        const bool nothingWritten = !run->output.contains(secretBegin);
+        SecretBytes::zero(run->output.data(), std::size_t(run->output.size()));
         clearPasswordCache();
         if (run->finished && report.badPassphrase && nothingWritten)
             continue;
@@ -206,7 +206,7 @@ bool GpgContext::exportSecretBlock(const QStringList &homeArgs, const QString &u
         break;
     }
     if (!exported) {
-        SecretBytes::zero(run->out.data(), std::size_t(run->out.size()));
+        SecretBytes::zero(run->output.data(), std::size_t(run->output.size()));
         return false;
     }
     return true;
@@ -271,16 +271,16 @@ void GpgContext::executeGpgCommand(QStringList arguments, QByteArray *stdOut, QB
                                    const QByteArray &stdIn)
 {
     GpgRun run = runGpg(arguments, stdIn, nullptr);
-    *stdOut = run.out;
-    *stdErr = run.lost ? run.lostReason.toLocal8Bit() : run.err;
+    *stdOut = run.output;
+    *stdErr = run.lost ? run.lostReason.toLocal8Bit() : run.errors;
 }
 
 void GpgContext::executeGpgCommandOn(const QStringList &homeArgs, const QStringList &arguments,
                                      QByteArray *stdOut, QByteArray *stdErr, int *exitCode)
 {
     GpgRun run = runGpg(arguments, QByteArray(), nullptr, homeArgs);
-    *stdOut = run.out;
-    *stdErr = run.lost ? run.lostReason.toLocal8Bit() : run.err;
+    *stdOut = run.output;
+    *stdErr = run.lost ? run.lostReason.toLocal8Bit() : run.errors;
     *exitCode = run.finished ? run.exitCode : -1;
 }
 
@@ -299,18 +299,7 @@ GpgContext::GpgRun GpgContext::runGpg(const QStringList &arguments, const QByteA
 GpgContext::GpgRun GpgContext::runGpgInEngine(Engine::RunGpg::Request &request)
 {
     request.timeoutMs = gpgRunTimeoutMs;
-    Engine::RunGpg::Reply reply = callEngine<Engine::RunGpg>(request);
-    GpgRun run;
-    run.lost = reply.lost;
-    run.lostReason = reply.lostReason;
-    run.cancelled = reply.cancelled;
-    run.started = reply.started;
-    run.finished = reply.finished;
-    run.timedOut = reply.timedOut;
-    run.exitCode = reply.exitCode;
-    run.out = std::move(reply.output);
-    run.err = std::move(reply.errors);
-    return run;
+    return callEngine<Engine::RunGpg>(request);
 }
 
 }  // namespace GpgME

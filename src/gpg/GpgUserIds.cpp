@@ -38,7 +38,7 @@ QByteArray primaryInEditorListing(const QByteArray &listing)
 QByteArray GpgContext::flaggedPrimaryUserId(const QString &fpr)
 {
     const GpgRun run = runGpg({"--with-colons", "--edit-key", fpr, "quit"}, QByteArray(), nullptr);
-    return run.finished && run.exitCode == 0 ? primaryInEditorListing(run.out) : QByteArray();
+    return run.finished && run.exitCode == 0 ? primaryInEditorListing(run.output) : QByteArray();
 }
 
 bool GpgContext::addUserId(const QString &fpr, const QByteArray &userId, bool makePrimary, QString *reason)

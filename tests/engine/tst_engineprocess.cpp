@@ -193,6 +193,26 @@ class TestEngineProcess : public QObject
 {
     Q_OBJECT
 
+    // The first engine started answers the first listing with FRAME (the ones after it are the
+    // real engine): the program refuses it like a frame it cannot read, says so, and the next
+    // listing runs on a new engine.
+    void firstListingRefused(const QByteArray &frame)
+    {
+        TestAppDir dir;
+        dir.importFixture("bob.pub.asc");
+        QVERIFY(engineFirstSending(dir, frame));
+
+        DialogAnswerer answers;
+        answers.press(QMessageBox::Ok);
+        GpgContext ctx;
+        QCOMPARE(answers.titles(), QStringList{"Error listing the keys:"});
+        QCOMPARE(answers.seen().at(0).text,
+                 QString("The crypto engine sent a message that could not be read, and was stopped."));
+        QVERIFY(ctx.keys().isEmpty());
+        QCOMPARE(ctx.listKeys().size(), 1);
+        QCOMPARE(answers.unexpected(), 0);
+    }
+
 private slots:
     void initTestCase() { Startup::registerResources(); }
 
@@ -482,22 +502,9 @@ private slots:
     // the next listing runs on a new engine.
     void nestedFrameFromTheEngine()
     {
-        TestAppDir dir;
-        dir.importFixture("bob.pub.asc");
         const QByteArray frame = nestedFrame(Engine::FrameKind::Reply, 1, "listKeys", 100000, false);
         QVERIFY(frame.size() - 4 <= Engine::maxFrameSize);
-        // The first engine started sends the frame; the ones after it are the real engine.
-        QVERIFY(engineFirstSending(dir, frame));
-
-        DialogAnswerer answers;
-        answers.press(QMessageBox::Ok);
-        GpgContext ctx;
-        QCOMPARE(answers.titles(), QStringList{"Error listing the keys:"});
-        QCOMPARE(answers.seen().at(0).text,
-                 QString("The crypto engine sent a message that could not be read, and was stopped."));
-        QVERIFY(ctx.keys().isEmpty());
-        QCOMPARE(ctx.listKeys().size(), 1);
-        QCOMPARE(answers.unexpected(), 0);
+        firstListingRefused(frame);
     }
 
     // A request whose fields are not its operation's (one missing, of another type) is refused
@@ -557,19 +564,7 @@ private slots:
     void replyOfAnotherShape()
     {
         QFETCH(QByteArray, frame);
-        TestAppDir dir;
-        dir.importFixture("bob.pub.asc");
-        QVERIFY(engineFirstSending(dir, frame));
-
-        DialogAnswerer answers;
-        answers.press(QMessageBox::Ok);
-        GpgContext ctx;
-        QCOMPARE(answers.titles(), QStringList{"Error listing the keys:"});
-        QCOMPARE(answers.seen().at(0).text,
-                 QString("The crypto engine sent a message that could not be read, and was stopped."));
-        QVERIFY(ctx.keys().isEmpty());
-        QCOMPARE(ctx.listKeys().size(), 1);
-        QCOMPARE(answers.unexpected(), 0);
+        firstListingRefused(frame);
     }
 
     // Only the engine holds the socket: a child that the program starts has no fd on it, and
