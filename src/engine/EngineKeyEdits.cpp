@@ -43,6 +43,13 @@ bool saysBadPassphrase(gpgme_error_t err, const QString &words)
                && words.contains(errorText(gpgme_error(GPG_ERR_BAD_PASSPHRASE))));
 }
 
+// gpg takes an expiry as the seconds from its own start: those until EXPIRES (seconds since
+// 1970, 0: never), at least one.
+unsigned long secondsUntil(qint64 expires)
+{
+    return expires == 0 ? 0 : (unsigned long)qMax<qint64>(1, expires - QDateTime::currentSecsSinceEpoch());
+}
+
 // The edit of an own key that the user id and subkey operations share: runs EDIT with the
 // passphrase questions of its tries and puts its result and gpg's words of the last try into
 // REPLY. A "General error" after gpg called the passphrase wrong in its words, or after a
@@ -205,9 +212,7 @@ SetKeyExpiry::Reply setKeyExpiry(Call &call, const SetKeyExpiry::Request &reques
     const QByteArray subkeyList = subkeys.join('\n').toLatin1();
     QString words;
     const gpgme_error_t err = withPassphrase(call, [&]() -> gpgme_error_t {
-        // gpg takes the time as seconds from its own start.
-        const unsigned long left =
-            expires == 0 ? 0 : (unsigned long)qMax<qint64>(1, expires - QDateTime::currentSecsSinceEpoch());
+        const unsigned long left = secondsUntil(expires);
         gpgme_error_t e = gpgme_op_setexpire(call.ctx, key.get(), left, nullptr, 0);
         words = gpgWords(call.ctx);
         if (!e && !subkeys.isEmpty()) {
@@ -328,20 +333,11 @@ SetPrimaryUserId::Reply setPrimaryUserId(Call &call, const SetPrimaryUserId::Req
 SetSubkeyExpiry::Reply setSubkeyExpiry(Call &call, const SetSubkeyExpiry::Request &request)
 {
     SetSubkeyExpiry::Reply reply;
-    const KeyRef key = keyToEdit(call, request.key);
-    if (!key)
-        return reply;
-    const qint64 expires = request.expires;
     const QByteArray subkey = request.subkey.toLatin1();
-    editOwnKey(
-        call,
-        [&] {
-            // gpg takes the time as seconds from its own start.
-            const unsigned long left =
-                expires == 0 ? 0 : (unsigned long)qMax<qint64>(1, expires - QDateTime::currentSecsSinceEpoch());
-            return gpgme_op_setexpire(call.ctx, key.get(), left, subkey.constData(), 0);
-        },
-        &reply);
+    if (const KeyRef key = keyToEdit(call, request.key))
+        editOwnKey(call, [&] {
+            return gpgme_op_setexpire(call.ctx, key.get(), secondsUntil(request.expires), subkey.constData(), 0);
+        }, &reply);
     return reply;
 }
 
