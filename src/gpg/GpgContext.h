@@ -375,8 +375,8 @@ public:
 
 signals:
     // A call of the engine has waited busyIndicationDelayMs for its reply (BUSY true, WHAT says
-    // what runs: its operation's busy text), or the call that was told so has ended: replied, failed or
-    // lost its engine (BUSY false). While a passphrase question of the call is open, it counts as
+    // what runs: its operation's busy text), or the call that was told so has ended: replied,
+    // failed or lost its engine (BUSY false). While a passphrase question of the call is open, it counts as
     // not busy: the question is the user's turn, and the window must look normal.
     void busyChanged(bool busy, const QString &what);
     void keyDBChanged();
@@ -410,8 +410,8 @@ private:
                   const SecretBytes *passphrase, const QStringList &homeArgs = QStringList());
     // The engine's RunGpg with REQUEST (its time-out set here).
     GpgRun runGpgInEngine(Engine::RunGpg::Request &request);
-    // The passphrase-aware export of UID's secret block (into run->output) shared by both exports;
-    // false with gpg's words in REASON, when given, unless the whole block came.
+    // The passphrase-aware export of UID's secret block (into run->output) shared by both
+    // exports; false with gpg's words in REASON, when given, unless the whole block came.
     bool exportSecretBlock(const QStringList &homeArgs, const QString &uid, const QString &hint,
                            GpgRun *run, QString *reason);
     // Input up to this size that an import found no key in is checked for keys once more, to

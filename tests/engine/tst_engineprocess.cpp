@@ -533,7 +533,8 @@ private slots:
         TestAppDir dir;
         dir.importFixture("alice.sec.asc");
         EngineChild engine;
-        QVERIFY(engine.write(Engine::encodeFrame(Engine::Frame{Engine::FrameKind::Request, 9, operation, fields})));
+        const Engine::Frame request{Engine::FrameKind::Request, 9, operation, fields};
+        QVERIFY(engine.write(Engine::encodeFrame(request)));
         if (!answered) {
             QCOMPARE(engine.exitStatus(), 3);
             return;
