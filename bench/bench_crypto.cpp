@@ -1,21 +1,19 @@
-// Encryption and decryption through the crypto context against the gpg command line on the same
-// data in the same run: median times per size and direction, and the ratio context / command
-// line, whose target is at most 1.10.
+// Encryption and decryption through the crypto context against gpg alone on the same data in
+// the same run: median times per size and direction, and the ratio context / gpg, whose target
+// is at most 1.10.
 //
 //   bench_crypto [repetitions] [size ...]      (a size in MiB, or in KiB with a "k": 256k)
 //
 // Default: 1 MiB with 21 repetitions and 64 MiB with 7. "context CPU" is the CPU time of this
 // process while the context works (GPGME's side of the pipes, the copies), without gpg's own.
 //
-// The command line reads the data from a file on its standard input and writes to a file on its
-// standard output, which is read back into memory inside the timed span; the context gets the
-// same bytes in memory and returns its result in memory. Both use the same gpg, keyring and
-// agent. The runs of the two sides alternate, after one untimed run of each.
+// gpg alone is run as the engine runs it: started with posix_spawn, the data written into its
+// standard input and its output read from its standard output through pipes, into memory; the
+// context gets the same bytes in memory and returns its result in memory. Both use the same gpg,
+// keyring and agent. The runs of the two sides alternate, after one untimed run of each.
 #include <QApplication>
 #include <QByteArray>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QStringList>
@@ -49,28 +47,14 @@ QByteArray makeData(qsizetype size)
     return raw.toBase64().left(size);
 }
 
-QByteArray readFile(const QString &path)
+// Runs gpg on this keyring as the engine runs it, with IN on its standard input; its output
+// goes into *out. False when gpg fails.
+bool runGpg(const TestAppDir &dir, const QStringList &args, const QByteArray &in, QByteArray *out)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("cannot read %s", qPrintable(path));
-    return file.readAll();
-}
-
-// Runs gpg on this keyring with stdin from a file and stdout into a file; the output is read
-// back into *out. False when gpg fails.
-bool runGpg(const TestAppDir &dir, const QStringList &args, const QString &in, const QString &outFile,
-            QByteArray *out)
-{
-    QProcess gpg;
-    gpg.setStandardInputFile(in);
-    gpg.setStandardOutputFile(outFile, QIODevice::Truncate);
-    gpg.setStandardErrorFile(QProcess::nullDevice());
-    gpg.start(dir.file("bin/gpg"), QStringList{"--homedir", dir.keydb(), "--batch", "--no-tty"} + args);
-    if (!gpg.waitForFinished(-1) || gpg.exitStatus() != QProcess::NormalExit || gpg.exitCode() != 0)
-        return false;
-    *out = readFile(outFile);
-    return true;
+    const Bench::Spawned gpg =
+        Bench::spawnPiped(dir.file("bin/gpg"), QStringList{"--homedir", dir.keydb(), "--batch", "--no-tty"} + args, in);
+    *out = gpg.out;
+    return gpg.exitCode == 0;
 }
 
 double cpuMs()
@@ -83,18 +67,18 @@ double cpuMs()
 
 struct Measure {
     double context = 0;  // medians, milliseconds
-    double cli = 0;
+    double gpg = 0;
     double contextCpu = 0;
 };
 
 // Times both sides `repetitions` times, alternating, after one untimed run of each; `check`
 // receives every result.
 Measure measure(int repetitions, const std::function<QByteArray()> &context,
-                const std::function<QByteArray()> &cli, const std::function<void(const QByteArray &)> &check)
+                const std::function<QByteArray()> &gpg, const std::function<void(const QByteArray &)> &check)
 {
     check(context());
-    check(cli());
-    std::vector<double> contextTimes, cliTimes, contextCpu;
+    check(gpg());
+    std::vector<double> contextTimes, gpgTimes, contextCpu;
     QElapsedTimer timer;
     for (int i = 0; i < repetitions; ++i) {
         const double cpu = cpuMs();
@@ -104,11 +88,11 @@ Measure measure(int repetitions, const std::function<QByteArray()> &context,
         contextCpu.push_back(cpuMs() - cpu);
         check(result);
         timer.start();
-        result = cli();
-        cliTimes.push_back(timer.nsecsElapsed() / 1e6);
+        result = gpg();
+        gpgTimes.push_back(timer.nsecsElapsed() / 1e6);
         check(result);
     }
-    return {median(contextTimes), median(cliTimes), median(contextCpu)};
+    return {median(contextTimes), median(gpgTimes), median(contextCpu)};
 }
 
 }  // namespace
@@ -137,21 +121,19 @@ int main(int argc, char **argv)
 
     const QByteArray gpgVersion =
         runProgram(dir.file("bin/gpg"), {"--version"}).split('\n').value(0).split(' ').value(2);
-    std::printf("gpg %s, GPGME %s; medians of the repetitions (reps)\n\n", gpgVersion.constData(),
-                qPrintable(GpgME::GpgContext::getGpgmeVersion()));
+    std::printf("gpg %s, GPGME %s; medians of the repetitions (reps); %ld CPUs, load average %s\n\n",
+                gpgVersion.constData(), qPrintable(GpgME::GpgContext::getGpgmeVersion()),
+                sysconf(_SC_NPROCESSORS_ONLN), Bench::loadAverage().constData());
     std::printf("%9s  %-7s  %4s  %11s  %11s  %7s  %-7s  %14s\n", "size", "op", "reps", "context ms",
-                "gpg CLI ms", "ratio", "<= 1.10", "context CPU ms");
+                "gpg ms", "ratio", "<= 1.10", "context CPU ms");
 
     bool allMet = true;
+    std::vector<std::pair<QByteArray, Measure>> summaries;
     for (qsizetype size : sizes) {
         const int reps = repetitions ? repetitions : size <= 4 * 1024 * 1024 ? 21 : 7;
         const QByteArray sizeText = size % (1024 * 1024) ? QByteArray::number(size / 1024) + " KiB"
                                                           : QByteArray::number(size >> 20) + " MiB";
         const QByteArray plain = makeData(size);
-        const QString plainFile = dir.file("plain.txt");
-        const QString cipherFile = dir.file("cipher.asc");
-        const QString outFile = dir.file("out");
-        TestAppDir::writeFile(plainFile, plain);
 
         auto fail = [](const char *what) {
             std::fprintf(stderr, "%s failed\n", what);
@@ -172,8 +154,7 @@ int main(int argc, char **argv)
             },
             [&] {
                 QByteArray out;
-                if (!runGpg(dir, {"--trust-model", "always", "--armor", "--encrypt", "-r", bobId},
-                            plainFile, outFile, &out))
+                if (!runGpg(dir, {"--trust-model", "always", "--armor", "--encrypt", "-r", bobId}, plain, &out))
                     fail("gpg --encrypt");
                 return out;
             },
@@ -184,7 +165,6 @@ int main(int argc, char **argv)
                     cipher = out;
             });
 
-        TestAppDir::writeFile(cipherFile, cipher);
         const Measure dec = measure(
             reps,
             [&] {
@@ -195,7 +175,7 @@ int main(int argc, char **argv)
             },
             [&] {
                 QByteArray out;
-                if (!runGpg(dir, {"--decrypt"}, cipherFile, outFile, &out))
+                if (!runGpg(dir, {"--decrypt"}, cipher, &out))
                     fail("gpg --decrypt");
                 return out;
             },
@@ -205,14 +185,20 @@ int main(int argc, char **argv)
             });
 
         for (const auto &[name, m] : {std::pair{"encrypt", enc}, std::pair{"decrypt", dec}}) {
-            const double ratio = m.context / m.cli;
+            const double ratio = m.context / m.gpg;
             const bool met = ratio <= target;
             allMet = allMet && met;
             std::printf("%9s  %-7s  %4d  %11.1f  %11.1f  %7.3f  %-7s  %14.1f\n", sizeText.constData(), name, reps,
-                        m.context, m.cli, ratio, met ? "met" : "MISSED", m.contextCpu);
+                        m.context, m.gpg, ratio, met ? "met" : "MISSED", m.contextCpu);
         }
         std::fflush(stdout);
+        summaries.push_back({sizeText + " encrypt", enc});
+        summaries.push_back({sizeText + " decrypt", dec});
     }
-    std::printf("\n%s\n", allMet ? "All ratios meet the target." : "Some ratios miss the target.");
+    std::printf("\n");
+    for (const auto &[what, m] : summaries)
+        Bench::summary("bench_crypto", QString::fromLatin1(what), m.context, m.gpg, QString("<= %1").arg(target, 0, 'f', 2));
+    std::printf("\nload average at the end %s\n%s\n", Bench::loadAverage().constData(),
+                allMet ? "All ratios meet the target." : "Some ratios miss the target.");
     return allMet ? 0 : 2;
 }

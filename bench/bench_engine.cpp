@@ -13,14 +13,14 @@
 //
 // 1. Operations through GpgContext's public interface (encrypt for alice and bob, decrypt with
 //    decrypt-verify, clear-sign by alice, verify of that signature) on 1 KiB, and sign and
-//    verify on 1 MiB, of base64 text in lines of 76, each against the same operation by the gpg
-//    command line started with QProcess (input from a file, output into a file that is read
-//    back, passphrase from a file in loopback mode): medians of RUNS runs, alternating after one
-//    untimed run of each. Target: context / gpg at most 1.10 for 1 KiB, 1.15 for 1 MiB.
+//    verify on 1 MiB, of base64 text in lines of 76, each against its floor: the same operation
+//    by gpg alone, run as the engine runs it (started with posix_spawn, whose cost does not grow
+//    with this process's size; the input written into a pipe and the output read from one as
+//    they flow; the passphrase through a pipe in loopback mode): medians of RUNS runs,
+//    alternating after one untimed run of each. Targets: context / gpg at most 1.05 for 1 KiB,
+//    1.08 for 1 MiB.
 // 2. The longest gap of a 5 ms timer while each operation runs (median over the runs). Target:
-//    at most 50 ms. An engine that blocks the GUI thread for the whole operation (GPGME's
-//    synchronous calls) makes the gap the operation's time; one that is waited for in an event
-//    loop keeps it at a few milliseconds.
+//    at most 10 ms: the GUI waits for the engine in its event loop and stays responsive.
 // 3. The GUI's own work, timed alone (medians of at most 3 runs): refresh() of the key table
 //    with the 20,002 keys until its events are handled; a 100 MiB text of 150,000 lines (at
 //    GpgContext::maxDecryptedTextLines) counted and put into the shown editor page as the
@@ -28,27 +28,13 @@
 //    handled; the splitting of a 100 MiB PGP/MIME message (one text part and eleven base64
 //    attachments) by Mime and by MimeContent::extract.
 //
-// Only GpgContext's and KeyList's public interfaces are used, so the same program measures an
-// engine that runs elsewhere behind the same interface.
+// Only GpgContext's and KeyList's public interfaces are used, so the same program measures any
+// engine behind the same interface.
 //
 //   build/bench/bench_engine [RUNS] [--extra-mib N]       (RUNS: 11 by default)
-//
-// Measured with the engine in this process (GPGME 1.18, gpg 2.2.40, offscreen, a shared machine
-// of 15 cores under load), 11 runs; context / gpg ms with 400 MiB extra (481 MiB resident), and
-// with --extra-mib 0:
-//   1 KiB encrypt   76 / 27 (2.84)    37 / 28 (1.32)     the longest gap is the operation's
-//   1 KiB decrypt  483 / 424 (1.14)  450 / 436 (1.03)    time in every case: GPGME blocks
-//   1 KiB sign     523 / 501 (1.04)  411 / 399 (1.03)
-//   1 KiB verify    94 / 38 (2.46)    52 / 36 (1.43)
-//   1 MiB sign     660 / 588 (1.12)  349 / 380 (0.92)
-//   1 MiB verify   134 / 59 (2.28)    87 / 52 (1.66)
-// The GPGME side's cost above the command line grows with the size of the process that starts
-// gpg. GUI: refresh() of 20,002 keys 449 ms, the 100 MiB page 1.3 s, the 101 MiB message split
-// by Mime 242 ms, by MimeContent::extract 292 ms.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QTextDocument>
@@ -78,7 +64,7 @@ using Bench::median;
 namespace {
 
 constexpr int benchKeys = 20000;
-constexpr double gapTarget = 50;  // ms
+constexpr double gapTarget = 10;  // ms
 
 [[noreturn]] void fail(const char *what)
 {
@@ -100,14 +86,6 @@ QByteArray makeText(qsizetype size, quint32 seed)
     text.truncate(size - 1);
     text.append('\n');
     return text;
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        fail("reading a file");
-    return file.readAll();
 }
 
 // The longest pause between the timeouts of a 5 ms timer, over a span that the caller opens
@@ -254,8 +232,6 @@ int main(int argc, char **argv)
     dir.importFixture("alice.sec.asc");
     dir.importFixture("bob.pub.asc");
     setRememberPassword(true);
-    const QString passphraseFile = dir.file("passphrase");
-    TestAppDir::writeFile(passphraseFile, Fixtures::alicePassphrase);
 
     // What the program holds at work.
     std::vector<char> extra(size_t(extraMiB) * 1024 * 1024);
@@ -292,8 +268,9 @@ int main(int argc, char **argv)
 
     const QByteArray gpgVersion =
         runProgram(dir.file("bin/gpg"), {"--version"}).split('\n').value(0).split(' ').value(2);
-    std::printf("gpg %s, GPGME %s, %d runs (medians)\n\n", gpgVersion.constData(),
-                qPrintable(GpgME::GpgContext::getGpgmeVersion()), runs);
+    std::printf("gpg %s, GPGME %s, %d runs (medians); %ld CPUs, load average %s\n\n", gpgVersion.constData(),
+                qPrintable(GpgME::GpgContext::getGpgmeVersion()), runs, sysconf(_SC_NPROCESSORS_ONLN),
+                Bench::loadAverage().constData());
     std::fflush(stdout);
 
     // Every passphrase question is answered; the first signature fills the cache.
@@ -308,24 +285,21 @@ int main(int argc, char **argv)
     }
     const int warmUpDialogs = countPasswordDialogs(answerer);
 
-    const QString inFile = dir.file("in.txt"), outFile = dir.file("out.txt");
-    // gpg on the keyring with its input from a file and its output into a file, read back; OK,
-    // when given, tells whether gpg ended with success.
-    const auto runGpg = [&](const QStringList &arguments, const QByteArray &in, bool *ok = nullptr) {
-        TestAppDir::writeFile(inFile, in);
-        QProcess gpg;
-        gpg.setStandardInputFile(inFile);
-        gpg.setStandardOutputFile(outFile, QIODevice::Truncate);
-        gpg.setStandardErrorFile(QProcess::nullDevice());
-        gpg.start(dir.file("bin/gpg"),
-                  QStringList{"--homedir", dir.keydb(), "--batch", "--no-tty"} + arguments);
-        if (!gpg.waitForFinished(-1) || gpg.exitStatus() != QProcess::NormalExit)
+    // gpg on the keyring as the engine runs it; OK, when given, tells whether gpg ended with
+    // success. A passphrase goes through a pipe on descriptor 3.
+    const auto runGpg = [&](const QStringList &arguments, const QByteArray &in, bool *ok = nullptr,
+                            const QByteArray &passphrase = QByteArray()) {
+        const Bench::Spawned gpg = Bench::spawnPiped(
+            dir.file("bin/gpg"), QStringList{"--homedir", dir.keydb(), "--batch", "--no-tty"} + arguments, in,
+            passphrase);
+        if (gpg.exitCode < 0)
             fail("gpg");
         if (ok)
-            *ok = gpg.exitCode() == 0;
-        return gpg.exitCode() == 0 ? readFile(outFile) : QByteArray();
+            *ok = gpg.exitCode == 0;
+        return gpg.exitCode == 0 ? gpg.out : QByteArray();
     };
-    const QStringList unlock{"--pinentry-mode", "loopback", "--passphrase-file", passphraseFile};
+    const QStringList unlock{"--pinentry-mode", "loopback", "--passphrase-fd", "3"};
+    const QByteArray passphrase = QByteArray(Fixtures::alicePassphrase) + '\n';
     GapWatch gaps;
 
     struct Row {
@@ -337,7 +311,7 @@ int main(int argc, char **argv)
     const QByteArray small = makeText(1024, 1), large = makeText(1024 * 1024, 2);
 
     QByteArray cipher;
-    rows.push_back({"1 KiB encrypt", 1.10, measure(runs, &gaps,
+    rows.push_back({"1 KiB encrypt", 1.05, measure(runs, &gaps,
         [&] {
             QStringList recipients{Fixtures::aliceId, Fixtures::bobId};
             QByteArray out;
@@ -355,7 +329,7 @@ int main(int argc, char **argv)
             if (cipher.isEmpty())
                 cipher = out;
         })});
-    rows.push_back({"1 KiB decrypt", 1.10, measure(runs, &gaps,
+    rows.push_back({"1 KiB decrypt", 1.05, measure(runs, &gaps,
         [&] {
             QByteArray out;
             GpgME::GpgContext::DecryptedSignatures found;  // as the decrypt command asks
@@ -363,7 +337,7 @@ int main(int argc, char **argv)
                 fail("the context's decryption");
             return out;
         },
-        [&] { return runGpg(QStringList(unlock) << "--decrypt", cipher); },
+        [&] { return runGpg(QStringList(unlock) << "--decrypt", cipher, nullptr, passphrase); },
         [&](const QByteArray &out) {
             if (out != small)
                 fail("a decryption");
@@ -374,8 +348,8 @@ int main(int argc, char **argv)
         const QByteArray *text;
         double target;
     };
-    for (const Signed &size : {Signed{"1 KiB sign", "1 KiB verify", &small, 1.10},
-                               Signed{"1 MiB sign", "1 MiB verify", &large, 1.15}}) {
+    for (const Signed &size : {Signed{"1 KiB sign", "1 KiB verify", &small, 1.05},
+                               Signed{"1 MiB sign", "1 MiB verify", &large, 1.08}}) {
         const QByteArray &plain = *size.text;
         QByteArray signedText;
         rows.push_back({size.sign, size.target, measure(runs, &gaps,
@@ -388,7 +362,7 @@ int main(int argc, char **argv)
             },
             [&] {
                 return runGpg(QStringList(unlock) << "--armor" << "--clearsign" << "-u" << Fixtures::aliceId,
-                              plain);
+                              plain, nullptr, passphrase);
             },
             [&](const QByteArray &out) {
                 if (!out.startsWith("-----BEGIN PGP SIGNED MESSAGE-----"))
@@ -428,7 +402,15 @@ int main(int argc, char **argv)
     }
     std::printf("passphrase questions: %d to fill the cache, %d during the timed runs\n\n", warmUpDialogs,
                 timedDialogs);
-    std::fflush(stdout);
+    double longestGap = 0;
+    for (const Row &row : rows) {
+        Bench::summary("bench_engine", QString("%1, %2 MiB extra").arg(row.name).arg(extraMiB), row.m.context,
+                       row.m.gpg, QString("<= %1").arg(row.target, 0, 'f', 2));
+        longestGap = std::max(longestGap, row.m.gap);
+    }
+    Bench::summary("bench_engine", QString("longest GUI pause, %1 MiB extra").arg(extraMiB), longestGap, -1,
+                   QString("<= %1 ms").arg(gapTarget));
+    std::printf("\n");
 
     // The GUI's own work.
     const int guiRuns = std::min(runs, 3);
@@ -498,6 +480,7 @@ int main(int argc, char **argv)
     std::printf("the same read by MimeContent::extract (text and attachments):          %9.1f ms\n",
                 median(extractMs));
 
-    std::printf("\n%s\n", allMet ? "All engine targets met." : "Some engine targets missed.");
+    std::printf("\nload average at the end %s\n%s\n", Bench::loadAverage().constData(),
+                allMet ? "All engine targets met." : "Some engine targets missed.");
     return allMet ? 0 : 2;
 }

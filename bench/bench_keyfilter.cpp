@@ -222,5 +222,7 @@ int main(int argc, char **argv)
     const double typed = median(all);
     std::printf("any change of the filter: median %.1f ms, max %.1f ms (target < 50 ms) %s\n", typed,
                 maxOf(all), typed < 50 ? "met" : "MISSED");
+    Bench::summary("bench_keyfilter", QString("%1 keys: a change of the filter until painted").arg(count), typed,
+                   -1, "< 50 ms");
     return 0;
 }

@@ -1,7 +1,8 @@
 // Times a change of the keyring as the key table sees it (the context lists the keyring into its
 // cache, then the table refreshes from the cache) on a keyring of 5,000 public keys, against
-// what the engine itself needs to list them: gpg --list-keys --with-colons plus
-// gpg --list-secret-keys --with-colons on the same keyring, in the same run. Prints both medians and their ratio (target: at most 1.3).
+// what gpg itself needs to list them: gpg --list-secret-keys plus --list-keys, --with-colons, on
+// the same keyring in the same run, started as the engine starts gpg and read through pipes
+// (Bench::gpgListingMs). Prints both medians and their ratio (target: at most 1.3).
 //
 // The keyring is made once by scripts/make-bench-keyring.sh into /tmp/sealpad-bench-keyring-N
 // and reused by later runs; it never enters the repository.
@@ -83,5 +84,8 @@ int main(int argc, char **argv)
     std::printf("  the context's listKeys() alone:    median %8.1f ms\n", median(listMs));
     std::printf("gpg --list-keys + --list-secret-keys: median %8.1f ms\n", g);
     std::printf("ratio: %.2f (target <= 1.30) %s\n", r / g, r / g <= 1.3 ? "met" : "MISSED");
+    Bench::summary("bench_keylist", QString("%1 keys: keyDBChanged() until the table refreshed / gpg's listing").arg(keys),
+                   r, g, "<= 1.30");
+    std::printf("load average %s\n", Bench::loadAverage().constData());
     return 0;
 }

@@ -1,5 +1,7 @@
-// The main window on a keyring of 5,000 keys, against what the engine itself needs to list that
-// keyring (gpg --list-keys plus gpg --list-secret-keys, --with-colons, in the same run):
+// The main window on a keyring of 5,000 keys, built inside this process, against what gpg itself
+// needs to list that keyring (gpg --list-secret-keys plus --list-keys, --with-colons, in the same
+// run, started as the engine starts gpg: Bench::gpgListingMs). The start of the real program,
+// with its process, Qt's and X's set-up and the engine's, is bench_start's.
 // 1. an import of one key until the context's cache, the "Encrypt for:" table and the key
 //    manager's table all show it (target: at most 1.3 times the engine's listing);
 // 2. building the main window until its first paint, with the same reference;
@@ -164,5 +166,10 @@ int main(int argc, char **argv)
     std::printf("start, filled \"Encrypt for:\" table painted:               median %8.1f ms\n", f);
     std::printf("start, longest pause of a 10 ms timer until then:        median %8.1f ms\n", gap);
     std::printf("filled-table ratio: %.2f (target <= 1.15) %s\n", f / g, f / g <= 1.15 ? "met" : "MISSED");
+    Bench::summary("bench_mainwindow", QString("%1 keys: import until every view shows it / gpg's listing").arg(keys),
+                   i, g, "<= 1.30");
+    Bench::summary("bench_mainwindow", QString("%1 keys: window built in-process, filled table / gpg's listing").arg(keys),
+                   f, g, "<= 1.15");
+    std::printf("load average %s\n", Bench::loadAverage().constData());
     return 0;
 }

@@ -186,6 +186,8 @@ int main(int argc, char **argv)
                     "before; 3 x size + 64 MiB = %.1f MiB: %s\n",
                     qPrintable(mode), size, values.value(3).constData(), peak, peak - baseline,
                     baseline, limit, within ? "below" : "ABOVE");
+        Bench::summary("bench_mimedecrypt", QString("%1: peak above the start / 3 x size + 64 MiB").arg(mode),
+                       peak - baseline, limit, "< 1.00", "MiB");
     }
     return met ? 0 : 2;
 }

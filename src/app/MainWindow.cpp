@@ -21,6 +21,7 @@
 #include <QSpacerItem>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTextCursor>
 #include <QTextBrowser>
 #include <QTextEdit>
@@ -31,6 +32,7 @@
 
 #include "app/DecryptVerification.h"
 #include "app/FileDrops.h"
+#include "app/FirstPaintReport.h"
 #include "app/MessageText.h"
 #include "app/ProjectLinks.h"
 #include "app/Startup.h"
@@ -193,6 +195,7 @@ MainWindow::MainWindow(GpgME::GpgContext::FirstListing firstListing)
     connect(mKeyList, &KeyList::privateKeyExported, this, [this](const QString &keyId, const QString &path) {
         setStatusBarText(KeyReports::privateKeyWritten(mCtx->getKeyById(keyId), keyId, path));
     });
+    FirstPaintReport::watch(this, mKeyList->findChild<QTableView *>());
     attachmentDockCreated = false;
 
     keyMgmt = new KeyMgmt(mCtx, this);
