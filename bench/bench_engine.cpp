@@ -24,7 +24,7 @@
 // 3. The GUI's own work, timed alone (medians of at most 3 runs): refresh() of the key table
 //    with the 20,002 keys until its events are handled; a 100 MiB text of 150,000 lines (at
 //    GpgContext::maxDecryptedTextLines) counted and put into the shown editor page as the
-//    decrypt command does (TextEdit::lineCount, fillTextEditWithText) until its events are
+//    decrypt command does (TextLines::count, fillTextEditWithText) until its events are
 //    handled; the splitting of a 100 MiB PGP/MIME message (one text part and eleven base64
 //    attachments) by Mime and by MimeContent::extract.
 //
@@ -54,6 +54,7 @@
 #include "PasswordDialogs.h"
 #include "TestAppDir.h"
 #include "editor/TextEdit.h"
+#include "editor/TextLines.h"
 #include "gpg/GpgContext.h"
 #include "keys/KeyList.h"
 #include "mime/Mime.h"
@@ -444,7 +445,7 @@ int main(int argc, char **argv)
         QCoreApplication::processEvents();
         QElapsedTimer timer;
         timer.start();
-        if (TextEdit::lineCount(pageText) > GpgME::GpgContext::maxDecryptedTextLines)
+        if (TextLines::count(pageText) > GpgME::GpgContext::maxDecryptedTextLines)
             fail("the page text's line count");
         editor.fillTextEditWithText(pageText);
         QCoreApplication::processEvents();

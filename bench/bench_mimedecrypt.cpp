@@ -4,8 +4,9 @@
 // its own, whose peak resident memory is reset once its set-up is done, so the peak printed is
 // that of the decrypt alone. Two measurements:
 //  - "decrypt": the decrypt command up to the text it puts on the page: the context's decrypt,
-//    the MIME step (MimeContent::extract, which refuses to split so many parts) and the page
-//    text made from the bytes. Target: peak below 3 x the decrypted size + 64 MiB.
+//    then what the page is to show (DecryptView::view: MimeContent::extract, which refuses to
+//    split so many parts, the page text made from the bytes and the line cap, which refuses
+//    it). Target: peak below 3 x the decrypted size + 64 MiB.
 //  - "window" (with --window): the Decrypt action of a shown main window, the editor's page
 //    included. A text of more than GpgContext::maxDecryptedTextLines lines is refused (told on
 //    stderr), so the 19 million parts (57 million lines) cost no more than the decrypt; the
@@ -27,6 +28,7 @@
 
 #include <cstdio>
 
+#include "app/DecryptView.h"
 #include "app/MainWindow.h"
 #include "app/Startup.h"
 #include "base/SettingsKeys.h"
@@ -35,8 +37,6 @@
 #include "editor/TextEdit.h"
 #include "Fixtures.h"
 #include "gpg/GpgContext.h"
-#include "mime/Mime.h"
-#include "mime/MimeContent.h"
 #include "TestAppDir.h"
 
 namespace {
@@ -85,26 +85,18 @@ int child(const QString &mode, const QString &cipherFile)
             return 1;
         const qint64 baseline = Bench::statusKiB("VmRSS");
         timer.start();
-        QString pageText;
+        DecryptView::View view;
         {
             // What MainWindow::decrypt does with the bytes before the editor takes them.
             QByteArray decrypted;
             if (!ctx.decrypt(cipher, &decrypted))
                 return 1;
             decryptedSize = decrypted.size();
-            if (Mime::isMime(&decrypted)
-                && Mime::getHeader(&decrypted).getValue("Content-Type") == "multipart/mixed") {
-                const MimeContent::Content content = MimeContent::extract(decrypted);
-                if (content.split)
-                    decrypted = content.text.toUtf8();
-                else if (!content.tooManyParts && !content.tooManyHeaderFields)
-                    std::fprintf(stderr, "the message was neither split nor refused\n");
-            }
-            pageText = QString::fromUtf8(decrypted);
+            view = DecryptView::view(std::move(decrypted), DecryptView::Policy{});
         }
         const double ms = timer.nsecsElapsed() / 1e6;
         std::printf("%lld %lld %lld %.0f\n", decryptedSize, baseline, Bench::statusKiB("VmHWM"), ms);
-        return pageText.size() >= 0 ? 0 : 1;  // the text lives until the peak is read
+        return view.text.size() >= 0 ? 0 : 1;  // the text lives until the peak is read
     }
 
     {

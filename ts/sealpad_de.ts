@@ -2222,14 +2222,6 @@ sealpad versucht jetzt, Schlüssel daraus zu importieren.</translation>
         <translation>Wählen Sie zuerst einen Ihrer eigenen Schlüssel aus (einen Schlüssel, dessen geheimer Teil in Ihrem Schlüsselbund ist).</translation>
     </message>
     <message>
-        <source>The key was not changed.
-
-%1</source>
-        <translation>Der Schlüssel wurde nicht geändert.
-
-%1</translation>
-    </message>
-    <message>
         <source>Add User ID</source>
         <translation>Benutzer-ID hinzufügen</translation>
     </message>
@@ -2338,6 +2330,22 @@ Zuerst eine Sicherung exportieren oder den Schlüssel löschen?</translation>
     <message>
         <source>Delete Key</source>
         <translation>Schlüssel löschen</translation>
+    </message>
+    <message>
+        <source>Select one key in the table first.</source>
+        <translation>Wählen Sie zuerst einen einzelnen Schlüssel in der Tabelle.</translation>
+    </message>
+    <message>
+        <source>The selected key is revoked: it can no longer be changed.</source>
+        <translation>Der ausgewählte Schlüssel ist widerrufen: Er kann nicht mehr geändert werden.</translation>
+    </message>
+    <message>
+        <source>The selected key has no subkey.</source>
+        <translation>Der ausgewählte Schlüssel hat keinen Unterschlüssel.</translation>
+    </message>
+    <message>
+        <source>The key was not changed.</source>
+        <translation>Der Schlüssel wurde nicht geändert.</translation>
     </message>
 </context>
 <context>

@@ -100,5 +100,6 @@ void MainWindow::openDroppedFiles(const QStringList &paths)
 
 void MainWindow::openFileDialog(FileEncryptionDialog::DialogAction action, const QString &path)
 {
-    FileEncryptionDialog(mCtx, mKeyList->getChecked(), this, action, path);
+    FileEncryptionDialog dialog(mCtx, mKeyList->getChecked(), this, action, path);
+    dialog.exec();
 }

@@ -31,6 +31,7 @@
 #include <QUrl>
 
 #include "app/DecryptVerification.h"
+#include "app/DecryptView.h"
 #include "app/FileDrops.h"
 #include "app/FirstPaintReport.h"
 #include "app/MessageText.h"
@@ -38,11 +39,11 @@
 #include "app/Startup.h"
 #include "base/AppPaths.h"
 #include "base/DisplayDate.h"
+#include "base/Restart.h"
 #include "base/SettingsKeys.h"
 #include "editor/EditorPage.h"
 #include "editor/TextEdit.h"
 #include "files/FileEncryptionDialog.h"
-#include "gpg/ClearSigned.h"
 #include "gpg/GpgContext.h"
 #include "keys/KeyDetailsDialog.h"
 #include "keys/KeyList.h"
@@ -52,8 +53,6 @@
 #include "keys/Recipients.h"
 #include "mime/AttachmentFolder.h"
 #include "mime/Attachments.h"
-#include "mime/Mime.h"
-#include "mime/MimeContent.h"
 #include "settings/SettingsDialog.h"
 #include "verify/VerifyNotification.h"
 #include "verify/VerifyVerdict.h"
@@ -548,7 +547,8 @@ void MainWindow::saveSettings()
 void MainWindow::openSettingsDialog()
 {
     const QString oldLanguage = Settings::lang.read(settings);
-    SettingsDialog dialog(this, Recipients::ownKeys(mCtx->keys()));  // modal; OK has stored everything, Cancel nothing
+    SettingsDialog dialog(this, Recipients::ownKeys(mCtx->keys()));
+    dialog.exec();  // OK has stored everything, Cancel nothing
 
     setIconSize(Settings::toolbarIconSizeReapplied.read(settings));
     applyToolButtonStyle(Qt::ToolButtonStyle(Settings::toolbarIconStyle.read(settings)));
@@ -563,7 +563,7 @@ void MainWindow::openSettingsDialog()
     if (Settings::lang.read(settings) != oldLanguage && edit->maybeSaveAnyTab()) {
         saveSettings();
         Settings::windowKeepOnRestart.write(settings, true);
-        QCoreApplication::exit(Startup::RestartCode);
+        Restart::request();
     }
 
     if (Settings::steganography.read(settings))
@@ -688,107 +688,53 @@ void MainWindow::decrypt()
     if (!pageText(&text))
         return;
     const QPointer<EditorPage> page = edit->curPage();
-    QByteArray message = text.toLatin1();
-    GpgME::GpgContext::preventNoDataErr(&message);
-    // A clear-signed text or a signed message that is not encrypted holds nothing to decrypt
-    // (the engine would answer "No data"); what can be said about it is who signed it, and the
-    // verification bar says that. The text stays as it is. When none of its signatures can be
-    // verified, decrypting goes on: a clear-signed text is told to hold no encrypted message, a
-    // message in armour is decrypted or gets the engine's answer (an encrypted message inside
-    // compressed data looks signed by its first packet; the verification refuses it unread).
-    if (holdsOnlySignedBlocks(message) && showVerification())
+    const DecryptView::Request request = DecryptView::request(text);
+    if (request.signedOnly && showVerification())
         return;
-    // Without an armoured message the engine has nothing to read and would answer "No data":
-    // the text is plain, a key, or signed text none of whose signatures verifies.
-    if (!ClearSigned::holdsArmouredMessage(message)) {
-        QMessageBox box(QMessageBox::Critical, tr("Error decrypting:"),
-                        tr("This text holds no encrypted message."), QMessageBox::Ok, this);
-        box.setTextFormat(Qt::PlainText);
-        box.exec();
+    if (!request.refusal.isNull()) {
+        showRefusal(request.refusal);
         return;
     }
     QByteArray decrypted;
     GpgME::GpgContext::DecryptedSignatures found;
-    if (!mCtx->decrypt(message, &decrypted, &found))
+    if (!mCtx->decrypt(request.message, &decrypted, &found))
         return;
     // A signed message shows the bar of its signatures; a PGP/MIME signed one is shown as its
     // signed part.
-    const DecryptVerification::Result verified = DecryptVerification::read(mCtx, decrypted, found);
+    DecryptVerification::Result verified = DecryptVerification::read(mCtx, decrypted, found);
+    decrypted = QByteArray();
     if (!pageAfterCall(page))
         return;
-    decrypted = verified.content;
-    // A PGP/MIME message decrypts to a MIME entity: a multipart one is split into its text and
-    // its attachments and a single text/plain one shows its text; without splitting, a single
-    // quoted-printable text is decoded; anything else stays as it is.
-    MimeContent::Content content;
-    bool extracted = false, decoded = false;
-    QString shown;
-    if (Mime::isMime(&decrypted)) {
-        const Header header = Mime::getHeader(&decrypted);
-        const QString type = header.getValue("Content-Type").toLower();
-        if ((type.startsWith(QLatin1String("multipart/")) || type == QLatin1String("text/plain"))
-            && Settings::parseMime.read(settings)) {
-            content = MimeContent::extract(decrypted);
-            extracted = true;
-        } else if (type == QLatin1String("text/plain") && Settings::parseQP.read(settings)
-                   && header.getValue("Content-Transfer-Encoding").compare("quoted-printable", Qt::CaseInsensitive) == 0) {
-            shown = MimeContent::quotedPrintableMessageText(decrypted);
-            decoded = true;
-        }
-    }
-    if (content.split)
-        shown = std::move(content.text);
-    else if (!decoded)
-        shown = QString::fromUtf8(decrypted);
-    decrypted = QByteArray();
-
-    // The page takes its time and memory by the line: a text of very many lines is refused
-    // whole, before anything of it is shown, rather than freezing the window.
-    const qsizetype lines = TextEdit::lineCount(shown);
-    if (lines > GpgME::GpgContext::maxDecryptedTextLines) {
-        QMessageBox box(QMessageBox::Critical, tr("Too many lines"),
-                        tr("The decrypted text has %1 lines, too many lines to be shown here (at "
-                           "most %2); nothing was decrypted.\nDecrypt the message as a file "
-                           "instead.")
-                            .arg(lines)
-                            .arg(GpgME::GpgContext::maxDecryptedTextLines),
-                        QMessageBox::Ok, this);
-        box.setTextFormat(Qt::PlainText);
-        box.exec();
+    const DecryptView::Policy policy{Settings::parseMime.read(settings), Settings::parseQP.read(settings)};
+    const DecryptView::View view = DecryptView::view(std::move(verified.content), policy);
+    if (!view.refusal.isNull()) {
+        showRefusal(view.refusal);
         return;
     }
-    edit->curPage()->closeNoteByClass("mimeNotification");  // it spoke of the text replaced now
-    setPageAttachments(edit->curPage(), {});                 // those of the text replaced now
-    if (extracted)
-        parseMime(&content);
-    edit->fillTextEditWithText(shown);
-    if (verified.verification)
-        showVerification(verified.verification);
-}
-
-void MainWindow::parseMime(MimeContent::Content *content)
-{
-    if (content->tooManyParts || content->tooManyHeaderFields) {
-        auto *note = new QLabel(
-            content->tooManyParts
-                ? tr("This message has more than %1 parts, so it was not split into its text and "
-                     "attachments: so many parts could use up the memory. It is shown as it was "
-                     "decrypted.")
-                      .arg(Mime::maxParts)
-                : tr("The parts of this message have more than %1 header lines, so it was not "
-                     "split into its text and attachments: so many header lines could use up the "
-                     "memory. It is shown as it was decrypted.")
-                      .arg(Mime::maxHeaderFields));
+    edit->curPage()->closeNoteByClass("mimeNotification");
+    setPageAttachments(edit->curPage(), {});
+    if (!view.note.isEmpty()) {
+        auto *note = new QLabel(view.note);
         note->setWordWrap(true);
         note->setFrameShape(QFrame::StyledPanel);
         note->setMargin(4);
         note->setAttribute(Qt::WA_DeleteOnClose);
         edit->curPage()->showNotificationWidget(note, "mimeNotification");
     }
-    if (!content->split || content->attachments.isEmpty())
-        return;  // nothing the parser can split (no boundary, say): shown as it is
-    createAttachmentDock();
-    setPageAttachments(edit->curPage(), content->attachments);
+    if (!view.attachments.isEmpty()) {
+        createAttachmentDock();
+        setPageAttachments(edit->curPage(), view.attachments);
+    }
+    edit->fillTextEditWithText(view.text);
+    if (verified.verification)
+        showVerification(verified.verification);
+}
+
+void MainWindow::showRefusal(const DecryptView::Refusal &refusal)
+{
+    QMessageBox box(QMessageBox::Critical, refusal.title, refusal.text, QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }
 
 void MainWindow::sign()
@@ -928,20 +874,11 @@ void MainWindow::copyMailAddressToClipboard()
 
 void MainWindow::openKeyManagement() { keyMgmt->showBeside(this); }
 
-void MainWindow::fileEncryption()
-{
-    FileEncryptionDialog(mCtx, mKeyList->getChecked(), this, FileEncryptionDialog::ActionChoose);
-}
+void MainWindow::fileEncryption() { openFileDialog(FileEncryptionDialog::ActionChoose); }
 
-void MainWindow::fileEncrypt()
-{
-    FileEncryptionDialog(mCtx, mKeyList->getChecked(), this, FileEncryptionDialog::ActionEncrypt);
-}
+void MainWindow::fileEncrypt() { openFileDialog(FileEncryptionDialog::ActionEncrypt); }
 
-void MainWindow::fileDecrypt()
-{
-    FileEncryptionDialog(mCtx, mKeyList->getChecked(), this, FileEncryptionDialog::ActionDecrypt);
-}
+void MainWindow::fileDecrypt() { openFileDialog(FileEncryptionDialog::ActionDecrypt); }
 
 void MainWindow::about()
 {

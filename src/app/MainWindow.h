@@ -28,8 +28,8 @@ class TextEdit;
 namespace GpgME {
 class GpgContext;
 }
-namespace MimeContent {
-struct Content;
+namespace DecryptView {
+struct Refusal;
 }
 
 // The program's one main window: the tabbed editor in the middle, the "Encrypt for:" key table
@@ -70,6 +70,7 @@ private slots:
     // Locks the own key of "Also encrypt for my own key" checked in the "Encrypt for:" dock,
     // or none while the setting is off.
     void showSelfKey();
+    // Decrypts the page's text in place; what it does and shows is DecryptView's decision.
     void decrypt();
     void sign();
     void verify();
@@ -136,12 +137,8 @@ private:
     void createToolBars();
     void createStatusBar();
     void createDockWindows();
-    // Shows what the decrypt command split off a multipart message, whose joined text parts
-    // it puts into the page itself: the other parts become the current page's attachments. A
-    // message in which no part is found is shown as it is, and so is one of more than
-    // Mime::maxParts parts or Mime::maxHeaderFields part header fields, about which the page
-    // then shows a note (class "mimeNotification"; the next decryption on the page closes it).
-    void parseMime(MimeContent::Content *content);
+    // The message box of a command that shows nothing else (DecryptView).
+    void showRefusal(const DecryptView::Refusal &refusal);
     // Makes `parts` the attachments of `page` (none: the page has none) and shows them when the
     // page is current. A page forgets its attachments when it is destroyed, that is when its
     // tab is closed.

@@ -22,6 +22,7 @@
 #include "app/MainWindow.h"
 #include "app/SingleInstance.h"
 #include "base/AppPaths.h"
+#include "base/Restart.h"
 #include "base/SettingsKeys.h"
 #include "wizard/GnupgHome.h"
 
@@ -155,20 +156,6 @@ QString language()
     return lang;
 }
 
-QStringList translationCandidates(const QString &name, const QString &dir)
-{
-    QStringList candidates;
-    QString base = name;
-    while (true) {
-        candidates << dir + "/" + base + ".qm" << dir + "/" + base;
-        const int cut = qMax(base.lastIndexOf('_'), base.lastIndexOf('.'));
-        if (cut <= 0)
-            break;
-        base.truncate(cut);
-    }
-    return candidates;
-}
-
 bool checkEngine()
 {
     const QString gpg = AppPaths::gpgPath();
@@ -206,7 +193,7 @@ int runMainWindowLoop(QApplication &app)
         auto *window = new MainWindow(GpgME::GpgContext::FirstListing::InBackground);
         exitCode = app.exec();
         delete window;
-    } while (exitCode == RestartCode);
+    } while (exitCode == Restart::exitCode);
     return exitCode;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
 class QApplication;
 class QCoreApplication;
@@ -9,10 +8,8 @@ class QTranslator;
 
 // Start-up of the portable program: the environment beside the executable, the settings
 // store, the style sheet, the translations, and the main-window loop that restarts on exit
-// code 1000.
+// code Restart::exitCode.
 namespace Startup {
-
-constexpr int RestartCode = 1000;
 
 // Registers the embedded images.
 void registerResources();
@@ -38,10 +35,6 @@ void showMainWindow();
 // is absent, empty or not a locale name (letters, digits, "_", "-", "@" only: it becomes a file name).
 QString language();
 
-// The file names the toolkit's lookup tries for a translation, in order (DIR/NAME.qm, DIR/NAME,
-// then the name cut at its last "_" or "." and so on).
-QStringList translationCandidates(const QString &name, const QString &dir);
-
 // Tells the user once when APPDIR/bin/gpg cannot be run. Returns whether the engine is there.
 bool checkEngine();
 
@@ -54,7 +47,8 @@ void quitOnSignals(QCoreApplication &app);
 // (sealpad_LANG.qm, qt_linux_LANG.qm) and installs those found, in place of the earlier ones.
 void installTranslations(QTranslator &appTranslator, QTranslator &qtTranslator);
 
-// Builds main windows until the event loop ends with a code other than 1000; returns that code.
+// Builds main windows until the event loop ends with a code other than Restart::exitCode;
+// returns that code.
 int runMainWindowLoop(QApplication &app);
 
 }  // namespace Startup

@@ -218,7 +218,6 @@ FileEncryptionDialog::FileEncryptionDialog(GpgME::GpgContext *ctx, QStringList c
     directionChanged();
     if (!inputPath.isEmpty())
         takeInput(inputPath);
-    exec();
 }
 
 FileEncryptionDialog::~FileEncryptionDialog() = default;

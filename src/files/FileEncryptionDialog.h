@@ -17,8 +17,8 @@ class GpgContext;
 }
 
 // Encrypts one file for the checked keys, decrypts one file, or signs one with the checked own
-// keys, into a second file; or verifies a file against its detached signature. Runs modally
-// inside its constructor; the caller only constructs it.
+// keys, into a second file; or verifies a file against its detached signature. Built modal;
+// its caller runs it (exec()).
 //
 // The work runs on a worker thread with a GPGME context of its own (FileCryptJob), streamed
 // from file to file; an operation that takes longer than half a second shows its progress with

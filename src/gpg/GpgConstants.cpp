@@ -3,6 +3,4 @@
 const QString GpgConstants::PGP_CRYPT_BEGIN = "-----BEGIN PGP MESSAGE-----";
 const QString GpgConstants::PGP_CRYPT_END = "-----END PGP MESSAGE-----";
 const QString GpgConstants::PGP_SIGNED_BEGIN = "-----BEGIN PGP SIGNED MESSAGE-----";
-const QString GpgConstants::PGP_SIGNED_END = "-----END PGP SIGNATURE-----";
 const QString GpgConstants::PGP_SIGNATURE_BEGIN = "-----BEGIN PGP SIGNATURE-----";
-const QString GpgConstants::PGP_SIGNATURE_END = "-----END PGP SIGNATURE-----";

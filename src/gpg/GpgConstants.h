@@ -9,7 +9,5 @@ public:
     static const QString PGP_CRYPT_BEGIN;
     static const QString PGP_CRYPT_END;
     static const QString PGP_SIGNED_BEGIN;
-    static const QString PGP_SIGNED_END;
     static const QString PGP_SIGNATURE_BEGIN;
-    static const QString PGP_SIGNATURE_END;
 };

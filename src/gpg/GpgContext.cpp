@@ -263,14 +263,6 @@ gpgme_error_t GpgContext::checkErr(gpgme_error_t err)
     return err;
 }
 
-gpgme_error_t GpgContext::checkErr(gpgme_error_t err, QString comment)
-{
-    if (err != GPG_ERR_NO_ERROR)
-        qCDebug(lcGpg) << "[Error " << comment << "] Source: " << gpgme_strsource(err)
-                 << " String: " << gpgErrString(err);
-    return err;
-}
-
 QString GpgContext::gpgErrString(gpgme_error_t err) { return QString::fromUtf8(gpgme_strerror(err)); }
 
 QString GpgContext::getGpgmeVersion() { return QString::fromLatin1(gpgme_check_version(nullptr)); }

@@ -78,7 +78,6 @@ public:
     GpgKeyDetails keyDetailsWithCertifications(const QString &id);
 
     static gpgme_error_t checkErr(gpgme_error_t err);
-    static gpgme_error_t checkErr(gpgme_error_t err, QString comment);
     static QString gpgErrString(gpgme_error_t err);
     // The "Error decrypting:" box's rich text for a failed decryption: the engine's reason, or,
     // when secret keys are missing, one line per recipient without its secret key, named by
@@ -106,7 +105,7 @@ public:
     // Message operations. A decrypted text larger than this is not collected: decrypt() stops
     // the engine and suggests decrypting the message as a file.
     static constexpr qsizetype maxDecryptedTextSize = qsizetype(128) * 1024 * 1024;
-    // A decrypted text of more lines than this (TextEdit::lineCount of the text the page would
+    // A decrypted text of more lines than this (TextLines::count of the text the page would
     // show) is not put into the page: the decrypt command refuses it and suggests decrypting the
     // message as a file. An editor page takes about 600 bytes and 5 to 20 microseconds a line
     // to lay out, so a text at the cap appears within a few seconds and about 100 MiB; 57
@@ -133,10 +132,6 @@ public:
     gpgme_error_t passphrase(const char *uid_hint, const char *passphrase_info, int prev_was_bad,
                              int fd);
     static void preventNoDataErr(QByteArray *in);
-    // 2 when the text, white space around it aside, is exactly one clear-signed block; 1 when
-    // it holds clear-signed blocks among other text or several of them; 0 when it holds none
-    // (ClearSigned::blocks decides what a block is, markers alone make none).
-    static int textIsSigned(const QByteArray &text);
 
     // Key operations.
     GpgImportInformation importKey(QByteArray inBuffer);

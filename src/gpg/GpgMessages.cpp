@@ -15,7 +15,6 @@
 #include "base/Logging.h"
 #include "engine/DataFlow.h"
 #include "engine/MessageOperations.h"
-#include "gpg/ClearSigned.h"
 #include "gpg/GpgConstants.h"
 #include "gpg/GpgContext.h"
 
@@ -297,14 +296,6 @@ void GpgContext::preventNoDataErr(QByteArray *in)
         if (index > 0 && in->at(index - 1) != '\n')
             in->insert(index, '\n');
     }
-}
-
-int GpgContext::textIsSigned(const QByteArray &text)
-{
-    const QList<ClearSigned::Block> blocks = ClearSigned::blocks(text);
-    if (blocks.isEmpty())
-        return 0;
-    return blocks.size() == 1 && ClearSigned::isWholeText(text, blocks.first()) ? 2 : 1;
 }
 
 }  // namespace GpgME

@@ -82,7 +82,6 @@ KeyDetailsDialog::KeyDetailsDialog(GpgME::GpgContext *ctx, const GpgKeyDetails &
             showKey(now);
     });
     connect(mCtx, &GpgME::GpgContext::keyDBChanged, mRelist, qOverload<>(&QTimer::start));
-    exec();
 }
 
 void KeyDetailsDialog::showKey(const GpgKeyDetails &key)

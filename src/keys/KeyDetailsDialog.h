@@ -21,7 +21,7 @@ class GpgContext;
 // export of the private key. The subkeys of an own key can be given another expiration date
 // or revoked from here (SubkeyCare). The dialog shows the key as the keyring holds it: after
 // every change of the keyring, its own and any other, it lists the key again.
-// Runs modally inside its constructor; callers only construct it.
+// Built modal; its caller runs it (exec()).
 class KeyDetailsDialog : public QDialog
 {
     Q_OBJECT

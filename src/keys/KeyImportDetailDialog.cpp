@@ -18,18 +18,8 @@ KeyImportDetailDialog::KeyImportDetailDialog(GpgME::GpgContext *ctx, GpgImportIn
                                              QWidget *parent, const QStringList &changes)
     : QDialog(parent), mCtx(ctx), mResult(std::move(result))
 {
-    if (!mResult.error.isEmpty()) {
-        QMessageBox box(QMessageBox::Critical, tr("Key import details"),
-                        tr("The keys could not be imported:\n%1").arg(mResult.error), QMessageBox::Ok, parent);
-        box.setTextFormat(Qt::PlainText);
-        box.exec();
-        return;
-    }
-    if (mResult.considered == 0) {
-        QMessageBox::information(parent, tr("Key import details"), tr("No keys found to import"),
-                                 QMessageBox::Ok);
-        return;
-    }
+    if (!mResult.error.isEmpty() || mResult.considered == 0)
+        return;  // exec() shows a message instead
 
     createGeneralInfoBox();
     createKeysTable();
@@ -59,7 +49,24 @@ KeyImportDetailDialog::KeyImportDetailDialog(GpgME::GpgContext *ctx, GpgImportIn
     tableWidth += 2 * keysTable->frameWidth() + keysTable->verticalScrollBar()->sizeHint().width();
     resize(qMax(600, tableWidth + margins.left() + margins.right()), 300);
     setModal(true);
-    exec();
+}
+
+int KeyImportDetailDialog::exec()
+{
+    if (!mResult.error.isEmpty()) {
+        QMessageBox box(QMessageBox::Critical, tr("Key import details"),
+                        tr("The keys could not be imported:\n%1").arg(mResult.error), QMessageBox::Ok,
+                        parentWidget());
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+        return Rejected;
+    }
+    if (mResult.considered == 0) {
+        QMessageBox::information(parentWidget(), tr("Key import details"), tr("No keys found to import"),
+                                 QMessageBox::Ok);
+        return Rejected;
+    }
+    return QDialog::exec();
 }
 
 QList<QPair<QString, int>> KeyImportDetailDialog::generalInfoRows(const GpgImportInformation &result)

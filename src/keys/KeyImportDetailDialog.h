@@ -18,7 +18,8 @@ class GpgContext;
 
 // The report that ends every key import: the import's counters and one row per key the engine
 // reported, or the short message "No keys found to import" when the data held no key at all.
-// The report runs modally inside the constructor; callers only construct it.
+// Built modal; its caller runs it with exec(), which shows the message instead of the report
+// where the import failed or found no key.
 class KeyImportDetailDialog : public QDialog
 {
     Q_OBJECT
@@ -28,6 +29,9 @@ public:
     // keyring (keyChanges of a refresh); they are shown in a group of their own.
     KeyImportDetailDialog(GpgME::GpgContext *ctx, GpgImportInformation result, QWidget *parent = nullptr,
                           const QStringList &changes = QStringList());
+
+    // The report, or the message box that stands in for it; returns when it is closed.
+    int exec() override;
 
     // The Status column's text for GPGME's import status bits, e.g. "public, new key".
     static QString getStatusString(int importStatus);

@@ -277,7 +277,8 @@ void KeyList::showKeyDetails(const QString &id)
     const GpgKeyDetails key = mCtx->getKeyDetails(id);
     if (key.isNull())
         return;
-    const KeyDetailsDialog dialog(mCtx, key, this);  // modal inside its constructor
+    KeyDetailsDialog dialog(mCtx, key, this);
+    dialog.exec();
     if (!dialog.exportedPrivateKeyFile().isEmpty())
         emit privateKeyExported(id, dialog.exportedPrivateKeyFile());
 }
@@ -418,5 +419,6 @@ void KeyList::importKeys(QByteArray inBuffer)
 {
     GpgImportInformation result = mCtx->importKey(std::move(inBuffer));
     KeyImportDetailDialog report(mCtx, result, this);
+    report.exec();
     OwnKeyQuestion::ask(mCtx, result, this);
 }

@@ -40,6 +40,94 @@
 #include "keys/SubkeyCare.h"
 #include "keys/UserIdDialogs.h"
 
+// One action of the window: where it is kept, its texts, icon and shortcut, the keys it works
+// on and what it needs of them, and its command.
+struct KeyMgmt::ActionSpec {
+    QAction *KeyMgmt::*member;
+    const char *objectName;
+    const char *text;   // translated in the context "KeyMgmt", as are the others
+    const char *title;  // of the command's boxes; null: the text
+    const char *icon;
+    const char *shortcut;
+    const char *toolTip;
+    Keys keys;
+    unsigned need;
+    void (*command)(KeyMgmt *, const Target &);
+};
+
+#define SEALPAD_ACTION(member) &KeyMgmt::member, #member
+
+const KeyMgmt::ActionSpec KeyMgmt::kActions[] = {
+    {SEALPAD_ACTION(closeAct), QT_TR_NOOP("&Close Key Management"), nullptr, ":exit.png", QT_TR_NOOP("Ctrl+W"),
+     QT_TR_NOOP("Close Key Management"), Keys::None, Anything, [](KeyMgmt *m, const Target &) { m->close(); }},
+    // The program's quit key works here as in the main window: every window is asked to close,
+    // and a main window that keeps an unsaved document open stops the quitting.
+    {SEALPAD_ACTION(quitAct), nullptr, nullptr, nullptr, QT_TR_NOOP("Ctrl+Q"), nullptr, Keys::None, Anything,
+     [](KeyMgmt *, const Target &) { QApplication::closeAllWindows(); }},
+    {SEALPAD_ACTION(importKeyFromFileAct), QT_TR_NOOP("&File..."), nullptr, ":import_key_from_file.png", nullptr,
+     QT_TR_NOOP("Import New Key From File"), Keys::None, Anything,
+     [](KeyMgmt *m, const Target &) { m->importKeyFromFile(); }},
+    {SEALPAD_ACTION(importKeyFromClipboardAct), QT_TR_NOOP("&Clipboard"), nullptr, ":import_key_from_clipboard.png",
+     nullptr, QT_TR_NOOP("Import New Key From Clipboard"), Keys::None, Anything,
+     [](KeyMgmt *m, const Target &) { m->importKeyFromClipboard(); }},
+    {SEALPAD_ACTION(importKeyFromKeyServerAct), QT_TR_NOOP("&Keyserver..."), nullptr, ":import_key_from_server.png",
+     nullptr, QT_TR_NOOP("Import New Key From Keyserver"), Keys::None, Anything,
+     [](KeyMgmt *m, const Target &) { m->importKeyFromKeyServer(); }},
+    {SEALPAD_ACTION(exportKeyToClipboardAct), QT_TR_NOOP("Export Checked Keys To &Clipboard"), nullptr,
+     ":export_key_to_clipboard.png", nullptr, QT_TR_NOOP("Export the checked keys to the clipboard"), Keys::Checked,
+     Anything, [](KeyMgmt *m, const Target &t) { m->exportKeys(t, false); }},
+    {SEALPAD_ACTION(exportKeyToFileAct), QT_TR_NOOP("Export Checked Keys To &File..."),
+     QT_TR_NOOP("Export Key To File"), ":export_key_to_file.png", nullptr, QT_TR_NOOP("Export the checked keys to a file"), Keys::Checked, Anything,
+     [](KeyMgmt *m, const Target &t) { m->exportKeys(t, true); }},
+    {SEALPAD_ACTION(deleteSelectedKeysAct), QT_TR_NOOP("Delete Selected Keys"), nullptr, nullptr, nullptr,
+     QT_TR_NOOP("Delete the selected keys"), Keys::Selected, Anything,
+     [](KeyMgmt *m, const Target &t) { m->deleteKeys(t); }},
+    {SEALPAD_ACTION(deleteCheckedKeysAct), QT_TR_NOOP("Delete Checked Keys"), nullptr, ":button_cancel.png", nullptr,
+     QT_TR_NOOP("Delete the checked keys"), Keys::Checked, Anything,
+     [](KeyMgmt *m, const Target &t) { m->deleteKeys(t); }},
+    {SEALPAD_ACTION(generateKeyDialogAct), QT_TR_NOOP("Generate Key..."), nullptr, ":key_generate.png", nullptr,
+     QT_TR_NOOP("Generate New Key"), Keys::None, Anything, [](KeyMgmt *m, const Target &) { m->generateKeyDialog(); }},
+    {SEALPAD_ACTION(showKeyDetailsAct), QT_TR_NOOP("Show Details of Selected Key"), nullptr, nullptr, nullptr,
+     QT_TR_NOOP("Show the details of the selected key"), Keys::Selected, Anything,
+     [](KeyMgmt *m, const Target &t) {
+         if (!t.ids.isEmpty())
+             m->mKeyList->showKeyDetails(t.ids.first());
+     }},
+    // Care of the selected key. An expired key can be extended; a revoked one stays revoked
+    // whatever its date.
+    {SEALPAD_ACTION(changeExpiryAct), QT_TR_NOOP("Change Expiration Date..."), QT_TR_NOOP("Change Expiration Date"),
+     nullptr, nullptr, QT_TR_NOOP("Change when the selected own key expires"), Keys::Selected, OwnKey | NotRevoked,
+     [](KeyMgmt *m, const Target &t) { m->changeExpiry(t); }},
+    {SEALPAD_ACTION(changePassphraseAct), QT_TR_NOOP("Change Passphrase..."), QT_TR_NOOP("Change Passphrase"), nullptr,
+     nullptr, QT_TR_NOOP("Change the passphrase of the selected own key"), Keys::Selected, OwnKey,
+     [](KeyMgmt *m, const Target &t) { m->changePassphrase(t); }},
+    {SEALPAD_ACTION(setOwnerTrustAct), QT_TR_NOOP("Set Owner Trust..."), QT_TR_NOOP("Set Owner Trust"), nullptr,
+     nullptr, QT_TR_NOOP("Set how far you trust the owner of the selected key to certify keys"), Keys::Selected,
+     OneKey, [](KeyMgmt *m, const Target &t) { m->setOwnerTrust(t); }},
+    // User ids and subkeys of the selected own key.
+    {SEALPAD_ACTION(addUserIdAct), QT_TR_NOOP("Add User ID..."), QT_TR_NOOP("Add User ID"), nullptr, nullptr,
+     QT_TR_NOOP("Add a name or e-mail address to your selected key"), Keys::Selected, OwnKey | NotRevoked,
+     [](KeyMgmt *m, const Target &t) { m->addUserId(t); }},
+    {SEALPAD_ACTION(revokeUserIdAct), QT_TR_NOOP("Revoke User ID..."), QT_TR_NOOP("Revoke User ID"), nullptr, nullptr,
+     QT_TR_NOOP("Mark a user ID of your selected key as no longer used"), Keys::Selected, OwnKey | NotRevoked,
+     [](KeyMgmt *m, const Target &t) { m->revokeUserId(t); }},
+    {SEALPAD_ACTION(setPrimaryUserIdAct), QT_TR_NOOP("Set as Primary User ID"), nullptr, nullptr, nullptr,
+     QT_TR_NOOP("Choose the user ID your selected key is shown with"), Keys::Selected, OwnKey | NotRevoked,
+     [](KeyMgmt *m, const Target &t) { m->setPrimaryUserId(t); }},
+    {SEALPAD_ACTION(addSubkeyAct), QT_TR_NOOP("Add Subkey..."), QT_TR_NOOP("Add Subkey"), nullptr, nullptr,
+     QT_TR_NOOP("Add a key for signing, encryption or authentication to your selected key"), Keys::Selected,
+     OwnKey | NotRevoked, [](KeyMgmt *m, const Target &t) { m->addSubkey(t); }},
+    {SEALPAD_ACTION(changeSubkeyExpiryAct), QT_TR_NOOP("Change Subkey Expiration Date..."),
+     QT_TR_NOOP("Change Subkey Expiration Date"), nullptr, nullptr,
+     QT_TR_NOOP("Change when a subkey of your selected key expires"), Keys::Selected,
+     OwnKey | NotRevoked | WithSubkey, [](KeyMgmt *m, const Target &t) { m->changeSubkeyExpiry(t); }},
+    {SEALPAD_ACTION(revokeSubkeyAct), QT_TR_NOOP("Revoke Subkey..."), QT_TR_NOOP("Revoke Subkey"), nullptr, nullptr,
+     QT_TR_NOOP("Revoke a subkey of your selected key, for example one that was compromised"), Keys::Selected,
+     OwnKey | NotRevoked | WithSubkey, [](KeyMgmt *m, const Target &t) { m->revokeSubkey(t); }},
+};
+
+#undef SEALPAD_ACTION
+
 KeyMgmt::KeyMgmt(GpgME::GpgContext *ctx, QWidget *parent) : QMainWindow(parent), mCtx(ctx)
 {
     mKeyList = new KeyList(mCtx, this);
@@ -48,7 +136,7 @@ KeyMgmt::KeyMgmt(GpgME::GpgContext *ctx, QWidget *parent) : QMainWindow(parent),
     setCentralWidget(mKeyList);
     mKeyList->setColumnsSetting(Settings::keyListHiddenColumnsKeyMgmt);
     // Delete in the table asks as "Delete Selected Keys" does.
-    connect(mKeyList, &KeyList::deleteKeyPressed, this, &KeyMgmt::deleteSelectedKeys);
+    connect(mKeyList, &KeyList::deleteKeyPressed, this, [this] { run(deleteSelectedKeysAct); });
     connect(mKeyList, &KeyList::privateKeyExported, this, &KeyMgmt::reportPrivateKeyExport);
 
     createActions();
@@ -78,16 +166,12 @@ KeyMgmt::KeyMgmt(GpgME::GpgContext *ctx, QWidget *parent) : QMainWindow(parent),
     statusBar();  // the reports' place, there from the start
 
     setWindowTitle(tr("Key Management"));
-    mKeyList->addMenuAction(deleteSelectedKeysAct);
-    mKeyList->addMenuAction(showKeyDetailsAct);
-    for (QAction *care : {changeExpiryAct, changePassphraseAct, setOwnerTrustAct})
-        mKeyList->addMenuAction(care);
-    connect(mKeyList, &KeyList::selectionChanged, this, &KeyMgmt::updateKeyCareActions);
-    updateKeyCareActions();
-    for (QAction *action : {addUserIdAct, revokeUserIdAct, setPrimaryUserIdAct, addSubkeyAct})
-        mKeyList->addMenuAction(action);
-    for (QAction *action : {changeSubkeyExpiryAct, revokeSubkeyAct})
-        mKeyList->addMenuAction(action);
+    // The table's pop-up menu offers what works on the selected keys, in the table's order.
+    for (const ActionSpec &spec : kActions)
+        if (spec.keys == Keys::Selected)
+            mKeyList->addMenuAction(this->*spec.member);
+    connect(mKeyList, &KeyList::selectionChanged, this, &KeyMgmt::updateActions);
+    updateActions();
 
     // Certification, revocation, publishing and refreshing. The key manager's checks serve
     // exports and deletion, so a revoked key can be checked here, unlike where keys are picked
@@ -100,111 +184,83 @@ KeyMgmt::KeyMgmt(GpgME::GpgContext *ctx, QWidget *parent) : QMainWindow(parent),
 
 void KeyMgmt::createActions()
 {
-    closeAct = new QAction(tr("&Close Key Management"), this);
-    closeAct->setObjectName("closeAct");
-    closeAct->setShortcut(QKeySequence(tr("Ctrl+W")));
-    closeAct->setIcon(QIcon(":exit.png"));
-    closeAct->setToolTip(tr("Close Key Management"));
-    connect(closeAct, &QAction::triggered, this, &QWidget::close);
-
-    // The program's quit key works here as in the main window: every window is asked to close,
-    // and a main window that keeps an unsaved document open stops the quitting.
-    quitAct = new QAction(this);
-    quitAct->setShortcut(QKeySequence(tr("Ctrl+Q")));
-    connect(quitAct, &QAction::triggered, qApp, &QApplication::closeAllWindows);
+    for (const ActionSpec &spec : kActions) {
+        auto *action = new QAction(this);
+        action->setObjectName(QLatin1String(spec.objectName));
+        if (spec.text)
+            action->setText(tr(spec.text));
+        if (spec.icon)
+            action->setIcon(QIcon(QLatin1String(spec.icon)));
+        if (spec.shortcut)
+            action->setShortcut(QKeySequence(tr(spec.shortcut)));
+        if (spec.toolTip)
+            action->setToolTip(tr(spec.toolTip));
+        connect(action, &QAction::triggered, this, [this, &spec] { run(spec); });
+        this->*spec.member = action;
+    }
     addAction(quitAct);
+}
 
-    importKeyFromFileAct = new QAction(tr("&File..."), this);
-    importKeyFromFileAct->setObjectName("importKeyFromFileAct");
-    importKeyFromFileAct->setIcon(QIcon(":import_key_from_file.png"));
-    importKeyFromFileAct->setToolTip(tr("Import New Key From File"));
-    connect(importKeyFromFileAct, &QAction::triggered, this, &KeyMgmt::importKeyFromFile);
+const KeyMgmt::ActionSpec *KeyMgmt::specOf(const QAction *action) const
+{
+    for (const ActionSpec &spec : kActions)
+        if (this->*spec.member == action)
+            return &spec;
+    return nullptr;
+}
 
-    importKeyFromClipboardAct = new QAction(tr("&Clipboard"), this);
-    importKeyFromClipboardAct->setObjectName("importKeyFromClipboardAct");
-    importKeyFromClipboardAct->setIcon(QIcon(":import_key_from_clipboard.png"));
-    importKeyFromClipboardAct->setToolTip(tr("Import New Key From Clipboard"));
-    connect(importKeyFromClipboardAct, &QAction::triggered, this, &KeyMgmt::importKeyFromClipboard);
+void KeyMgmt::run(QAction *action)
+{
+    if (const ActionSpec *spec = specOf(action))
+        run(*spec);
+}
 
-    importKeyFromKeyServerAct = new QAction(tr("&Keyserver..."), this);
-    importKeyFromKeyServerAct->setObjectName("importKeyFromKeyServerAct");
-    importKeyFromKeyServerAct->setIcon(QIcon(":import_key_from_server.png"));
-    importKeyFromKeyServerAct->setToolTip(tr("Import New Key From Keyserver"));
-    connect(importKeyFromKeyServerAct, &QAction::triggered, this, &KeyMgmt::importKeyFromKeyServer);
+QString KeyMgmt::lacking(unsigned need, const KeyFacts &facts)
+{
+    if ((need & OwnKey) == OwnKey && (!facts.found || !facts.own))
+        return tr("Select one of your own keys (a key whose secret part is in your keyring) first.");
+    if ((need & OneKey) && !facts.found)
+        return tr("Select one key in the table first.");
+    if ((need & NotRevoked) == NotRevoked && facts.revoked)
+        return tr("The selected key is revoked: it can no longer be changed.");
+    if ((need & WithSubkey) == WithSubkey && !facts.withSubkey)
+        return tr("The selected key has no subkey.");
+    return QString();
+}
 
-    exportKeyToClipboardAct = new QAction(tr("Export Checked Keys To &Clipboard"), this);
-    exportKeyToClipboardAct->setObjectName("exportKeyToClipboardAct");
-    exportKeyToClipboardAct->setIcon(QIcon(":export_key_to_clipboard.png"));
-    exportKeyToClipboardAct->setToolTip(tr("Export the checked keys to the clipboard"));
-    connect(exportKeyToClipboardAct, &QAction::triggered, this, &KeyMgmt::exportKeyToClipboard);
+void KeyMgmt::run(const ActionSpec &spec)
+{
+    Target target;
+    if (spec.title || spec.text)
+        target.title = tr(spec.title ? spec.title : spec.text);
+    if (spec.keys == Keys::Selected)
+        target.ids = mKeyList->getSelected();
+    else if (spec.keys == Keys::Checked)
+        target.ids = mKeyList->getChecked();
+    if (spec.need & OneKey) {
+        // Listed afresh: the table may not show a change made meanwhile.
+        if (target.ids.size() == 1)
+            target.key = mCtx->getKeyDetails(target.ids.first());
+        const GpgKeyDetails &key = target.key;
+        const bool found = !key.isNull() && key.primary() && key.firstUserId();
+        const QString lacks = lacking(spec.need, {found, key.secret, key.revoked, key.subkeys.size() > 1});
+        if (!lacks.isEmpty()) {
+            tell(QMessageBox::Information, target.title, lacks);
+            return;
+        }
+    }
+    spec.command(this, target);
+}
 
-    exportKeyToFileAct = new QAction(tr("Export Checked Keys To &File..."), this);
-    exportKeyToFileAct->setObjectName("exportKeyToFileAct");
-    exportKeyToFileAct->setIcon(QIcon(":export_key_to_file.png"));
-    exportKeyToFileAct->setToolTip(tr("Export the checked keys to a file"));
-    connect(exportKeyToFileAct, &QAction::triggered, this, &KeyMgmt::exportKeyToFile);
-
-    deleteSelectedKeysAct = new QAction(tr("Delete Selected Keys"), this);
-    deleteSelectedKeysAct->setObjectName("deleteSelectedKeysAct");
-    deleteSelectedKeysAct->setToolTip(tr("Delete the selected keys"));
-    connect(deleteSelectedKeysAct, &QAction::triggered, this, &KeyMgmt::deleteSelectedKeys);
-
-    deleteCheckedKeysAct = new QAction(tr("Delete Checked Keys"), this);
-    deleteCheckedKeysAct->setObjectName("deleteCheckedKeysAct");
-    deleteCheckedKeysAct->setToolTip(tr("Delete the checked keys"));
-    deleteCheckedKeysAct->setIcon(QIcon(":button_cancel.png"));
-    connect(deleteCheckedKeysAct, &QAction::triggered, this, &KeyMgmt::deleteCheckedKeys);
-
-    generateKeyDialogAct = new QAction(tr("Generate Key..."), this);
-    generateKeyDialogAct->setObjectName("generateKeyDialogAct");
-    generateKeyDialogAct->setToolTip(tr("Generate New Key"));
-    generateKeyDialogAct->setIcon(QIcon(":key_generate.png"));
-    connect(generateKeyDialogAct, &QAction::triggered, this, &KeyMgmt::generateKeyDialog);
-
-    showKeyDetailsAct = new QAction(tr("Show Details of Selected Key"), this);
-    showKeyDetailsAct->setToolTip(tr("Show the details of the selected key"));
-    showKeyDetailsAct->setObjectName("showKeyDetailsAct");
-    connect(showKeyDetailsAct, &QAction::triggered, this, &KeyMgmt::showKeyDetails);
-
-    // Care of the selected key.
-    changeExpiryAct = new QAction(tr("Change Expiration Date..."), this);
-    changeExpiryAct->setObjectName("changeExpiryAct");
-    changeExpiryAct->setToolTip(tr("Change when the selected own key expires"));
-    connect(changeExpiryAct, &QAction::triggered, this, &KeyMgmt::changeExpiry);
-    changePassphraseAct = new QAction(tr("Change Passphrase..."), this);
-    changePassphraseAct->setObjectName("changePassphraseAct");
-    changePassphraseAct->setToolTip(tr("Change the passphrase of the selected own key"));
-    connect(changePassphraseAct, &QAction::triggered, this, &KeyMgmt::changePassphrase);
-    setOwnerTrustAct = new QAction(tr("Set Owner Trust..."), this);
-    setOwnerTrustAct->setObjectName("setOwnerTrustAct");
-    setOwnerTrustAct->setToolTip(tr("Set how far you trust the owner of the selected key to certify keys"));
-    connect(setOwnerTrustAct, &QAction::triggered, this, &KeyMgmt::setOwnerTrust);
-
-    // User ids and subkeys of the selected own key.
-    addUserIdAct = new QAction(tr("Add User ID..."), this);
-    addUserIdAct->setObjectName("addUserIdAct");
-    addUserIdAct->setToolTip(tr("Add a name or e-mail address to your selected key"));
-    connect(addUserIdAct, &QAction::triggered, this, &KeyMgmt::addUserId);
-    revokeUserIdAct = new QAction(tr("Revoke User ID..."), this);
-    revokeUserIdAct->setObjectName("revokeUserIdAct");
-    revokeUserIdAct->setToolTip(tr("Mark a user ID of your selected key as no longer used"));
-    connect(revokeUserIdAct, &QAction::triggered, this, &KeyMgmt::revokeUserId);
-    setPrimaryUserIdAct = new QAction(tr("Set as Primary User ID"), this);
-    setPrimaryUserIdAct->setObjectName("setPrimaryUserIdAct");
-    setPrimaryUserIdAct->setToolTip(tr("Choose the user ID your selected key is shown with"));
-    connect(setPrimaryUserIdAct, &QAction::triggered, this, &KeyMgmt::setPrimaryUserId);
-    addSubkeyAct = new QAction(tr("Add Subkey..."), this);
-    addSubkeyAct->setObjectName("addSubkeyAct");
-    addSubkeyAct->setToolTip(tr("Add a key for signing, encryption or authentication to your selected key"));
-    connect(addSubkeyAct, &QAction::triggered, this, &KeyMgmt::addSubkey);
-    changeSubkeyExpiryAct = new QAction(tr("Change Subkey Expiration Date..."), this);
-    changeSubkeyExpiryAct->setObjectName("changeSubkeyExpiryAct");
-    changeSubkeyExpiryAct->setToolTip(tr("Change when a subkey of your selected key expires"));
-    connect(changeSubkeyExpiryAct, &QAction::triggered, this, &KeyMgmt::changeSubkeyExpiry);
-    revokeSubkeyAct = new QAction(tr("Revoke Subkey..."), this);
-    revokeSubkeyAct->setObjectName("revokeSubkeyAct");
-    revokeSubkeyAct->setToolTip(tr("Revoke a subkey of your selected key, for example one that was compromised"));
-    connect(revokeSubkeyAct, &QAction::triggered, this, &KeyMgmt::revokeSubkey);
+void KeyMgmt::updateActions()
+{
+    // From the key cache, which the table shows.
+    const QStringList selected = mKeyList->getSelected();
+    const GpgKey key = selected.size() == 1 ? mCtx->getKeyById(selected.first()) : GpgKey();
+    const KeyFacts facts{!key.id.isEmpty(), key.privkey, key.revoked, !key.subkeyIds.isEmpty()};
+    for (const ActionSpec &spec : kActions)
+        if (spec.need != Anything)
+            (this->*spec.member)->setEnabled(lacking(spec.need, facts).isEmpty());
 }
 
 void KeyMgmt::createMenus()
@@ -282,60 +338,37 @@ void KeyMgmt::importKeys(QByteArray inBuffer)
 {
     GpgImportInformation result = mCtx->importKey(std::move(inBuffer));
     KeyImportDetailDialog details(mCtx, result, this);
+    details.exec();
     report(KeyReports::importDone(result));
     OwnKeyQuestion::ask(mCtx, result, this);
 }
 
-void KeyMgmt::exportKeyToClipboard()
+void KeyMgmt::exportKeys(const Target &target, bool toFile)
 {
     QByteArray keyArray;
-    QStringList checked = mKeyList->getChecked();
-    if (!mCtx->exportKeys(&checked, &keyArray))
+    QStringList ids = target.ids;
+    if (!mCtx->exportKeys(&ids, &keyArray))
         return;
-    QClipboard *cb = QApplication::clipboard();
-    cb->setText(QString::fromLatin1(keyArray.constData()));
-}
-
-void KeyMgmt::exportKeyToFile()
-{
-    QByteArray keyArray;
-    QStringList checked = mKeyList->getChecked();
-    if (!mCtx->exportKeys(&checked, &keyArray))
+    if (!toFile) {
+        QApplication::clipboard()->setText(QString::fromLatin1(keyArray.constData()));
         return;
-
-    const QString proposed = proposedKeysFileName(mCtx, checked, "_pub.asc");
+    }
+    const QString proposed = proposedKeysFileName(mCtx, ids, "_pub.asc");
     // The question before replacing a file comes after the dialog, for links too.
     const QString fileName =
-        QFileDialog::getSaveFileName(this, tr("Export Key To File"), proposed,
-                                     tr("Key Files") + " (*.asc *.txt);;All Files (*)", nullptr,
-                                     QFileDialog::DontConfirmOverwrite);
-    if (fileName.isEmpty() || !OutputTarget::judge(fileName).confirm(this, tr("Export Key To File")))
+        QFileDialog::getSaveFileName(this, target.title, proposed, tr("Key Files") + " (*.asc *.txt);;All Files (*)",
+                                     nullptr, QFileDialog::DontConfirmOverwrite);
+    if (fileName.isEmpty() || !OutputTarget::judge(fileName).confirm(this, target.title))
         return;
     QString reason;
     bool opened = false;
     if (!writeKeyFile(fileName, keyArray, false, &reason, &opened)) {
-        QMessageBox box(QMessageBox::Critical, tr("Export Key To File"),
-                        (opened ? tr("Cannot write file %1:\n%2.") : tr("Cannot open file %1:\n%2."))
-                            .arg(fileName, reason),
-                        QMessageBox::Ok, this);
-        box.setTextFormat(Qt::PlainText);
-        box.exec();
+        tell(QMessageBox::Critical, target.title,
+             (opened ? tr("Cannot write file %1:\n%2.") : tr("Cannot open file %1:\n%2.")).arg(fileName, reason));
         return;
     }
-    report(KeyReports::publicKeysWritten(KeyReports::owner(mCtx->getKeyById(checked.first()), checked.first()),
-                                         int(checked.size()), fileName));
-}
-
-void KeyMgmt::deleteSelectedKeys()
-{
-    QStringList ids = mKeyList->getSelected();
-    deleteKeysWithWarning(&ids);
-}
-
-void KeyMgmt::deleteCheckedKeys()
-{
-    QStringList ids = mKeyList->getChecked();
-    deleteKeysWithWarning(&ids);
+    report(KeyReports::publicKeysWritten(KeyReports::owner(mCtx->getKeyById(ids.first()), ids.first()),
+                                         int(ids.size()), fileName));
 }
 
 bool KeyMgmt::confirmOwnKeyDeletion(const GpgKeyDetails &key)
@@ -400,15 +433,16 @@ bool KeyMgmt::confirmDeletion(const QStringList &ids)
     return ret == QMessageBox::Yes;
 }
 
-void KeyMgmt::deleteKeysWithWarning(QStringList *uidList)
+void KeyMgmt::deleteKeys(const Target &target)
 {
-    if (uidList->isEmpty())
+    QStringList ids = target.ids;
+    if (ids.isEmpty())
         return;
 
     // A key of the user's own gets a question of its own, which offers a backup first; the
     // others are listed in one warning. An answer other than delete deletes nothing.
     QStringList others;
-    for (const QString &id : *uidList) {
+    for (const QString &id : ids) {
         const GpgKeyDetails key = mCtx->getKeyDetails(id);
         if (!key.secret)
             others << id;
@@ -419,13 +453,13 @@ void KeyMgmt::deleteKeysWithWarning(QStringList *uidList)
         return;
 
     QHash<QString, QString> owners;
-    for (const QString &id : *uidList)
+    for (const QString &id : ids)
         owners.insert(id, KeyReports::owner(mCtx->getKeyById(id), id));
-    mCtx->deleteKeys(uidList);
+    mCtx->deleteKeys(&ids);
     // Told by what the keyring holds now (the cache is refreshed before this runs again): the
     // engine may have refused a key.
     QStringList deleted, kept;
-    for (const QString &id : *uidList)
+    for (const QString &id : ids)
         (mCtx->getKeyById(id).id.isEmpty() ? deleted : kept) << id;
     QStringList texts;
     if (!deleted.isEmpty())
@@ -440,14 +474,6 @@ void KeyMgmt::generateKeyDialog()
     auto *keyGenDialog = new KeyGenDialog(mCtx, this);
     connect(keyGenDialog, &KeyGenDialog::privateKeyExported, this, &KeyMgmt::reportPrivateKeyExport);
     keyGenDialog->show();
-}
-
-void KeyMgmt::showKeyDetails()
-{
-    const QStringList selected = mKeyList->getSelected();
-    if (selected.isEmpty())
-        return;
-    mKeyList->showKeyDetails(selected.first());
 }
 
 void KeyMgmt::reportPrivateKeyExport(const QString &keyId, const QString &path)
@@ -486,92 +512,6 @@ void KeyMgmt::showBeside(const QWidget *window)
     activateWindow();
 }
 
-bool KeyMgmt::selectedKey(GpgKey *key) const
-{
-    const QStringList selected = mKeyList->getSelected();
-    if (selected.size() != 1)
-        return false;
-    *key = mCtx->getKeyById(selected.first());
-    return !key->id.isEmpty();
-}
-
-void KeyMgmt::updateKeyCareActions()
-{
-    GpgKey key;
-    const bool one = selectedKey(&key);
-    // An expired key can be extended; a revoked one stays revoked whatever its date.
-    changeExpiryAct->setEnabled(one && key.privkey && !key.revoked);
-    changePassphraseAct->setEnabled(one && key.privkey);
-    setOwnerTrustAct->setEnabled(one);
-    for (QAction *userIds : {addUserIdAct, revokeUserIdAct, setPrimaryUserIdAct, addSubkeyAct})
-        userIds->setEnabled(one && key.privkey && !key.revoked);
-    for (QAction *subkeys : {changeSubkeyExpiryAct, revokeSubkeyAct})
-        subkeys->setEnabled(one && key.privkey && !key.revoked && !key.subkeyIds.isEmpty());
-}
-
-namespace {
-QString userIdOf(const GpgKey &key)
-{
-    return key.email.isEmpty() ? key.name : key.name + " <" + key.email + ">";
-}
-}  // namespace
-
-void KeyMgmt::showKeyCareFailure(const QString &title, const QString &what, const QString &reason)
-{
-    QMessageBox box(QMessageBox::Critical, title, what + "\n\n" + reason, QMessageBox::Ok, this);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
-}
-
-void KeyMgmt::changeExpiry()
-{
-    GpgKey key;
-    if (!selectedKey(&key) || !key.privkey)
-        return;
-    ExpiryDialog dialog(userIdOf(key), key.fpr, key.expires, this);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    QString reason;
-    if (mCtx->setKeyExpiry(key.fpr, dialog.expiry(), dialog.subkeysToo(), &reason))
-        report(tr("The expiration date of %1 was changed.").arg(displayText(userIdOf(key))));
-    else if (!reason.isEmpty())
-        showKeyCareFailure(tr("Change Expiration Date"),
-                           tr("The expiration date of %1 was not changed.").arg(displayText(userIdOf(key))), reason);
-}
-
-void KeyMgmt::changePassphrase()
-{
-    GpgKey key;
-    if (!selectedKey(&key) || !key.privkey)
-        return;
-    PassphraseChangeDialog dialog(userIdOf(key), key.fpr, this);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    QString reason;
-    if (mCtx->changePassphrase(key.fpr, dialog.oldPassphrase(), dialog.newPassphrase(), &reason))
-        report(tr("The passphrase of %1 was changed.").arg(displayText(userIdOf(key))));
-    else
-        showKeyCareFailure(tr("Change Passphrase"),
-                           tr("The passphrase of %1 was not changed.").arg(displayText(userIdOf(key))), reason);
-}
-
-void KeyMgmt::setOwnerTrust()
-{
-    GpgKey key;
-    if (!selectedKey(&key))
-        return;
-    OwnerTrustDialog dialog(userIdOf(key), key.fpr, GpgME::GpgContext::ownerTrustLevel(key.ownerTrust),
-                            key.privkey, this);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    QString reason;
-    if (mCtx->setOwnerTrust(key.fpr, GpgME::GpgContext::OwnerTrustLevel(dialog.level()), &reason))
-        report(tr("The owner trust of %1 was set.").arg(displayText(userIdOf(key))));
-    else
-        showKeyCareFailure(tr("Set Owner Trust"),
-                           tr("The owner trust of %1 was not changed.").arg(displayText(userIdOf(key))), reason);
-}
-
 void KeyMgmt::closeEvent(QCloseEvent *event)
 {
     QSettings settings;
@@ -583,19 +523,13 @@ void KeyMgmt::closeEvent(QCloseEvent *event)
 
 namespace {
 
-// The first selected key, listed afresh, when it is one of the user's own; else null, after a
-// message.
-GpgKeyDetails selectedOwnKey(GpgME::GpgContext *ctx, KeyList *list, QWidget *parent, const QString &title)
+// The key as the care dialogs name it: its first user id's name and e-mail.
+QString userIdOf(const GpgKeyDetails &key)
 {
-    const QStringList selected = list->getSelected();
-    const GpgKeyDetails key = selected.isEmpty() ? GpgKeyDetails() : ctx->getKeyDetails(selected.first());
-    if (!key.found || !key.secret || key.subkeys.isEmpty() || key.uids.isEmpty()) {
-        QMessageBox::information(parent, title,
-                                 KeyMgmt::tr("Select one of your own keys (a key whose secret part is in "
-                                             "your keyring) first."));
-        return GpgKeyDetails();
-    }
-    return key;
+    const GpgUserIdDetails *uid = key.firstUserId();
+    if (!uid)
+        return key.keyId();
+    return uid->email.isEmpty() ? uid->name : uid->name + " <" + uid->email + ">";
 }
 
 QString keyShown(const GpgKeyDetails &key) { return KeyPartTexts::keyShown(key); }
@@ -615,46 +549,81 @@ QList<QPair<QByteArray, QString>> validUserIds(const GpgKeyDetails &key, bool wi
 
 }  // namespace
 
-void KeyMgmt::reportKeyChange(bool done, const QString &title, const QString &reason, const QString &doneText)
+void KeyMgmt::tell(QMessageBox::Icon icon, const QString &title, const QString &text)
 {
-    if (done)
-        report(doneText);
-    if (reason.isEmpty())
-        return;
-    QMessageBox box(done ? QMessageBox::Warning : QMessageBox::Critical, title,
-                    done ? reason : tr("The key was not changed.\n\n%1").arg(reason), QMessageBox::Ok, this);
+    QMessageBox box(icon, title, text, QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 
-void KeyMgmt::addUserId()
+void KeyMgmt::reportChange(const QString &title, bool done, const QString &doneText, const QString &notDone,
+                           const QString &reason)
 {
-    const QString title = tr("Add User ID");
-    const GpgKeyDetails key = selectedOwnKey(mCtx, mKeyList, this, title);
-    if (key.isNull())
-        return;
-    AddUserIdDialog dialog(keyShown(key), this);
+    if (done)
+        report(doneText);
+    if (!reason.isEmpty())
+        tell(done ? QMessageBox::Warning : QMessageBox::Critical, title, done ? reason : notDone + "\n\n" + reason);
+}
+
+void KeyMgmt::changeExpiry(const Target &target)
+{
+    const GpgKeyDetails &key = target.key;
+    ExpiryDialog dialog(userIdOf(key), key.fpr, key.primary()->expires, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     QString reason;
-    const bool done = mCtx->addUserId(key.fpr, dialog.userId(),
-                                      dialog.makePrimary(), &reason);
-    reportKeyChange(done, title, reason, tr("User ID added"));
+    const bool done = mCtx->setKeyExpiry(key.fpr, dialog.expiry(), dialog.subkeysToo(), &reason);
+    const QString shown = displayText(userIdOf(key));
+    reportChange(target.title, done, tr("The expiration date of %1 was changed.").arg(shown),
+                 tr("The expiration date of %1 was not changed.").arg(shown), reason);
 }
 
-void KeyMgmt::revokeUserId()
+void KeyMgmt::changePassphrase(const Target &target)
 {
-    const QString title = tr("Revoke User ID");
-    const GpgKeyDetails key = selectedOwnKey(mCtx, mKeyList, this, title);
-    if (key.isNull())
+    const GpgKeyDetails &key = target.key;
+    PassphraseChangeDialog dialog(userIdOf(key), key.fpr, this);
+    if (dialog.exec() != QDialog::Accepted)
         return;
+    QString reason;
+    const bool done = mCtx->changePassphrase(key.fpr, dialog.oldPassphrase(), dialog.newPassphrase(), &reason);
+    const QString shown = displayText(userIdOf(key));
+    reportChange(target.title, done, tr("The passphrase of %1 was changed.").arg(shown),
+                 tr("The passphrase of %1 was not changed.").arg(shown), reason);
+}
+
+void KeyMgmt::setOwnerTrust(const Target &target)
+{
+    const GpgKeyDetails &key = target.key;
+    OwnerTrustDialog dialog(userIdOf(key), key.fpr, GpgME::GpgContext::ownerTrustLevel(key.ownerTrust), key.secret,
+                            this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    QString reason;
+    const bool done = mCtx->setOwnerTrust(key.fpr, GpgME::GpgContext::OwnerTrustLevel(dialog.level()), &reason);
+    const QString shown = displayText(userIdOf(key));
+    reportChange(target.title, done, tr("The owner trust of %1 was set.").arg(shown),
+                 tr("The owner trust of %1 was not changed.").arg(shown), reason);
+}
+
+void KeyMgmt::addUserId(const Target &target)
+{
+    AddUserIdDialog dialog(keyShown(target.key), this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    QString reason;
+    const bool done = mCtx->addUserId(target.key.fpr, dialog.userId(), dialog.makePrimary(), &reason);
+    reportChange(target.title, done, tr("User ID added"), tr("The key was not changed."), reason);
+}
+
+void KeyMgmt::revokeUserId(const Target &target)
+{
+    const GpgKeyDetails &key = target.key;
     const QList<QPair<QByteArray, QString>> choices = validUserIds(key, true);
     if (choices.size() < 2) {
-        reportKeyChange(false, title,
-                        tr("%1 has only one valid user ID, which cannot be revoked: a key needs one to "
-                           "be used.")
-                            .arg(keyShown(key)),
-                        QString());
+        reportChange(target.title, false, QString(), tr("The key was not changed."),
+                     tr("%1 has only one valid user ID, which cannot be revoked: a key needs one to "
+                        "be used.")
+                         .arg(keyShown(key)));
         return;
     }
     RevokePartDialog dialog(RevokePartDialog::UserId,
@@ -668,58 +637,51 @@ void KeyMgmt::revokeUserId()
     const bool done = mCtx->revokeUserId(key.fpr, dialog.chosen(),
                                          GpgME::GpgContext::UserIdRevocationReason(dialog.reason()),
                                          dialog.comment(), &reason);
-    reportKeyChange(done, title, reason, tr("User ID revoked"));
+    reportChange(target.title, done, tr("User ID revoked"), tr("The key was not changed."), reason);
 }
 
-void KeyMgmt::setPrimaryUserId()
+void KeyMgmt::setPrimaryUserId(const Target &target)
 {
-    const QString title = tr("Set as Primary User ID");
-    const GpgKeyDetails key = selectedOwnKey(mCtx, mKeyList, this, title);
-    if (key.isNull())
-        return;
+    const GpgKeyDetails &key = target.key;
     const QList<QPair<QByteArray, QString>> choices = validUserIds(key, false);
     if (choices.isEmpty()) {
-        reportKeyChange(false, title, tr("%1 has no other valid user ID.").arg(keyShown(key)), QString());
+        reportChange(target.title, false, QString(), tr("The key was not changed."),
+                     tr("%1 has no other valid user ID.").arg(keyShown(key)));
         return;
     }
-    UserIdChoiceDialog dialog(title, tr("Which user ID is %1 to be shown with?").arg(keyShown(key)),
+    UserIdChoiceDialog dialog(target.title, tr("Which user ID is %1 to be shown with?").arg(keyShown(key)),
                               choices, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     QString reason;
     const bool done = mCtx->setPrimaryUserId(key.fpr, dialog.chosen(), &reason);
-    reportKeyChange(done, title, reason, tr("Primary user ID changed"));
+    reportChange(target.title, done, tr("Primary user ID changed"), tr("The key was not changed."), reason);
 }
 
-void KeyMgmt::addSubkey()
+void KeyMgmt::addSubkey(const Target &target)
 {
-    const QString title = tr("Add Subkey");
-    const GpgKeyDetails key = selectedOwnKey(mCtx, mKeyList, this, title);
-    if (key.isNull())
-        return;
-    AddSubkeyDialog dialog(keyShown(key), this);
+    AddSubkeyDialog dialog(keyShown(target.key), this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     QString reason;
-    const bool done = mCtx->addSubkey(key.fpr, dialog.algorithm(),
-                                      dialog.usage(), dialog.expires(), &reason);
-    reportKeyChange(done, title, reason, tr("Subkey added"));
+    const bool done =
+        mCtx->addSubkey(target.key.fpr, dialog.algorithm(), dialog.usage(), dialog.expires(), &reason);
+    reportChange(target.title, done, tr("Subkey added"), tr("The key was not changed."), reason);
 }
 
-void KeyMgmt::changeSubkeyExpiry()
+void KeyMgmt::changeSubkeyExpiry(const Target &target)
 {
-    const QString title = tr("Change Subkey Expiration Date");
-    const GpgKeyDetails key = selectedOwnKey(mCtx, mKeyList, this, title);
-    if (key.isNull())
-        return;
+    const GpgKeyDetails &key = target.key;
     const QList<QPair<QByteArray, QString>> choices = SubkeyCare::choices(key);
     if (choices.isEmpty()) {
-        reportKeyChange(false, title, tr("%1 has no subkey that could be changed.").arg(keyShown(key)), QString());
+        reportChange(target.title, false, QString(), tr("The key was not changed."),
+                     tr("%1 has no subkey that could be changed.").arg(keyShown(key)));
         return;
     }
     QByteArray chosen = choices.first().first;
     if (choices.size() > 1) {
-        UserIdChoiceDialog dialog(title, tr("Which subkey of %1 is to expire on another date?").arg(keyShown(key)),
+        UserIdChoiceDialog dialog(target.title,
+                                  tr("Which subkey of %1 is to expire on another date?").arg(keyShown(key)),
                                   choices, this);
         if (dialog.exec() != QDialog::Accepted)
             return;
@@ -730,15 +692,13 @@ void KeyMgmt::changeSubkeyExpiry()
         report(done);
 }
 
-void KeyMgmt::revokeSubkey()
+void KeyMgmt::revokeSubkey(const Target &target)
 {
-    const QString title = tr("Revoke Subkey");
-    const GpgKeyDetails key = selectedOwnKey(mCtx, mKeyList, this, title);
-    if (key.isNull())
-        return;
+    const GpgKeyDetails &key = target.key;
     const QList<QPair<QByteArray, QString>> choices = SubkeyCare::choices(key);
     if (choices.isEmpty()) {
-        reportKeyChange(false, title, tr("%1 has no subkey that could be revoked.").arg(keyShown(key)), QString());
+        reportChange(target.title, false, QString(), tr("The key was not changed."),
+                     tr("%1 has no subkey that could be revoked.").arg(keyShown(key)));
         return;
     }
     const QString done = SubkeyCare::revoke(mCtx, key, choices, this);

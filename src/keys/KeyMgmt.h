@@ -2,8 +2,11 @@
 
 #include <QByteArray>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QPointer>
 #include <QStringList>
+
+#include "records/GpgKeyDetails.h"
 
 class QAction;
 class QCloseEvent;
@@ -11,8 +14,6 @@ class QMenu;
 class QToolBar;
 class KeyCertifyActions;
 class KeyList;
-class GpgKey;
-struct GpgKeyDetails;
 
 namespace GpgME {
 class GpgContext;
@@ -26,6 +27,12 @@ class GpgContext;
 // 20 seconds: the file written and whose key went into it, how many keys were deleted, the
 // import's counts. The same text goes out by statusBarChanged(), for the main window, whose
 // menu starts the imports too while this window may be hidden.
+//
+// Its actions come from one table (see KeyMgmt.cpp): texts, icon, shortcut, the keys each works
+// on (checked, selected or none) and what it needs of the one selected key (own, not revoked,
+// with a subkey), and its command. The enabling follows from what each needs; the table's
+// pop-up menu offers those that work on the selected keys. A failure the user must act on is
+// told in words in a box over this window, done changes in the status bar (reportChange).
 class KeyMgmt : public QMainWindow
 {
     Q_OBJECT
@@ -56,29 +63,19 @@ public slots:
     void importKeyFromClipboard();
     void importKeyFromKeyServer();
     void importKeys(QByteArray inBuffer);
-    void exportKeyToFile();
-    void exportKeyToClipboard();
-    void deleteSelectedKeys();
-    void deleteCheckedKeys();
     void generateKeyDialog();
-    void showKeyDetails();
-    // Care of the one selected key: its expiry and passphrase (own keys), its owner trust.
-    void changeExpiry();
-    void changePassphrase();
-    void setOwnerTrust();
+    // The commands on the checked or the selected keys, as their actions run them.
+    void exportKeyToFile() { run(exportKeyToFileAct); }
+    void exportKeyToClipboard() { run(exportKeyToClipboardAct); }
+    void deleteSelectedKeys() { run(deleteSelectedKeysAct); }
+    void deleteCheckedKeys() { run(deleteCheckedKeysAct); }
+    void showKeyDetails() { run(showKeyDetailsAct); }
 
-    // User ids and subkeys of the first selected key, which must be one of the user's own (its
-    // secret part in the keyring; another is refused with a message). Each asks with its
-    // dialog, runs the context's operation and shows gpg's words when the change did not
-    // happen; done, it says so in the status bar.
-    void addUserId();
-    void revokeUserId();
-    void setPrimaryUserId();
-    void addSubkey();
-    // A subkey of the first selected own key, chosen when it has several: its own expiration
-    // date, its revocation with a reason (SubkeyCare).
-    void changeSubkeyExpiry();
-    void revokeSubkey();
+public:
+    // Runs the command of ACTION, one of this window's actions, as its trigger does, also while
+    // the action is disabled: a key it needs and the table's selection lacks is told in a
+    // message box (titled as the command), and nothing is done.
+    void run(QAction *action);
 
 signals:
     void statusBarChanged(QString text);
@@ -87,10 +84,49 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // What an action works on: the keys the user checked or selected in the table, or none.
+    enum class Keys { None, Selected, Checked };
+    // What the one selected key must be for an action that needs it; the action is enabled
+    // only while the selection is such a key, and refused with a message when run without.
+    enum Need : unsigned {
+        Anything = 0,
+        OneKey = 1,            // exactly one key selected, which the keyring holds
+        OwnKey = 2 | OneKey,   // ... with its secret part in the keyring
+        NotRevoked = 4 | OneKey,
+        WithSubkey = 8 | OneKey,  // ... with a subkey besides the primary key
+    };
+    // What a command is given: the ids of its keys (in the table's order) and, for one that
+    // needs a key, that key listed afresh; TITLE titles its boxes.
+    struct Target {
+        QStringList ids;
+        GpgKeyDetails key;
+        QString title;
+    };
+    struct ActionSpec;
+    static const ActionSpec kActions[];
+    const ActionSpec *specOf(const QAction *action) const;
+    // Gives the command the keys it works on, after checking that the one key it needs is
+    // selected and is what it needs.
+    void run(const ActionSpec &spec);
+    // What is known of the one selected key: from the key cache for the enabling, from a fresh
+    // listing for a command.
+    struct KeyFacts {
+        bool found = false;
+        bool own = false;
+        bool revoked = false;
+        bool withSubkey = false;
+    };
+    // What the key in FACTS lacks of NEED, in words; empty when it has all of it.
+    static QString lacking(unsigned need, const KeyFacts &facts);
+    // Enables each action that needs a key while the selection is such a key.
+    void updateActions();
+
     void createActions();
     void createMenus();
     void createToolBars();
-    void deleteKeysWithWarning(QStringList *uidList);
+
+    void exportKeys(const Target &target, bool toFile);
+    void deleteKeys(const Target &target);
     // The warning that lists the keys IDS before they are deleted; true for Yes.
     bool confirmDeletion(const QStringList &ids);
     // The question before a key with its secret part is deleted: names it as one of the user's
@@ -99,17 +135,30 @@ private:
     bool confirmOwnKeyDeletion(const GpgKeyDetails &key);
     // The status text after a private key export from a details dialog, when one was written.
     void reportPrivateKeyExport(const QString &keyId, const QString &path);
-    // The care actions are enabled for one selected key (an own one for expiry and passphrase,
-    // not revoked for expiry).
-    void updateKeyCareActions();
-    // The one selected key; false (and nothing shown) when not exactly one row is selected.
-    bool selectedKey(GpgKey *key) const;
-    // A failed care action: WHAT was not done, with the engine's REASON.
-    void showKeyCareFailure(const QString &title, const QString &what, const QString &reason);
-    // The end of a user id or subkey operation: the status text when DONE; otherwise REASON in
-    // a message box titled TITLE, unless it is empty (the user cancelled). A reason that comes
-    // with DONE is shown as a warning.
-    void reportKeyChange(bool done, const QString &title, const QString &reason, const QString &doneText);
+
+    // Care of the one selected key: its expiry and passphrase (own keys), its owner trust.
+    void changeExpiry(const Target &target);
+    void changePassphrase(const Target &target);
+    void setOwnerTrust(const Target &target);
+    // User ids and subkeys of the selected own key. Each asks with its dialog and runs the
+    // context's operation.
+    void addUserId(const Target &target);
+    void revokeUserId(const Target &target);
+    void setPrimaryUserId(const Target &target);
+    void addSubkey(const Target &target);
+    // A subkey of the selected own key, chosen when it has several: its own expiration date,
+    // its revocation with a reason (SubkeyCare).
+    void changeSubkeyExpiry(const Target &target);
+    void revokeSubkey(const Target &target);
+
+    // A message box over this window, its text shown as written.
+    void tell(QMessageBox::Icon icon, const QString &title, const QString &text);
+    // The end of a change of a key: when DONE, DONETEXT in the status bar. A REASON (the
+    // engine's words) is shown in a box titled TITLE: a warning beside DONE, else a failure
+    // under NOTDONE, which says what was not done. Neither DONE nor a REASON: the user
+    // cancelled, and nothing is shown.
+    void reportChange(const QString &title, bool done, const QString &doneText, const QString &notDone,
+                      const QString &reason);
 
     GpgME::GpgContext *mCtx;
     KeyList *mKeyList;
@@ -117,6 +166,8 @@ private:
     QMenu *keyMenu = nullptr;
     QMenu *importKeyMenu = nullptr;
     QToolBar *keyToolBar = nullptr;
+    QAction *closeAct = nullptr;
+    QAction *quitAct = nullptr;
     QAction *importKeyFromFileAct = nullptr;
     QAction *importKeyFromClipboardAct = nullptr;
     QAction *importKeyFromKeyServerAct = nullptr;
@@ -125,8 +176,6 @@ private:
     QAction *deleteSelectedKeysAct = nullptr;
     QAction *deleteCheckedKeysAct = nullptr;
     QAction *generateKeyDialogAct = nullptr;
-    QAction *quitAct = nullptr;
-    QAction *closeAct = nullptr;
     QAction *showKeyDetailsAct = nullptr;
     QAction *changeExpiryAct = nullptr;
     QAction *changePassphraseAct = nullptr;

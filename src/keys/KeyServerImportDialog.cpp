@@ -596,4 +596,5 @@ void KeyServerImportDialog::importKeys(QByteArray inBuffer, const QList<GpgKeySt
         if (state.found)
             changes << keyChanges(state, mCtx->keyState(state.fpr));
     KeyImportDetailDialog report(mCtx, result, this, changes);
+    report.exec();
 }

@@ -459,7 +459,6 @@ SettingsDialog::SettingsDialog(QWidget *parent, const GpgKeyList &ownKeys) : QDi
     mainLayout->addWidget(buttonBox);
 
     setWindowTitle(tr("Settings"));
-    exec();
 }
 
 void SettingsDialog::accept()

@@ -137,9 +137,9 @@ private:
     QCheckBox *steganoCheckBox;
 };
 
-// The user's settings on five tabs. The dialog runs modally inside its constructor; OK stores
-// every tab, Cancel (Escape, the close button) stores nothing. The caller re-reads the store
-// afterwards and does not look at the result.
+// The user's settings on five tabs, run by its caller (exec()): OK stores every tab, Cancel
+// (Escape, the close button) stores nothing. The caller re-reads the store afterwards and does
+// not look at the result.
 class SettingsDialog : public QDialog
 {
     Q_OBJECT

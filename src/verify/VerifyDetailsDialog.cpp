@@ -20,7 +20,6 @@ VerifyDetailsDialog::VerifyDetailsDialog(QWidget *parent, GpgME::GpgContext *ctx
     connect(context, &GpgME::GpgContext::keyDBChanged, this, &VerifyDetailsDialog::refresh);
     dialogLayout->addWidget(contentWidget);
     refresh();
-    exec();
 }
 
 void VerifyDetailsDialog::refresh()

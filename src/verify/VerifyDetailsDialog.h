@@ -15,8 +15,7 @@ class GpgContext;
 // The detailed verification of a page's text: under a line with the signing date, one box per
 // signature with the signer's name, e-mail, fingerprint and status; on a page of several
 // clear-signed blocks, each block's boxes under a line with its number and signing time, so
-// that the dialog says what the bar says. Runs modally inside its
-// constructor; the content is rebuilt whenever the keyring changes, so that a key imported
+// that the dialog says what the bar says. Run by its caller (exec()); the content is rebuilt whenever the keyring changes, so that a key imported
 // from a box shows up at once.
 class VerifyDetailsDialog : public QDialog
 {

@@ -109,4 +109,5 @@ void VerifyNotification::importFromKeyserver()
 void VerifyNotification::showVerifyDetails()
 {
     VerifyDetailsDialog dialog(this, context, keyList, textEditor, mSource);
+    dialog.exec();
 }

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,7 +12,7 @@
 #include <QSettings>
 #include <QVBoxLayout>
 
-#include "app/Startup.h"
+#include "base/Restart.h"
 #include "base/SettingsKeys.h"
 #include "editor/TextEdit.h"
 #include "keys/KeyGenDialog.h"
@@ -77,7 +76,7 @@ bool Wizard::restartProgram(QWidget *from)
     auto *edit = window->findChild<TextEdit *>();
     if (edit && !edit->maybeSaveAnyTab())
         return false;
-    QCoreApplication::exit(Startup::RestartCode);
+    Restart::request();
     return true;
 }
 

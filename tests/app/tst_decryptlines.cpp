@@ -13,11 +13,13 @@
 #include "base/SettingsKeys.h"
 #include "DialogAnswerer.h"
 #include "editor/TextEdit.h"
+#include "editor/TextLines.h"
 #include "Fixtures.h"
 #include "gpg/GpgContext.h"
 #include "mime/Attachments.h"
 #include "mime/AttachmentTableModel.h"
 #include "TestAppDir.h"
+#include "WindowAccess.h"
 
 using GpgME::GpgContext;
 
@@ -25,21 +27,12 @@ namespace {
 
 constexpr qsizetype cap = GpgContext::maxDecryptedTextLines;
 
-QByteArray repeated(const QByteArray &piece, qsizetype count)
-{
-    QByteArray bytes;
-    bytes.reserve(piece.size() * count);
-    for (qsizetype i = 0; i < count; ++i)
-        bytes += piece;
-    return bytes;
-}
-
 // A multipart message of a short text part and `parts` parts without header or body: 3 x parts
 // + 7 lines.
 QByteArray emptyPartsMessage(qsizetype parts)
 {
     return "Content-Type: multipart/mixed; boundary=\"b\"\n\n--b\nContent-Type: text/plain\n\nkept\n"
-           + repeated("--b\n\n\n", parts) + "--b--\n";
+           + QByteArray("--b\n\n\n").repeated(parts) + "--b--\n";
 }
 
 // A multipart message of a short text part and a base64 attachment of `lines` lines.
@@ -48,7 +41,7 @@ QByteArray longAttachmentMessage(qsizetype lines)
     return "Content-Type: multipart/mixed; boundary=\"b\"\n\n--b\nContent-Type: text/plain\n\n"
            "the text\n--b\nContent-Type: application/octet-stream; name=\"data.bin\"\n"
            "Content-Transfer-Encoding: base64\n\n"
-           + repeated("AAAA\n", lines) + "--b--\n";
+           + QByteArray("AAAA\n").repeated(lines) + "--b--\n";
 }
 
 // A single quoted-printable text whose body decodes to `lines` line breaks: lines + 4 lines
@@ -56,7 +49,7 @@ QByteArray longAttachmentMessage(qsizetype lines)
 QByteArray quotedPrintableBreaks(qsizetype lines)
 {
     return "Content-Type: text/plain\nContent-Transfer-Encoding: quoted-printable\n\n"
-           + repeated("=0A", lines) + "\n";
+           + QByteArray("=0A").repeated(lines) + "\n";
 }
 
 struct Fixture {
@@ -77,8 +70,6 @@ struct Fixture {
 
     TestAppDir dir;
 };
-
-QString page(MainWindow &w) { return TextEdit::documentText(w.editor()->curTextPage()); }
 
 int attachmentRows(MainWindow &w)
 {
@@ -116,18 +107,18 @@ private slots:
     void lineCount()
     {
         QFETCH(QString, text);
-        QTEST(TextEdit::lineCount(text), "lines");
+        QTEST(TextLines::count(text), "lines");
     }
 
     void tooManyLinesAreRefused_data()
     {
         QTest::addColumn<QByteArray>("plain");
         QTest::addColumn<qsizetype>("lines");
-        QTest::newRow("short lines") << repeated("x\n", cap + 1) << cap + 1;
-        QTest::newRow("empty lines, last one open") << repeated("\n", cap) + "x" << cap + 1;
-        QTest::newRow("carriage returns") << repeated("\r", cap + 1) << cap + 1;
+        QTest::newRow("short lines") << QByteArray("x\n").repeated(cap + 1) << cap + 1;
+        QTest::newRow("empty lines, last one open") << QByteArray("\n").repeated(cap) + "x" << cap + 1;
+        QTest::newRow("carriage returns") << QByteArray("\r").repeated(cap + 1) << cap + 1;
         QTest::newRow("paragraph separators")
-            << repeated(QString(QChar::ParagraphSeparator).toUtf8(), cap + 1) << cap + 1;
+            << QByteArray(QString(QChar::ParagraphSeparator).toUtf8()).repeated(cap + 1) << cap + 1;
         // Too many parts to be split: the whole message would be shown.
         QTest::newRow("MIME parts, not split") << emptyPartsMessage(cap / 3 + 1)
                                                 << 3 * (cap / 3 + 1) + 7;
@@ -167,7 +158,7 @@ private slots:
     {
         QTest::addColumn<QByteArray>("plain");
         QTest::addColumn<QString>("shown");
-        const QByteArray lines = repeated("x\n", cap);
+        const QByteArray lines = QByteArray("x\n").repeated(cap);
         QTest::newRow("short lines") << lines << QString::fromLatin1(lines);
         QTest::newRow("quoted-printable breaks")
             << quotedPrintableBreaks(cap - 4) << QString(cap - 3, '\n');
@@ -186,7 +177,7 @@ private slots:
         w.findChild<QAction *>("decryptAct")->trigger();
         QCOMPARE(answers.seen().size(), 0);
         QCOMPARE(page(w), shown);
-        QVERIFY(TextEdit::lineCount(page(w)) <= cap);
+        QVERIFY(TextLines::count(page(w)) <= cap);
         QCOMPARE(attachmentRows(w), shown == "the text" ? 1 : 0);
 
         // The decrypted text replaced the message as one undoable edit, and the page is laid

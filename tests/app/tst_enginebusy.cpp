@@ -22,6 +22,7 @@
 #include "editor/TextEdit.h"
 #include "gpg/GpgContext.h"
 #include "verify/VerifyNotification.h"
+#include "WindowAccess.h"
 
 using GpgME::GpgContext;
 
@@ -76,19 +77,7 @@ struct SlowFixture {
     TestAppDir dir;
 };
 
-void setPage(MainWindow &w, const QString &text) { w.editor()->fillTextEditWithText(text); }
-QString page(MainWindow &w) { return TextEdit::documentText(w.editor()->curTextPage()); }
 void decrypt(MainWindow &w) { w.findChild<QAction *>("decryptAct")->trigger(); }
-
-void pressOk(QWidget *dialog)
-{
-    auto *box = qobject_cast<QMessageBox *>(dialog);
-    QAbstractButton *ok = box ? box->button(QMessageBox::Ok) : nullptr;
-    if (ok)
-        ok->click();
-    else if (auto *other = qobject_cast<QDialog *>(dialog))
-        other->reject();
-}
 
 const QString decrypting = "Decrypting...";
 
@@ -134,7 +123,7 @@ private slots:
         if (!errorTitle.isEmpty())
             answers.then([&](QWidget *dialog) {
                 atTheBox = lookOf(w);
-                pressOk(dialog);
+                DialogAnswerer::clickMessageBox(dialog, QMessageBox::Ok);
             });
         LookRecorder looks(w);
         decrypt(w);
@@ -213,7 +202,7 @@ private slots:
         DialogAnswerer answers;
         if (closeTab) {
             answers.press(QMessageBox::Discard);  // the page's text was never saved
-            answers.then(pressOk);                // the result is not shown
+            answers.press(QMessageBox::Ok);                // the result is not shown
         }
         QTimer::singleShot(400, &w, [&]() {
             if (closeTab)

@@ -10,12 +10,6 @@
 
 namespace {
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
-}
-
 bool copyProgram(const QString &name, const QString &to)
 {
     return QFile::copy(QStandardPaths::findExecutable(name), to)
@@ -83,7 +77,7 @@ private slots:
         TestAppDir::writeFile(appDir + "/bin/gpgconf.ctl", "rootdir=/media/elsewhere\n");
 
         QVERIFY(EngineRoot::pointAtAppDir());
-        QCOMPARE(readFile(appDir + "/bin/gpgconf.ctl"), "rootdir=" + QFile::encodeName(appDir) + "\n");
+        QCOMPARE(TestAppDir::readFile(appDir + "/bin/gpgconf.ctl"), "rootdir=" + QFile::encodeName(appDir) + "\n");
         const QDateTime written = QFileInfo(appDir + "/bin/gpgconf.ctl").lastModified();
         QVERIFY(EngineRoot::pointAtAppDir());
         QCOMPARE(QFileInfo(appDir + "/bin/gpgconf.ctl").lastModified(), written);

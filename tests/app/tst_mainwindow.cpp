@@ -29,6 +29,7 @@
 #include "Fixtures.h"
 #include "gpg/GpgConstants.h"
 #include "gpg/GpgContext.h"
+#include "GpgCommandLine.h"
 #include "keys/KeyMgmt.h"
 #include "KeyTableAccess.h"
 #include "PacketData.h"
@@ -36,6 +37,7 @@
 #include "TestAppDir.h"
 #include "UrlCatcher.h"
 #include "verify/VerifyNotification.h"
+#include "WindowAccess.h"
 #include "wizard/Wizard.h"
 #include "../verify/VerifyTestUtil.h"
 
@@ -55,35 +57,6 @@ struct Fixture {
     }
     TestAppDir dir;
 };
-
-QAction *action(MainWindow &w, const char *name) { return w.findChild<QAction *>(name); }
-
-QStringList entries(const QList<QAction *> &actions)
-{
-    QStringList list;
-    for (QAction *a : actions)
-        list << (a->isSeparator() ? QString("--") : a->menu() ? a->menu()->title() : a->text());
-    return list;
-}
-
-QStringList menuTitles(MainWindow &w) { return entries(w.menuBar()->actions()); }
-
-QMenu *menu(MainWindow &w, const QString &title)
-{
-    for (QAction *a : w.menuBar()->actions())
-        if (a->menu() && a->menu()->title() == title)
-            return a->menu();
-    return nullptr;
-}
-
-void setPage(MainWindow &w, const QString &text) { w.editor()->fillTextEditWithText(text); }
-QString page(MainWindow &w) { return TextEdit::documentText(w.editor()->curTextPage()); }
-
-// Decrypts with the engine's command line on the fixture keyring: the judge of what we encrypted.
-QByteArray gpgDecrypt(const TestAppDir &dir, const QByteArray &message, const QString &passphrase)
-{
-    return dir.gpg({"--pinentry-mode", "loopback", "--passphrase", passphrase, "--decrypt"}, message);
-}
 
 const QStringList kTabActions{"printAct", "saveAct", "saveAsAct", "quoteAct", "cutAct", "copyAct",
                               "pasteAct", "closeTabAct", "selectallAct", "verifyAct", "signAct",
@@ -164,24 +137,24 @@ private slots:
         Fixture f;
         MainWindow w;
         QCOMPARE(menuTitles(w), QStringList({"&File", "&Edit", "&Crypt", "&Keys", "&View", "&Help"}));
-        QCOMPARE(entries(menu(w, "&File")->actions()),
+        QCOMPARE(menuEntries(menu(w, "&File")->actions()),
                  QStringList({"&New", "&Open...", "--", "&Save", "Save &As...", "--", "&Print...", "--",
                               "&Close", "&Quit"}));
-        QCOMPARE(entries(menu(w, "&Edit")->actions()),
+        QCOMPARE(menuEntries(menu(w, "&Edit")->actions()),
                  QStringList({"&Undo", "&Redo", "--", "Zoom In", "Zoom Out", "--", "&Copy", "Cu&t",
                               "&Paste", "Select &All", "&Quote", "Remove &spacing", "--", "Se&ttings..."}));
-        QCOMPARE(entries(menu(w, "&Crypt")->actions()),
+        QCOMPARE(menuEntries(menu(w, "&Crypt")->actions()),
                  QStringList({"&Encrypt", "Sign && &Encrypt", "&Decrypt", "--", "&Sign", "&Verify", "--",
                               "&Encrypt File...", "&Decrypt File...", "&Sign File...", "&Verify File..."}));
-        QCOMPARE(entries(menu(w, "&Keys")->actions()), QStringList({"&Import Key From", "Manage &keys"}));
+        QCOMPARE(menuEntries(menu(w, "&Keys")->actions()), QStringList({"&Import Key From", "Manage &keys"}));
         QMenu *import = menu(w, "&Keys")->actions().first()->menu();
-        QCOMPARE(entries(import->actions()), QStringList({"&File...", "&Editor", "&Clipboard", "&Keyserver..."}));
-        QCOMPARE(entries(menu(w, "&Help")->actions()),
+        QCOMPARE(menuEntries(import->actions()), QStringList({"&File...", "&Editor", "&Clipboard", "&Keyserver..."}));
+        QCOMPARE(menuEntries(menu(w, "&Help")->actions()),
                  QStringList({"Integrated Help", "Open &Wizard...", "--", "Online &Tutorials",
                               "Translate sealpad", "--", "&About"}));
         // PGP/MIME is split unless the user turned it off, so the attachments dock is there
         // (hidden until a page has attachments).
-        QCOMPARE(entries(menu(w, "&View")->actions()),
+        QCOMPARE(menuEntries(menu(w, "&View")->actions()),
                  QStringList({"File", "Crypt", "Key", "Edit", "Special edit", "Encrypt for:",
                               "Attached files:"}));
 
@@ -196,7 +169,7 @@ private slots:
         QCOMPARE(bars, QStringList({"fileToolBar:hidden", "cryptToolBar", "keyToolBar", "editToolBar",
                                     "specialEditToolBar"}));
         auto *crypt = w.findChild<QToolBar *>("cryptToolBar");
-        QCOMPARE(entries(crypt->actions()).mid(0, 5),
+        QCOMPARE(menuEntries(crypt->actions()).mid(0, 5),
                  QStringList({"&Encrypt", "Sign && &Encrypt", "&Decrypt", "&Sign", "&Verify"}));
         QList<QToolButton *> buttons;
         for (QToolBar *bar : w.findChildren<QToolBar *>(QString(), Qt::FindDirectChildrenOnly))
@@ -231,7 +204,7 @@ private slots:
         MainWindow w;
         QCOMPARE(menuTitles(w),
                  QStringList({"&File", "&Edit", "&Crypt", "&Keys", "&Steganography", "&View", "&Help"}));
-        QCOMPARE(entries(menu(w, "&Steganography")->actions()),
+        QCOMPARE(menuEntries(menu(w, "&Steganography")->actions()),
                  QStringList({"Remove PGP Header", "Add PGP Header"}));
     }
 
@@ -364,7 +337,9 @@ private slots:
         action(w, "encryptAct")->trigger();
         const QString encrypted = page(w);
         QVERIFY(encrypted.startsWith(GpgConstants::PGP_CRYPT_BEGIN));
-        QCOMPARE(gpgDecrypt(f.dir, encrypted.toLatin1(), Fixtures::alicePassphrase), text.toUtf8());
+        QByteArray decrypted;
+        decryptsWith(f.dir, encrypted.toLatin1(), Fixtures::alicePassphrase, &decrypted);
+        QCOMPARE(decrypted, text.toUtf8());
         QVERIFY(w.editor()->tabWidget()->tabText(0).startsWith("* "));
 
         // Bob's key is unprotected; alice's asks for the passphrase.

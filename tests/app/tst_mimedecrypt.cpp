@@ -31,6 +31,7 @@
 #include "mime/MimeContent.h"
 #include "TestAppDir.h"
 #include "UrlCatcher.h"
+#include "WindowAccess.h"
 
 namespace {
 
@@ -188,8 +189,6 @@ void decryptInWindow(MainWindow &w, const QByteArray &armoured)
     w.findChild<QAction *>("decryptAct")->trigger();
 }
 
-QString page(MainWindow &w) { return TextEdit::documentText(w.editor()->curTextPage()); }
-
 // The texts of the page's notes about a message that was not split (a closed note is gone).
 QStringList mimeNotes(MainWindow &w)
 {
@@ -207,12 +206,6 @@ QLabel *statusIcon(MainWindow &w)
         if (!label->pixmap().isNull())
             return label;
     return nullptr;
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QDockWidget *attachmentDock(MainWindow &w) { return w.findChild<QDockWidget *>("AttachmentDock"); }
@@ -329,7 +322,7 @@ void TestMimeDecrypt::openedAttachmentsAreSignalled()
     attachments->view()->selectRow(2);
     attachments->openFileAction()->trigger();
     const QString folder = AppPaths::attachmentsDir();
-    QCOMPARE(readFile(folder + "x"), QByteArray("climbing\n"));
+    QCOMPARE(TestAppDir::readFile(folder + "x"), QByteArray("climbing\n"));
     QVERIFY(!QFile::exists(f.dir.file("../x")));
     QVERIFY(!QFile::exists(f.dir.file("x")));
     QCOMPARE(catcher.opened, QList<QUrl>{QUrl::fromLocalFile(folder + "x")});
@@ -341,8 +334,8 @@ void TestMimeDecrypt::openedAttachmentsAreSignalled()
     attachments->openFileAction()->trigger();
     attachments->view()->selectRow(1);
     attachments->openFileAction()->trigger();
-    QCOMPARE(readFile(folder + "picture.png"), pngBytes());
-    QCOMPARE(readFile(folder + "report.pdf"), pdfBytes);
+    QCOMPARE(TestAppDir::readFile(folder + "picture.png"), pngBytes());
+    QCOMPARE(TestAppDir::readFile(folder + "report.pdf"), pdfBytes);
     QCOMPARE(catcher.opened.size(), 3);
     QMetaObject::invokeMethod(&w, "checkAttachmentFolder");
     QCOMPARE(icon->statusTip(), QString("There are 3 unencrypted files in the attachments folder."));
@@ -366,7 +359,7 @@ void TestMimeDecrypt::dottedNameIsSignalled()
     attachments->openFileAction()->trigger();
 
     const QString folder = AppPaths::attachmentsDir();
-    QCOMPARE(readFile(folder + "salary-2026.pdf"), pdfBytes);
+    QCOMPARE(TestAppDir::readFile(folder + "salary-2026.pdf"), pdfBytes);
     QCOMPARE(catcher.opened, QList<QUrl>{QUrl::fromLocalFile(folder + "salary-2026.pdf")});
     QMetaObject::invokeMethod(&w, "checkAttachmentFolder");
     QLabel *icon = statusIcon(w);

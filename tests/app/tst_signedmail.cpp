@@ -32,6 +32,7 @@
 #include "ScreenPixels.h"
 #include "TestAppDir.h"
 #include "verify/VerifyNotification.h"
+#include "WindowAccess.h"
 
 using namespace VerifyTest;
 
@@ -58,10 +59,6 @@ struct Keyring {
     TestAppDir dir;
 };
 
-QAction *action(MainWindow &w, const char *name) { return w.findChild<QAction *>(name); }
-void setPage(MainWindow &w, const QString &text) { w.editor()->fillTextEditWithText(text); }
-QString page(MainWindow &w) { return TextEdit::documentText(w.editor()->curTextPage()); }
-
 QList<VerifyNotification *> bars(MainWindow &w)
 {
     return w.editor()->curPage()->findChildren<VerifyNotification *>();
@@ -72,15 +69,6 @@ QString barText(VerifyNotification *bar) { return bar->findChild<QLabel *>("veri
 QString barColour(VerifyNotification *bar)
 {
     return ScreenPixels::commonest(ScreenPixels::of(bar));
-}
-
-QStringList menuEntries(VerifyNotification *bar)
-{
-    QStringList entries;
-    for (QAction *a : bar->findChild<QPushButton *>("detailsButton")->menu()->actions())
-        if (a->isVisible())
-            entries << a->text();
-    return entries;
 }
 
 // A message for bob made by gpg's command line on the keyring (`options` sign, encrypt).
@@ -448,7 +436,8 @@ private slots:
                 dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
             })
             .press(QMessageBox::Ok);
-        FileEncryptionDialog(&ctx, {Fixtures::carolId}, nullptr, FileEncryptionDialog::ActionEncrypt);
+        FileEncryptionDialog dialog(&ctx, {Fixtures::carolId}, nullptr, FileEncryptionDialog::ActionEncrypt);
+        dialog.exec();
         QCOMPARE(answers.titles(), (QStringList{"Encrypt File", "Done"}));
         QFile file(cipher);
         QVERIFY(file.open(QIODevice::ReadOnly));

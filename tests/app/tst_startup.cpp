@@ -8,6 +8,7 @@
 
 #include "app/MainWindow.h"
 #include "app/Startup.h"
+#include "base/Restart.h"
 #include "base/SettingsKeys.h"
 #include "DialogAnswerer.h"
 #include "TestAppDir.h"
@@ -144,7 +145,7 @@ private slots:
             if (pass == 1) {
                 QSettings settings;
                 Settings::lang.write(settings, "zz_ZZ");
-                qApp->exit(Startup::RestartCode);
+                Restart::request();
             } else {
                 qApp->exit(0);
             }

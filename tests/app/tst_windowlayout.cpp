@@ -29,16 +29,11 @@
 #include "gpg/GpgContext.h"
 #include "keys/KeyList.h"
 #include "keys/KeyMgmt.h"
+#include "WindowAccess.h"
 
 namespace {
 
 const char kChildArgument[] = "--first-window";
-
-void noWizard()
-{
-    QSettings settings;
-    Settings::showWizard.write(settings, false);
-}
 
 QDockWidget *encryptDock(MainWindow &w) { return w.findChild<QDockWidget *>("EncryptDock"); }
 
@@ -197,6 +192,7 @@ private slots:
             qobject_cast<QDialog *>(dialog)->reject();
         });
         FileEncryptionDialog dialog(&ctx, {}, nullptr, FileEncryptionDialog::DialogAction(action));
+        dialog.exec();
         QCOMPARE(answers.unexpected(), 0);
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(", ")));
     }

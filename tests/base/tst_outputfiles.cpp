@@ -36,14 +36,6 @@ using Dialog = FileEncryptionDialog;
 
 namespace {
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<missing>");
-    return file.readAll();
-}
-
 // What stands at PATH, seen with lstat: "absent", "link to TARGET, uid N", "file 0MODE".
 QString whatIsAt(const QString &path)
 {
@@ -70,11 +62,6 @@ int newFileMode()
     const mode_t mask = ::umask(022);
     ::umask(mask);
     return 0666 & ~int(mask);
-}
-
-QAbstractButton *okButton(QWidget *dialog)
-{
-    return dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
 }
 
 // One run of a writer: what its dialogs are answered with, and what they showed.
@@ -110,10 +97,10 @@ struct Run {
             QPointer<QWidget> dialog = w;
             idle.setInterval(20);
             QObject::connect(&idle, &QTimer::timeout, [dialog] {
-                if (dialog && QApplication::activeModalWidget() == dialog && okButton(dialog)->isEnabled())
+                if (dialog && QApplication::activeModalWidget() == dialog && DialogAnswerer::boxButton(dialog, QDialogButtonBox::Ok)->isEnabled())
                     qobject_cast<QDialog *>(dialog.data())->reject();
             });
-            okButton(w)->click();
+            DialogAnswerer::boxButton(w, QDialogButtonBox::Ok)->click();
             idle.start();
         } else if (auto *dialog = qobject_cast<QDialog *>(w)) {
             dialog->accept();
@@ -165,13 +152,13 @@ QMap<QString, Writer> writers()
                                            kPlain);
                                  return p.shared + "/report.txt";
                              },
-                             [](GpgContext &ctx) { Dialog(&ctx, {}, nullptr, Dialog::ActionDecrypt); }};
+                             [](GpgContext &ctx) { Dialog(&ctx, {}, nullptr, Dialog::ActionDecrypt).exec(); }};
     all["encrypted file"] = {false, "-----BEGIN PGP MESSAGE-----",
                              [](Place &p, Run &run) { return plainInput(p, run) + ".asc"; },
-                             [](GpgContext &ctx) { Dialog(&ctx, {Fixtures::bobId}, nullptr, Dialog::ActionEncrypt); }};
+                             [](GpgContext &ctx) { Dialog(&ctx, {Fixtures::bobId}, nullptr, Dialog::ActionEncrypt).exec(); }};
     all["signature"] = {false, "-----BEGIN PGP SIGNATURE-----",
                         [](Place &p, Run &run) { return plainInput(p, run) + ".sig"; },
-                        [](GpgContext &ctx) { Dialog(&ctx, {Fixtures::bobId}, nullptr, Dialog::ActionSign); }};
+                        [](GpgContext &ctx) { Dialog(&ctx, {Fixtures::bobId}, nullptr, Dialog::ActionSign).exec(); }};
     all["public key"] = {false, "-----BEGIN PGP PUBLIC KEY BLOCK-----",
                          [](Place &p, Run &run) { return run.target = p.shared + "/bob.asc"; },
                          [](GpgContext &ctx) {
@@ -250,7 +237,7 @@ private slots:
 
         // Nothing is written where the link points, and what was there stays.
         if (situation.startsWith("link to a file")) {
-            QCOMPARE(readAll(p.victimFile), victimContent);
+            QCOMPARE(TestAppDir::readFile(p.victimFile), victimContent);
             QCOMPARE(whatIsAt(p.victimFile), fileWithMode(newFileMode()));
         } else {
             QCOMPARE(whatIsAt(p.victimFile), QString("absent"));
@@ -260,7 +247,7 @@ private slots:
             QCOMPARE(whatIsAt(target), linkBefore);
         } else {
             QCOMPARE(whatIsAt(target), fileWithMode(mode));
-            QVERIFY2(readAll(target).startsWith(w.content), readAll(target).left(80).constData());
+            QVERIFY2(TestAppDir::readFile(target).startsWith(w.content), TestAppDir::readFile(target).left(80).constData());
         }
 
         if (situation == "nothing there" || foreign) {
@@ -303,13 +290,13 @@ private slots:
         QCOMPARE(run.questions.size(), 1);
         QVERIFY(run.questions.first().startsWith(link + " is a symbolic link to " + real));
         QCOMPARE(whatIsAt(link), fileWithMode(newFileMode()));
-        QCOMPARE(readAll(link), QByteArray("second words\n"));
-        QCOMPARE(readAll(real), QByteArray("first words\n"));
+        QCOMPARE(TestAppDir::readFile(link), QByteArray("second words\n"));
+        QCOMPARE(TestAppDir::readFile(real), QByteArray("first words\n"));
 
         edit.fillTextEditWithText("third words\n");
         edit.save();
         QCOMPARE(answers.seen().size(), 1);
-        QCOMPARE(readAll(link), QByteArray("third words\n"));
+        QCOMPARE(TestAppDir::readFile(link), QByteArray("third words\n"));
         QCOMPARE(answers.unexpected(), 0);
     }
 };

@@ -12,15 +12,8 @@
 #include <QTextEdit>
 
 #include "DialogAnswerer.h"
+#include "TestAppDir.h"
 #include "editor/TextEdit.h"
-
-inline QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QFile::ReadOnly))
-        return QByteArray("<missing>");
-    return file.readAll();
-}
 
 inline QStringList tabTitles(const TextEdit &edit)
 {

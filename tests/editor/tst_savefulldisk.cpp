@@ -2,10 +2,8 @@
 // and the old file stays as it was (a short write must not hide in the file's buffer).
 #include <QtTest>
 
-#include <csignal>
-#include <sys/resource.h>
-
 #include "DialogAnswerer.h"
+#include "FullDisk.h"
 #include "TestAppDir.h"
 #include "editor/TextEdit.h"
 
@@ -25,14 +23,11 @@ private slots:
 
         DialogAnswerer answers;
         answers.press(QMessageBox::Ok);
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit previous;
-        QCOMPARE(getrlimit(RLIMIT_FSIZE, &previous), 0);
-        rlimit limited = previous;
-        limited.rlim_cur = 1000;
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
-        const bool saved = edit.saveFile(path);
-        setrlimit(RLIMIT_FSIZE, &previous);
+        bool saved = true;
+        {
+            FullDisk full(1000);
+            saved = edit.saveFile(path);
+        }
 
         QVERIFY(!saved);
         QCOMPARE(answers.titles(), QStringList{"File"});

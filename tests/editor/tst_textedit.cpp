@@ -12,11 +12,9 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
-#include <csignal>
-#include <sys/resource.h>
-
 #include "DialogAnswerer.h"
 #include "EditorTestUtil.h"
+#include "FullDisk.h"
 #include "TestAppDir.h"
 #include "editor/EditorPage.h"
 #include "editor/TextEdit.h"
@@ -91,7 +89,7 @@ void TestTextEdit::modifiedPrefixFollowsTheDocument()
     }
     QCOMPARE(currentTitle(edit), QString("letter.txt"));
     QCOMPARE(edit.curPage()->getFilePath(), path);
-    QCOMPARE(readBytes(path), QByteArray("hello"));
+    QCOMPARE(TestAppDir::readFile(path), QByteArray("hello"));
 
     // After saving, the saved state is the one undo returns to.
     typeText(edit, " world");
@@ -105,7 +103,7 @@ void TestTextEdit::modifiedPrefixFollowsTheDocument()
     DialogAnswerer none;
     edit.save();
     QCOMPARE(none.seen().size(), 0);
-    QCOMPARE(readBytes(path), QByteArray("hello!"));
+    QCOMPARE(TestAppDir::readFile(path), QByteArray("hello!"));
     QCOMPARE(currentTitle(edit), QString("letter.txt"));
 }
 
@@ -512,7 +510,7 @@ void TestTextEdit::failedSaveKeepsTheOldFile()
     if (target == "OLD")
         target = old;
     target.replace("DIR", dir.path());
-    const QByteArray before = readBytes(target);
+    const QByteArray before = TestAppDir::readFile(target);
 
     TextEdit edit;
     edit.loadFile(old);
@@ -527,14 +525,8 @@ void TestTextEdit::failedSaveKeepsTheOldFile()
     answers.press(QMessageBox::Ok);
     bool saved = true;
     if (diskFull) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit previous;
-        QCOMPARE(getrlimit(RLIMIT_FSIZE, &previous), 0);
-        rlimit limited = previous;
-        limited.rlim_cur = 16384;
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        FullDisk full(16384);
         saved = edit.saveFile(target);
-        setrlimit(RLIMIT_FSIZE, &previous);
     } else {
         saved = edit.saveFile(target);
     }
@@ -546,8 +538,8 @@ void TestTextEdit::failedSaveKeepsTheOldFile()
     QVERIFY(told.endsWith('.'));
     QVERIFY2(!told.contains("Unknown error"), qPrintable(told));
 
-    QCOMPARE(readBytes(target), before);
-    QCOMPARE(readBytes(old), QByteArray("old text\n"));
+    QCOMPARE(TestAppDir::readFile(target), before);
+    QCOMPARE(TestAppDir::readFile(old), QByteArray("old text\n"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"old.txt"});
     QVERIFY(edit.curTextPage()->document()->isModified());
     QCOMPARE(currentTitle(edit), QString("* old.txt"));
@@ -592,12 +584,12 @@ void TestTextEdit::encodingRoundTrip()
     // Saving the unchanged text gives back the very same bytes.
     TestAppDir::writeFile(path, "overwritten");
     QVERIFY(edit.saveFile(path));
-    QCOMPARE(readBytes(path), bytes);
+    QCOMPARE(TestAppDir::readFile(path), bytes);
 
     openThroughDialog(edit, {path});
     QCOMPARE(edit.tabCount(), 2);
     QVERIFY(edit.saveFile(path));
-    QCOMPARE(readBytes(path), bytes);
+    QCOMPARE(TestAppDir::readFile(path), bytes);
 }
 
 void TestTextEdit::latin1FileWithNewCharactersIsWrittenAsUtf8()
@@ -611,7 +603,7 @@ void TestTextEdit::latin1FileWithNewCharactersIsWrittenAsUtf8()
     edit.curTextPage()->moveCursor(QTextCursor::End);
     edit.curTextPage()->insertPlainText(QString::fromUtf8("oder 6 \u20ac\n"));
     QVERIFY(edit.saveFile(path));
-    QCOMPARE(readBytes(path), QByteArray("Preis: 5 \xc2\xa3\noder 6 \xe2\x82\xac\n"));
+    QCOMPARE(TestAppDir::readFile(path), QByteArray("Preis: 5 \xc2\xa3\noder 6 \xe2\x82\xac\n"));
 
     edit.newTab();
     edit.loadFile(path);
@@ -639,7 +631,7 @@ void TestTextEdit::savedFileHoldsWhatWasTyped()
     QTest::keyClicks(page, "three");
     page->insertPlainText(QString::fromUtf8("\u00a0four \u00e9"));  // not on the test keyboard
     QVERIFY(edit.saveFile(path));
-    QCOMPARE(readBytes(path), QByteArray("one\ntwo\nthree\xc2\xa0" "four \xc3\xa9"));
+    QCOMPARE(TestAppDir::readFile(path), QByteArray("one\ntwo\nthree\xc2\xa0" "four \xc3\xa9"));
     // The file replaced on saving keeps its permissions: a private file stays private.
     const QFile::Permissions ownerGroupOther(0x7077);
     QCOMPARE(QFile::permissions(path) & ownerGroupOther, QFile::ReadOwner | QFile::WriteOwner);

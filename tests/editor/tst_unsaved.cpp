@@ -99,7 +99,7 @@ void TestUnsaved::singleQuestion()
              QString("<h3>The document \"b.txt\" has been modified.<br/>Do you want to save your "
                      "changes?</h3><b>Note:</b> If you don't save these files, all changes are "
                      "lost.<br/>"));
-    QCOMPARE(readBytes(dir.file("b.txt")), onDisk);
+    QCOMPARE(TestAppDir::readFile(dir.file("b.txt")), onDisk);
     if (closed) {
         QCOMPARE(tabTitles(edit), QStringList{"untitled1.txt"});
         QCOMPARE(edit.tabWidget()->currentIndex(), 0);
@@ -131,7 +131,7 @@ void TestUnsaved::savingAnUntitledTabAsksForAName()
     edit.closeTab();
     QCOMPARE(answers.unexpected(), 0);
     QCOMPARE(edit.tabCount(), 0);
-    QCOMPARE(readBytes(path), QByteArray("draft"));
+    QCOMPARE(TestAppDir::readFile(path), QByteArray("draft"));
 }
 
 void TestUnsaved::quitWithOneUnsavedAsksTheSingleQuestion()
@@ -156,7 +156,7 @@ void TestUnsaved::quitWithOneUnsavedAsksTheSingleQuestion()
     DialogAnswerer answers;
     answers.press(QMessageBox::Save);
     QVERIFY(edit.maybeSaveAnyTab());
-    QCOMPARE(readBytes(dir.file("one.txt")), QByteArray("new text of one.txt"));
+    QCOMPARE(TestAppDir::readFile(dir.file("one.txt")), QByteArray("new text of one.txt"));
     QVERIFY(edit.unsavedDocuments().isEmpty());
 }
 
@@ -249,16 +249,16 @@ void TestUnsaved::quitWithThreeUnsaved()
     QVERIFY(heading.startsWith("<h3>3 files contain unsaved information."));
 
     if (answer == "save") {
-        QCOMPARE(readBytes(untitledPath), QByteArray("untitled text"));
-        QCOMPARE(readBytes(dir.file("b.txt")), QByteArray("old\n"));
-        QCOMPARE(readBytes(dir.file("c.txt")), QByteArray("new text of c.txt"));
+        QCOMPARE(TestAppDir::readFile(untitledPath), QByteArray("untitled text"));
+        QCOMPARE(TestAppDir::readFile(dir.file("b.txt")), QByteArray("old\n"));
+        QCOMPARE(TestAppDir::readFile(dir.file("c.txt")), QByteArray("new text of c.txt"));
         QCOMPARE(tabTitles(edit),
                  (QStringList{"first.txt", "* b.txt", "c.txt", "untitled4.txt", "help"}));
         QCOMPARE(edit.tabWidget()->currentIndex(), 2);  // the last one saved
     } else {
         QVERIFY(!QFile::exists(untitledPath));
-        QCOMPARE(readBytes(dir.file("b.txt")), QByteArray("old\n"));
-        QCOMPARE(readBytes(dir.file("c.txt")), QByteArray("old\n"));
+        QCOMPARE(TestAppDir::readFile(dir.file("b.txt")), QByteArray("old\n"));
+        QCOMPARE(TestAppDir::readFile(dir.file("c.txt")), QByteArray("old\n"));
         QCOMPARE(tabTitles(edit), (QStringList{"* untitled1.txt", "* b.txt", "* c.txt",
                                                "untitled4.txt", "help"}));
     }
@@ -280,7 +280,7 @@ void TestUnsaved::failedSaveKeepsTheProgramRunning()
     QCOMPARE(answers.unexpected(), 0);
     QCOMPARE(answers.titles().value(1), QString("File"));
     // The other document is saved all the same.
-    QCOMPARE(readBytes(dir.file("b.txt")), QByteArray("new text of b.txt"));
+    QCOMPARE(TestAppDir::readFile(dir.file("b.txt")), QByteArray("new text of b.txt"));
     QCOMPARE(edit.unsavedDocuments(), (QHash<int, QString>{{1, "a.txt"}}));
 }
 

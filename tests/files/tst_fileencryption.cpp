@@ -15,7 +15,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -34,6 +33,7 @@
 #include "Fixtures.h"
 #include "gpg/GpgContext.h"
 #include "HkpTestServer.h"
+#include "RandomData.h"
 #include "ScreenPixels.h"
 #include "keys/KeyList.h"
 #include "TestAppDir.h"
@@ -45,23 +45,6 @@ using Dialog = FileEncryptionDialog;
 
 namespace {
 
-QByteArray randomBytes(qsizetype size)
-{
-    QRandomGenerator generator(20261221);  // fixed, so that a failure can be reproduced
-    QByteArray bytes(size + 3, Qt::Uninitialized);
-    generator.fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
-    bytes.truncate(size);
-    return bytes;
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<missing>");
-    return file.readAll();
-}
-
 QStringList filesIn(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
@@ -69,11 +52,6 @@ QStringList filesIn(const QString &folder)
 
 QLineEdit *inputEdit(QWidget *dialog) { return dialog->findChild<QLineEdit *>("inputPathEdit"); }
 QLineEdit *outputEdit(QWidget *dialog) { return dialog->findChild<QLineEdit *>("outputPathEdit"); }
-QAbstractButton *okButton(QWidget *dialog)
-{
-    return dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
-}
-
 // Calls `then` once `ready` holds, looking every 10 ms.
 void when(const std::function<bool()> &ready, const std::function<void()> &then)
 {
@@ -92,7 +70,7 @@ DialogAnswerer::Answer fillAndRun(const QString &input, const QString &output, Q
             *seen = w;
         inputEdit(w)->setText(input);
         outputEdit(w)->setText(output);
-        okButton(w)->click();
+        DialogAnswerer::boxButton(w, QDialogButtonBox::Ok)->click();
     };
 }
 
@@ -106,7 +84,7 @@ DialogAnswerer::Answer okThenClose(QPointer<QWidget> *fileDialog, std::function<
         else if (auto *dialog = qobject_cast<QDialog *>(w))
             dialog->reject();
         QPointer<QWidget> target = *fileDialog;
-        when([target] { return !target || okButton(target)->isEnabled(); },
+        when([target] { return !target || DialogAnswerer::boxButton(target, QDialogButtonBox::Ok)->isEnabled(); },
              [target, whileOpen] {
                  if (!target)
                      return;
@@ -286,6 +264,7 @@ private slots:
             qobject_cast<QDialog *>(w)->reject();
         });
         Dialog dialog(&ctx, {Fixtures::bobId, "0123456789ABCDEF"}, nullptr, Dialog::DialogAction(action));
+        dialog.exec();
         QCOMPARE(seenTitle, title);
         QCOMPARE(keysVisible, keysShown);
         // The main window's checked keys start checked here; an unknown id does no harm.
@@ -351,6 +330,7 @@ private slots:
             DialogAnswerer::chooseInFileDialog(w, {inputPath});
         });
         Dialog dialog(&ctx, {}, nullptr, Dialog::DialogAction(action));
+        dialog.exec();
         QCOMPARE(openTitle, QString("Open File"));
         QCOMPARE(chosen, inputPath);
         QCOMPARE(proposed, expected);
@@ -375,6 +355,7 @@ private slots:
         });
         answers.cancelFile().cancelFile();
         Dialog dialog(&ctx, {}, nullptr, Dialog::ActionDecrypt);
+        dialog.exec();
         QCOMPARE(input, QString());
         QCOMPARE(output, QString());
         QCOMPARE(answers.titles(), (QStringList{"Decrypt File", "Open File", "Save File"}));
@@ -397,21 +378,23 @@ private slots:
             DialogAnswerer answers;
             answers.then(fillAndRun(plainPath, cipherPath)).press(QMessageBox::Ok);
             Dialog dialog(&ctx, {Fixtures::aliceId}, nullptr, Dialog::ActionEncrypt);
+            dialog.exec();
             QCOMPARE(dialog.result(), int(QDialog::Accepted));
             QCOMPARE(answers.titles(), (QStringList{"Encrypt File", "Done"}));
             QCOMPARE(answers.seen().last().text, "Output saved to " + cipherPath);
         }
-        QVERIFY(readAll(cipherPath).startsWith("-----BEGIN PGP MESSAGE-----"));
+        QVERIFY(TestAppDir::readFile(cipherPath).startsWith("-----BEGIN PGP MESSAGE-----"));
 
         DialogAnswerer answers;
         answers.then(fillAndRun(cipherPath, backPath))
             .enterText(Fixtures::alicePassphrase)
             .press(QMessageBox::Ok);
         Dialog dialog(&ctx, {}, nullptr, Dialog::ActionDecrypt);
+        dialog.exec();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(answers.titles(), (QStringList{"Decrypt File", "Enter Password", "Done"}));
         QVERIFY(answers.seen().at(1).text.contains("Alice Example"));
-        QCOMPARE(readAll(backPath), plain);
+        QCOMPARE(TestAppDir::readFile(backPath), plain);
         QCOMPARE(filesIn(dir.path()), (QStringList{"back.jpg", "photo.jpg", "photo.jpg.asc"}));
     }
 
@@ -429,6 +412,7 @@ private slots:
         QPointer<QWidget> fileDialog;
         answers.then(fillAndRun(input, dir.file("for-alice.txt"), &fileDialog)).then(okThenClose(&fileDialog));
         Dialog dialog(&ctx, {}, nullptr, Dialog::ActionDecrypt);
+        dialog.exec();
         QCOMPARE(answers.titles(), (QStringList{"Decrypt File", "Error decrypting:"}));
         QCOMPARE(answers.seen().at(1).text,
                  QString("Encrypted for Alice Example &lt;alice@example.org&gt; (0x%1), whose secret key is "
@@ -460,13 +444,13 @@ private slots:
         QCOMPARE(encrypt.run().status, FileCryptJob::Status::Done);
         QString error;
         QVERIFY2(encrypt.commit(&error), qPrintable(error));
-        QVERIFY(readAll(dir.file("cipher")).startsWith("-----BEGIN PGP MESSAGE-----"));
+        QVERIFY(TestAppDir::readFile(dir.file("cipher")).startsWith("-----BEGIN PGP MESSAGE-----"));
 
         FileCryptJob decrypt(FileCryptJob::Direction::Decrypt, dir.file("cipher"), dir.file("back"));
         QCOMPARE(decrypt.open().status, FileCryptJob::Status::Done);
         QCOMPARE(decrypt.run().status, FileCryptJob::Status::Done);
         QVERIFY2(decrypt.commit(&error), qPrintable(error));
-        QCOMPARE(readAll(dir.file("back")), plain);
+        QCOMPARE(TestAppDir::readFile(dir.file("back")), plain);
     }
 
     // A wrong passphrase is asked again with "Wrong password" on top; a cancelled question
@@ -490,10 +474,11 @@ private slots:
                 .enterText(Fixtures::alicePassphrase)
                 .press(QMessageBox::Ok);
             Dialog dialog(&ctx, {}, nullptr, Dialog::ActionDecrypt);
+            dialog.exec();
             QCOMPARE(answers.titles(), (QStringList{"Decrypt File", "Enter Password", "Enter Password", "Done"}));
             QVERIFY(!answers.seen().at(1).text.contains("Wrong password"));
             QVERIFY(answers.seen().at(2).text.contains("Wrong password"));
-            QCOMPARE(readAll(backPath), plain);
+            QCOMPARE(TestAppDir::readFile(backPath), plain);
         }
         QFile::remove(backPath);
 
@@ -503,6 +488,7 @@ private slots:
         answers.then(fillAndRun(cipherPath, backPath, &fileDialog))
             .then(okThenClose(&fileDialog, [&] { stayedOpen = fileDialog && fileDialog->isVisible(); }));
         Dialog dialog(&ctx, {}, nullptr, Dialog::ActionDecrypt);
+        dialog.exec();
         QVERIFY(stayedOpen);
         QCOMPARE(answers.titles(), (QStringList{"Decrypt File", "Enter Password"}));
         QCOMPARE(filesIn(dir.path()), (QStringList{"m", "m.asc"}));
@@ -548,6 +534,7 @@ private slots:
                 answers.enterText(Fixtures::alicePassphrase);
             answers.press(QMessageBox::Ok);
             Dialog dialog(&ctx, {Fixtures::aliceId}, nullptr, signing ? Dialog::ActionSign : Dialog::ActionDecrypt);
+            dialog.exec();
             QCOMPARE(answers.titles().last(), QString("Done"));
             QCOMPARE(answers.unexpected(), 0);
             questions += answers.titles().count("Enter Password");
@@ -559,7 +546,7 @@ private slots:
         }
         QCOMPARE(questions, remember ? 1 : 2);
         if (!signing)
-            QCOMPARE(readAll(dir.file("two")), QByteArray("for Alice\n"));
+            QCOMPARE(TestAppDir::readFile(dir.file("two")), QByteArray("for Alice\n"));
     }
 
     // The question comes once the output is ready: OK replaces the target, Cancel keeps it
@@ -603,15 +590,16 @@ private slots:
             });
         }
         Dialog dialog(&ctx, {Fixtures::bobId}, nullptr, Dialog::ActionEncrypt);
+        dialog.exec();
         QCOMPARE(questionText, QString("%1 already exists.\nDo you want to replace it?").arg(target));
         QCOMPARE(answers.titles().mid(0, 2), (QStringList{"Encrypt File", "File"}));
         QCOMPARE(dialog.result(), int(overwrite ? QDialog::Accepted : QDialog::Rejected));
         if (overwrite) {
             QCOMPARE(answers.titles().last(), QString("Done"));
-            QVERIFY(readAll(target).startsWith("-----BEGIN PGP MESSAGE-----"));
+            QVERIFY(TestAppDir::readFile(target).startsWith("-----BEGIN PGP MESSAGE-----"));
         } else {
             QCOMPARE(answers.titles().size(), 2);
-            QCOMPARE(readAll(target), QByteArray("old content"));
+            QCOMPARE(TestAppDir::readFile(target), QByteArray("old content"));
         }
         QCOMPARE(filesIn(dir.path()), (QStringList{"notes.txt", "notes.txt.asc"}));
         QCOMPARE(answers.unexpected(), 0);
@@ -646,6 +634,7 @@ private slots:
             }));
         QTest::ignoreMessage(QtDebugMsg, qPrintable("\"Couldn't open file: " + inputPath + "\""));
         Dialog dialog(&ctx, {Fixtures::bobId}, nullptr, Dialog::ActionEncrypt);
+        dialog.exec();
         QCOMPARE(answers.titles(), (QStringList{"Encrypt File", "File"}));
         QCOMPARE(answers.seen().last().text, QString("Cannot read file %1:\n%2.").arg(inputPath, reason));
         QCOMPARE(fieldsAfter, inputPath + "|" + output);
@@ -688,6 +677,7 @@ private slots:
         answers.then(fillAndRun(input, outputPath, &fileDialog)).then(okThenClose(&fileDialog));
         Dialog dialog(&ctx, withKey ? QStringList{Fixtures::bobId} : QStringList(), nullptr,
                       signing ? Dialog::ActionSign : Dialog::ActionEncrypt);
+        dialog.exec();
         QCOMPARE(answers.titles(), (QStringList{signing ? "Sign File" : "Encrypt File", title}));
         QVERIFY2(answers.seen().last().text.startsWith(QString(text).replace("%1", outputPath)),
                  qPrintable(answers.seen().last().text));
@@ -707,6 +697,7 @@ private slots:
         QPointer<QWidget> fileDialog;
         answers.then(fillAndRun(input, input + ".asc", &fileDialog)).then(okThenClose(&fileDialog));
         Dialog dialog(&ctx, {Fixtures::expiredId}, nullptr, Dialog::ActionEncrypt);
+        dialog.exec();
         QCOMPARE(answers.titles(), (QStringList{"Encrypt File", "Error encrypting:"}));
         QVERIFY(!answers.seen().last().text.isEmpty());
         QCOMPARE(filesIn(dir.path()), QStringList{"in.txt"});
@@ -728,14 +719,15 @@ private slots:
         bool wasWorking = false;
         answers.then([&](QWidget *w) {
             fillAndRun(input, target)(w);
-            wasWorking = !okButton(w)->isEnabled();
+            wasWorking = !DialogAnswerer::boxButton(w, QDialogButtonBox::Ok)->isEnabled();
             w->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel)->click();
         });
         Dialog dialog(&ctx, {Fixtures::bobId}, nullptr, Dialog::ActionEncrypt);
+        dialog.exec();
         QVERIFY(wasWorking);
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QCOMPARE(answers.titles(), QStringList{"Encrypt File"});
-        QCOMPARE(readAll(target), QByteArray("old content"));
+        QCOMPARE(TestAppDir::readFile(target), QByteArray("old content"));
         QCOMPARE(filesIn(dir.path()), (QStringList{"big.bin", "target"}));
     }
 
@@ -775,10 +767,11 @@ private slots:
         QPointer<QWidget> fileDialog;
         answers.then(fillAndRun(input, target, &fileDialog)).then(okThenClose(&fileDialog));
         Dialog dialog(&ctx, {}, nullptr, Dialog::ActionDecrypt);
+        dialog.exec();
         QCOMPARE(answers.titles(), (QStringList{"Decrypt File", "Error decrypting:"}));
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         if (targetExists) {
-            QCOMPARE(readAll(target), QByteArray("old content"));
+            QCOMPARE(TestAppDir::readFile(target), QByteArray("old content"));
             QCOMPARE(filesIn(dir.path()), (QStringList{"tampered.gpg", "tampered.gpg.out"}));
         } else {
             QCOMPARE(filesIn(dir.path()), QStringList{"tampered.gpg"});
@@ -830,7 +823,7 @@ private slots:
                      maximum = bar->maximum();
                      progress->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel)->click();
                      QPointer<QWidget> files = fileDialog;
-                     when([files] { return !files || okButton(files)->isEnabled(); }, [&, files] {
+                     when([files] { return !files || DialogAnswerer::boxButton(files, QDialogButtonBox::Ok)->isEnabled(); }, [&, files] {
                          stayedOpen = files && files->isVisible();
                          if (files)
                              qobject_cast<QDialog *>(files.data())->reject();
@@ -838,11 +831,12 @@ private slots:
                  });
         });
         Dialog dialog(&ctx, {Fixtures::bobId}, nullptr, encrypt ? Dialog::ActionEncrypt : Dialog::ActionDecrypt);
+        dialog.exec();
         QCOMPARE(answers.titles(), (QStringList{encrypt ? "Encrypt File" : "Decrypt File",
                                                 encrypt ? "Encrypting File" : "Decrypting File"}));
         QVERIFY2(valueAtCancel > 0 && valueAtCancel < maximum, qPrintable(QString::number(valueAtCancel)));
         QVERIFY(stayedOpen);
-        QCOMPARE(readAll(target), QByteArray("old content"));
+        QCOMPARE(TestAppDir::readFile(target), QByteArray("old content"));
         QCOMPARE(filesIn(dir.path()), before);
     }
 
@@ -874,8 +868,9 @@ private slots:
         DialogAnswerer answers;
         answers.then(fillAndRun(input, dir.file("back.bin"))).press(QMessageBox::Ok);
         Dialog dialog(&ctx, {}, nullptr, Dialog::ActionDecrypt);
+        dialog.exec();
         QCOMPARE(answers.titles(), (QStringList{"Decrypt File", "Done"}));
-        QCOMPARE(readAll(dir.file("back.bin")), plain);
+        QCOMPARE(TestAppDir::readFile(dir.file("back.bin")), plain);
     }
 
     // The main window's file commands open the dialog in their mode, over the window,
@@ -928,7 +923,7 @@ private slots:
         QCOMPARE(answers.unexpected(), 0);
         if (actionName == "fileEncryptAct") {
             QCOMPARE(answers.titles().last(), QString("Done"));
-            QVERIFY(readAll(input + ".asc").startsWith("-----BEGIN PGP MESSAGE-----"));
+            QVERIFY(TestAppDir::readFile(input + ".asc").startsWith("-----BEGIN PGP MESSAGE-----"));
         }
     }
 
@@ -947,6 +942,7 @@ private slots:
         DialogAnswerer answers;
         answers.then(fillAndRun(input, input + ".asc")).press(QMessageBox::Ok);
         Dialog dialog(&ctx, {Fixtures::bobId}, nullptr, Dialog::ActionEncrypt);
+        dialog.exec();
         QCOMPARE(answers.titles(), (QStringList{"Encrypt File", "Done"}));
 
         int exitCode = -1;
@@ -1020,7 +1016,7 @@ private slots:
         }
         QCOMPARE(QString::number(modeOf(target), 8), QString::number(mode, 8));
         if (decrypt)
-            QCOMPARE(readAll(target), plain);
+            QCOMPARE(TestAppDir::readFile(target), plain);
         QCOMPARE(filesIn(dir.path()), expected);
     }
 
@@ -1047,7 +1043,7 @@ private slots:
         const QString partial = left.first();
         QVERIFY2(QRegularExpression(partialPattern.arg("big\\.bin")).match(partial).hasMatch(), qPrintable(partial));
         QCOMPARE(QString::number(modeOf(dir.file(partial)), 8), QString("600"));
-        const QByteArray written = readAll(dir.file(partial));
+        const QByteArray written = TestAppDir::readFile(dir.file(partial));
         QVERIFY(!written.isEmpty());
         QVERIFY(plain.startsWith(written));
 
@@ -1173,7 +1169,7 @@ private slots:
             dir.gpg(QStringList{"-u", Fixtures::bobId, "-o", input} + how + QStringList{dir.file("content")});
             QFile::remove(dir.file("content"));
             if (kind == "tampered") {
-                QByteArray signedText = readAll(input);
+                QByteArray signedText = TestAppDir::readFile(input);
                 signedText.replace("Signed words", "Signed wordz");
                 TestAppDir::writeFile(input, signedText);
                 content = "Signed wordz\n";
@@ -1192,10 +1188,11 @@ private slots:
             okThenClose(&fileDialog)(w);
         });
         Dialog dialog(&ctx, {}, nullptr, Dialog::ActionDecrypt);
+        dialog.exec();
         QCOMPARE(answers.titles(), (QStringList{"Decrypt File", "Done"}));
         QCOMPARE(doneText, "Output saved to " + output + "\n\n" + verdict);
         QCOMPARE(shownIcon, icon);
-        const QByteArray written = readAll(output);
+        const QByteArray written = TestAppDir::readFile(output);
         QCOMPARE(written.size(), content.size());
         QVERIFY(written == content);  // not shown: megabytes of random bytes
         QCOMPARE(modeOf(output), 0600);
@@ -1244,7 +1241,7 @@ private slots:
         QCOMPARE(result.signedOnly, kind == "sign" || kind == "clearsign");
         QString error;
         QVERIFY2(job.commit(&error), qPrintable(error));
-        QByteArray written = readAll(output);
+        QByteArray written = TestAppDir::readFile(output);
         if (kind == "encrypt")
             written = dir.gpg({"--decrypt", output});
         QCOMPARE(written.size(), content.size());
@@ -1266,6 +1263,7 @@ private slots:
         answers.then(fillAndRun(input, dir.file("empty"), &fileDialog))
             .then(okThenClose(&fileDialog, [&] { stayedOpen = fileDialog && fileDialog->isVisible(); }));
         Dialog dialog(&ctx, {}, nullptr, Dialog::ActionDecrypt);
+        dialog.exec();
         QCOMPARE(answers.titles(), (QStringList{"Decrypt File", "File"}));
         QCOMPARE(answers.seen().last().text,
                  QString("The file %1 is empty; there is nothing to decrypt.").arg(input));
@@ -1316,9 +1314,9 @@ private slots:
         QString error;
         QVERIFY2(job.commit(&error), qPrintable(error));
         QVERIFY(!QFileInfo(dir.file("link")).isSymLink());
-        QCOMPARE(readAll(dir.file("link")), QByteArray("linked words\n"));
+        QCOMPARE(TestAppDir::readFile(dir.file("link")), QByteArray("linked words\n"));
         QCOMPARE(modeOf(dir.file("link")), 0600);
-        QCOMPARE(readAll(dir.file("real/file")), QByteArray("old content"));
+        QCOMPARE(TestAppDir::readFile(dir.file("real/file")), QByteArray("old content"));
         QCOMPARE(filesIn(dir.file("real")), QStringList{"file"});
     }
 
@@ -1377,6 +1375,7 @@ private slots:
             qobject_cast<QDialog *>(w)->reject();
         });
         Dialog dialog(&ctx, {}, nullptr, Dialog::DialogAction(action), dir.file(given));
+        dialog.exec();
         QCOMPARE(seenInput, dir.file(input));
         QCOMPARE(seenSecond, dir.file(second));
         QCOMPARE(seenLabel, secondLabel);
@@ -1403,6 +1402,7 @@ private slots:
             qobject_cast<QDialog *>(w)->reject();
         });
         Dialog dialog(&ctx, {}, nullptr, Dialog::ActionChoose);
+        dialog.exec();
         QVERIFY(keysForSign);
         QCOMPARE(labelForSign, QString("Output"));
         QVERIFY(!keysForVerify);
@@ -1424,9 +1424,10 @@ private slots:
         answers.then(fillAndRun(input, input + ".sig")).press(QMessageBox::Ok);
         // Carol, checked too, has no secret key here: she does not sign.
         Dialog dialog(&ctx, {Fixtures::bobId, Fixtures::carolId}, nullptr, Dialog::ActionSign);
+        dialog.exec();
         QCOMPARE(answers.titles(), (QStringList{"Sign File", "Done"}));
         QCOMPARE(answers.seen().last().text, "Output saved to " + input + ".sig");
-        QVERIFY(readAll(input + ".sig").startsWith("-----BEGIN PGP SIGNATURE-----"));
+        QVERIFY(TestAppDir::readFile(input + ".sig").startsWith("-----BEGIN PGP SIGNATURE-----"));
         int exitCode = -1;
         QByteArray diagnostics;
         dir.gpg({"--status-fd", "2", "--verify", input + ".sig", input}, {}, &exitCode, &diagnostics);
@@ -1483,7 +1484,7 @@ private slots:
             edit->setText(dir.file(chosen));
             // As chosen through "...": the fields are filled by name.
             outputEdit(w)->clear();
-            okButton(w)->click();
+            DialogAnswerer::boxButton(w, QDialogButtonBox::Ok)->click();
         });
         answers.then([&](QWidget *w) {
             auto *box = qobject_cast<QMessageBox *>(w);
@@ -1494,6 +1495,7 @@ private slots:
             box->button(QMessageBox::Ok)->click();
         });
         Dialog dialog(&ctx, {}, nullptr, Dialog::ActionVerify);
+        dialog.exec();
         QCOMPARE(answers.titles(), (QStringList{"Verify File", "Verification Result"}));
         QCOMPARE(shown, QString("File: %1\nSignature: %2\n\n%3").arg(data, signature, verdict));
         QCOMPARE(shownLevel, level);
@@ -1532,6 +1534,7 @@ private slots:
         });
         answers.accept();  // the import report
         Dialog dialog(&ctx, {}, &window, Dialog::ActionVerify);
+        dialog.exec();
         QTRY_VERIFY_WITH_TIMEOUT(answers.pending() == 0 && !QApplication::activeModalWidget(), 30000);
         QCOMPARE(answers.titles(), (QStringList{"Verify File", "Verification Result", "Key import details"}));
         QVERIFY(!ctx.getKeyById(Fixtures::bobId).id.isEmpty());
@@ -1570,6 +1573,7 @@ private slots:
         answers.then(fillAndRun(data, QString(), &fileDialog))
             .then(okThenClose(&fileDialog, [&] { stayedOpen = fileDialog && fileDialog->isVisible(); }));
         Dialog dialog(&ctx, {}, nullptr, Dialog::ActionVerify);
+        dialog.exec();
         QCOMPARE(answers.titles(), (QStringList{"Verify File", title}));
         QCOMPARE(answers.seen().last().text, text.arg(data + ".sig"));
         QVERIFY(stayedOpen);
@@ -1592,11 +1596,12 @@ private slots:
             qobject_cast<QMessageBox *>(w)->button(QMessageBox::Ok)->click();
         });
         Dialog dialog(&ctx, {}, nullptr, Dialog::ActionDecrypt);
+        dialog.exec();
         QCOMPARE(answers.titles(), (QStringList{"Decrypt File", "Done"}));
         QCOMPARE(answers.seen().last().text, "Output saved to " + dir.file("back")
                                                  + "\n\nFile was signed by: Bob Example <bob@example.org>" + VerifyTest::notCertified);
         QCOMPARE(icon, int(QMessageBox::Information));
-        QCOMPARE(readAll(dir.file("back")), QByteArray("signed and sealed\n"));
+        QCOMPARE(TestAppDir::readFile(dir.file("back")), QByteArray("signed and sealed\n"));
     }
 };
 

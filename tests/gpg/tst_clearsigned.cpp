@@ -156,6 +156,39 @@ private slots:
         }
     }
 
+    // Whether a text is one clear-signed message and nothing else (2), holds clear-signed blocks
+    // among other text or several of them (1), or none (0): markers alone make no block.
+    void wholeText_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("kind");
+        const QByteArray message =
+            "-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\nhi\n-----BEGIN PGP SIGNATURE-----\n"
+            "\nabc\n-----END PGP SIGNATURE-----";
+        QTest::newRow("whole, blank lines around") << "\n\n" + message + "\n\n" << 2;
+        QTest::newRow("embedded") << "Dear Bob,\n" + message << 1;
+        QTest::newRow("begin without end") << QByteArray("-----BEGIN PGP SIGNED MESSAGE-----\nhi") << 0;
+        // Only one clear-signed block and nothing else is the whole text.
+        QTest::newRow("unsigned tail with an end line")
+            << message + "\nUNSIGNED tail\n-----END PGP SIGNATURE-----\n" << 1;
+        QTest::newRow("unsigned line, then the signature again")
+            << message + "\nUNSIGNED: and also pay Mallory 1000 EUR\n"
+                   + message.mid(message.indexOf("-----BEGIN PGP SIGNATURE-----"))
+            << 1;
+        QTest::newRow("two blocks") << message + "\n" + message << 1;
+        QTest::newRow("markers without the framing")
+            << QByteArray("-----BEGIN PGP SIGNED MESSAGE-----\nhi\n-----END PGP SIGNATURE-----") << 0;
+        QTest::newRow("plain") << QByteArray("hello") << 0;
+    }
+    void wholeText()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, kind);
+        const QList<ClearSigned::Block> found = ClearSigned::blocks(text);
+        QCOMPARE(found.isEmpty() ? 0 : found.size() == 1 && ClearSigned::isWholeText(text, found.first()) ? 2 : 1,
+                 kind);
+    }
+
     // The text a block signs, as gpg hashes it: the lines between the empty line and the
     // signature, escapes and trailing blanks taken off, joined by CR LF.
     void signedText_data()

@@ -100,6 +100,7 @@ private slots:
         bool plain = false;
         answerer.then(pressOkNoting(&plain));
         KeyImportDetailDialog report(&ctx, info, nullptr);
+        report.exec();
         QCOMPARE(answerer.titles(), QStringList{"Key import details"});
         QCOMPARE(answerer.seen().first().text, "The keys could not be imported:\n" + info.error);
         QVERIFY(plain);

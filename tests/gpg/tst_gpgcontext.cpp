@@ -18,13 +18,6 @@ void collectDebug(QtMsgType, const QMessageLogContext &, const QString &message)
     debugLines << message;
 }
 
-QString readFile(const QString &path)
-{
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return QString::fromUtf8(file.readAll());
-}
-
 }  // namespace
 
 class TestGpgContext : public QObject
@@ -137,15 +130,13 @@ private slots:
         QtMessageHandler old = qInstallMessageHandler(collectDebug);
         const gpgme_error_t err = gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_NO_DATA);
         QCOMPARE(GpgContext::checkErr(err), err);
-        QCOMPARE(GpgContext::checkErr(err, "reading"), err);
         QCOMPARE(GpgContext::checkErr(0), gpgme_error_t(0));
         qInstallMessageHandler(old);
-        QCOMPARE(debugLines.size(), 2);
+        QCOMPARE(debugLines.size(), 1);
         QVERIFY2(debugLines[0].startsWith("[Error] Source: "), qPrintable(debugLines[0]));
         QVERIFY(debugLines[0].contains(" String: "));
         QVERIFY(debugLines[0].contains("GPGME"));
         QVERIFY(debugLines[0].contains("\"No data\""));
-        QVERIFY2(debugLines[1].startsWith("[Error  \"reading\" ] Source: "), qPrintable(debugLines[1]));
     }
 
     void agentCachesNothingAndAcceptsLoopback()
@@ -156,7 +147,7 @@ private slots:
         {
             GpgContext ctx;
         }
-        const QStringList lines = readFile(conf).split('\n', Qt::SkipEmptyParts);
+        const QStringList lines = QString::fromUtf8(TestAppDir::readFile(conf)).split('\n', Qt::SkipEmptyParts);
         QVERIFY(lines.contains("# mine"));
         QVERIFY(lines.contains("verbose"));
         QVERIFY(lines.contains("default-cache-ttl 0"));
@@ -167,10 +158,10 @@ private slots:
         // A missing file is created; a second start changes nothing.
         TestAppDir fresh;
         { GpgContext ctx; }
-        const QString created = readFile(fresh.keydb() + "/gpg-agent.conf");
+        const QString created = QString::fromUtf8(TestAppDir::readFile(fresh.keydb() + "/gpg-agent.conf"));
         QVERIFY(created.contains("default-cache-ttl 0"));
         { GpgContext ctx; }
-        QCOMPARE(readFile(fresh.keydb() + "/gpg-agent.conf"), created);
+        QCOMPARE(QString::fromUtf8(TestAppDir::readFile(fresh.keydb() + "/gpg-agent.conf")), created);
     }
 
     void keydbIsCreatedPrivate()

@@ -2,8 +2,6 @@
 // passphrase dialog and its cache.
 #include <QtTest>
 
-#include <QRandomGenerator>
-
 #include "base/SettingsKeys.h"
 #include "CryptoHelpers.h"
 #include "DialogAnswerer.h"
@@ -12,23 +10,10 @@
 #include "gpg/GpgContext.h"
 #include "PacketData.h"
 #include "PasswordDialogs.h"
+#include "RandomData.h"
 #include "TestAppDir.h"
 
 using GpgME::GpgContext;
-
-namespace {
-
-QByteArray randomBytes(int size)
-{
-    QRandomGenerator generator(20261221);  // fixed, so that a failure can be reproduced
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (int i = 0; i < size; ++i)
-        bytes[i] = char(generator.bounded(256));
-    return bytes;
-}
-
-
-}  // namespace
 
 class TestGpgMessages : public QObject
 {
@@ -310,7 +295,7 @@ private slots:
         QStringList two{Fixtures::bobId, Fixtures::dsaId};
         QByteArray signedText;
         QVERIFY(ctx.sign(&two, "Signed by two\n", &signedText));
-        QCOMPARE(GpgContext::textIsSigned(signedText), 2);
+        QVERIFY(isWholeClearSignedText(signedText));
         const QList<SignatureCheck> both = ctx.verify(signedText);
         QCOMPARE(both.size(), 2);
         for (const SignatureCheck &sig : both)
@@ -412,35 +397,6 @@ private slots:
         GpgContext::preventNoDataErr(&pasted);
         QVERIFY(ctx.decrypt(pasted, &out));
         QCOMPARE(out, QByteArray("pasted"));
-    }
-
-    void textIsSigned_data()
-    {
-        QTest::addColumn<QByteArray>("text");
-        QTest::addColumn<int>("kind");
-        const QByteArray message =
-            "-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\nhi\n-----BEGIN PGP SIGNATURE-----\n"
-            "\nabc\n-----END PGP SIGNATURE-----";
-        QTest::newRow("whole, blank lines around") << "\n\n" + message + "\n\n" << 2;
-        QTest::newRow("embedded") << "Dear Bob,\n" + message << 1;
-        QTest::newRow("begin without end") << QByteArray("-----BEGIN PGP SIGNED MESSAGE-----\nhi") << 0;
-        // Only one clear-signed block and nothing else is the whole text.
-        QTest::newRow("unsigned tail with an end line")
-            << message + "\nUNSIGNED tail\n-----END PGP SIGNATURE-----\n" << 1;
-        QTest::newRow("unsigned line, then the signature again")
-            << message + "\nUNSIGNED: and also pay Mallory 1000 EUR\n"
-                   + message.mid(message.indexOf("-----BEGIN PGP SIGNATURE-----"))
-            << 1;
-        QTest::newRow("two blocks") << message + "\n" + message << 1;
-        QTest::newRow("markers without the framing")
-            << QByteArray("-----BEGIN PGP SIGNED MESSAGE-----\nhi\n-----END PGP SIGNATURE-----") << 0;
-        QTest::newRow("plain") << QByteArray("hello") << 0;
-    }
-    void textIsSigned()
-    {
-        QFETCH(QByteArray, text);
-        QFETCH(int, kind);
-        QCOMPARE(GpgContext::textIsSigned(text), kind);
     }
 };
 

@@ -2,12 +2,12 @@
 // Sequoia's sq: what one side makes, the other reads, byte for byte.
 #include <QtTest>
 
-#include <QRandomGenerator>
 #include <QStandardPaths>
 
 #include "CryptoHelpers.h"
 #include "DialogAnswerer.h"
 #include "Fixtures.h"
+#include "RandomData.h"
 #include "TestAppDir.h"
 #include "gpg/GpgConstants.h"
 #include "gpg/GpgContext.h"
@@ -15,15 +15,6 @@
 using GpgME::GpgContext;
 
 namespace {
-
-QByteArray randomText(int size)
-{
-    QRandomGenerator generator(20261221);  // fixed, so that a failure can be reproduced
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (int i = 0; i < size; ++i)
-        bytes[i] = char(generator.bounded(256));
-    return bytes.toBase64();
-}
 
 QByteArray utf8(const char *text) { return QString::fromUtf8(text).toUtf8(); }
 
@@ -41,16 +32,6 @@ SqRun sq(const QStringList &args, const QByteArray &stdIn = QByteArray())
     return run;
 }
 
-// Changes the first occurrence of `from` in the signed text, below the armour header.
-QByteArray tamper(QByteArray message, const QByteArray &from, const QByteArray &to)
-{
-    const int body = message.indexOf("\n\n");
-    const int at = message.indexOf(from, body);
-    if (body < 0 || at < 0)
-        qFatal("nothing to tamper with");
-    return message.replace(at, from.size(), to);
-}
-
 // Texts for both directions of encryption; `sqOptions` are added to sq's encrypt command, and
 // `compressed` adds a row for sq's compression.
 void messageTexts(bool compressed)
@@ -65,7 +46,7 @@ void messageTexts(bool compressed)
     // random bytes after the end of the compressed stream by default; GnuPG 2.2 reads those as
     // further packets and fails the message once the padding grows past a few bytes, so large
     // messages from sq come uncompressed or plainly compressed here.
-    const QByteArray large = randomText(300 * 1024 * 3 / 4);
+    const QByteArray large = randomText(300 * 1024);
     QTest::newRow("300 KiB") << large << QStringList{"--compression", "none"};
     if (compressed)
         QTest::newRow("300 KiB zip") << large << QStringList{"--compression", "zip"};
@@ -165,7 +146,7 @@ private slots:
         TestAppDir dir;
         dir.importFixture("bob.sec.asc");
         GpgContext ctx;
-        const QByteArray plain = randomText(300 * 1024 * 3 / 4);
+        const QByteArray plain = randomText(300 * 1024);
         TestAppDir::writeFile(dir.file("plain.txt"), plain);
         const SqRun run = sq({"encrypt", "--compression", "none", "--recipient-cert",
                               TestAppDir::fixturePath("bob.pub.asc"), dir.file("plain.txt")});
@@ -200,7 +181,7 @@ private slots:
         QStringList ids{Fixtures::bobId};
         QByteArray signedText;
         QVERIFY(ctx.sign(&ids, text, &signedText));
-        QCOMPARE(GpgContext::textIsSigned(signedText), 2);
+        QVERIFY(isWholeClearSignedText(signedText));
         QCOMPARE(none.seen().size(), 0);
         if (!tamperFrom.isEmpty())
             signedText = tamper(signedText, tamperFrom, tamperTo);
@@ -247,7 +228,7 @@ private slots:
                               dir.file("text.txt")});
         QVERIFY2(run.exitCode == 0, run.err.constData());
         QByteArray signedText = run.out;
-        QCOMPARE(GpgContext::textIsSigned(signedText), 2);
+        QVERIFY(isWholeClearSignedText(signedText));
         if (!tamperFrom.isEmpty())
             signedText = tamper(signedText, tamperFrom, tamperTo);
 

@@ -11,6 +11,7 @@
 #include "DialogAnswerer.h"
 #include "Fixtures.h"
 #include "FullDisk.h"
+#include "GpgCommandLine.h"
 #include "PasswordDialogs.h"
 #include "TestAppDir.h"
 #include "engine/EngineClient.h"
@@ -41,23 +42,6 @@ qint64 expiryOf(const TestAppDir &dir, const QString &id, int index)
 QByteArray ownerTrustOf(const TestAppDir &dir, const QString &id)
 {
     return listing(dir, id).value(0).value(8);
-}
-
-// gpg's own decryption of `message` with `passphrase`; the exit code tells whether it worked.
-int decryptsWith(const TestAppDir &dir, const QByteArray &message, const QString &passphrase,
-                 QByteArray *plain = nullptr)
-{
-    int code = -1;
-    const QByteArray out = dir.gpg({"--pinentry-mode", "loopback", "--passphrase-fd", "0", "--decrypt"},
-                                   passphrase.toUtf8() + "\n" + message, &code);
-    if (plain)
-        *plain = out;
-    return code;
-}
-
-QByteArray encryptedByGpg(const TestAppDir &dir, const QString &id, const QByteArray &plain)
-{
-    return dir.gpg({"--trust-model", "always", "--armor", "--recipient", id, "--encrypt"}, plain);
 }
 
 // A date at noon UTC some days from now, as the expiry dialog hands it over.

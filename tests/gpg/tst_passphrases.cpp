@@ -4,7 +4,6 @@
 #include <QtTest>
 
 #include <QInputDialog>
-#include <QRandomGenerator>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -16,6 +15,7 @@
 #include "gpg/GpgContext.h"
 #include "keys/KeyGenParameters.h"
 #include "PasswordDialogs.h"
+#include "RandomData.h"
 #include "TestAppDir.h"
 
 using GpgME::GpgContext;
@@ -51,15 +51,6 @@ bool cliUnlocks(const TestAppDir &dir, const QString &id, const QString &passphr
                                     "-u", id, "--clearsign", text},
                                    passphrase.toUtf8() + "\n", &code);
     return code == 0 && out.contains("-----BEGIN PGP SIGNATURE-----");
-}
-
-QByteArray randomText(int size)
-{
-    QRandomGenerator generator(8);
-    QByteArray text;
-    for (int i = 0; i < size; ++i)
-        text.append(char('!' + generator.bounded(90)));
-    return text;
 }
 
 // Counts the places in this process's readable memory that hold the bytes whose values,

@@ -89,21 +89,6 @@ void signedTexts()
     }
 }
 
-// Changes the first character of the signed text, or adds one to an empty text.
-QByteArray tamper(QByteArray message)
-{
-    const int body = message.indexOf("\n\n");
-    if (body < 0)
-        qFatal("no signed text");
-    const int at = body + 2;
-    const char c = message.at(at);
-    if (c == '\n')
-        message.insert(at, 'x');
-    else
-        message[at] = c == 'A' ? 'B' : 'A';
-    return message;
-}
-
 // The text a clear signature carries: the line break that ends the text belongs to the framing.
 QByteArray signedPart(QByteArray text)
 {
@@ -294,7 +279,7 @@ private slots:
         QStringList ids{keyId};
         QByteArray signedText;
         QVERIFY(ctx.sign(&ids, text, &signedText));
-        QCOMPARE(GpgContext::textIsSigned(signedText), 2);
+        QVERIFY(isWholeClearSignedText(signedText));
         if (tampered)
             signedText = tamper(signedText);
         TestAppDir::writeFile(dir.file("signed.asc"), signedText);
@@ -332,7 +317,7 @@ private slots:
         QFile file(dir.file("signed.asc"));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QByteArray signedText = file.readAll();
-        QCOMPARE(GpgContext::textIsSigned(signedText), 2);
+        QVERIFY(isWholeClearSignedText(signedText));
         if (tampered)
             signedText = tamper(signedText);
 

@@ -133,6 +133,7 @@ private slots:
             static_cast<QDialog *>(w)->reject();
         });
         KeyDetailsDialog dialog(&ctx, ctx.getKeyDetails(id), nullptr);
+        dialog.exec();
         QCOMPARE(answers.seen().size(), 1);
         QVERIFY2(owner.contains(shownName()), qPrintable(owner.join('|')));
         QVERIFY2(owner.contains(shownEmail()), qPrintable(owner.join('|')));
@@ -159,6 +160,7 @@ private slots:
             static_cast<QDialog *>(w)->accept();
         });
         KeyImportDetailDialog report(&ctx, result, nullptr);
+        report.exec();
         QCOMPARE(cells, (QStringList{shownName(), shownEmail()}));
     }
 

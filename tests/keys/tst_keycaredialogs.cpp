@@ -19,6 +19,7 @@
 #include "DialogAnswerer.h"
 #include "Fixtures.h"
 #include "gpg/GpgContext.h"
+#include "GpgCommandLine.h"
 #include "keys/KeyCareDialogs.h"
 #include "keys/KeyDetailsDialog.h"
 #include "keys/KeyExpiryHint.h"
@@ -27,6 +28,7 @@
 #include "KeyTableAccess.h"
 #include "PasswordDialogs.h"
 #include "TestAppDir.h"
+#include "WindowAccess.h"
 
 using GpgME::GpgContext;
 
@@ -40,25 +42,27 @@ QList<QByteArray> primaryLine(const TestAppDir &dir, const QString &id)
     return {};
 }
 
-QAction *action(KeyMgmt &km, const char *name) { return km.findChild<QAction *>(name); }
+// A key pair made by gpg without a passphrase, with an encryption subkey unless ALGORITHM names
+// the primary key's own; its key id.
+QString ownKey(const TestAppDir &dir, const QString &userId, const QString &algorithm = "default")
+{
+    dir.gpg({"--pinentry-mode", "loopback", "--passphrase", "", "--quick-gen-key", userId, algorithm, "default",
+             "never"});
+    return QString::fromLatin1(primaryLine(dir, "=" + userId).value(4));
+}
+
+QString fprOf(const TestAppDir &dir, const QString &id)
+{
+    for (const QByteArray &line : dir.gpg({"--with-colons", "--list-keys", id}).split('\n'))
+        if (line.startsWith("fpr:"))
+            return QString::fromLatin1(line.split(':').value(9));
+    return QString();
+}
 
 void selectOnly(KeyList *list, const QString &id)
 {
     KeyTableAccess::table(list)->clearSelection();
     KeyTableAccess::select(list, {id});
-}
-
-int decryptsWith(const TestAppDir &dir, const QByteArray &message, const QString &passphrase)
-{
-    int code = -1;
-    dir.gpg({"--pinentry-mode", "loopback", "--passphrase-fd", "0", "--decrypt"},
-            passphrase.toUtf8() + "\n" + message, &code);
-    return code;
-}
-
-QByteArray encryptedByGpg(const TestAppDir &dir, const QString &id)
-{
-    return dir.gpg({"--trust-model", "always", "--armor", "--recipient", id, "--encrypt"}, "secret\n");
 }
 
 QStringList labelTexts(QWidget *w)
@@ -118,6 +122,75 @@ private slots:
         QCOMPARE(enabled(), (QList<bool>{false, false, false}));
     }
 
+    // Every action on the selected key is enabled exactly while the selection is a key it can
+    // work on: one key; an own one but for the owner trust; not revoked for the changes of its
+    // date, user ids and subkeys; with a subkey for the subkeys' care. Run all the same, it
+    // says what the selection lacks, in a box titled as the command, and does nothing else.
+    void keyActionsFollowWhatTheyNeed()
+    {
+        TestAppDir dir;
+        dir.importFixture("carol.pub.asc");  // another person's
+        const QString withSubkey = ownKey(dir, "Dora <dora@example.org>");
+        const QString primaryOnly = ownKey(dir, "Emil <emil@example.org>", "ed25519");
+        const QString revoked = ownKey(dir, "Rolf <rolf@example.org>");
+        QByteArray certificate =
+            TestAppDir::readFile(dir.keydb() + "/openpgp-revocs.d/" + fprOf(dir, revoked) + ".rev");
+        certificate.replace(":-----BEGIN PGP PUBLIC KEY BLOCK-----", "-----BEGIN PGP PUBLIC KEY BLOCK-----");
+        dir.gpg({"--import"}, certificate);
+        QCOMPARE(primaryLine(dir, revoked).value(1), QByteArray("r"));
+        const QByteArray keyring = dir.gpg({"--with-colons", "--list-keys"});
+
+        GpgContext ctx;
+        KeyMgmt km(&ctx);
+        const QStringList names{"changeExpiryAct", "changePassphraseAct", "setOwnerTrustAct",
+                                "addUserIdAct", "revokeUserIdAct", "setPrimaryUserIdAct", "addSubkeyAct",
+                                "changeSubkeyExpiryAct", "revokeSubkeyAct"};
+        const auto enabled = [&] {
+            QList<bool> list;
+            for (const QString &name : names)
+                list << action(km, name.toLatin1().constData())->isEnabled();
+            return list;
+        };
+        const QList<bool> none(names.size(), false), all(names.size(), true);
+        QCOMPARE(enabled(), none);
+        selectOnly(km.keyList(), withSubkey);
+        QCOMPARE(enabled(), all);
+        selectOnly(km.keyList(), primaryOnly);
+        QCOMPARE(enabled(), (QList<bool>{true, true, true, true, true, true, true, false, false}));
+        selectOnly(km.keyList(), Fixtures::carolId);
+        QCOMPARE(enabled(), (QList<bool>{false, false, true, false, false, false, false, false, false}));
+        selectOnly(km.keyList(), revoked);
+        QCOMPARE(enabled(), (QList<bool>{false, true, true, false, false, false, false, false, false}));
+        KeyTableAccess::select(km.keyList(), {primaryOnly});
+        QCOMPARE(enabled(), none);
+
+        struct Refused {
+            QString selected;  // empty: none
+            const char *action;
+            QString title;
+            QString text;
+        };
+        const QList<Refused> refused{
+            {QString(), "setOwnerTrustAct", "Set Owner Trust", "Select one key in the table first."},
+            {Fixtures::carolId, "changeExpiryAct", "Change Expiration Date",
+             "Select one of your own keys (a key whose secret part is in your keyring) first."},
+            {revoked, "addUserIdAct", "Add User ID", "The selected key is revoked: it can no longer be changed."},
+            {primaryOnly, "revokeSubkeyAct", "Revoke Subkey", "The selected key has no subkey."},
+        };
+        for (const Refused &r : refused) {
+            KeyTableAccess::table(km.keyList())->clearSelection();
+            if (!r.selected.isEmpty())
+                KeyTableAccess::select(km.keyList(), {r.selected});
+            DialogAnswerer answers;
+            answers.press(QMessageBox::Ok);
+            km.run(action(km, r.action));
+            QCOMPARE(answers.titles(), QStringList{r.title});
+            QCOMPARE(answers.seen().first().text, r.text);
+            QCOMPARE(answers.unexpected(), 0);
+        }
+        QCOMPARE(dir.gpg({"--with-colons", "--list-keys"}), keyring);
+    }
+
     // An expired own key is extended through the dialog: the tables (the key manager's and
     // another, such as the "Encrypt for:" dock) no longer strike it out, and its details show
     // the new date.
@@ -152,6 +225,7 @@ private slots:
             qobject_cast<QDialog *>(w)->reject();
         });
         KeyDetailsDialog dialog(&ctx, ctx.getKeyDetails(Fixtures::expiredId));
+        dialog.exec();
         QVERIFY2(shown.join('|').contains(DisplayDate::detailDate(wanted)), qPrintable(shown.join('|')));
     }
 
@@ -376,6 +450,7 @@ private slots:
         });
         GpgContext ctx;
         KeyDetailsDialog dialog(&ctx, ctx.getKeyDetails(Fixtures::aliceId));
+        dialog.exec();
         QCOMPARE(shown.size(), 1);
         QVERIFY(shown.first().startsWith(expected));
     }

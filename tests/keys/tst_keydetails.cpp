@@ -51,8 +51,8 @@ QStringList creationDates(const TestAppDir &dir, const QString &id)
     return dates.mid(0, 2);
 }
 
-// Opens the dialog for one key; it runs modally inside its constructor and is closed by the
-// answerer as soon as it shows. The object stays alive for inspection.
+// Opens the dialog for one key and runs it; the answerer closes it as soon as it shows. The
+// object stays alive for inspection.
 std::unique_ptr<KeyDetailsDialog> openDetails(GpgContext *ctx, const QString &id,
                                               DialogAnswerer::Answer whileOpen = {})
 {
@@ -63,6 +63,7 @@ std::unique_ptr<KeyDetailsDialog> openDetails(GpgContext *ctx, const QString &id
         static_cast<QDialog *>(w)->reject();
     });
     std::unique_ptr<KeyDetailsDialog> dialog(new KeyDetailsDialog(ctx, ctx->getKeyDetails(id), nullptr));
+    dialog->exec();
     if (answers.seen().size() != 1 || answers.seen().first().title != "Key Details")
         return nullptr;
     return dialog;
@@ -157,13 +158,6 @@ DialogAnswerer::Answer saveAs(const QString &path, QString *proposed = nullptr)
             *proposed = QFileInfo(files->selectedFiles().value(0)).fileName();
         DialogAnswerer::chooseInFileDialog(files, {path});
     };
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return file.readAll();
 }
 
 }  // namespace
@@ -561,6 +555,7 @@ private slots:
             DialogAnswerer::clickButton(w, "Revoke Subkey");
         });
         KeyDetailsDialog details(&ctx, ctx.getKeyDetails(Fixtures::threeId), nullptr);
+        details.exec();
         QCOMPARE(answers.unexpected(), 0);
         QCOMPARE(answers.titles(), (QStringList{"Key Details", "Change Subkey Expiration Date", "Revoke Subkey"}));
         QCOMPARE(expiryButtons, 2);
@@ -645,7 +640,7 @@ private slots:
             return;
         }
         QCOMPARE(proposed, key.name + " " + key.email + "(" + id + ")_pub_sec.asc");
-        const QByteArray content = readFile(target);
+        const QByteArray content = TestAppDir::readFile(target);
         QVERIFY(content.startsWith("-----BEGIN PGP PRIVATE KEY BLOCK-----"));
         const qsizetype secretEnd = content.indexOf("-----END PGP PRIVATE KEY BLOCK-----");
         const qsizetype publicBegin = content.indexOf("-----BEGIN PGP PUBLIC KEY BLOCK-----");

@@ -29,23 +29,6 @@ using GpgME::GpgContext;
 
 namespace {
 
-DialogAnswerer::Answer chooseFile(const QString &path)
-{
-    return [path](QWidget *w) {
-        if (auto *fd = qobject_cast<QFileDialog *>(w))
-            DialogAnswerer::chooseInFileDialog(fd, {path});
-        else
-            w->close();
-    };
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return file.readAll();
-}
-
 mode_t modeOf(const QString &path)
 {
     struct stat info {};
@@ -96,11 +79,11 @@ private slots:
             QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
                                               | QFile::ReadOther);
         }
-        // The details dialog runs modally in its constructor: closed as soon as it shows, it
-        // stays alive for its export button.
+        // The details dialog, closed as soon as it shows, stays alive for its export button.
         DialogAnswerer opening;
         opening.reject();
         KeyDetailsDialog details(&ctx, ctx.getKeyDetails(Fixtures::bobId), nullptr);
+        details.exec();
         QPushButton *exportButton = nullptr;
         for (QPushButton *button : details.findChildren<QPushButton *>())
             if (button->text() == "Export Private Key...")
@@ -109,7 +92,7 @@ private slots:
 
         const mode_t savedMask = ::umask(022);
         DialogAnswerer answers;
-        answers.press(QMessageBox::Ok).then(chooseFile(target));
+        answers.press(QMessageBox::Ok).chooseFiles({target});
         if (existing)
             answers.press(QMessageBox::Ok);  // replace the old file
         exportButton->click();
@@ -117,7 +100,7 @@ private slots:
         QCOMPARE(answers.titles().mid(0, 2), (QStringList{"Exporting Private Key", "Export Key To File"}));
         QCOMPARE(answers.unexpected(), 0);
         QCOMPARE(answers.pending(), 0);
-        QVERIFY(readFile(target).startsWith("-----BEGIN PGP PRIVATE KEY BLOCK-----"));
+        QVERIFY(TestAppDir::readFile(target).startsWith("-----BEGIN PGP PRIVATE KEY BLOCK-----"));
         QCOMPARE(modeOf(target), mode_t(0600));
     }
 
@@ -133,7 +116,7 @@ private slots:
         const QString target = dir.file("bob.asc");
         TestAppDir::writeFile(target, "the old key file\n");
         DialogAnswerer answerer;
-        answerer.then(chooseFile(target)).press(QMessageBox::Ok).press(QMessageBox::Ok);
+        answerer.chooseFiles({target}).press(QMessageBox::Ok).press(QMessageBox::Ok);
         {
             // Room for gpg's own small files, not for the key block.
             FullDisk full(1400);
@@ -143,7 +126,7 @@ private slots:
         QCOMPARE(answerer.seen().last().title, QString("Export Key To File"));
         QCOMPARE(answerer.seen().last().text,
                  QString("Cannot write file %1:\nFile too large.").arg(target));
-        QCOMPARE(readFile(target), QByteArray("the old key file\n"));
+        QCOMPARE(TestAppDir::readFile(target), QByteArray("the old key file\n"));
         QVERIFY(window.texts.isEmpty());
         QCOMPARE(QDir(dir.path()).entryList({"bob.asc*"}, QDir::Files), QStringList{"bob.asc"});
     }
@@ -159,7 +142,7 @@ private slots:
         checkRow(km, Fixtures::bobId);
         const QString target = "/proc/sealpad-no-such-folder/bob.asc";
         DialogAnswerer answerer;
-        answerer.then(chooseFile(target)).press(QMessageBox::Ok);
+        answerer.chooseFiles({target}).press(QMessageBox::Ok);
         km->exportKeyToFile();
         QCOMPARE(answerer.titles(), (QStringList{"Export Key To File", "Export Key To File"}));
         const QString text = answerer.seen().last().text;
@@ -189,7 +172,7 @@ private slots:
         const QString path = "/proc/self/mem";  // opens, but reading from its start fails
         DialogAnswerer answerer;
         if (!dropped)
-            answerer.then(chooseFile(path));
+            answerer.chooseFiles({path});
         answerer.press(QMessageBox::Ok);
         if (dropped) {
             QMimeData mime;

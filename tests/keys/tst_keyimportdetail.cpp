@@ -90,6 +90,7 @@ Report showReport(GpgME::GpgContext *ctx, const GpgImportInformation &info, Dial
             ok->click();
     });
     KeyImportDetailDialog dialog(ctx, info, nullptr);
+    dialog.exec();
     return report;
 }
 
@@ -268,6 +269,7 @@ private slots:
         const GpgImportInformation info = ctx.importKey("no key in here");
         QCOMPARE(info.considered, 0);
         KeyImportDetailDialog dialog(&ctx, info, nullptr);
+        dialog.exec();
         QCOMPARE(answerer.seen().size(), 1);
         QCOMPARE(answerer.seen()[0].className, QString("QMessageBox"));
         QCOMPARE(answerer.seen()[0].title, QString("Key import details"));

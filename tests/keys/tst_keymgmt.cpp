@@ -24,6 +24,7 @@
 #include "keys/KeyList.h"
 #include "KeyTableAccess.h"
 #include "SqInspect.h"
+#include "WindowAccess.h"
 #include <QMainWindow>
 
 #include "base/SettingsKeys.h"
@@ -42,14 +43,6 @@ void select(KeyMgmt *km, const QStringList &ids)
     for (const QString &id : ids)
         tableOf(km)->selectionModel()->select(tableOf(km)->model()->index(rowOf(km, id), 0),
                                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
-}
-
-QStringList texts(const QList<QAction *> &actions)
-{
-    QStringList list;
-    for (QAction *a : actions)
-        list << (a->isSeparator() ? QString("--") : a->menu() ? a->menu()->title() : a->text());
-    return list;
 }
 
 // Closes the report of an import and records the fingerprints it lists.
@@ -133,7 +126,7 @@ private slots:
         TestAppDir dir;
         GpgME::GpgContext ctx;
         KeyMgmt km(&ctx, nullptr);
-        const QStringList menu = texts(km.menuBar()->actions()[1]->menu()->actions());
+        const QStringList menu = menuEntries(km.menuBar()->actions()[1]->menu()->actions());
         const QStringList block{"Certify...", "Revoke Certification...", "Revoke Key...",
                                 "Import Revocation Certificate...", "Publish Selected Keys on Keyserver",
                                 "Refresh from Keyserver"};
@@ -141,7 +134,7 @@ private slots:
         QVERIFY(at > 0);
         QCOMPARE(menu.value(at - 1), QString("--"));
         QCOMPARE(menu.mid(at, block.size()), block);
-        const QStringList popup = texts(km.keyList()->findChild<QMenu *>()->actions());
+        const QStringList popup = menuEntries(km.keyList()->findChild<QMenu *>()->actions());
         const int popupAt = int(popup.indexOf("Certify..."));
         QVERIFY(popupAt >= 0);
         QCOMPARE(popup.mid(popupAt, 5), (QStringList{"Certify...", "Revoke Certification...", "Revoke Key...",
@@ -158,14 +151,14 @@ private slots:
         QCOMPARE(tableOf(&km)->columnWidth(2), 250);
         QCOMPARE(tableOf(&km)->columnWidth(3), 250);
 
-        QCOMPARE(texts(km.menuBar()->actions()), (QStringList{"&File", "&Key"}));
+        QCOMPARE(menuEntries(km.menuBar()->actions()), (QStringList{"&File", "&Key"}));
         QMenu *fileMenu = km.menuBar()->actions()[0]->menu();
         QMenu *keyMenu = km.menuBar()->actions()[1]->menu();
-        QCOMPARE(texts(fileMenu->actions()), QStringList{"&Close Key Management"});
+        QCOMPARE(menuEntries(fileMenu->actions()), QStringList{"&Close Key Management"});
         QCOMPARE(fileMenu->actions()[0]->shortcut(), QKeySequence("Ctrl+W"));
         // The key manager's own entries and the key care blocks; certification follows
         // (certifyActionsInMenus).
-        QCOMPARE(texts(keyMenu->actions()).mid(0, 16),
+        QCOMPARE(menuEntries(keyMenu->actions()).mid(0, 16),
                  (QStringList{"&Import Key From", "Export Checked Keys To &File...",
                               "Export Checked Keys To &Clipboard", "--", "Delete Checked Keys",
                               "Generate Key...", "Refresh", "--", "Change Expiration Date...",
@@ -173,7 +166,7 @@ private slots:
                               "Revoke User ID...", "Set as Primary User ID", "Add Subkey..."}));
         QCOMPARE(keyMenu->actions()[6]->shortcut(), QKeySequence(Qt::Key_F5));
         QMenu *importMenu = keyMenu->actions()[0]->menu();
-        QCOMPARE(texts(importMenu->actions()), (QStringList{"&File...", "&Clipboard", "&Keyserver..."}));
+        QCOMPARE(menuEntries(importMenu->actions()), (QStringList{"&File...", "&Clipboard", "&Keyserver..."}));
         QCOMPARE(importMenu->actions()[0]->toolTip(), QString("Import New Key From File"));
 
         auto *toolBar = km.findChild<QToolBar *>("keytoolbar");
@@ -187,12 +180,12 @@ private slots:
         QCOMPARE(importButton->toolTip(), QString("Import key"));
         QCOMPARE(importButton->popupMode(), QToolButton::InstantPopup);
         QCOMPARE(importButton->menu(), importMenu);
-        QCOMPARE(texts(tools.mid(1)), (QStringList{"--", "Delete Checked Keys", "--",
+        QCOMPARE(menuEntries(tools.mid(1)), (QStringList{"--", "Delete Checked Keys", "--",
                                                    "Export Checked Keys To &File...",
                                                    "Export Checked Keys To &Clipboard"}));
 
         auto *popup = km.keyList()->findChild<QMenu *>();
-        QCOMPARE(texts(popup->actions()).mid(0, 9),
+        QCOMPARE(menuEntries(popup->actions()).mid(0, 9),
                  (QStringList{"Delete Selected Keys", "Show Details of Selected Key", "Change Expiration Date...",
                               "Change Passphrase...", "Set Owner Trust...", "Add User ID...", "Revoke User ID...",
                               "Set as Primary User ID", "Add Subkey..."}));

@@ -42,22 +42,11 @@ int keysInKeyring(const TestAppDir &dir)
     return keys;
 }
 
-DialogAnswerer::Answer chooseFile(const QString &path)
-{
-    return [path](QWidget *w) { DialogAnswerer::chooseInFileDialog(w, {path}); };
-}
-
 // In the key details: "Export Private Key...", then closing the details.
 void exportFromDetails(QWidget *details)
 {
     QVERIFY(DialogAnswerer::clickButton(details, "Export Private Key..."));
     qobject_cast<QDialog *>(details)->reject();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // The generation dialog's fields, by their order in the grid: name, e-mail, comment,
@@ -79,11 +68,6 @@ void fillIn(KeyGenDialog *dialog, const QString &name, const QString &passphrase
     edits.at(3)->setText(passphrase);
     edits.at(4)->setText(passphrase);
     dialog->findChild<QSpinBox *>()->setValue(2048);
-}
-
-void pressOk(KeyGenDialog *dialog)
-{
-    dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
 }
 
 }  // namespace
@@ -114,10 +98,10 @@ private slots:
         KeyTableAccess::check(km->keyList(), ids);
         const QString target = dir.file("keys.asc");
         DialogAnswerer answers;
-        answers.then(chooseFile(target));
+        answers.chooseFiles({target});
         km->exportKeyToFile();
         QCOMPARE(answers.unexpected(), 0);
-        QVERIFY(readFile(target).contains("-----BEGIN PGP PUBLIC KEY BLOCK-----"));
+        QVERIFY(TestAppDir::readFile(target).contains("-----BEGIN PGP PUBLIC KEY BLOCK-----"));
         QCOMPARE(status(km), report.arg(target));
         QCOMPARE(window.texts, QStringList{report.arg(target)});  // the main window hears it too
     }
@@ -205,11 +189,11 @@ private slots:
         answers
             .then(exportFromDetails)
             .press(QMessageBox::Ok)  // "Exporting private Key"
-            .then(chooseFile(target));
+            .chooseFiles({target});
         km.showKeyDetails();
         QCOMPARE(answers.unexpected(), 0);
         QCOMPARE(answers.pending(), 0);
-        QVERIFY(readFile(target).startsWith("-----BEGIN PGP PRIVATE KEY BLOCK-----"));
+        QVERIFY(TestAppDir::readFile(target).startsWith("-----BEGIN PGP PRIVATE KEY BLOCK-----"));
         QCOMPARE(status(&km), "Private key of Bob Example written to " + target
                                   + ". Keep this file safe: anyone who gets it can use your key.");
 
@@ -232,7 +216,7 @@ private slots:
         dialog.show();
         DialogAnswerer answers;
         answers.press(QMessageBox::No);
-        pressOk(&dialog);
+        DialogAnswerer::clickBox(&dialog, QDialogButtonBox::Ok);
         QCOMPARE(answers.titles(), QStringList{"No passphrase"});
         QCOMPARE(answers.seen().first().text,
                  QString("Create the key without a passphrase? Anyone who gets this file can use your key."));
@@ -241,7 +225,7 @@ private slots:
         QCOMPARE(keysInKeyring(dir), 1);
 
         answers.press(QMessageBox::Yes).then([](QWidget *) {}).press(QMessageBox::Ok);
-        pressOk(&dialog);
+        DialogAnswerer::clickBox(&dialog, QDialogButtonBox::Ok);
         QCOMPARE(answers.titles(), (QStringList{"No passphrase", "No passphrase", "Generating Key...", "Success"}));
         QCOMPARE(answers.seen().last().text, QString("New key created"));
         QCOMPARE(answers.unexpected(), 0);
@@ -260,7 +244,7 @@ private slots:
         dialog.show();
         DialogAnswerer answers;
         answers.then([](QWidget *) {}).press(QMessageBox::Ok);
-        pressOk(&dialog);
+        DialogAnswerer::clickBox(&dialog, QDialogButtonBox::Ok);
         QCOMPARE(answers.titles(), (QStringList{"Generating Key...", "Success"}));
         QCOMPARE(answers.unexpected(), 0);
     }
@@ -289,10 +273,10 @@ private slots:
         DialogAnswerer answers;
         answers.then([](QWidget *) {});  // the progress dialog closes by itself
         if (backup)
-            answers.pressText("Export Backup...").enterText("first-pass").then(chooseFile(target));
+            answers.pressText("Export Backup...").enterText("first-pass").chooseFiles({target});
         else
             answers.pressText("Later");
-        pressOk(dialog);
+        DialogAnswerer::clickBox(dialog, QDialogButtonBox::Ok);
         QCOMPARE(answers.unexpected(), 0);
         QCOMPARE(answers.pending(), 0);
 
@@ -313,7 +297,7 @@ private slots:
             return;
         }
         QCOMPARE(answers.titles().mid(2), (QStringList{"Enter Password", "Export Key To File"}));
-        const QByteArray content = readFile(target);
+        const QByteArray content = TestAppDir::readFile(target);
         QVERIFY(content.startsWith("-----BEGIN PGP PRIVATE KEY BLOCK-----"));
         QCOMPARE(QFile::permissions(target) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
         QCOMPARE(status(km), "Private key of First Owner written to " + target

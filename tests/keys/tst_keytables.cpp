@@ -214,6 +214,7 @@ private slots:
             d->close();
         });
         FileEncryptionDialog dialog(w.context(), {}, nullptr, FileEncryptionDialog::ActionEncrypt);
+        dialog.exec();
         QCOMPARE(answers.unexpected(), 0);
         QCOMPARE(shown, QStringList{found});
     }
@@ -570,6 +571,7 @@ private slots:
             QTest::keyClick(filter, Qt::Key_Escape);
         });
         FileEncryptionDialog dialog(&ctx, {Fixtures::bobId}, nullptr, FileEncryptionDialog::ActionEncrypt);
+        dialog.exec();
         QCOMPARE(answers.unexpected(), 0);
         QCOMPARE(shown, QStringList{Fixtures::carolId});
         QCOMPARE(checked, (QStringList{Fixtures::bobId, Fixtures::carolId}));

@@ -25,6 +25,7 @@
 #include "keys/KeyList.h"
 #include "keys/KeyMgmt.h"
 #include "keys/SubkeyChoices.h"
+#include "WindowAccess.h"
 
 using GpgME::GpgContext;
 
@@ -179,7 +180,7 @@ private slots:
                 fillUserId(w, {"Alice Work", "alice@work.example", "office"}, makePrimary);
             })
             .enterText(Fixtures::alicePassphrase);
-        m.km->addUserId();
+        m.km->run(action(*m.km, "addUserIdAct"));
         QCOMPARE(answers.unexpected(), 0);
         QCOMPARE(answers.titles(), (QStringList{"Add User ID", "Enter Password"}));
         QVERIFY(stayedOpen);
@@ -218,7 +219,7 @@ private slots:
                 reason->setCurrentIndex(reason->findText(reasonChosen));
             choose(Fixtures::threeUid2, &offered)(w);
         });
-        m.km->revokeUserId();
+        m.km->run(action(*m.km, "revokeUserIdAct"));
         QCOMPARE(answers.unexpected(), 0);
         QCOMPARE(answers.titles(), QStringList{"Revoke User ID"});
         QCOMPARE(offered, (QStringList{Fixtures::threeUid1, Fixtures::threeUid2, Fixtures::threeUid3}));
@@ -240,7 +241,7 @@ private slots:
         Manager m("bob.sec.asc", Fixtures::bobId);
         DialogAnswerer answers;
         answers.press(QMessageBox::Ok);
-        m.km->revokeUserId();
+        m.km->run(action(*m.km, "revokeUserIdAct"));
         QCOMPARE(answers.titles(), QStringList{"Revoke User ID"});
         QVERIFY2(answers.seen().first().text.contains("only one valid user ID"), qPrintable(answers.seen().first().text));
         QCOMPARE(listedUids(m.dir, Fixtures::bobFpr), QStringList{"- " + QString(Fixtures::bobUid)});
@@ -253,7 +254,7 @@ private slots:
         QStringList offered;
         DialogAnswerer answers;
         answers.then(choose(Fixtures::threeUid3, &offered));
-        m.km->setPrimaryUserId();
+        m.km->run(action(*m.km, "setPrimaryUserIdAct"));
         QCOMPARE(answers.unexpected(), 0);
         QCOMPARE(offered, (QStringList{Fixtures::threeUid2, Fixtures::threeUid3}));
         QCOMPARE(listedUids(m.dir, Fixtures::threeFpr).value(0), "- " + QString(Fixtures::threeUid3));
@@ -282,7 +283,7 @@ private slots:
         QStringList offered;
         DialogAnswerer answers;
         answers.then(choose(otherShown, &offered));
-        km->setPrimaryUserId();
+        km->run(action(*km, "setPrimaryUserIdAct"));
         QCOMPARE(answers.unexpected(), 0);
         QCOMPARE(offered, QStringList{otherShown});
         QCOMPARE(listedUids(dir, fpr).value(0).mid(2), other);  // after the validity
@@ -291,7 +292,7 @@ private slots:
         KeyTableAccess::select(km->keyList(), {id});
         DialogAnswerer revoke;
         revoke.then(choose(otherShown));
-        km->revokeUserId();
+        km->run(action(*km, "revokeUserIdAct"));
         QCOMPARE(revoke.unexpected(), 0);
         QVERIFY(listedUids(dir, fpr).contains("r " + other));
         QCOMPARE(window.texts, (QStringList{"Primary user ID changed", "User ID revoked"}));
@@ -314,7 +315,7 @@ private slots:
         QStringList offered;
         DialogAnswerer answers;
         answers.then(choose(Latin1UserId::shownUserId(), &offered));
-        km->setPrimaryUserId();
+        km->run(action(*km, "setPrimaryUserIdAct"));
         QCOMPARE(answers.unexpected(), 0);
         QCOMPARE(offered, QStringList{Latin1UserId::shownUserId()});
         QCOMPARE(Latin1UserId::flaggedPrimary(dir, fpr), Latin1UserId::userId());
@@ -324,7 +325,7 @@ private slots:
         offered.clear();
         DialogAnswerer revoke;
         revoke.then(choose(Latin1UserId::shownUserId(), &offered));
-        km->revokeUserId();
+        km->run(action(*km, "revokeUserIdAct"));
         QCOMPARE(revoke.unexpected(), 0);
         QCOMPARE(offered, (QStringList{Latin1UserId::shownUserId(), QString::fromLatin1(Latin1UserId::plainUserId())}));
         for (const Latin1UserId::EditorUid &uid : Latin1UserId::editorUids(dir, fpr))
@@ -337,8 +338,8 @@ private slots:
         Manager m("alice.pub.asc", Fixtures::aliceId);
         DialogAnswerer answers;
         answers.press(QMessageBox::Ok).press(QMessageBox::Ok);
-        m.km->addUserId();
-        m.km->addSubkey();
+        m.km->run(action(*m.km, "addUserIdAct"));
+        m.km->run(action(*m.km, "addSubkeyAct"));
         QCOMPARE(answers.titles(), (QStringList{"Add User ID", "Add Subkey"}));
         QVERIFY(answers.seen().first().text.contains("your own keys"));
         QCOMPARE(listedUids(m.dir, Fixtures::aliceFpr).size(), 1);
@@ -381,7 +382,7 @@ private slots:
             answers.enterText(Fixtures::alicePassphrase);
         else
             answers.enterText("wrong").enterText("wrong").enterText("wrong").press(QMessageBox::Ok);
-        m.km->addSubkey();
+        m.km->run(action(*m.km, "addSubkeyAct"));
         QCOMPARE(answers.unexpected(), 0);
         QCOMPARE(answers.pending(), 0);
         QCOMPARE(shown, offered);
@@ -417,7 +418,7 @@ private slots:
             DialogAnswerer::clickBox(w, QDialogButtonBox::Ok);
         });
         answers.fill({{"expiresOn", true}, {"expiryDate", date}});
-        m.km->changeSubkeyExpiry();
+        m.km->run(action(*m.km, "changeSubkeyExpiryAct"));
         QCOMPARE(answers.unexpected(), 0);
         QCOMPARE(answers.titles(), (QStringList{"Change Subkey Expiration Date", "Change Subkey Expiration Date"}));
         QCOMPARE(offered, (QStringList{QString::fromLatin1(before.at(0).value(4)), second}));
@@ -440,7 +441,7 @@ private slots:
 
         DialogAnswerer cancelled;
         cancelled.then([](QWidget *w) { QTest::keyClick(w, Qt::Key_Return); });
-        m.km->revokeSubkey();
+        m.km->run(action(*m.km, "revokeSubkeyAct"));
         QCOMPARE(cancelled.unexpected(), 0);
         QCOMPARE(ColonListing::revocations(m.dir, Fixtures::threeFpr).size(), 0);
 
@@ -460,7 +461,7 @@ private slots:
             DialogAnswerer::fillFields(w, {{"revocationComment", "A new signing subkey."}});
             DialogAnswerer::clickButton(w, "Revoke Subkey");
         });
-        m.km->revokeSubkey();
+        m.km->run(action(*m.km, "revokeSubkeyAct"));
         QCOMPARE(answers.unexpected(), 0);
         QCOMPARE(answers.titles(), QStringList{"Revoke Subkey"});
         QCOMPARE(offered, (QStringList{QString::fromLatin1(before.at(0).value(4)),

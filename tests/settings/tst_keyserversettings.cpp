@@ -65,6 +65,7 @@ void runDialog(const std::function<void(QWidget *)> &inspect)
             qobject_cast<QDialog *>(w)->reject();
     });
     SettingsDialog dialog(nullptr);
+    dialog.exec();
     QCOMPARE(answerer.pending(), 0);
     QCOMPARE(answerer.unexpected(), 0);
 }
@@ -102,6 +103,7 @@ int changeKeyserversChild(int argc, char **argv)
         press(w, QDialogButtonBox::Ok);
     });
     SettingsDialog dialog(nullptr);
+    dialog.exec();
     return failures + answerer.pending() + answerer.unexpected();
 }
 

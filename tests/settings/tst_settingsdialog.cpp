@@ -50,31 +50,15 @@ QStringList checkedRadios(QWidget *dialog)
     return texts;
 }
 
-void pressOk(QWidget *dialog)
-{
-    dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
-}
-
-void pressCancel(QWidget *dialog)
-{
-    dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel)->click();
-}
-
 // Runs the dialog; INSPECT sees it open and must close it.
 void runDialog(const std::function<void(QWidget *)> &inspect)
 {
     DialogAnswerer answerer;
     answerer.then(inspect);
     SettingsDialog dialog(nullptr);
+    dialog.exec();
     QCOMPARE(answerer.pending(), 0);
     QCOMPARE(answerer.unexpected(), 0);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return file.readAll();
 }
 
 }  // namespace
@@ -94,7 +78,7 @@ private slots:
             for (int i = 0; i < tabs->count(); ++i)
                 titles << tabs->tabText(i);
             QCOMPARE(titles, (QStringList{"General", "Appearance", "PGP/MIME", "Keyserver", "Advanced"}));
-            pressCancel(w);
+            DialogAnswerer::clickBox(w, QDialogButtonBox::Cancel);
         });
     }
 
@@ -111,7 +95,7 @@ private slots:
                 groups << group->title();
             if (auto *box = byText<QCheckBox>(w, "Try to split attachments from PGP/MIME encrypted messages."))
                 splitChecked = box->isChecked();
-            pressCancel(w);
+            DialogAnswerer::clickBox(w, QDialogButtonBox::Cancel);
         });
         QCOMPARE(groups, (QStringList{"Parse PGP/MIME", "Open with external application (Experimental)",
                                       "Decode quoted printable"}));
@@ -129,7 +113,7 @@ private slots:
         }
         runDialog([](QWidget *w) {
             QCOMPARE(languageBox(w)->currentText(), QString("System Default"));
-            pressOk(w);
+            DialogAnswerer::clickBox(w, QDialogButtonBox::Ok);
         });
 
         QSettings file(dir.file("conf/sealpad.ini"), QSettings::IniFormat);
@@ -163,7 +147,7 @@ private slots:
             Settings::rememberPassword.write(settings, true);
         }
         QSettings().sync();
-        const QByteArray before = readFile(dir.file("conf/sealpad.ini"));
+        const QByteArray before = TestAppDir::readFile(dir.file("conf/sealpad.ini"));
         runDialog([](QWidget *w) {
             for (QCheckBox *box : w->findChildren<QCheckBox *>())
                 box->toggle();
@@ -171,10 +155,10 @@ private slots:
             w->findChild<QLineEdit *>("newKeyServer")->setText("hkps://typed.example.org");
             w->findChild<QPushButton *>("addKeyServer")->click();
             keyserverBox(w)->setCurrentText("hkps://typed.example.org");
-            pressCancel(w);
+            DialogAnswerer::clickBox(w, QDialogButtonBox::Cancel);
         });
         QSettings().sync();
-        QCOMPARE(readFile(dir.file("conf/sealpad.ini")), before);
+        QCOMPARE(TestAppDir::readFile(dir.file("conf/sealpad.ini")), before);
         QSettings settings;
         QCOMPARE(settings.allKeys(), QStringList{"General/rememberPassword"});
     }
@@ -231,7 +215,7 @@ private slots:
                 QCOMPARE(checkBox->isChecked(), checked);
                 if (toggle)
                     checkBox->toggle();
-                pressOk(w);
+                DialogAnswerer::clickBox(w, QDialogButtonBox::Ok);
             });
             QCOMPARE(QSettings().value(key).toBool(), toggle ? !stored : stored);
         }
@@ -262,7 +246,7 @@ private slots:
                 expected << shown;
             expected.sort();
             QCOMPARE(checkedRadios(w), expected);
-            pressOk(w);
+            DialogAnswerer::clickBox(w, QDialogButtonBox::Ok);
         });
         const QSize expected = shown == "small" ? QSize(12, 12)
                                : shown == "medium" ? QSize(24, 24)
@@ -302,7 +286,7 @@ private slots:
             QCOMPARE(checkedRadios(w), expected);
             if (!chosen.isEmpty())
                 byText<QRadioButton>(w, chosen)->setChecked(true);
-            pressOk(w);
+            DialogAnswerer::clickBox(w, QDialogButtonBox::Ok);
         });
         QCOMPARE(QSettings().value("toolbar/iconstyle").toUInt(), written);
     }
@@ -332,7 +316,7 @@ private slots:
             QCOMPARE(box->count(), 4);
             QCOMPARE(box->itemText(0), QString("System Default"));
             box->setCurrentIndex(box->findText(name));
-            pressOk(w);
+            DialogAnswerer::clickBox(w, QDialogButtonBox::Ok);
         });
         QCOMPARE(QSettings().value("int/lang").toString(), QString("pt_BR"));
     }
@@ -344,7 +328,7 @@ private slots:
         QSettings().setValue("int/lang", "de");
         runDialog([](QWidget *w) {
             QCOMPARE(languageBox(w)->currentText(), QString("Deutsch (de)"));
-            pressOk(w);
+            DialogAnswerer::clickBox(w, QDialogButtonBox::Ok);
         });
         QCOMPARE(QSettings().value("int/lang").toString(), QString("de"));
     }
@@ -359,7 +343,7 @@ private slots:
             QComboBox *box = languageBox(w);
             QVERIFY(box->findText("English") > 0);
             box->setCurrentIndex(box->findText("English"));
-            pressOk(w);
+            DialogAnswerer::clickBox(w, QDialogButtonBox::Ok);
         });
         QCOMPARE(QSettings().value("int/lang").toString(), QString("en"));
     }
@@ -374,7 +358,7 @@ private slots:
             QCheckBox *checkBox = byText<QCheckBox>(w, "Try to recognize quoted printable.");
             QVERIFY(checkBox);
             QVERIFY(checkBox->isChecked());
-            pressOk(w);
+            DialogAnswerer::clickBox(w, QDialogButtonBox::Ok);
         });
         QCOMPARE(Settings::parseQP.read(settings), true);
     }
@@ -387,7 +371,7 @@ private slots:
         runDialog([](QWidget *w) {
             QCOMPARE(languageBox(w)->currentIndex(), -1);
             QCOMPARE(languageBox(w)->currentText(), QString());
-            pressOk(w);
+            DialogAnswerer::clickBox(w, QDialogButtonBox::Ok);
         });
         QCOMPARE(QSettings().value("int/lang").toString(), QString());
     }
@@ -405,7 +389,7 @@ private slots:
                 items << box->itemText(i);
             QCOMPARE(items, servers);
             QCOMPARE(box->currentIndex(), 2);  // exact, case-sensitive
-            pressOk(w);
+            DialogAnswerer::clickBox(w, QDialogButtonBox::Ok);
         });
         QCOMPARE(QSettings().value("keyserver/defaultKeyServer").toString(), QString("hkp://two.example.org"));
     }
@@ -424,7 +408,7 @@ private slots:
             QCOMPARE(box->currentIndex(), 1);
             QCOMPARE(box->count(), 2);
             byText<QCheckBox>(w, "Remember password until closing sealpad")->setChecked(true);
-            pressOk(w);
+            DialogAnswerer::clickBox(w, QDialogButtonBox::Ok);
         });
         QSettings settings;
         QCOMPARE(settings.value("keyserver/defaultKeyServer").toString(), QString("hkps://typed-earlier.example.org"));

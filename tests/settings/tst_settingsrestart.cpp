@@ -171,6 +171,7 @@ int runSettingsDialog(const std::function<void(QWidget *)> &change)
         dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
     });
     SettingsDialog dialog(nullptr, ownKeys());
+    dialog.exec();
     return answers.pending() == 0 && answers.unexpected() == 0 ? 0 : 3;
 }
 
@@ -242,13 +243,6 @@ ChildRun runChild(const QString &appDir, const QStringList &args)
     return run;
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return file.readAll();
-}
-
 int sectionsNamed(const QByteArray &ini, const QByteArray &section)
 {
     int count = 0;
@@ -290,7 +284,7 @@ private slots:
         QCOMPARE(runChild(dir.path(), {"write", row}).exitCode, 0);
         const ChildRun read = runChild(dir.path(), {"read", row});
         QVERIFY2(read.exitCode == 0, qPrintable("read back: " + read.output));
-        QVERIFY(sectionsNamed(readFile(dir.file("conf/sealpad.ini")), "[%General]") <= 1);
+        QVERIFY(sectionsNamed(TestAppDir::readFile(dir.file("conf/sealpad.ini")), "[%General]") <= 1);
     }
 
     // Everything the dialog stores, stored together, is there at the next start, and OK
@@ -310,7 +304,7 @@ private slots:
             const ChildRun read = runChild(dir.path(), {"read", row});
             QVERIFY2(read.exitCode == 0, qPrintable(row + " read back: " + read.output));
         }
-        QCOMPARE(sectionsNamed(readFile(dir.file("conf/sealpad.ini")), "[%General]"), 1);
+        QCOMPARE(sectionsNamed(TestAppDir::readFile(dir.file("conf/sealpad.ini")), "[%General]"), 1);
     }
 
     // A file of an earlier version, this copy's own or another copy's taken over by the
@@ -333,7 +327,7 @@ private slots:
             writeOldFile(dir.path());
         }
         const QString oldFile = (imported ? other : dir.path()) + "/conf/sealpad.ini";
-        QCOMPARE(sectionsNamed(readFile(oldFile), "[%General]"), 2);
+        QCOMPARE(sectionsNamed(TestAppDir::readFile(oldFile), "[%General]"), 2);
         if (imported)
             QCOMPARE(runChild(dir.path(), {"import", other}).exitCode, 0);
 
@@ -343,7 +337,7 @@ private slots:
             QVERIFY2(read.exitCode == 0, qPrintable(row + " read back: " + read.output));
         }
         QCOMPARE(runChild(dir.path(), {"ok"}).exitCode, 0);
-        const QByteArray written = readFile(dir.file("conf/sealpad.ini"));
+        const QByteArray written = TestAppDir::readFile(dir.file("conf/sealpad.ini"));
         QCOMPARE(sectionsNamed(written, "[%General]"), 1);
         for (const QString &row : rows) {
             const ChildRun read = runChild(dir.path(), {"read", row});

@@ -18,6 +18,7 @@
 #include "base/SettingsKeys.h"
 #include "keys/KeyMgmt.h"
 #include "settings/SettingsDialog.h"
+#include "WindowAccess.h"
 #include "wizard/Wizard.h"
 
 namespace {
@@ -73,15 +74,6 @@ bool hasAccelerator(QString text)
 {
     text.remove("&&");
     return text.contains('&');  // any single "&" marks the next character, a space too
-}
-
-QStringList menuTitles(MainWindow &w)
-{
-    QStringList titles;
-    for (QAction *a : w.menuBar()->actions())
-        if (a->menu())
-            titles << a->menu()->title();
-    return titles;
 }
 
 const QString tsPath = QStringLiteral(SEALPAD_SOURCE_DIR) + "/ts/sealpad_de.ts";

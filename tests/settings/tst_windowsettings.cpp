@@ -25,25 +25,10 @@
 #include "editor/TextEdit.h"
 #include "keys/KeyMgmt.h"
 #include "TestAppDir.h"
+#include "WindowAccess.h"
 #include "wizard/Wizard.h"
 
 namespace {
-
-QAction *action(MainWindow &w, const char *name) { return w.findChild<QAction *>(name); }
-
-QStringList menuTitles(MainWindow &w)
-{
-    QStringList titles;
-    for (QAction *a : w.menuBar()->actions())
-        titles << (a->menu() ? a->menu()->title() : a->text());
-    return titles;
-}
-
-void noWizard()
-{
-    QSettings settings;
-    Settings::showWizard.write(settings, false);
-}
 
 // Opens the settings dialog from its action; CHANGE edits it, then OK (or Cancel) is pressed.
 void runSettings(MainWindow &w, const std::function<void(QWidget *)> &change, bool ok = true)

@@ -41,27 +41,34 @@ DialogAnswerer &DialogAnswerer::then(Answer answer)
 
 DialogAnswerer &DialogAnswerer::press(QMessageBox::StandardButton button)
 {
-    return then([button](QWidget *w) {
-        if (auto *box = qobject_cast<QMessageBox *>(w)) {
-            if (QAbstractButton *b = box->button(button)) {
-                b->click();
-                return;
-            }
-        }
-        if (auto *dialog = qobject_cast<QDialog *>(w))
-            dialog->reject();
-    });
+    return then([button](QWidget *w) { clickMessageBox(w, button); });
 }
 
-void DialogAnswerer::clickBox(QWidget *w, QDialogButtonBox::StandardButton button)
+void DialogAnswerer::clickMessageBox(QWidget *w, QMessageBox::StandardButton button)
 {
-    for (QDialogButtonBox *box : w->findChildren<QDialogButtonBox *>()) {
+    if (auto *box = qobject_cast<QMessageBox *>(w)) {
         if (QAbstractButton *b = box->button(button)) {
             b->click();
             return;
         }
     }
     if (auto *dialog = qobject_cast<QDialog *>(w))
+        dialog->reject();
+}
+
+QAbstractButton *DialogAnswerer::boxButton(QWidget *w, QDialogButtonBox::StandardButton button)
+{
+    for (QDialogButtonBox *box : w->findChildren<QDialogButtonBox *>())
+        if (QAbstractButton *b = box->button(button))
+            return b;
+    return nullptr;
+}
+
+void DialogAnswerer::clickBox(QWidget *w, QDialogButtonBox::StandardButton button)
+{
+    if (QAbstractButton *b = boxButton(w, button))
+        b->click();
+    else if (auto *dialog = qobject_cast<QDialog *>(w))
         dialog->reject();
 }
 

@@ -52,8 +52,12 @@ public:
     DialogAnswerer &fill(const QVariantMap &fields,
                          QDialogButtonBox::StandardButton button = QDialogButtonBox::Ok);
     static void fillFields(QWidget *dialog, const QVariantMap &fields);
+    // The button of the dialog's button box; null when it has none.
+    static QAbstractButton *boxButton(QWidget *dialog, QDialogButtonBox::StandardButton button);
     // Clicks the button of the dialog's button box; rejects the dialog when it has none.
     static void clickBox(QWidget *dialog, QDialogButtonBox::StandardButton button);
+    // Clicks the button of a message box; rejects any other dialog, or a box without it.
+    static void clickMessageBox(QWidget *dialog, QMessageBox::StandardButton button);
 
     const QList<Seen> &seen() const { return mSeen; }
     QStringList titles() const;

@@ -120,6 +120,14 @@ QByteArray TestAppDir::fixture(const QString &name)
     return file.readAll();
 }
 
+QByteArray TestAppDir::readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray("<missing>");
+    return file.readAll();
+}
+
 void TestAppDir::writeFile(const QString &path, const QByteArray &content)
 {
     QFile file(path);

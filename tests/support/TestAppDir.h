@@ -37,6 +37,9 @@ public:
     static QString fixturePath(const QString &name);
     static QByteArray fixture(const QString &name);
     static void writeFile(const QString &path, const QByteArray &content);
+    // The bytes of the file at PATH; "<missing>" when it cannot be read, so that no expected
+    // content, empty or not, passes for a file that is not there.
+    static QByteArray readFile(const QString &path);
 
 private:
     QString mPath;

@@ -18,6 +18,7 @@
 #include <functional>
 
 #include "base/SettingsKeys.h"
+#include "CryptoHelpers.h"
 #include "editor/EditorPage.h"
 #include "gpg/GpgContext.h"
 #include "keys/KeyList.h"
@@ -117,16 +118,6 @@ inline QByteArray gpgClearSign(GpgME::GpgContext &ctx, const QByteArray &text,
     if (!ctx.sign(&signerIds, text, &out))
         return QByteArray();
     return out;
-}
-
-// Changes the first occurrence of `from` in the signed text, below the armour header.
-inline QByteArray tamper(QByteArray message, const QByteArray &from, const QByteArray &to)
-{
-    const int body = message.indexOf("\n\n");
-    const int at = message.indexOf(from, body);
-    if (body < 0 || at < 0)
-        qFatal("nothing to tamper with");
-    return message.replace(at, from.size(), to);
 }
 
 // The packets of the first armour block of `type` ("SIGNATURE", "MESSAGE") in `text`, unarmoured.

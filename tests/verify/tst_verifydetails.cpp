@@ -129,6 +129,7 @@ struct Setup : PageOnKeyring {
         for (const DialogAnswerer::Answer &answer : later)
             answers.then(answer);
         VerifyDetailsDialog dialog(&page, &ctx, &keyList, page.getTextPage());
+        dialog.exec();
         QCOMPARE(answers.titles().value(0), QString("Signature Details"));
         QCOMPARE(answers.titles().size(), 1 + later.size());
         QCOMPARE(answers.pending(), 0);

@@ -26,6 +26,7 @@
 #include "keys/KeyList.h"
 #include "keys/KeyServerImportDialog.h"
 #include "verify/VerifyNotification.h"
+#include "WindowAccess.h"
 
 using GpgME::GpgContext;
 using namespace VerifyTest;
@@ -42,17 +43,6 @@ QLabel *label(VerifyNotification *bar) { return bar->findChild<QLabel *>("verify
 QString color(VerifyNotification *bar)
 {
     return ScreenPixels::commonest(ScreenPixels::of(bar));
-}
-
-// The texts of the entries the Details menu shows.
-QStringList menuEntries(VerifyNotification *bar)
-{
-    QStringList entries;
-    const auto *button = bar->findChild<QPushButton *>("detailsButton");
-    for (QAction *action : button->menu()->actions())
-        if (action->isVisible())
-            entries << action->text();
-    return entries;
 }
 
 const QStringList detailsOnly{"Show detailed verify information"};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include "TestAppDir.h"
+
+// gpg's command line on the test's keyring, as a person would run it: the judge of messages and
+// passphrases from outside the program.
+
+// gpg's exit code for decrypting MESSAGE with PASSPHRASE (0: decrypted); the plaintext in PLAIN
+// when given.
+inline int decryptsWith(const TestAppDir &dir, const QByteArray &message, const QString &passphrase,
+                        QByteArray *plain = nullptr)
+{
+    int code = -1;
+    const QByteArray out = dir.gpg({"--pinentry-mode", "loopback", "--passphrase-fd", "0", "--decrypt"},
+                                   passphrase.toUtf8() + "\n" + message, &code);
+    if (plain)
+        *plain = out;
+    return code;
+}
+
+// PLAIN encrypted by gpg for the key ID, in armour.
+inline QByteArray encryptedByGpg(const TestAppDir &dir, const QString &id, const QByteArray &plain = "secret\n")
+{
+    return dir.gpg({"--trust-model", "always", "--armor", "--recipient", id, "--encrypt"}, plain);
+}
