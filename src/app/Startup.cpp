@@ -190,7 +190,7 @@ int runMainWindowLoop(QApplication &app)
     quitOnSignals(app);
     do {
         installTranslations(appTranslator, qtTranslator);
-        auto *window = new MainWindow(GpgME::GpgContext::FirstListing::InBackground);
+        auto *window = new MainWindow(Crypto::GpgContext::FirstListing::InBackground);
         exitCode = app.exec();
         delete window;
     } while (exitCode == Restart::exitCode);

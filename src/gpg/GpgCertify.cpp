@@ -9,7 +9,7 @@
 #include "engine/KeyringOperations.h"
 #include "gpg/GpgContext.h"
 
-namespace GpgME {
+namespace Crypto {
 
 namespace {
 
@@ -282,4 +282,4 @@ bool GpgContext::importRevocation(const QByteArray &fileContents, QString *revok
     return false;
 }
 
-}  // namespace GpgME
+}  // namespace Crypto

@@ -19,7 +19,7 @@
 #include "base/SettingsKeys.h"
 #include "engine/KeyringOperations.h"
 
-namespace GpgME {
+namespace Crypto {
 
 GpgContext::GpgContext(FirstListing first)
 {
@@ -289,4 +289,4 @@ bool GpgContext::rememberPassword() const
     return Settings::rememberPassword.read(mSettings);
 }
 
-}  // namespace GpgME
+}  // namespace Crypto

@@ -30,7 +30,7 @@
 class QFileSystemWatcher;
 class QTimer;
 
-namespace GpgME {
+namespace Crypto {
 
 using Data = Engine::Data;
 
@@ -525,4 +525,4 @@ typename Op::Reply GpgContext::editInEngine(const GpgKeyDetails &key, typename O
     return callEngine<Op>(request);
 }
 
-}  // namespace GpgME
+}  // namespace Crypto

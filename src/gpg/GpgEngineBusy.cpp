@@ -5,7 +5,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 
-namespace GpgME {
+namespace Crypto {
 
 void GpgContext::startBusyWait(const char *busy)
 {
@@ -53,4 +53,4 @@ void GpgContext::setBusyShown(bool shown)
     emit busyChanged(shown, shown ? mBusyText : QString());
 }
 
-}  // namespace GpgME
+}  // namespace Crypto

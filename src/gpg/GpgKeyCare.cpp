@@ -9,7 +9,7 @@
 #include "engine/KeyEditOperations.h"
 #include "gpg/GpgContext.h"
 
-namespace GpgME {
+namespace Crypto {
 
 namespace {
 
@@ -310,4 +310,4 @@ bool GpgContext::revokeSubkey(const QString &fpr, const QString &subkeyFpr, KeyR
     return false;
 }
 
-}  // namespace GpgME
+}  // namespace Crypto

@@ -8,7 +8,7 @@
 #include "engine/KeyringOperations.h"
 #include "gpg/GpgContext.h"
 
-namespace GpgME {
+namespace Crypto {
 
 GpgImportInformation GpgContext::importKey(QByteArray inBuffer)
 {
@@ -302,4 +302,4 @@ GpgContext::GpgRun GpgContext::runGpgInEngine(Engine::RunGpg::Request &request)
     return callEngine<Engine::RunGpg>(request);
 }
 
-}  // namespace GpgME
+}  // namespace Crypto

@@ -18,7 +18,7 @@
 #include "gpg/GpgConstants.h"
 #include "gpg/GpgContext.h"
 
-namespace GpgME {
+namespace Crypto {
 
 using namespace Engine::DataFlow;
 
@@ -298,4 +298,4 @@ void GpgContext::preventNoDataErr(QByteArray *in)
     }
 }
 
-}  // namespace GpgME
+}  // namespace Crypto

@@ -8,7 +8,7 @@
 #include "engine/MessageOperations.h"
 #include "gpg/GpgContext.h"
 
-namespace GpgME {
+namespace Crypto {
 
 using namespace Engine::DataFlow;
 
@@ -63,4 +63,4 @@ QList<SignatureCheck> GpgContext::verifyDetached(const QByteArray &signature, co
     return reply.signatures;
 }
 
-}  // namespace GpgME
+}  // namespace Crypto

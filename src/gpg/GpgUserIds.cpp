@@ -9,7 +9,7 @@
 #include "engine/KeyEditOperations.h"
 #include "gpg/GpgContext.h"
 
-namespace GpgME {
+namespace Crypto {
 
 namespace {
 
@@ -184,4 +184,4 @@ bool GpgContext::addSubkey(const QString &fpr, const QByteArray &algorithm, unsi
     return false;
 }
 
-}  // namespace GpgME
+}  // namespace Crypto

@@ -57,7 +57,7 @@ QString keyDate(long int seconds)
 
 }  // namespace
 
-KeyDetailsDialog::KeyDetailsDialog(GpgME::GpgContext *ctx, const GpgKeyDetails &key, QWidget *parent)
+KeyDetailsDialog::KeyDetailsDialog(Crypto::GpgContext *ctx, const GpgKeyDetails &key, QWidget *parent)
     : QDialog(parent), mCtx(ctx), mFpr(key.fpr)
 {
     mLayout = new QVBoxLayout;
@@ -81,7 +81,7 @@ KeyDetailsDialog::KeyDetailsDialog(GpgME::GpgContext *ctx, const GpgKeyDetails &
         if (!now.isNull())
             showKey(now);
     });
-    connect(mCtx, &GpgME::GpgContext::keyDBChanged, mRelist, qOverload<>(&QTimer::start));
+    connect(mCtx, &Crypto::GpgContext::keyDBChanged, mRelist, qOverload<>(&QTimer::start));
 }
 
 void KeyDetailsDialog::showKey(const GpgKeyDetails &key)
@@ -312,7 +312,7 @@ QGroupBox *KeyDetailsDialog::certificationsBox(const GpgKeyDetails &key)
 
 QString KeyDetailsDialog::beautifyFingerprint(QString fingerprint)
 {
-    return GpgME::GpgContext::beautifyFingerprint(fingerprint);
+    return Crypto::GpgContext::beautifyFingerprint(fingerprint);
 }
 
 void KeyDetailsDialog::copyFingerprint()
@@ -336,7 +336,7 @@ void KeyDetailsDialog::exportPrivateKey()
         mExportedFile = written;
 }
 
-QString KeyDetailsDialog::exportPrivateKeyToFile(GpgME::GpgContext *ctx, const QString &keyId, QWidget *parent)
+QString KeyDetailsDialog::exportPrivateKeyToFile(Crypto::GpgContext *ctx, const QString &keyId, QWidget *parent)
 {
     // A file holding only the public key would pass for a backup of the private one: without
     // a secret block nothing is written.

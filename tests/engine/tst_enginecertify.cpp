@@ -15,7 +15,7 @@
 #include "TestAppDir.h"
 #include "gpg/GpgContext.h"
 
-using GpgME::GpgContext;
+using Crypto::GpgContext;
 
 class TestEngineCertify : public QObject
 {

@@ -34,7 +34,7 @@
 #include "PasswordDialogs.h"
 #include "TestAppDir.h"
 
-using GpgME::GpgContext;
+using Crypto::GpgContext;
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "keys/KeyGenDialog.h"
 #include "keys/KeyImportDetailDialog.h"
 
-using GpgME::GpgContext;
+using Crypto::GpgContext;
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "gpg/GpgContext.h"
 #include "TestAppDir.h"
 
-using GpgME::GpgContext;
+using Crypto::GpgContext;
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "TestAppDir.h"
 #include "TrickyUserId.h"
 
-using GpgME::GpgContext;
+using Crypto::GpgContext;
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "engine/KeyEditOperations.h"
 #include "gpg/GpgContext.h"
 
-using GpgME::GpgContext;
+using Crypto::GpgContext;
 
 namespace {
 
