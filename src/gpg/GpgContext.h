@@ -83,12 +83,12 @@ public:
     // when secret keys are missing, one line per recipient without its secret key, named by
     // the user id of the key that holds it when the keyring knows it ("Encrypted for Bob
     // Example <bob@example.org> (0x...), whose secret key is not in your keyring."), by the id
-    // alone otherwise. The user ids are looked up in a context of their own on the engine and
-    // keyring of `engineOf` (none when it is null), so `result` is read before and stays valid.
+    // alone otherwise. The user ids are looked up in a context of their own on the gpg and
+    // keyring of `keyringOf` (none when it is null), so `result` is read before and stays valid.
     // At most maxRecipientsNamed recipients are named and the rest counted; a list longer than
     // maxRecipientsRead (a crafted message) is read no further.
     static QString decryptErrorText(gpgme_error_t err, gpgme_decrypt_result_t result,
-                                    gpgme_ctx_t engineOf = nullptr);
+                                    gpgme_ctx_t keyringOf = nullptr);
     // The same from the recipients already looked up (as the engine process reports them).
     static QString decryptErrorText(gpgme_error_t err, const MissingSecretKeys &missing);
     static constexpr int maxRecipientsNamed = Engine::maxRecipientsNamed;

@@ -91,9 +91,9 @@ void GpgContext::showEncryptFailure(gpgme_error_t err, const QList<Engine::Refus
     box.exec();
 }
 
-QString GpgContext::decryptErrorText(gpgme_error_t err, gpgme_decrypt_result_t result, gpgme_ctx_t engineOf)
+QString GpgContext::decryptErrorText(gpgme_error_t err, gpgme_decrypt_result_t result, gpgme_ctx_t keyringOf)
 {
-    return decryptErrorText(err, Engine::missingSecretKeys(err, result, engineOf));
+    return decryptErrorText(err, Engine::missingSecretKeys(err, result, keyringOf));
 }
 
 QString GpgContext::decryptErrorText(gpgme_error_t err, const MissingSecretKeys &missing)

@@ -524,8 +524,8 @@ void KeyServerImportDialog::reportFilterResult(RequestedKeysFilter *filter, cons
     }
     if (selected.cancelled)
         return;
-    if (!selected.engineError.isEmpty()) {
-        reportImport(tr("The keyserver's reply could not be read: %1").arg(selected.engineError), true);
+    if (!selected.gpgError.isEmpty()) {
+        reportImport(tr("The keyserver's reply could not be read: %1").arg(selected.gpgError), true);
         return;
     }
     // The report of a key already in the keyring (a refresh) says what the import changed.

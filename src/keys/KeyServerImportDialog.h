@@ -64,7 +64,7 @@ class KeyServerImportDialog : public QDialog
 public:
     static constexpr qint64 maxReplyBytes = KeyServerRequest::maxReplyBytes;
     static constexpr int defaultReplyTimeoutMs = 30000;
-    static constexpr int defaultFilterTimeoutMs = EngineRunLimits::defaultTimeoutMs;
+    static constexpr int defaultFilterTimeoutMs = GpgRunLimits::defaultTimeoutMs;
 
     KeyServerImportDialog(Crypto::GpgContext *ctx, KeyList *keyList, QWidget *parent = nullptr);
 

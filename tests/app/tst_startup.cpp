@@ -193,18 +193,18 @@ private slots:
         QCOMPARE(watcher.windows(), 1);
     }
 
-    void missingEngineIsToldOnce()
+    void missingGpgIsToldOnce()
     {
         TestAppDir dir(false);
         DialogAnswerer answerer;
         answerer.press(QMessageBox::Ok);
-        QVERIFY(!Startup::checkEngine());
+        QVERIFY(!Startup::checkGnupg());
         QCOMPARE(answerer.seen().size(), 1);
         QVERIFY(answerer.seen()[0].text.contains(dir.file("bin/gpg")));
 
-        TestAppDir withEngine;
+        TestAppDir withGnupg;
         DialogAnswerer quiet;
-        QVERIFY(Startup::checkEngine());
+        QVERIFY(Startup::checkGnupg());
         QCOMPARE(quiet.seen().size(), 0);
     }
 };

@@ -196,7 +196,7 @@ private slots:
         QVERIFY(!QFileInfo::exists(socket));
     }
 
-    void missingEngineFailsCleanly()
+    void missingGpgFailsCleanly()
     {
         TestAppDir dir(false);
         GpgContext ctx;

@@ -119,7 +119,7 @@ QByteArray busyReply(const TestAppDir &app, int copies)
 {
     const QByteArray alice = app.gpg({"--dearmor"}, TestAppDir::fixture("alice.pub.asc"));
     QList<QByteArray> packets;
-    for (const PacketData::EnginePacket &packet : PacketData::enginePackets(app, alice))
+    for (const PacketData::GpgPacket &packet : PacketData::gpgPackets(app, alice))
         packets << alice.mid(packet.offset, packet.size);
     if (packets.size() < 3)
         return QByteArray();
