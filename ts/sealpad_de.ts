@@ -325,298 +325,7 @@ Entfernen Sie den Link; der Ordner wird dann neu angelegt.</translation>
     </message>
 </context>
 <context>
-    <name>Engine::Client</name>
-    <message>
-        <source>The crypto engine %1 could not be started: %2</source>
-        <translation>Die Krypto-Engine %1 konnte nicht gestartet werden: %2</translation>
-    </message>
-    <message>
-        <source>The crypto engine sent a message that could not be read, and was stopped.</source>
-        <translation>Die Krypto-Engine hat eine Nachricht gesendet, die nicht gelesen werden konnte, und wurde beendet.</translation>
-    </message>
-    <message>
-        <source>The crypto engine stopped unexpectedly (signal %1).</source>
-        <translation>Die Krypto-Engine wurde unerwartet beendet (Signal %1).</translation>
-    </message>
-    <message>
-        <source>The crypto engine stopped unexpectedly (exit status %1).</source>
-        <translation>Die Krypto-Engine wurde unerwartet beendet (Exit-Status %1).</translation>
-    </message>
-</context>
-<context>
-    <name>ExpiryDialog</name>
-    <message>
-        <source>Change Expiration Date</source>
-        <translation>Ablaufdatum ändern</translation>
-    </message>
-    <message>
-        <source>Never expires</source>
-        <translation>Läuft nie ab</translation>
-    </message>
-    <message>
-        <source>Expires on:</source>
-        <translation>Läuft ab am:</translation>
-    </message>
-    <message>
-        <source>Also extend the subkeys that would expire earlier</source>
-        <translation>Auch die Unterschlüssel verlängern, die früher ablaufen würden</translation>
-    </message>
-</context>
-<context>
-    <name>FileCryptJob</name>
-    <message>
-        <source>No file name given</source>
-        <translation>Kein Dateiname angegeben</translation>
-    </message>
-    <message>
-        <source>File</source>
-        <translation>Datei</translation>
-    </message>
-    <message>
-        <source>Cannot read file %1:
-%2.</source>
-        <translation>Die Datei %1 kann nicht gelesen werden:
-%2.</translation>
-    </message>
-    <message>
-        <source>No Key Selected</source>
-        <translation>Kein Schlüssel ausgewählt</translation>
-    </message>
-    <message>
-        <source>Cannot write file %1:
-%2.</source>
-        <translation>Die Datei %1 kann nicht geschrieben werden:
-%2.</translation>
-    </message>
-    <message>
-        <source>Error encrypting:</source>
-        <translation>Fehler beim Verschlüsseln:</translation>
-    </message>
-    <message>
-        <source>Error decrypting:</source>
-        <translation>Fehler beim Entschlüsseln:</translation>
-    </message>
-    <message>
-        <source>Key not found</source>
-        <translation>Schlüssel nicht gefunden</translation>
-    </message>
-    <message>
-        <source>No key in the keyring matches the id %1.
-%2</source>
-        <translation>Kein Schlüssel im Schlüsselbund passt zur ID %1.
-%2</translation>
-    </message>
-    <message>
-        <source>Nothing was encrypted.</source>
-        <translation>Es wurde nichts verschlüsselt.</translation>
-    </message>
-    <message>
-        <source>Unsupported algorithm</source>
-        <translation>Nicht unterstützter Algorithmus</translation>
-    </message>
-    <message>
-        <source>The operation did not finish.</source>
-        <translation>Der Vorgang wurde nicht abgeschlossen.</translation>
-    </message>
-    <message>
-        <source>The file %1 is empty; there is nothing to decrypt.</source>
-        <translation>Die Datei %1 ist leer; es gibt nichts zu entschlüsseln.</translation>
-    </message>
-    <message>
-        <source>Couldn&apos;t open file: </source>
-        <translation>Die Datei konnte nicht geöffnet werden: </translation>
-    </message>
-    <message>
-        <source>Key Selection</source>
-        <translation>Schlüsselauswahl</translation>
-    </message>
-    <message>
-        <source>No Private Key Selected</source>
-        <translation>Kein privater Schlüssel ausgewählt</translation>
-    </message>
-    <message>
-        <source>larger than %1 KiB, too large for a signature</source>
-        <translation>größer als %1 KiB, zu groß für eine Signatur</translation>
-    </message>
-    <message>
-        <source>The file is empty</source>
-        <translation>Die Datei ist leer</translation>
-    </message>
-    <message>
-        <source>The file %1 holds no signature.</source>
-        <translation>Die Datei %1 enthält keine Signatur.</translation>
-    </message>
-    <message>
-        <source>Error signing:</source>
-        <translation>Fehler beim Signieren:</translation>
-    </message>
-    <message>
-        <source>Error verifying:</source>
-        <translation>Fehler beim Prüfen:</translation>
-    </message>
-    <message>
-        <source>Nothing was signed.</source>
-        <translation>Es wurde nichts signiert.</translation>
-    </message>
-</context>
-<context>
-    <name>FileEncryptionDialog</name>
-    <message>
-        <source>&amp;Decrypt</source>
-        <translation>&amp;Entschlüsseln</translation>
-    </message>
-    <message>
-        <source>&amp;Encrypt</source>
-        <translation>&amp;Verschlüsseln</translation>
-    </message>
-    <message>
-        <source>Action</source>
-        <translation>Aktion</translation>
-    </message>
-    <message>
-        <source>File</source>
-        <translation>Datei</translation>
-    </message>
-    <message>
-        <source>Input</source>
-        <translation>Eingabe</translation>
-    </message>
-    <message>
-        <source>Output</source>
-        <translation>Ausgabe</translation>
-    </message>
-    <message>
-        <source>Encrypt File</source>
-        <translation>Datei verschlüsseln</translation>
-    </message>
-    <message>
-        <source>Decrypt File</source>
-        <translation>Datei entschlüsseln</translation>
-    </message>
-    <message>
-        <source>Encrypt / Decrypt File</source>
-        <translation>Datei ver- / entschlüsseln</translation>
-    </message>
-    <message>
-        <source>Open File</source>
-        <translation>Datei öffnen</translation>
-    </message>
-    <message>
-        <source>Save File</source>
-        <translation>Datei speichern</translation>
-    </message>
-    <message>
-        <source>Encrypting File</source>
-        <translation>Datei wird verschlüsselt</translation>
-    </message>
-    <message>
-        <source>Decrypting File</source>
-        <translation>Datei wird entschlüsselt</translation>
-    </message>
-    <message>
-        <source>%1
-%2 of %3</source>
-        <translation>%1
-%2 von %3</translation>
-    </message>
-    <message>
-        <source>Cannot write file %1:
-%2.</source>
-        <translation>Die Datei %1 kann nicht geschrieben werden:
-%2.</translation>
-    </message>
-    <message>
-        <source>Import missing key from Keyserver</source>
-        <translation>Fehlenden Schlüssel vom Schlüsselserver importieren</translation>
-    </message>
-    <message>
-        <source>&amp;Sign</source>
-        <translation>&amp;Signieren</translation>
-    </message>
-    <message>
-        <source>&amp;Verify</source>
-        <translation>&amp;Prüfen</translation>
-    </message>
-    <message>
-        <source>Sign File</source>
-        <translation>Datei signieren</translation>
-    </message>
-    <message>
-        <source>Verify File</source>
-        <translation>Datei prüfen</translation>
-    </message>
-    <message>
-        <source>Signature</source>
-        <translation>Signatur</translation>
-    </message>
-    <message>
-        <source>Open Signature</source>
-        <translation>Signatur öffnen</translation>
-    </message>
-    <message>
-        <source>Signing File</source>
-        <translation>Datei wird signiert</translation>
-    </message>
-    <message>
-        <source>Verifying File</source>
-        <translation>Datei wird geprüft</translation>
-    </message>
-    <message>
-        <source>Verification Result</source>
-        <translation>Prüfergebnis</translation>
-    </message>
-    <message>
-        <source>File: %1
-Signature: %2</source>
-        <translation>Datei: %1
-Signatur: %2</translation>
-    </message>
-</context>
-<context>
-    <name>GeneralTab</name>
-    <message>
-        <source>Remember password until closing sealpad</source>
-        <translation>Passphrase bis zum Beenden von sealpad merken</translation>
-    </message>
-    <message>
-        <source>Save checked private keys on exit and restore them on next start.</source>
-        <translation>Markierte private Schlüssel beim Beenden speichern und beim nächsten Start wieder markieren.</translation>
-    </message>
-    <message>
-        <source>Remember Password</source>
-        <translation>Passphrase merken</translation>
-    </message>
-    <message>
-        <source>Save Checked Keys</source>
-        <translation>Markierte Schlüssel speichern</translation>
-    </message>
-    <message>
-        <source>Confirm drag&apos;n&apos;drop key import</source>
-        <translation>Schlüsselimport per Drag-and-drop bestätigen</translation>
-    </message>
-    <message>
-        <source>Language</source>
-        <translation>Sprache</translation>
-    </message>
-    <message>
-        <source>Also encrypt for my own key</source>
-        <translation>Auch für meinen eigenen Schlüssel verschlüsseln</translation>
-    </message>
-    <message>
-        <source>So that you can read what you have sent.</source>
-        <translation>Damit Sie lesen können, was Sie gesendet haben.</translation>
-    </message>
-    <message>
-        <source>Own Key</source>
-        <translation>Eigener Schlüssel</translation>
-    </message>
-    <message>
-        <source>Import dropped keys without confirmation.</source>
-        <translation>Hierher gezogene Schlüssel ohne Rückfrage importieren.</translation>
-    </message>
-</context>
-<context>
-    <name>GpgME::GpgContext</name>
+    <name>Crypto::GpgContext</name>
     <message>
         <source>Key not found</source>
         <translation>Schlüssel nicht gefunden</translation>
@@ -933,34 +642,6 @@ Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
         <translation>Fehler beim Löschen:</translation>
     </message>
     <message>
-        <source>Encrypting...</source>
-        <translation>Wird verschlüsselt...</translation>
-    </message>
-    <message>
-        <source>Encrypting and signing...</source>
-        <translation>Wird verschlüsselt und signiert...</translation>
-    </message>
-    <message>
-        <source>Decrypting...</source>
-        <translation>Wird entschlüsselt...</translation>
-    </message>
-    <message>
-        <source>Signing...</source>
-        <translation>Wird signiert...</translation>
-    </message>
-    <message>
-        <source>Verifying...</source>
-        <translation>Signatur wird geprüft...</translation>
-    </message>
-    <message>
-        <source>Reading the keyring...</source>
-        <translation>Schlüsselbund wird gelesen...</translation>
-    </message>
-    <message>
-        <source>Working...</source>
-        <translation>In Arbeit...</translation>
-    </message>
-    <message>
         <source>Key generation failed</source>
         <translation>Schlüsselerzeugung fehlgeschlagen</translation>
     </message>
@@ -999,6 +680,328 @@ Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
     <message>
         <source>The certificate&apos;s signature does not verify against the key %1: it cannot revoke that key. Nothing was changed.</source>
         <translation>Die Signatur des Zertifikats lässt sich mit dem Schlüssel %1 nicht prüfen: Es kann diesen Schlüssel nicht widerrufen. Es wurde nichts geändert.</translation>
+    </message>
+</context>
+<context>
+    <name>Engine::Client</name>
+    <message>
+        <source>The crypto engine %1 could not be started: %2</source>
+        <translation>Die Krypto-Engine %1 konnte nicht gestartet werden: %2</translation>
+    </message>
+    <message>
+        <source>The crypto engine sent a message that could not be read, and was stopped.</source>
+        <translation>Die Krypto-Engine hat eine Nachricht gesendet, die nicht gelesen werden konnte, und wurde beendet.</translation>
+    </message>
+    <message>
+        <source>The crypto engine stopped unexpectedly (signal %1).</source>
+        <translation>Die Krypto-Engine wurde unerwartet beendet (Signal %1).</translation>
+    </message>
+    <message>
+        <source>The crypto engine stopped unexpectedly (exit status %1).</source>
+        <translation>Die Krypto-Engine wurde unerwartet beendet (Exit-Status %1).</translation>
+    </message>
+</context>
+<context>
+    <name>EngineOperations</name>
+    <message>
+        <source>Working...</source>
+        <translation>In Arbeit...</translation>
+    </message>
+    <message>
+        <source>Reading the keyring...</source>
+        <translation>Schlüsselbund wird gelesen...</translation>
+    </message>
+    <message>
+        <source>Encrypting...</source>
+        <translation>Wird verschlüsselt...</translation>
+    </message>
+    <message>
+        <source>Encrypting and signing...</source>
+        <translation>Wird verschlüsselt und signiert...</translation>
+    </message>
+    <message>
+        <source>Decrypting...</source>
+        <translation>Wird entschlüsselt...</translation>
+    </message>
+    <message>
+        <source>Signing...</source>
+        <translation>Wird signiert...</translation>
+    </message>
+    <message>
+        <source>Verifying...</source>
+        <translation>Signatur wird geprüft...</translation>
+    </message>
+</context>
+<context>
+    <name>ExpiryDialog</name>
+    <message>
+        <source>Change Expiration Date</source>
+        <translation>Ablaufdatum ändern</translation>
+    </message>
+    <message>
+        <source>Never expires</source>
+        <translation>Läuft nie ab</translation>
+    </message>
+    <message>
+        <source>Expires on:</source>
+        <translation>Läuft ab am:</translation>
+    </message>
+    <message>
+        <source>Also extend the subkeys that would expire earlier</source>
+        <translation>Auch die Unterschlüssel verlängern, die früher ablaufen würden</translation>
+    </message>
+</context>
+<context>
+    <name>FileCryptJob</name>
+    <message>
+        <source>No file name given</source>
+        <translation>Kein Dateiname angegeben</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Datei</translation>
+    </message>
+    <message>
+        <source>Cannot read file %1:
+%2.</source>
+        <translation>Die Datei %1 kann nicht gelesen werden:
+%2.</translation>
+    </message>
+    <message>
+        <source>No Key Selected</source>
+        <translation>Kein Schlüssel ausgewählt</translation>
+    </message>
+    <message>
+        <source>Cannot write file %1:
+%2.</source>
+        <translation>Die Datei %1 kann nicht geschrieben werden:
+%2.</translation>
+    </message>
+    <message>
+        <source>Error encrypting:</source>
+        <translation>Fehler beim Verschlüsseln:</translation>
+    </message>
+    <message>
+        <source>Error decrypting:</source>
+        <translation>Fehler beim Entschlüsseln:</translation>
+    </message>
+    <message>
+        <source>Key not found</source>
+        <translation>Schlüssel nicht gefunden</translation>
+    </message>
+    <message>
+        <source>No key in the keyring matches the id %1.
+%2</source>
+        <translation>Kein Schlüssel im Schlüsselbund passt zur ID %1.
+%2</translation>
+    </message>
+    <message>
+        <source>Nothing was encrypted.</source>
+        <translation>Es wurde nichts verschlüsselt.</translation>
+    </message>
+    <message>
+        <source>Unsupported algorithm</source>
+        <translation>Nicht unterstützter Algorithmus</translation>
+    </message>
+    <message>
+        <source>The operation did not finish.</source>
+        <translation>Der Vorgang wurde nicht abgeschlossen.</translation>
+    </message>
+    <message>
+        <source>The file %1 is empty; there is nothing to decrypt.</source>
+        <translation>Die Datei %1 ist leer; es gibt nichts zu entschlüsseln.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t open file: </source>
+        <translation>Die Datei konnte nicht geöffnet werden: </translation>
+    </message>
+    <message>
+        <source>Key Selection</source>
+        <translation>Schlüsselauswahl</translation>
+    </message>
+    <message>
+        <source>No Private Key Selected</source>
+        <translation>Kein privater Schlüssel ausgewählt</translation>
+    </message>
+    <message>
+        <source>larger than %1 KiB, too large for a signature</source>
+        <translation>größer als %1 KiB, zu groß für eine Signatur</translation>
+    </message>
+    <message>
+        <source>The file is empty</source>
+        <translation>Die Datei ist leer</translation>
+    </message>
+    <message>
+        <source>The file %1 holds no signature.</source>
+        <translation>Die Datei %1 enthält keine Signatur.</translation>
+    </message>
+    <message>
+        <source>Error signing:</source>
+        <translation>Fehler beim Signieren:</translation>
+    </message>
+    <message>
+        <source>Error verifying:</source>
+        <translation>Fehler beim Prüfen:</translation>
+    </message>
+    <message>
+        <source>Nothing was signed.</source>
+        <translation>Es wurde nichts signiert.</translation>
+    </message>
+</context>
+<context>
+    <name>FileEncryptionDialog</name>
+    <message>
+        <source>&amp;Decrypt</source>
+        <translation>&amp;Entschlüsseln</translation>
+    </message>
+    <message>
+        <source>&amp;Encrypt</source>
+        <translation>&amp;Verschlüsseln</translation>
+    </message>
+    <message>
+        <source>Action</source>
+        <translation>Aktion</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Datei</translation>
+    </message>
+    <message>
+        <source>Input</source>
+        <translation>Eingabe</translation>
+    </message>
+    <message>
+        <source>Output</source>
+        <translation>Ausgabe</translation>
+    </message>
+    <message>
+        <source>Encrypt File</source>
+        <translation>Datei verschlüsseln</translation>
+    </message>
+    <message>
+        <source>Decrypt File</source>
+        <translation>Datei entschlüsseln</translation>
+    </message>
+    <message>
+        <source>Encrypt / Decrypt File</source>
+        <translation>Datei ver- / entschlüsseln</translation>
+    </message>
+    <message>
+        <source>Open File</source>
+        <translation>Datei öffnen</translation>
+    </message>
+    <message>
+        <source>Save File</source>
+        <translation>Datei speichern</translation>
+    </message>
+    <message>
+        <source>Encrypting File</source>
+        <translation>Datei wird verschlüsselt</translation>
+    </message>
+    <message>
+        <source>Decrypting File</source>
+        <translation>Datei wird entschlüsselt</translation>
+    </message>
+    <message>
+        <source>%1
+%2 of %3</source>
+        <translation>%1
+%2 von %3</translation>
+    </message>
+    <message>
+        <source>Cannot write file %1:
+%2.</source>
+        <translation>Die Datei %1 kann nicht geschrieben werden:
+%2.</translation>
+    </message>
+    <message>
+        <source>Import missing key from Keyserver</source>
+        <translation>Fehlenden Schlüssel vom Schlüsselserver importieren</translation>
+    </message>
+    <message>
+        <source>&amp;Sign</source>
+        <translation>&amp;Signieren</translation>
+    </message>
+    <message>
+        <source>&amp;Verify</source>
+        <translation>&amp;Prüfen</translation>
+    </message>
+    <message>
+        <source>Sign File</source>
+        <translation>Datei signieren</translation>
+    </message>
+    <message>
+        <source>Verify File</source>
+        <translation>Datei prüfen</translation>
+    </message>
+    <message>
+        <source>Signature</source>
+        <translation>Signatur</translation>
+    </message>
+    <message>
+        <source>Open Signature</source>
+        <translation>Signatur öffnen</translation>
+    </message>
+    <message>
+        <source>Signing File</source>
+        <translation>Datei wird signiert</translation>
+    </message>
+    <message>
+        <source>Verifying File</source>
+        <translation>Datei wird geprüft</translation>
+    </message>
+    <message>
+        <source>Verification Result</source>
+        <translation>Prüfergebnis</translation>
+    </message>
+    <message>
+        <source>File: %1
+Signature: %2</source>
+        <translation>Datei: %1
+Signatur: %2</translation>
+    </message>
+</context>
+<context>
+    <name>GeneralTab</name>
+    <message>
+        <source>Remember password until closing sealpad</source>
+        <translation>Passphrase bis zum Beenden von sealpad merken</translation>
+    </message>
+    <message>
+        <source>Save checked private keys on exit and restore them on next start.</source>
+        <translation>Markierte private Schlüssel beim Beenden speichern und beim nächsten Start wieder markieren.</translation>
+    </message>
+    <message>
+        <source>Remember Password</source>
+        <translation>Passphrase merken</translation>
+    </message>
+    <message>
+        <source>Save Checked Keys</source>
+        <translation>Markierte Schlüssel speichern</translation>
+    </message>
+    <message>
+        <source>Confirm drag&apos;n&apos;drop key import</source>
+        <translation>Schlüsselimport per Drag-and-drop bestätigen</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Sprache</translation>
+    </message>
+    <message>
+        <source>Also encrypt for my own key</source>
+        <translation>Auch für meinen eigenen Schlüssel verschlüsseln</translation>
+    </message>
+    <message>
+        <source>So that you can read what you have sent.</source>
+        <translation>Damit Sie lesen können, was Sie gesendet haben.</translation>
+    </message>
+    <message>
+        <source>Own Key</source>
+        <translation>Eigener Schlüssel</translation>
+    </message>
+    <message>
+        <source>Import dropped keys without confirmation.</source>
+        <translation>Hierher gezogene Schlüssel ohne Rückfrage importieren.</translation>
     </message>
 </context>
 <context>

@@ -12,7 +12,7 @@
     </message>
 </context>
 <context>
-    <name>GpgME::GpgContext</name>
+    <name>Crypto::GpgContext</name>
     <message numerus="yes">
         <source>Encrypted for %n more key(s) whose secret key is not in your keyring.</source>
         <translation>

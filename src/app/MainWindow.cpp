@@ -176,8 +176,8 @@ const MainWindow::ActionSpec MainWindow::kActions[] = {
 
 #undef SEALPAD_ACTION
 
-MainWindow::MainWindow(GpgME::GpgContext::FirstListing firstListing)
-    : QMainWindow(nullptr), mCtx(new GpgME::GpgContext(firstListing))
+MainWindow::MainWindow(Crypto::GpgContext::FirstListing firstListing)
+    : QMainWindow(nullptr), mCtx(new Crypto::GpgContext(firstListing))
 {
     // Dates follow the interface's language, which start-up has just chosen its translations
     // by; every window made from here on formats them with it.
@@ -213,7 +213,7 @@ MainWindow::MainWindow(GpgME::GpgContext::FirstListing firstListing)
     if (mCtx->loadingKeys()) {
         const QString loading = tr("Loading keys...");
         statusBar()->showMessage(loading);
-        connect(mCtx, &GpgME::GpgContext::keysLoaded, this, [this, loading]() {
+        connect(mCtx, &Crypto::GpgContext::keysLoaded, this, [this, loading]() {
             if (statusBar()->currentMessage() != loading)
                 return;
             const QString expiring = expiryHint();
@@ -224,7 +224,7 @@ MainWindow::MainWindow(GpgME::GpgContext::FirstListing firstListing)
         });
     }
 
-    connect(mCtx, &GpgME::GpgContext::busyChanged, this, &MainWindow::showEngineBusy);
+    connect(mCtx, &Crypto::GpgContext::busyChanged, this, &MainWindow::showEngineBusy);
     connect(edit->tabWidget(), &QTabWidget::currentChanged, this, &MainWindow::disableTabActions);
     connect(edit->tabWidget(), &QTabWidget::currentChanged, this, &MainWindow::showPageAttachments);
 
@@ -250,7 +250,7 @@ MainWindow::MainWindow(GpgME::GpgContext::FirstListing firstListing)
     // The own key that every encryption adds shows checked in the dock while the setting is on,
     // also after the keyring changed (after the dock has refreshed its rows).
     showSelfKey();
-    connect(mCtx, &GpgME::GpgContext::keyDBChanged, this, &MainWindow::showSelfKey);
+    connect(mCtx, &Crypto::GpgContext::keyDBChanged, this, &MainWindow::showSelfKey);
 
     const QString file = commandLineFile(QCoreApplication::arguments());
     if (!file.isEmpty())
@@ -274,7 +274,7 @@ MainWindow::~MainWindow()
     disconnect(edit->tabWidget(), &QTabWidget::currentChanged, this, &MainWindow::showPageAttachments);
     for (auto it = mPageAttachments.cbegin(); it != mPageAttachments.cend(); ++it)
         disconnect(it.key(), &QObject::destroyed, this, nullptr);
-    disconnect(mCtx, &GpgME::GpgContext::busyChanged, this, &MainWindow::showEngineBusy);
+    disconnect(mCtx, &Crypto::GpgContext::busyChanged, this, &MainWindow::showEngineBusy);
     if (mBusyCursor)
         QGuiApplication::restoreOverrideCursor();
     // The context stops the keyring's gpg-agent when it goes.
@@ -709,7 +709,7 @@ void MainWindow::decrypt()
         return;
     }
     QByteArray decrypted;
-    GpgME::GpgContext::DecryptedSignatures found;
+    Crypto::GpgContext::DecryptedSignatures found;
     if (!mCtx->decrypt(request.message, &decrypted, &found))
         return;
     // A signed message shows the bar of its signatures; a PGP/MIME signed one is shown as its
@@ -921,7 +921,7 @@ void MainWindow::about()
     text->setText("<center><h2>" + QCoreApplication::applicationName() + " "
                   + QCoreApplication::applicationVersion() + "</h2></center>" + paragraph
                   + tr("<br><br> Built with Qt ") + QString::fromLatin1(qVersion()) + tr(" and GPGME ")
-                  + GpgME::GpgContext::getGpgmeVersion() + "</center>");
+                  + Crypto::GpgContext::getGpgmeVersion() + "</center>");
 
     auto *closeButton = new QPushButton(tr("&Close"), &dialog);
     connect(closeButton, &QPushButton::clicked, &dialog, &QDialog::close);

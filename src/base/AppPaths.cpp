@@ -35,7 +35,7 @@ QString gpgPath() { return appDir() + "/bin/gpg"; }
 QString gpgconfPath() { return appDir() + "/bin/gpgconf"; }
 QString cryptoEnginePath() { return appDir() + "/bin/sealpad-engine"; }
 QString gpgAgentPath() { return appDir() + "/bin/gpg-agent"; }
-QString engineControlPath() { return appDir() + "/bin/gpgconf.ctl"; }
+QString gnupgControlPath() { return appDir() + "/bin/gpgconf.ctl"; }
 QString confDir() { return appDir() + "/conf"; }
 QString attachmentsDir() { return appDir() + "/attachments/"; }
 QString helpDir() { return appDir() + "/help"; }

@@ -12,12 +12,12 @@ QString appDir();
 void setAppDir(const QString &dir);
 
 QString keydbDir();      // APPDIR/keydb, the GnuPG home
-QString gpgPath();       // APPDIR/bin/gpg, the engine
+QString gpgPath();       // APPDIR/bin/gpg, GnuPG's gpg
 QString gpgconfPath();   // APPDIR/bin/gpgconf
 // APPDIR/bin/sealpad-engine, the program's crypto engine process (src/engine).
 QString cryptoEnginePath();
 QString gpgAgentPath();  // APPDIR/bin/gpg-agent (in the bundle; the build's appdir has none)
-QString engineControlPath(); // APPDIR/bin/gpgconf.ctl, where GnuPG's programs read their root
+QString gnupgControlPath(); // APPDIR/bin/gpgconf.ctl, where GnuPG's programs read their root
 QString confDir();       // APPDIR/conf
 QString attachmentsDir(); // APPDIR/attachments/
 QString helpDir();       // APPDIR/help

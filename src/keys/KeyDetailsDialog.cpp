@@ -59,7 +59,7 @@ QString keyDate(long int seconds)
 
 }  // namespace
 
-KeyDetailsDialog::KeyDetailsDialog(GpgME::GpgContext *ctx, const GpgKeyDetails &key, QWidget *parent)
+KeyDetailsDialog::KeyDetailsDialog(Crypto::GpgContext *ctx, const GpgKeyDetails &key, QWidget *parent)
     : QDialog(parent), mCtx(ctx), mFpr(key.fpr)
 {
     mLayout = new QVBoxLayout;
@@ -83,7 +83,7 @@ KeyDetailsDialog::KeyDetailsDialog(GpgME::GpgContext *ctx, const GpgKeyDetails &
         if (!now.isNull())
             showKey(now);
     });
-    connect(mCtx, &GpgME::GpgContext::keyDBChanged, mRelist, qOverload<>(&QTimer::start));
+    connect(mCtx, &Crypto::GpgContext::keyDBChanged, mRelist, qOverload<>(&QTimer::start));
 }
 
 void KeyDetailsDialog::showKey(const GpgKeyDetails &key)
@@ -314,7 +314,7 @@ QGroupBox *KeyDetailsDialog::certificationsBox(const GpgKeyDetails &key)
 
 QString KeyDetailsDialog::beautifyFingerprint(QString fingerprint)
 {
-    return GpgME::GpgContext::beautifyFingerprint(fingerprint);
+    return Crypto::GpgContext::beautifyFingerprint(fingerprint);
 }
 
 void KeyDetailsDialog::copyFingerprint()
@@ -338,7 +338,7 @@ void KeyDetailsDialog::exportPrivateKey()
         mExportedFile = written;
 }
 
-QString KeyDetailsDialog::exportPrivateKeyToFile(GpgME::GpgContext *ctx, const QString &keyId, QWidget *parent)
+QString KeyDetailsDialog::exportPrivateKeyToFile(Crypto::GpgContext *ctx, const QString &keyId, QWidget *parent)
 {
     // A file holding only the public key would pass for a backup of the private one: without
     // a secret block nothing is written.
@@ -382,7 +382,7 @@ QString KeyDetailsDialog::exportPrivateKeyToFile(GpgME::GpgContext *ctx, const Q
     return fileName;
 }
 
-QString KeyDetailsDialog::exportBackup(GpgME::GpgContext *ctx, const QString &keyId, QWidget *parent)
+QString KeyDetailsDialog::exportBackup(Crypto::GpgContext *ctx, const QString &keyId, QWidget *parent)
 {
     const QString written = exportPrivateKeyToFile(ctx, keyId, parent);
     if (written.isEmpty())

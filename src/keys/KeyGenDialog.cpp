@@ -26,7 +26,7 @@
 #include "keys/KeyDetailsDialog.h"
 #include "keys/KeyGenParameters.h"
 
-KeyGenDialog::KeyGenDialog(GpgME::GpgContext *ctx, QWidget *parent) : QDialog(parent), mCtx(ctx)
+KeyGenDialog::KeyGenDialog(Crypto::GpgContext *ctx, QWidget *parent) : QDialog(parent), mCtx(ctx)
 {
     buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel,
                                      Qt::Horizontal);
@@ -231,7 +231,7 @@ void KeyGenDialog::reportNewKey(bool firstKey)
                     tr("New key created. Its fingerprint is:\n%1\n\nThis is your first key. Export a "
                        "backup of it now and keep the file in a safe place: anyone who gets it can "
                        "use your key, and without it a lost keyring cannot be restored.")
-                        .arg(GpgME::GpgContext::beautifyFingerprint(created.fpr)),
+                        .arg(Crypto::GpgContext::beautifyFingerprint(created.fpr)),
                     QMessageBox::NoButton, dialogOwner(parentWidget()));
     box.setTextFormat(Qt::PlainText);
     QPushButton *backup = box.addButton(tr("Export Backup..."), QMessageBox::AcceptRole);

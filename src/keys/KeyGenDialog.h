@@ -12,7 +12,7 @@ class QSlider;
 class QSpinBox;
 class KeyGenParameters;
 
-namespace GpgME {
+namespace Crypto {
 class GpgContext;
 }
 
@@ -28,7 +28,7 @@ class KeyGenDialog : public QDialog
     Q_OBJECT
 
 public:
-    KeyGenDialog(GpgME::GpgContext *ctx, QWidget *parent = nullptr);
+    KeyGenDialog(Crypto::GpgContext *ctx, QWidget *parent = nullptr);
 
     // The dialog's current input.
     KeyGenParameters parameters() const;
@@ -56,7 +56,7 @@ private:
     // it is the keyring's FIRSTKEY pair, else "New key created".
     void reportNewKey(bool firstKey);
 
-    GpgME::GpgContext *mCtx;
+    Crypto::GpgContext *mCtx;
     QDialogButtonBox *buttonBox = nullptr;
     QLabel *errorLabel = nullptr;
     QLineEdit *nameEdit = nullptr;

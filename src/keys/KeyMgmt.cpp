@@ -129,7 +129,7 @@ const KeyMgmt::ActionSpec KeyMgmt::kActions[] = {
 
 #undef SEALPAD_ACTION
 
-KeyMgmt::KeyMgmt(GpgME::GpgContext *ctx, QWidget *parent) : QMainWindow(parent), mCtx(ctx)
+KeyMgmt::KeyMgmt(Crypto::GpgContext *ctx, QWidget *parent) : QMainWindow(parent), mCtx(ctx)
 {
     mKeyList = new KeyList(mCtx, this);
     mKeyList->setColumnWidth(2, 250);
@@ -388,7 +388,7 @@ bool KeyMgmt::confirmOwnKeyDeletion(const GpgKeyDetails &key)
            "deletes the secret key too. Without a backup the key is lost for good, and so is everything "
            "encrypted to it: nobody can decrypt those messages and files any more, not even you.\n\n"
            "Export a backup first, or delete the key?")
-            .arg(owner, GpgME::GpgContext::beautifyFingerprint(key.fpr));
+            .arg(owner, Crypto::GpgContext::beautifyFingerprint(key.fpr));
     QString backupWritten;
     for (;;) {
         QMessageBox box(QMessageBox::Warning, tr("Delete Your Own Key"),
@@ -600,12 +600,12 @@ void KeyMgmt::changePassphrase(const Target &target)
 void KeyMgmt::setOwnerTrust(const Target &target)
 {
     const GpgKeyDetails &key = target.key;
-    OwnerTrustDialog dialog(userIdOf(key), key.fpr, GpgME::GpgContext::ownerTrustLevel(key.ownerTrust), key.secret,
+    OwnerTrustDialog dialog(userIdOf(key), key.fpr, Crypto::GpgContext::ownerTrustLevel(key.ownerTrust), key.secret,
                             this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     QString reason;
-    const bool done = mCtx->setOwnerTrust(key.fpr, GpgME::GpgContext::OwnerTrustLevel(dialog.level()), &reason);
+    const bool done = mCtx->setOwnerTrust(key.fpr, Crypto::GpgContext::OwnerTrustLevel(dialog.level()), &reason);
     const QString shown = displayText(userIdOf(key));
     reportChange(target.title, done, tr("The owner trust of %1 was set.").arg(shown),
                  tr("The owner trust of %1 was not changed.").arg(shown), reason);
@@ -641,7 +641,7 @@ void KeyMgmt::revokeUserId(const Target &target)
         return;
     QString reason;
     const bool done = mCtx->revokeUserId(key.fpr, dialog.chosen(),
-                                         GpgME::GpgContext::UserIdRevocationReason(dialog.reason()),
+                                         Crypto::GpgContext::UserIdRevocationReason(dialog.reason()),
                                          dialog.comment(), &reason);
     reportChange(target.title, done, tr("User ID revoked"), tr("The key was not changed."), reason);
 }

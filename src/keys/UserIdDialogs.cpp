@@ -146,7 +146,7 @@ void AddSubkeyDialog::usageChanged()
     mAlgorithm->clear();
     for (const SubkeyChoices::Algorithm &algorithm :
          SubkeyChoices::algorithmsFor(SubkeyChoices::Usage(mUsage->currentData().toInt())))
-        mAlgorithm->addItem(algorithm.label, algorithm.engineName);
+        mAlgorithm->addItem(algorithm.label, algorithm.gpgName);
     mAlgorithm->setCurrentIndex(SubkeyChoices::defaultAlgorithm);
 }
 
@@ -154,7 +154,7 @@ QByteArray AddSubkeyDialog::algorithm() const { return mAlgorithm->currentData()
 
 unsigned AddSubkeyDialog::usage() const
 {
-    return SubkeyChoices::engineUsage(SubkeyChoices::Usage(mUsage->currentData().toInt()));
+    return SubkeyChoices::gpgUsage(SubkeyChoices::Usage(mUsage->currentData().toInt()));
 }
 
 qint64 AddSubkeyDialog::expires() const

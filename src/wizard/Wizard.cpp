@@ -32,7 +32,7 @@ QLabel *wrappedLabel(const QString &text, QWidget *parent)
 
 }  // namespace
 
-Wizard::Wizard(GpgME::GpgContext *ctx, KeyMgmt *keyMgmt, QWidget *parent)
+Wizard::Wizard(Crypto::GpgContext *ctx, KeyMgmt *keyMgmt, QWidget *parent)
     : QWizard(parent), mCtx(ctx), mKeyMgmt(keyMgmt)
 {
     auto *introPage = new IntroPage(this);
@@ -206,7 +206,7 @@ void ChoosePage::jumpPage(const QString &page)
     wizard()->next();
 }
 
-KeyGenPage::KeyGenPage(GpgME::GpgContext *ctx, QWidget *parent) : QWizardPage(parent), mCtx(ctx)
+KeyGenPage::KeyGenPage(Crypto::GpgContext *ctx, QWidget *parent) : QWizardPage(parent), mCtx(ctx)
 {
     setTitle(tr("Create a key pair..."));
     setSubTitle(tr("...for decrypting and signing messages"));

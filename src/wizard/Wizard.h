@@ -9,7 +9,7 @@ class QCheckBox;
 class QComboBox;
 class KeyMgmt;
 
-namespace GpgME {
+namespace Crypto {
 class GpgContext;
 }
 
@@ -33,7 +33,7 @@ public:
     Q_ENUM(WizardPages)
 
     // Starts at the page stored under "wizard/nextPage" (removing it), else at the first page.
-    Wizard(GpgME::GpgContext *ctx, KeyMgmt *keyMgmt, QWidget *parent = nullptr);
+    Wizard(Crypto::GpgContext *ctx, KeyMgmt *keyMgmt, QWidget *parent = nullptr);
 
     // Hands the keyring of DIR to KEYMGMT's import and its report: the two .gpg files of a
     // GnuPG 1.x home as they are (secret keyring first), or what gpg reads from a current home.
@@ -53,7 +53,7 @@ private slots:
     void wizardAccepted();
 
 private:
-    GpgME::GpgContext *mCtx;
+    Crypto::GpgContext *mCtx;
     KeyMgmt *mKeyMgmt;
 };
 
@@ -103,7 +103,7 @@ class KeyGenPage : public QWizardPage
     Q_OBJECT
 
 public:
-    KeyGenPage(GpgME::GpgContext *ctx, QWidget *parent = nullptr);
+    KeyGenPage(Crypto::GpgContext *ctx, QWidget *parent = nullptr);
     int nextId() const override { return Wizard::Page_Conclusion; }
 
 signals:
@@ -113,7 +113,7 @@ private slots:
     void generateKeyDialog();
 
 private:
-    GpgME::GpgContext *mCtx;
+    Crypto::GpgContext *mCtx;
 };
 
 class ConclusionPage : public QWizardPage

@@ -755,7 +755,7 @@ private slots:
         QCOMPARE(answers.seen().value(0).title, QString("About sealpad"));
         QVERIFY(text.contains("<h2>sealpad " SEALPAD_VERSION "</h2>"));
         QVERIFY(text.contains(QString("Built with Qt ") + qVersion()));
-        QVERIFY(text.contains(" and GPGME " + GpgME::GpgContext::getGpgmeVersion()));
+        QVERIFY(text.contains(" and GPGME " + Crypto::GpgContext::getGpgmeVersion()));
 
         {
             UrlCatcher browser("https");

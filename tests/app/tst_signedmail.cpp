@@ -425,7 +425,7 @@ private slots:
         QFETCH(bool, on);
         Keyring keyring({"alice.sec.asc", "carol.pub.asc"});
         setSetting(Settings::encryptToSelf, on);
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         const QString plain = keyring.dir.file("letter.txt"), cipher = keyring.dir.file("letter.txt.asc");
         TestAppDir::writeFile(plain, "For Carol\n");
         DialogAnswerer answers;

@@ -152,7 +152,7 @@ private slots:
     void keyTableElides()
     {
         TestAppDir dir;
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         KeyList list(&ctx);
         auto *table = list.findChild<QTableView *>();
         QVERIFY(table);
@@ -172,7 +172,7 @@ private slots:
     {
         QFETCH(int, action);
         TestAppDir dir;
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         const QString path = "/home/robert/Documents/Tax Office/2026/Receipts-June.pdf.asc";
         QCOMPARE(path.size(), 60);
         QStringList cut;

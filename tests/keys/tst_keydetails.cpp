@@ -22,7 +22,7 @@
 #include "gpg/GpgContext.h"
 #include "keys/KeyDetailsDialog.h"
 
-using GpgME::GpgContext;
+using Crypto::GpgContext;
 
 namespace {
 

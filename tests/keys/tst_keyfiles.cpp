@@ -25,7 +25,7 @@
 #include "StatusWindow.h"
 #include "TestAppDir.h"
 
-using GpgME::GpgContext;
+using Crypto::GpgContext;
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "keys/KeyGenDialog.h"
 #include "keys/KeyGenParameters.h"
 
-using GpgME::GpgContext;
+using Crypto::GpgContext;
 
 namespace {
 

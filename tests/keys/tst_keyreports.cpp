@@ -26,7 +26,7 @@
 #include "keys/KeyMgmt.h"
 #include "keys/KeyReports.h"
 
-using GpgME::GpgContext;
+using Crypto::GpgContext;
 
 namespace {
 

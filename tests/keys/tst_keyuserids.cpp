@@ -27,7 +27,7 @@
 #include "keys/SubkeyChoices.h"
 #include "WindowAccess.h"
 
-using GpgME::GpgContext;
+using Crypto::GpgContext;
 
 namespace {
 

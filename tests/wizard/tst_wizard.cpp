@@ -54,7 +54,7 @@ private slots:
     void pagesTitlesAndStart()
     {
         TestAppDir dir;
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         KeyMgmt keyMgmt(&ctx);
         Wizard wizard(&ctx, &keyMgmt, nullptr);
         QCOMPARE(wizard.windowTitle(), QString("First Start Wizard"));
@@ -89,7 +89,7 @@ private slots:
         TestAppDir dir;
         if (stored.isValid())
             QSettings().setValue("wizard/nextPage", stored);
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         KeyMgmt keyMgmt(&ctx);
         Wizard wizard(&ctx, &keyMgmt, nullptr);
         QCOMPARE(wizard.startId(), start);
@@ -119,7 +119,7 @@ private slots:
     void nextWithoutLinkGoesToConclusion()
     {
         TestAppDir dir;
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         KeyMgmt keyMgmt(&ctx);
         Wizard wizard(&ctx, &keyMgmt, nullptr);
         wizard.restart();
@@ -145,7 +145,7 @@ private slots:
         QFETCH(QString, target);
         QFETCH(int, page);
         TestAppDir dir;
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         KeyMgmt keyMgmt(&ctx);
         Wizard wizard(&ctx, &keyMgmt, nullptr);
         wizard.restart();
@@ -165,7 +165,7 @@ private slots:
     void unknownLinkTargetStays()
     {
         TestAppDir dir;
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         KeyMgmt keyMgmt(&ctx);
         Wizard wizard(&ctx, &keyMgmt, nullptr);
         wizard.restart();
@@ -179,7 +179,7 @@ private slots:
     void helpLinksOpenInTheMainWindow()
     {
         TestAppDir dir;
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         KeyMgmt keyMgmt(&ctx);
         HelpWindow window;
         auto *wizard = new Wizard(&ctx, &keyMgmt, &window);
@@ -206,7 +206,7 @@ private slots:
         QFETCH(bool, openHelp);
         QFETCH(bool, dontShow);
         TestAppDir dir;
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         KeyMgmt keyMgmt(&ctx);
         HelpWindow window;
         QSettings().setValue("wizard/nextPage", 5);
@@ -224,7 +224,7 @@ private slots:
     void cancelStoresNothing()
     {
         TestAppDir dir;
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         KeyMgmt keyMgmt(&ctx);
         HelpWindow window;
         auto *wizard = new Wizard(&ctx, &keyMgmt, &window);
@@ -240,7 +240,7 @@ private slots:
     void keyDialogClosedWithoutKey()
     {
         TestAppDir dir;
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         KeyMgmt keyMgmt(&ctx);
         QSettings().setValue("wizard/nextPage", 4);
         Wizard wizard(&ctx, &keyMgmt, nullptr);
@@ -257,7 +257,7 @@ private slots:
     void keyGeneratedFromTheWizard()
     {
         TestAppDir dir;
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         KeyMgmt keyMgmt(&ctx);
         QSettings().setValue("wizard/nextPage", 4);
         Wizard wizard(&ctx, &keyMgmt, nullptr);
@@ -290,7 +290,7 @@ private slots:
     {
         TestAppDir dir;
         TestAppDir::writeFile(dir.file("ts/sealpad_de.qm"), "x");
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         KeyMgmt keyMgmt(&ctx);
         HelpWindow window;
         auto *wizard = new Wizard(&ctx, &keyMgmt, &window);
@@ -347,7 +347,7 @@ private slots:
         QFETCH(int, code);
         TestAppDir dir;
         TestAppDir::writeFile(dir.file("ts/sealpad_de.qm"), "x");
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         KeyMgmt keyMgmt(&ctx);
         HelpWindow window;
         window.edit->newTab();
