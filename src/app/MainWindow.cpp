@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -412,7 +413,10 @@ void MainWindow::createToolBars()
 void MainWindow::createStatusBar()
 {
     statusBarIcon = new QLabel(statusBar());
-    statusBarIcon->setPixmap(QPixmap(":statusbar_icon.png"));
+    // Drawn at the height of the bar's text: the bar sizes itself to its tallest widget, hidden
+    // ones too, and the image itself is 48 pixels high.
+    const int line = statusBar()->fontMetrics().height();
+    statusBarIcon->setPixmap(QIcon(":statusbar_icon.png").pixmap(QSize(line, line)));
     statusBar()->insertPermanentWidget(0, statusBarIcon, 0);
     statusBarIcon->hide();
     // An own key that expires soon is told at start, and stays told until another message;
