@@ -8,7 +8,7 @@ class QDateEdit;
 class QDialogButtonBox;
 class QLabel;
 class QLineEdit;
-class QSlider;
+class PassphraseStrengthMeter;
 class QSpinBox;
 class KeyGenParameters;
 
@@ -43,7 +43,6 @@ signals:
 private slots:
     void expireBoxChanged();
     void algorithmChanged();
-    void passwordEditChanged();
     // While the messages of a refused OK are shown, each edit checks the input again: a
     // message goes as soon as its fault is mended.
     void recheckInput();
@@ -51,7 +50,6 @@ private slots:
 
 private:
     void generateKeyDialog();
-    int checkPassWordStrength();
     // After a generation that succeeded: the new key's fingerprint and the backup offer when
     // it is the keyring's FIRSTKEY pair, else "New key created".
     void reportNewKey(bool firstKey);
@@ -70,5 +68,5 @@ private:
     QLabel *keySizeLabel = nullptr;
     QLineEdit *passwordEdit = nullptr;
     QLineEdit *repeatpwEdit = nullptr;
-    QSlider *pwStrengthSlider = nullptr;
+    PassphraseStrengthMeter *pwStrengthSlider = nullptr;
 };
