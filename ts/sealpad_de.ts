@@ -984,10 +984,6 @@ Signatur: %2</translation>
         <source>Encrypt with a passphrase too, asked for at OK: whoever knows it can decrypt the file, with or without a key checked below</source>
         <translation>Auch mit einer Passphrase verschlüsseln, nach OK erfragt: Wer sie kennt, kann die Datei entschlüsseln, mit oder ohne einen unten angekreuzten Schlüssel</translation>
     </message>
-    <message>
-        <source>Whoever knows this passphrase can decrypt the file, without a key. Tell it to the recipients another way than with the file, in person or on the phone.</source>
-        <translation>Wer diese Passphrase kennt, kann die Datei entschlüsseln, auch ohne Schlüssel. Sagen Sie sie den Empfängern auf einem anderen Weg als mit der Datei, persönlich oder am Telefon.</translation>
-    </message>
 </context>
 <context>
     <name>GeneralTab</name>
@@ -3206,10 +3202,6 @@ sealpad versucht jetzt, die Schlüssel darin zu importieren.</translation>
         <translation>Die Nachricht mit einer Passphrase statt mit einem Schlüssel verschlüsseln</translation>
     </message>
     <message>
-        <source>Whoever knows this passphrase can decrypt the message, without a key. Tell it to the recipients another way than with the message, in person or on the phone.</source>
-        <translation>Wer diese Passphrase kennt, kann die Nachricht entschlüsseln, auch ohne Schlüssel. Sagen Sie sie den Empfängern auf einem anderen Weg als mit der Nachricht, persönlich oder am Telefon.</translation>
-    </message>
-    <message>
         <source>Encrypted with a passphrase.</source>
         <translation>Mit einer Passphrase verschlüsselt.</translation>
     </message>
@@ -3328,6 +3320,14 @@ sealpad versucht jetzt, die Schlüssel darin zu importieren.</translation>
     <message>
         <source>The two entries differ: enter the same passphrase twice.</source>
         <translation>Die beiden Eingaben unterscheiden sich: Geben Sie zweimal dieselbe Passphrase ein.</translation>
+    </message>
+    <message>
+        <source>Whoever knows this passphrase can decrypt the message, without a key. Tell it to the recipients another way than with the message, in person or on the phone.</source>
+        <translation>Wer diese Passphrase kennt, kann die Nachricht entschlüsseln, auch ohne Schlüssel. Sagen Sie sie den Empfängern auf einem anderen Weg als mit der Nachricht, persönlich oder am Telefon.</translation>
+    </message>
+    <message>
+        <source>Whoever knows this passphrase can decrypt the file, without a key. Tell it to the recipients another way than with the file, in person or on the phone.</source>
+        <translation>Wer diese Passphrase kennt, kann die Datei entschlüsseln, auch ohne Schlüssel. Sagen Sie sie den Empfängern auf einem anderen Weg als mit der Datei, persönlich oder am Telefon.</translation>
     </message>
 </context>
 <context>

@@ -703,10 +703,7 @@ void MainWindow::encryptWithPassphrase()
     QString text;
     if (!pageText(&text))
         return;
-    NewPassphraseDialog dialog(tr("Whoever knows this passphrase can decrypt the message, without a key. "
-                                  "Tell it to the recipients another way than with the message, in "
-                                  "person or on the phone."),
-                               this);
+    NewPassphraseDialog dialog(NewPassphraseDialog::Protects::Message, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     QByteArray encrypted;

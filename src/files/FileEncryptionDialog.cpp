@@ -393,10 +393,7 @@ void FileEncryptionDialog::executeAction()
         });
     if (withPassphrase) {
         // Asked for before the work starts; the engine's question for it is answered with it.
-        NewPassphraseDialog ask(tr("Whoever knows this passphrase can decrypt the file, without a key. "
-                                   "Tell it to the recipients another way than with the file, in "
-                                   "person or on the phone."),
-                                this);
+        NewPassphraseDialog ask(NewPassphraseDialog::Protects::File, this);
         if (ask.exec() != QDialog::Accepted)
             return;
         operation->passphrase.setBytes(ask.passphrase().data(), ask.passphrase().size());

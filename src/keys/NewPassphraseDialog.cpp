@@ -9,12 +9,17 @@
 #include "keys/KeyGenDialog.h"
 #include "keys/PassphraseStrengthMeter.h"
 
-NewPassphraseDialog::NewPassphraseDialog(const QString &explanation, QWidget *parent) : QDialog(parent)
+NewPassphraseDialog::NewPassphraseDialog(Protects what, QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(tr("Encrypt with Passphrase"));
     setModal(true);
 
-    auto *explanationLabel = new QLabel(explanation);
+    auto *explanationLabel = new QLabel(
+        what == Protects::Message
+            ? tr("Whoever knows this passphrase can decrypt the message, without a key. Tell it to the "
+                 "recipients another way than with the message, in person or on the phone.")
+            : tr("Whoever knows this passphrase can decrypt the file, without a key. Tell it to the "
+                 "recipients another way than with the file, in person or on the phone."));
     explanationLabel->setWordWrap(true);
     explanationLabel->setObjectName("explanationLabel");
     mPassphraseEdit = new QLineEdit;

@@ -18,8 +18,9 @@ class NewPassphraseDialog : public QDialog
     Q_OBJECT
 
 public:
-    // EXPLANATION says what the passphrase will protect and who needs it.
-    NewPassphraseDialog(const QString &explanation, QWidget *parent);
+    // What the passphrase will protect: the dialog says so, and who needs the passphrase.
+    enum class Protects { Message, File };
+    NewPassphraseDialog(Protects what, QWidget *parent);
 
     // The passphrase accepted, as UTF-8 (empty until then).
     const SecretBytes &passphrase() const { return mPassphrase; }

@@ -244,7 +244,7 @@ private slots:
     // strength meter following the first, and leaves no text in its fields.
     void newPassphraseDialog()
     {
-        NewPassphraseDialog dialog("explained", nullptr);
+        NewPassphraseDialog dialog(NewPassphraseDialog::Protects::File, nullptr);
         auto *meter = dialog.findChild<PassphraseStrengthMeter *>();
         QVERIFY(meter);
         auto *entry = dialog.findChild<QLineEdit *>("passphraseEdit");
