@@ -94,11 +94,11 @@ public:
     // for the new passphrase. Before open().
     void setSymmetric(bool symmetric) { mSymmetric = symmetric; }
 
-    // Opens the input and the temporary output, and checks that encryption has recipients and
-    // signing its keys. Failed with the reason when the input cannot be read ("Cannot read
-    // file"), a decryption's input is an empty file (nothing for the engine to work on), no key
-    // is given (and, for an encryption, no passphrase either), the output cannot be written ("Cannot write file"), or a verification's
-    // signature cannot be read, is empty or too large. Opening the output first removes old
+    // Opens the input and the temporary output, and checks that encryption has recipients (or
+    // a passphrase) and signing its keys. Failed with the reason when the input cannot be read
+    // ("Cannot read file"), a decryption's input is an empty file (nothing for the engine to work
+    // on), no key is given (for an encryption, nor a passphrase), the output cannot be written
+    // ("Cannot write file"), or a verification's signature cannot be read, is empty or too large. Opening the output first removes old
     // partial files of this program from the target's folder (StagedFile).
     Result open();
     // Runs gpg to the end: Done, Cancelled, or Failed with the engine's reason. Only after a
