@@ -67,7 +67,7 @@ void KeyGenDialog::generateKeyDialog()
     passwordEdit->setEchoMode(QLineEdit::Password);
     repeatpwEdit->setEchoMode(QLineEdit::Password);
 
-    pwStrengthSlider = new PassphraseStrengthMeter(passwordEdit, this);
+    pwStrengthSlider = new PassphraseStrengthMeter(this);
 
     auto *vbox1 = new QGridLayout;
     vbox1->addWidget(new QLabel(tr("Name:")), 0, 0);
@@ -105,6 +105,7 @@ void KeyGenDialog::generateKeyDialog()
     connect(buttonBox, &QDialogButtonBox::rejected, this, &KeyGenDialog::reject);
     connect(expireCheckBox, &QCheckBox::stateChanged, this, &KeyGenDialog::expireBoxChanged);
     connect(algorithmBox, &QComboBox::currentIndexChanged, this, &KeyGenDialog::algorithmChanged);
+    connect(passwordEdit, &QLineEdit::textChanged, this, &KeyGenDialog::passwordEditChanged);
     for (QLineEdit *edit : {nameEdit, emailEdit, commentEdit, passwordEdit, repeatpwEdit})
         connect(edit, &QLineEdit::textChanged, this, &KeyGenDialog::recheckInput);
     setLayout(vbox2);
@@ -265,4 +266,15 @@ void KeyGenDialog::algorithmChanged()
     const bool rsa = algorithmBox->currentData().toInt() == KeyGenParameters::Rsa;
     keySizeSpinBox->setVisible(rsa);
     keySizeLabel->setVisible(rsa);
+}
+
+void KeyGenDialog::passwordEditChanged()
+{
+    pwStrengthSlider->setValue(checkPassWordStrength());
+    update();
+}
+
+int KeyGenDialog::checkPassWordStrength()
+{
+    return KeyGenParameters::passwordStrength(passwordEdit->text());
 }

@@ -43,6 +43,7 @@ signals:
 private slots:
     void expireBoxChanged();
     void algorithmChanged();
+    void passwordEditChanged();
     // While the messages of a refused OK are shown, each edit checks the input again: a
     // message goes as soon as its fault is mended.
     void recheckInput();
@@ -50,6 +51,7 @@ private slots:
 
 private:
     void generateKeyDialog();
+    int checkPassWordStrength();
     // After a generation that succeeded: the new key's fingerprint and the backup offer when
     // it is the keyring's FIRSTKEY pair, else "New key created".
     void reportNewKey(bool firstKey);

@@ -34,7 +34,8 @@ NewPassphraseDialog::NewPassphraseDialog(Protects what, QWidget *parent) : QDial
     auto *repeatLabel = new QLabel(tr("&Repeat passphrase:"));
     passphraseLabel->setBuddy(mPassphraseEdit);
     repeatLabel->setBuddy(mRepeatEdit);
-    auto *meter = new PassphraseStrengthMeter(mPassphraseEdit, this);
+    auto *meter = new PassphraseStrengthMeter(this);
+    connect(mPassphraseEdit, &QLineEdit::textChanged, meter, &PassphraseStrengthMeter::showStrengthOf);
 
     // The grid of key generation's passphrase rows.
     auto *grid = new QGridLayout;
