@@ -18,6 +18,7 @@
 #include "files/FileContent.h"
 #include "files/PipeLoop.h"
 #include "gpg/GpgContext.h"
+#include "engine/EngineGpgme.h"
 #include "engine/GpgSignatureChecks.h"
 
 namespace {
@@ -61,6 +62,11 @@ FileCryptJob::FileCryptJob(Direction direction, QString inputPath, QString outpu
       mOutputPath(std::move(outputPath)),
       mKeyIds(std::move(keyIds))
 {
+    // GPGME serves only the file jobs in this process (the engine process runs everything
+    // else), so it takes its first look for GnuPG when the first job is made, not at start:
+    // on the thread that makes it, before the job's own thread reads the environment.
+    static const bool pointed = (Engine::pointLibraryAt(AppPaths::appDir() + "/bin"), true);
+    Q_UNUSED(pointed);
 }
 
 // The output, unless committed, goes with the job: StagedFile removes what it wrote.
