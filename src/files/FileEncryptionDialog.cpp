@@ -172,6 +172,12 @@ FileEncryptionDialog::FileEncryptionDialog(Crypto::GpgContext *ctx, QStringList 
     inputButton->setAutoDefault(false);
     outputButton->setAutoDefault(false);
     connect(inputButton, &QPushButton::clicked, this, &FileEncryptionDialog::selectInputFile);
+    // A typed input gets its output proposed as a chosen one does; a verification's pair is
+    // found only for a chosen file, so that typing never changes the field under the cursor.
+    connect(inputPathEdit, &QLineEdit::editingFinished, this, [this] {
+        if (work() != Work::Verify && !inputPathEdit->text().isEmpty())
+            takeInput(inputPathEdit->text());
+    });
     connect(outputButton, &QPushButton::clicked, this, &FileEncryptionDialog::selectOutputFile);
     grid->addWidget(inputLabel, 0, 0);
     grid->addWidget(inputPathEdit, 0, 1);
@@ -225,7 +231,7 @@ FileEncryptionDialog::FileEncryptionDialog(Crypto::GpgContext *ctx, QStringList 
     switch (action) {
     case ActionEncrypt:
         setWindowTitle(tr("Encrypt File"));
-        resize(500, 300);
+        resize(500, 460);  // the format row and several keys of the table in view
         break;
     case ActionDecrypt:
         setWindowTitle(tr("Decrypt File"));
@@ -236,7 +242,7 @@ FileEncryptionDialog::FileEncryptionDialog(Crypto::GpgContext *ctx, QStringList 
         break;
     case ActionSign:
         setWindowTitle(tr("Sign File"));
-        resize(500, 300);
+        resize(500, 460);
         break;
     case ActionVerify:
         setWindowTitle(tr("Verify File"));

@@ -85,7 +85,7 @@ void Attachments::openOnDoubleClick(const QModelIndex &index)
                            "offers to delete it when you quit.\n\nYou are asked this only once; "
                            "\"Open\" in the attachment's context menu opens it without asking.")
                             .arg(name.isEmpty() ? tr("the attachment") : AttachmentFile::safeName(name),
-                                 QDir::toNativeSeparators(AppPaths::attachmentsDir())),
+                                 QDir::toNativeSeparators(QDir::cleanPath(AppPaths::attachmentsDir()))),
                         QMessageBox::Cancel, this);
         box.setTextFormat(Qt::PlainText);
         QPushButton *open = box.addButton(tr("Open"), QMessageBox::AcceptRole);

@@ -461,7 +461,7 @@ void TestAttachments::doubleClickAsksTheFirstTime()
         QCOMPARE(answerer.titles(), QStringList{"Open Attachment"});
         const QString question = answerer.seen().first().text;
         QVERIFY2(question.startsWith("Open report.pdf with the application for its file type?"), qPrintable(question));
-        QVERIFY2(question.contains(QDir::toNativeSeparators(AppPaths::attachmentsDir())), qPrintable(question));
+        QVERIFY2(question.contains("folder " + QDir::cleanPath(AppPaths::attachmentsDir()) + "."), qPrintable(question));
         QVERIFY(!QFile::exists(target));
         QVERIFY(catcher.opened.isEmpty());
 
