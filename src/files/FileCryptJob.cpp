@@ -54,8 +54,6 @@ struct Keys {
 
 QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
-// A key that cannot sign (expired, revoked, no signing subkey) is left out by the engine: a
-// signature without it is not what was asked for. The reason for the first such key, or 0.
 // The engine's ways of saying that the data is no whole OpenPGP message: cut short, changed
 // on the way (the integrity check failed, a packet or the armour is broken), or none at all.
 // A decryption that failed without a missing secret key, a wrong passphrase or a cancel.
@@ -77,6 +75,8 @@ bool isDamage(gpgme_error_t err)
     }
 }
 
+// A key that cannot sign (expired, revoked, no signing subkey) is left out by the engine: a
+// signature without it is not what was asked for. The reason for the first such key, or 0.
 gpgme_error_t unusableSigner(gpgme_ctx_t ctx)
 {
     gpgme_sign_result_t signedResult = gpgme_op_sign_result(ctx);

@@ -34,13 +34,16 @@ class StagedFile;
 // when gpg's output reached the job to its end, and fails as cut short otherwise. Decrypting
 // an input that is encrypted and signed carries the signatures too.
 //
-// Encryption and signing write binary OpenPGP packets, as gpg writes them, or ASCII armour
+// Encryption and signing write ASCII armour or binary OpenPGP packets, as gpg writes them
 // (setArmor). An encryption may be signed as well (setSigners). Signing writes a detached
-// signature of the input, made with the given secret keys (one signature each), into the output. Verifying reads the second path as the detached
-// signature (armoured or binary, at most maxSignatureSize bytes, read whole) and streams the
-// input past it: nothing is written, and the result carries the signatures, good or bad; a
-// signature file that is no signature by its content (FileContent), or in which gpg finds
-// none, fails.
+// signature of the input, made with the given secret keys (one signature each), into the
+// output. Verifying reads the second path as the detached signature (armoured or binary, at
+// most maxSignatureSize bytes, read whole) and streams the input past it: nothing is written,
+// and the result carries the signatures, good or bad; a signature file that is no signature by
+// its content (FileContent), or in which gpg finds none, fails.
+//
+// A decryption that fails because the input is no whole message (cut short, changed, or no
+// OpenPGP at all) says so in words that name the file, not in the engine's ("No data").
 //
 // Use: open() on the GUI thread, run() on a worker thread (it builds a GPGME context of its own,
 // on the same engine and keyring as the program's context; a GPGME context is never shared

@@ -109,6 +109,12 @@ void encryptForBob(const TestAppDir &dir, const QString &plain, const QString &c
 // first byte (its top bit set), no armour line.
 bool isBinaryOpenPgp(const QByteArray &bytes) { return !bytes.isEmpty() && (uchar(bytes.at(0)) & 0x80); }
 
+// True when BYTES are written as chosen: in armour under LABEL ("MESSAGE", "SIGNATURE"), or binary.
+bool writtenAs(const QByteArray &bytes, bool armor, const QByteArray &label)
+{
+    return armor ? bytes.startsWith("-----BEGIN PGP " + label + "-----\n") : isBinaryOpenPgp(bytes);
+}
+
 // The packets gpg reads in a file (gpg --list-packets), the judge from outside of what was
 // written; an encrypted message stays encrypted (no passphrase is given).
 QByteArray packetsOf(const TestAppDir &dir, const QString &path)
@@ -1484,8 +1490,7 @@ private slots:
         QCOMPARE(answers.titles(), (QStringList{"Sign File", "Done"}));
         QCOMPARE(answers.seen().last().text, "Output saved to " + signature);
         const QByteArray written = TestAppDir::readFile(signature);
-        QCOMPARE(written.startsWith("-----BEGIN PGP SIGNATURE-----\n"), armor);
-        QCOMPARE(isBinaryOpenPgp(written), !armor);
+        QVERIFY(writtenAs(written, armor, "SIGNATURE"));
         QCOMPARE(packetsOf(dir, signature).count(":signature packet:"), 1);
         int exitCode = -1;
         QByteArray diagnostics;
@@ -1690,8 +1695,7 @@ private slots:
                                             : (QStringList{"Encrypt File", "Done"}));
         QCOMPARE(answers.seen().last().text, "Output saved to " + output);
         const QByteArray written = TestAppDir::readFile(output);
-        QCOMPARE(written.startsWith("-----BEGIN PGP MESSAGE-----\n"), armor);
-        QCOMPARE(isBinaryOpenPgp(written), !armor);
+        QVERIFY(writtenAs(written, armor, "MESSAGE"));
         // For both recipients: the session key twice.
         QCOMPARE(packetsOf(dir, output).count(":pubkey enc packet:"), 2);
 
