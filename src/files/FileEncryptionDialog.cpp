@@ -1,6 +1,7 @@
 #include "files/FileEncryptionDialog.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -24,6 +25,7 @@
 #include "base/OutputTarget.h"
 #include "base/SettingsKeys.h"
 #include "files/FileCryptJob.h"
+#include "files/FolderCryptJob.h"
 #include "gpg/GpgContext.h"
 #include "keys/KeyList.h"
 #include "keys/KeyServerImportDialog.h"
@@ -84,24 +86,44 @@ void showVerified(Crypto::GpgContext *context, const QString &title, const QStri
 
 }  // namespace
 
-// One operation under way: the job, the worker thread that runs it and the progress dialog,
-// which shows only when the work takes longer than the delay.
+// One operation under way: the job (of a file, or of a folder), the worker thread that runs it
+// and the progress dialog, which shows only when the work takes longer than the delay.
 struct FileEncryptionDialog::Running {
-    Running(FileCryptJob::Direction direction, const QString &input, const QString &output,
-            const QStringList &keyIds)
-        : job(direction, input, output, keyIds)
-    {
-    }
+    explicit Running(std::unique_ptr<FileCryptJob> job) : file(std::move(job)) {}
+    explicit Running(std::unique_ptr<FolderCryptJob> job) : folder(std::move(job)) {}
     ~Running()
     {
         if (worker) {
-            job.cancel();
+            cancel();
             worker->wait();
             delete worker;
         }
     }
 
-    FileCryptJob job;
+    FileCryptJob::Result open() { return folder ? folder->open() : file->open(); }
+    FileCryptJob::Result run() { return folder ? folder->run() : file->run(); }
+    void cancel() { folder ? folder->cancel() : file->cancel(); }
+    bool commit(QString *error) { return folder ? folder->commit(error) : file->commit(error); }
+    void setPassphraseHandler(FileCryptJob::PassphraseHandler handler)
+    {
+        folder ? folder->setPassphraseHandler(std::move(handler)) : file->setPassphraseHandler(std::move(handler));
+    }
+    QString inputPath() const { return folder ? folder->inputPath() : file->inputPath(); }
+    QString outputPath() const { return folder ? folder->outputPath() : file->outputPath(); }
+    qint64 inputSize() const { return folder ? folder->inputSize() : file->inputSize(); }
+    bool unpacking() const { return folder && folder->unpacking(); }
+    // A decrypted archive unpacks into a new folder, which nothing stands in the way of.
+    bool makesFolder() const { return folder && folder->direction() == FolderCryptJob::Direction::Decrypt; }
+    FileCryptJob::Direction direction() const
+    {
+        if (!folder)
+            return file->direction();
+        return folder->direction() == FolderCryptJob::Direction::Encrypt ? FileCryptJob::Direction::Encrypt
+                                                                          : FileCryptJob::Direction::Decrypt;
+    }
+
+    std::unique_ptr<FileCryptJob> file;
+    std::unique_ptr<FolderCryptJob> folder;
     FileCryptJob::Result result;  // written by the worker, read after it finished
     QThread *worker = nullptr;
     QTimer showTimer;
@@ -158,7 +180,8 @@ FileEncryptionDialog::FileEncryptionDialog(Crypto::GpgContext *ctx, QStringList 
         const int frame = edit->sizeHint().width() - 17 * metrics.horizontalAdvance(QLatin1Char('x'));
         edit->setMinimumWidth(pathCharacters * character + std::max(frame, 0));
     }
-    auto *inputLabel = new QLabel(tr("Input"));
+    inputLabel = new QLabel(tr("Input"));
+    inputLabel->setObjectName("inputLabel");
     outputLabel = new QLabel(tr("Output"));
     outputLabel->setObjectName("outputLabel");
     inputLabel->setBuddy(inputPathEdit);
@@ -177,6 +200,13 @@ FileEncryptionDialog::FileEncryptionDialog(Crypto::GpgContext *ctx, QStringList 
     grid->addWidget(outputLabel, 1, 0);
     grid->addWidget(outputPathEdit, 1, 1);
     grid->addWidget(outputButton, 1, 2);
+    unpackCheck = new QCheckBox(tr("&Unpack the archive into a folder"));
+    unpackCheck->setObjectName("unpackCheck");
+    unpackCheck->setChecked(true);
+    unpackCheck->hide();
+    grid->addWidget(unpackCheck, 2, 1, 1, 2);
+    connect(unpackCheck, &QCheckBox::toggled, this, &FileEncryptionDialog::unpackToggled);
+    connect(inputPathEdit, &QLineEdit::textChanged, this, &FileEncryptionDialog::inputChanged);
     layout->addWidget(fileBox);
 
     keyTable = new KeyList(ctx, this);
@@ -212,6 +242,10 @@ FileEncryptionDialog::FileEncryptionDialog(Crypto::GpgContext *ctx, QStringList 
         break;
     case ActionVerify:
         setWindowTitle(tr("Verify File"));
+        break;
+    case ActionEncryptFolder:
+        setWindowTitle(tr("Encrypt Folder"));
+        resize(500, 300);
         break;
     }
     setModal(true);
@@ -258,6 +292,8 @@ FileEncryptionDialog::Work FileEncryptionDialog::work() const
         return Work::Sign;
     case ActionVerify:
         return Work::Verify;
+    case ActionEncryptFolder:
+        return Work::EncryptFolder;
     case ActionChoose:
         break;
     }
@@ -270,14 +306,38 @@ FileEncryptionDialog::Work FileEncryptionDialog::work() const
     return Work::Decrypt;
 }
 
+bool FileEncryptionDialog::unpacking() const
+{
+    return work() == Work::Decrypt && unpackCheck->isChecked() && FolderCryptJob::isFolderArchive(inputPathEdit->text());
+}
+
 void FileEncryptionDialog::directionChanged()
 {
     const Work now = work();
-    if (now == Work::Encrypt || now == Work::Sign)
+    if (now == Work::Encrypt || now == Work::Sign || now == Work::EncryptFolder)
         showKeyList();
     else
         hideKeyList();
-    outputLabel->setText(now == Work::Verify ? tr("Signature") : tr("Output"));
+    inputChanged();
+}
+
+void FileEncryptionDialog::inputChanged()
+{
+    const Work now = work();
+    unpackCheck->setVisible(now == Work::Decrypt && FolderCryptJob::isFolderArchive(inputPathEdit->text()));
+    inputLabel->setText(now == Work::EncryptFolder ? tr("Folder") : tr("Input"));
+    outputLabel->setText(now == Work::Verify ? tr("Signature") : unpacking() ? tr("Folder") : tr("Output"));
+}
+
+void FileEncryptionDialog::unpackToggled()
+{
+    // The proposal follows the choice; a name the user wrote stays.
+    const QString input = inputPathEdit->text();
+    const QString folder = FolderCryptJob::proposedFolder(input);
+    const QString file = proposedOutputPath(input, false);
+    if (outputPathEdit->text() == (unpackCheck->isChecked() ? file : folder))
+        outputPathEdit->setText(unpackCheck->isChecked() ? folder : file);
+    inputChanged();
 }
 
 void FileEncryptionDialog::takeInput(const QString &path)
@@ -297,10 +357,19 @@ void FileEncryptionDialog::takeInput(const QString &path)
         if (outputPathEdit->text().isEmpty())
             outputPathEdit->setText(path + ".sig");
         break;
-    case Work::Encrypt:
-    case Work::Decrypt:
+    case Work::EncryptFolder:
         if (outputPathEdit->text().isEmpty())
-            outputPathEdit->setText(proposedOutputPath(path, encrypting()));
+            outputPathEdit->setText(FolderCryptJob::proposedArchive(path));
+        break;
+    case Work::Decrypt:
+        if (outputPathEdit->text().isEmpty() && unpacking())
+            outputPathEdit->setText(FolderCryptJob::proposedFolder(path));
+        else if (outputPathEdit->text().isEmpty())
+            outputPathEdit->setText(proposedOutputPath(path, false));
+        break;
+    case Work::Encrypt:
+        if (outputPathEdit->text().isEmpty())
+            outputPathEdit->setText(proposedOutputPath(path, true));
         break;
     }
 }
@@ -309,7 +378,10 @@ void FileEncryptionDialog::selectInputFile()
 {
     const QString current = inputPathEdit->text();
     const QString folder = current.isEmpty() ? QString() : QFileInfo(current).absolutePath();
-    takeInput(QFileDialog::getOpenFileName(this, tr("Open File"), folder));
+    if (work() == Work::EncryptFolder)
+        takeInput(QFileDialog::getExistingDirectory(this, tr("Open Folder"), folder));
+    else
+        takeInput(QFileDialog::getOpenFileName(this, tr("Open File"), folder));
 }
 
 void FileEncryptionDialog::selectOutputFile()
@@ -321,7 +393,8 @@ void FileEncryptionDialog::selectOutputFile()
         return;
     }
     // The overwrite question comes when the output is ready, not here.
-    outputPathEdit->setText(QFileDialog::getSaveFileName(this, tr("Save File"), folder, QString(),
+    outputPathEdit->setText(QFileDialog::getSaveFileName(this, unpacking() ? tr("Save Folder") : tr("Save File"),
+                                                         folder, QString(),
                                                          nullptr, QFileDialog::DontConfirmOverwrite));
 }
 
@@ -337,6 +410,7 @@ void FileEncryptionDialog::executeAction()
     QStringList keyIds;
     switch (work()) {
     case Work::Encrypt:
+    case Work::EncryptFolder:
         direction = FileCryptJob::Direction::Encrypt;
         keyIds = Recipients::forEncryption(keyTable->getChecked(), context->keys(), QSettings());
         break;
@@ -352,8 +426,18 @@ void FileEncryptionDialog::executeAction()
             takeInput(inputPathEdit->text());
         break;
     }
-    auto operation = std::make_unique<Running>(direction, inputPathEdit->text(), outputPathEdit->text(), keyIds);
-    const FileCryptJob::Result opened = operation->job.open();
+    const QString input = inputPathEdit->text();
+    const QString output = outputPathEdit->text();
+    std::unique_ptr<Running> operation;
+    if (work() == Work::EncryptFolder)
+        operation = std::make_unique<Running>(
+            std::make_unique<FolderCryptJob>(FolderCryptJob::Direction::Encrypt, input, output, keyIds));
+    else if (unpacking())
+        operation = std::make_unique<Running>(
+            std::make_unique<FolderCryptJob>(FolderCryptJob::Direction::Decrypt, input, output));
+    else
+        operation = std::make_unique<Running>(std::make_unique<FileCryptJob>(direction, input, output, keyIds));
+    const FileCryptJob::Result opened = operation->open();
     if (opened.status != FileCryptJob::Status::Done) {
         showFailure(this, opened);
         return;
@@ -361,7 +445,7 @@ void FileEncryptionDialog::executeAction()
 
     // The engine asks on the worker thread; the question comes up on the GUI thread, through
     // the program's context and its passphrase cache. The progress dialog waits meanwhile.
-    operation->job.setPassphraseHandler(
+    operation->setPassphraseHandler(
         [this](const char *uidHint, const char *info, int prevWasBad, int fd) -> gpgme_error_t {
             gpgme_error_t err = gpgme_error(GPG_ERR_CANCELED);
             QMetaObject::invokeMethod(
@@ -376,10 +460,13 @@ void FileEncryptionDialog::executeAction()
                 Qt::BlockingQueuedConnection);
             return err;
         });
-    connect(&operation->job, &FileCryptJob::progress, this, &FileEncryptionDialog::updateProgress);
+    if (operation->folder)
+        connect(operation->folder.get(), &FolderCryptJob::progress, this, &FileEncryptionDialog::updateProgress);
+    else
+        connect(operation->file.get(), &FileCryptJob::progress, this, &FileEncryptionDialog::updateProgress);
 
     Running *r = operation.get();
-    r->worker = QThread::create([r] { r->result = r->job.run(); });
+    r->worker = QThread::create([r] { r->result = r->run(); });
     connect(r->worker, &QThread::finished, this, &FileEncryptionDialog::operationFinished);
     r->showTimer.setSingleShot(true);
     r->showTimer.setInterval(progressDelayMsecs);
@@ -397,11 +484,6 @@ void FileEncryptionDialog::showProgress()
     auto *progress = new QDialog(this, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     progress->setObjectName("progressDialog");
     progress->setWindowModality(Qt::WindowModal);
-    const Work now = work();
-    progress->setWindowTitle(now == Work::Encrypt  ? tr("Encrypting File")
-                             : now == Work::Sign   ? tr("Signing File")
-                             : now == Work::Verify ? tr("Verifying File")
-                                                   : tr("Decrypting File"));
     auto *layout = new QVBoxLayout(progress);
     running->progressLabel = new QLabel;
     running->progressBar = new QProgressBar;
@@ -414,12 +496,34 @@ void FileEncryptionDialog::showProgress()
     // Cancel, Escape and the close button all stop the operation.
     connect(progress, &QDialog::rejected, this, [this] {
         if (running)
-            running->job.cancel();
+            running->cancel();
     });
     running->progress = progress;
-    updateProgress(running->done, running->job.inputSize());
+    updateProgress(running->done, running->inputSize());
+    progress->setWindowTitle(progressTitle());
     progress->resize(400, progress->sizeHint().height());
     progress->show();
+}
+
+QString FileEncryptionDialog::progressTitle() const
+{
+    if (running && running->unpacking())
+        return tr("Unpacking Folder");
+    if (running && running->folder)
+        return running->direction() == FileCryptJob::Direction::Encrypt ? tr("Encrypting Folder")
+                                                                         : tr("Decrypting Folder");
+    switch (work()) {
+    case Work::Encrypt:
+    case Work::EncryptFolder:
+        return tr("Encrypting File");
+    case Work::Sign:
+        return tr("Signing File");
+    case Work::Verify:
+        return tr("Verifying File");
+    case Work::Decrypt:
+        break;
+    }
+    return tr("Decrypting File");
 }
 
 void FileEncryptionDialog::updateProgress(qint64 done, qint64 total)
@@ -429,9 +533,11 @@ void FileEncryptionDialog::updateProgress(qint64 done, qint64 total)
     running->done = done;
     if (!running->progress)
         return;
+    if (running->unpacking())
+        running->progress->setWindowTitle(progressTitle());
     const QLocale locale;
     running->progressLabel->setText(tr("%1\n%2 of %3")
-                                        .arg(QFileInfo(running->job.inputPath()).fileName(),
+                                        .arg(QFileInfo(running->inputPath()).fileName(),
                                              locale.formattedDataSize(done),
                                              locale.formattedDataSize(total)));
     running->progressBar->setValue(total > 0 ? int(done * progressSteps / total) : progressSteps);
@@ -451,7 +557,7 @@ void FileEncryptionDialog::operationFinished()
     buttonBox->button(QDialogButtonBox::Ok)->setEnabled(true);
 
     const FileCryptJob::Result &result = finished->result;
-    const FileCryptJob::Direction direction = finished->job.direction();
+    const FileCryptJob::Direction direction = finished->direction();
     if ((direction == FileCryptJob::Direction::Decrypt || direction == FileCryptJob::Direction::Sign)
         && (!Settings::rememberPassword.read(QSettings())
             || gpg_err_code(result.error) == GPG_ERR_BAD_PASSPHRASE))
@@ -468,9 +574,9 @@ void FileEncryptionDialog::operationFinished()
         return;
     }
 
-    const QString outputPath = finished->job.outputPath();
+    const QString outputPath = finished->outputPath();
     if (direction == FileCryptJob::Direction::Verify) {
-        const QString inputPath = finished->job.inputPath();
+        const QString inputPath = finished->inputPath();
         const Verification verification = result.verification;
         finished.reset();
         showVerified(context, tr("Verification Result"),
@@ -478,12 +584,16 @@ void FileEncryptionDialog::operationFinished()
         accept();
         return;
     }
-    // Asked about whatever stands at the name now, a link too (never followed).
-    if (!OutputTarget::judge(outputPath).confirm(this, tr("File")))
+    // Asked about whatever stands at the name now, a link too (never followed). A folder is
+    // unpacked only where nothing stands.
+    if (!finished->makesFolder() && !OutputTarget::judge(outputPath).confirm(this, tr("File")))
         return;  // the finished output goes with the job
     QString error;
-    if (!finished->job.commit(&error)) {
-        QMessageBox::warning(this, tr("File"), tr("Cannot write file %1:\n%2.").arg(outputPath, error));
+    if (!finished->commit(&error)) {
+        if (finished->makesFolder())
+            QMessageBox::warning(this, tr("Folder"), tr("Cannot write folder %1:\n%2.").arg(outputPath, error));
+        else
+            QMessageBox::warning(this, tr("File"), tr("Cannot write file %1:\n%2.").arg(outputPath, error));
         return;
     }
     const Verification verification = result.verification;
@@ -499,7 +609,7 @@ void FileEncryptionDialog::reject()
 {
     if (running) {
         running->closeWhenStopped = true;
-        running->job.cancel();
+        running->cancel();
         return;
     }
     QDialog::reject();

@@ -7,6 +7,7 @@
 #include <memory>
 
 class KeyList;
+class QCheckBox;
 class QDialogButtonBox;
 class QLabel;
 class QLineEdit;
@@ -37,13 +38,17 @@ class GpgContext;
 // a file fills both (signedFiles), and an empty signature field is filled the same way at OK.
 // The result box shows the verdict in the words and the colour of the verification bar, and
 // offers to fetch a missing signer's key from the keyserver.
+// Encrypting a folder ("Encrypt Folder") takes a folder and writes one encrypted file,
+// proposed as "FOLDER.tar.asc" beside it; decrypting such an archive (".tar.gpg", ".tar.asc")
+// unpacks it into a new folder while "Unpack the archive into a folder" is checked, as it is
+// for such names (FolderCryptJob), and writes the plain tar otherwise.
 // Every failure leaves the dialog open with its fields, so that the user can correct them.
 class FileEncryptionDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    enum DialogAction { ActionEncrypt, ActionDecrypt, ActionChoose, ActionSign, ActionVerify };
+    enum DialogAction { ActionEncrypt, ActionDecrypt, ActionChoose, ActionSign, ActionVerify, ActionEncryptFolder };
     Q_ENUM(DialogAction)
 
     // With `inputPath`, the dialog opens with that file chosen, as if through "...".
@@ -78,14 +83,20 @@ public slots:
 private:
     struct Running;
 
-    enum class Work { Encrypt, Decrypt, Sign, Verify };
+    enum class Work { Encrypt, Decrypt, Sign, Verify, EncryptFolder };
     Work work() const;
     bool encrypting() const { return work() == Work::Encrypt; }
+    // True when the decryption unpacks an archive into a folder.
+    bool unpacking() const;
+    // Shows the unpack choice for an archive's name, and names the fields for it.
+    void inputChanged();
+    void unpackToggled();
     // Fills the fields for a chosen input, as the direction wants them.
     void takeInput(const QString &path);
     // Shows the key table and names the second field as the direction wants them.
     void directionChanged();
     void showProgress();
+    QString progressTitle() const;
     void updateProgress(qint64 done, qint64 total);
     void operationFinished();
 
@@ -95,7 +106,9 @@ private:
     QRadioButton *decryptRadio;
     QRadioButton *signRadio;
     QRadioButton *verifyRadio;
+    QLabel *inputLabel;
     QLabel *outputLabel;
+    QCheckBox *unpackCheck;
     DialogAction action;
     Crypto::GpgContext *context;
     KeyList *keyTable;

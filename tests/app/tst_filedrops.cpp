@@ -135,6 +135,7 @@ private slots:
         QTest::newRow("empty file") << "empty" << "empty.gpg" << false << "Encrypt File" << "empty.gpg";
         QTest::newRow("detached signature") << "signature" << "report.pdf.sig" << true << "Verify File"
                                             << "report.pdf";
+        QTest::newRow("folder") << "folder" << "Photos" << false << "Encrypt Folder" << "Photos";
     }
     void dropOpensMode()
     {
@@ -162,6 +163,8 @@ private slots:
             TestAppDir::writeFile(path, QByteArray());
         else if (kind == "signature")
             mDir->gpg(bob + QStringList{"--armor", "--detach-sign", content});
+        else if (kind == "folder")
+            QVERIFY(QDir().mkpath(path));
 
         DialogAnswerer answers;
         QStringList inputs;
