@@ -7,16 +7,14 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <vector>
 
 #include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "base/AppPaths.h"
+#include "base/ChildProcess.h"
 #include "base/DisplayText.h"
 
 namespace {
@@ -28,16 +26,6 @@ void closeFd(int *fd)
     if (*fd >= 0)
         ::close(*fd);
     *fd = -1;
-}
-
-// The highest descriptor a child may have inherited, for closing them where close_range is
-// missing (kernels before 5.9).
-int highestDescriptor()
-{
-    rlimit limit{};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > 65536)
-        return 65536;
-    return int(limit.rlim_cur);
 }
 
 }  // namespace
@@ -64,70 +52,22 @@ bool GpgTar::extract(int input, const QString &folder, QString *error)
 
 bool GpgTar::start(const QList<QByteArray> &arguments, int input, int output, QString *error)
 {
-    // Everything the child uses is made before fork(): between fork() and exec() a child of a
-    // program with threads may only make calls that are safe in a signal handler.
-    const QByteArray program = QFile::encodeName(AppPaths::gpgtarPath());
-    std::vector<char *> argv;
-    argv.push_back(const_cast<char *>(program.constData()));
-    for (const QByteArray &argument : arguments)
-        argv.push_back(const_cast<char *>(argument.constData()));
-    argv.push_back(nullptr);
-    const int highest = highestDescriptor();
-
     closeFd(&mMessages);
     mMessages = ::memfd_create("gpgtar-messages", MFD_CLOEXEC);
     int nothing = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-    int exec[2] = {-1, -1};
-    if (mMessages < 0 || nothing < 0 || ::pipe2(exec, O_CLOEXEC) != 0) {
-        *error = systemReason(errno);
-        closeFd(&nothing);
-        return false;
-    }
-    const int childIn = input >= 0 ? input : nothing;
-    const int childOut = output >= 0 ? output : mMessages;
-
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-        *error = systemReason(errno);
-        closeFd(&nothing);
-        closeFd(&exec[0]);
-        closeFd(&exec[1]);
-        return false;
-    }
-    if (pid == 0) {
-        ::umask(077);
-        // Descriptor 3 tells the parent why exec() failed; it closes with a successful exec().
-        if (::dup2(exec[1], 3) < 0 || ::fcntl(3, F_SETFD, FD_CLOEXEC) != 0 || ::dup2(childIn, STDIN_FILENO) < 0
-            || ::dup2(childOut, STDOUT_FILENO) < 0 || ::dup2(mMessages, STDERR_FILENO) < 0)
-            ::_exit(127);
-        if (::close_range(4, ~0U, 0) != 0)
-            for (int fd = 4; fd < highest; ++fd)
-                ::close(fd);
-        ::signal(SIGPIPE, SIG_DFL);
-        sigset_t none;
-        ::sigemptyset(&none);
-        ::sigprocmask(SIG_SETMASK, &none, nullptr);
-        ::execv(argv[0], argv.data());
-        const int why = errno;
-        [[maybe_unused]] const ssize_t told = ::write(3, &why, sizeof why);
-        ::_exit(127);
-    }
+    ChildProcess::Started child;
+    child.error = errno;
+    if (mMessages >= 0 && nothing >= 0)
+        child = ChildProcess::start(QList<QByteArray>{QFile::encodeName(AppPaths::gpgtarPath())} + arguments,
+                                    input >= 0 ? input : nothing, output >= 0 ? output : mMessages, mMessages,
+                                    true);
     closeFd(&nothing);
-    closeFd(&exec[1]);
-    int why = 0;
-    ssize_t told;
-    do
-        told = ::read(exec[0], &why, sizeof why);
-    while (told < 0 && errno == EINTR);
-    closeFd(&exec[0]);
-    if (told == ssize_t(sizeof why)) {
-        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-        }
-        *error = tr("%1 could not be started: %2").arg(AppPaths::gpgtarPath(), systemReason(why));
+    if (child.pid < 0) {
+        *error = tr("%1 could not be started: %2").arg(AppPaths::gpgtarPath(), systemReason(child.error));
         return false;
     }
     QMutexLocker lock(&mLock);
-    mPid = pid;
+    mPid = child.pid;
     mSucceeded = false;
     return true;
 }

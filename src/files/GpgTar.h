@@ -11,9 +11,9 @@
 // GPGME, like any file. (gpgtar 2.2 hands gpg no descriptor of its own, so it could not be given
 // a passphrase.)
 //
-// The child starts with umask 077, so that what it creates is its owner's alone from the start;
-// it gets every name as an argument of its own after "--" (never through a shell) and inherits
-// no descriptor but its standard input, output and error. Its messages (standard error, and
+// The child (ChildProcess) starts with umask 077, so that what it creates is its owner's alone
+// from the start; it gets every name as an argument of its own after "--" (never through a
+// shell) and inherits no descriptor but its standard input, output and error. Its messages (standard error, and
 // standard output when that is not the archive) go to a memory file, of which message() gives
 // the beginning.
 //
