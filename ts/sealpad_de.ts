@@ -3899,6 +3899,10 @@ sealpad kann weder verschl체sseln, entschl체sseln, signieren, pr체fen noch Schl�
         <source>It holds data after its end (at byte %L1).</source>
         <translation>Es enth채lt Daten nach seinem Ende (bei Byte %L1).</translation>
     </message>
+    <message>
+        <source>It holds a member whose name holds a NUL byte.</source>
+        <translation>Es enth채lt einen Eintrag, dessen Name ein NUL-Byte enth채lt.</translation>
+    </message>
 </context>
 <context>
     <name>TextEdit</name>

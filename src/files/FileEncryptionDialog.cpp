@@ -394,8 +394,8 @@ void FileEncryptionDialog::selectOutputFile()
     }
     // The overwrite question comes when the output is ready, not here.
     outputPathEdit->setText(QFileDialog::getSaveFileName(this, unpacking() ? tr("Save Folder") : tr("Save File"),
-                                                         folder, QString(),
-                                                         nullptr, QFileDialog::DontConfirmOverwrite));
+                                                         folder, QString(), nullptr,
+                                                         QFileDialog::DontConfirmOverwrite));
 }
 
 void FileEncryptionDialog::showKeyList() { keyTable->show(); }

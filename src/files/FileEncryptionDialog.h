@@ -85,7 +85,6 @@ private:
 
     enum class Work { Encrypt, Decrypt, Sign, Verify, EncryptFolder };
     Work work() const;
-    bool encrypting() const { return work() == Work::Encrypt; }
     // True when the decryption unpacks an archive into a folder.
     bool unpacking() const;
     // Shows the unpack choice for an archive's name, and names the fields for it.

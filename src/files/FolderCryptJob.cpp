@@ -139,8 +139,6 @@ QByteArray onlyFolderIn(const QByteArray &folder)
     return folderAlone ? only : QByteArray();
 }
 
-qint64 padded(qint64 size) { return (size + TarListing::blockSize - 1) / TarListing::blockSize * TarListing::blockSize; }
-
 // The bytes of one member's headers in gpgtar's tar: a header, and an extended header before
 // it for a name longer than the name field.
 qint64 headerBytes(qsizetype nameBytes)
@@ -149,7 +147,7 @@ qint64 headerBytes(qsizetype nameBytes)
     constexpr qsizetype extendedRecordExtra = 16;  // "LENGTH path=" and the line feed
     qint64 bytes = TarListing::blockSize;
     if (nameBytes > nameFieldLength)
-        bytes += TarListing::blockSize + padded(nameBytes + extendedRecordExtra);
+        bytes += TarListing::blockSize + TarListing::paddedSize(nameBytes + extendedRecordExtra);
     return bytes;
 }
 
@@ -263,7 +261,7 @@ FolderCryptJob::Result FolderCryptJob::openEncrypt()
         if (type == S_IFREG || type == S_IFDIR) {
             estimate += headerBytes(top.size() + 1 + entry.path.size());
             if (type == S_IFREG)
-                estimate += padded(entry.info.st_size);
+                estimate += TarListing::paddedSize(entry.info.st_size);
             return true;
         }
         oddPath = entry.path;

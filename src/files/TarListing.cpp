@@ -92,8 +92,6 @@ bool isEmptyBlock(const char *block)
     return true;
 }
 
-qint64 padded(qint64 size) { return (size + TarListing::blockSize - 1) / TarListing::blockSize * TarListing::blockSize; }
-
 // Reads exactly `size` bytes; false when the device ends before.
 bool readExactly(QIODevice *device, char *buffer, qint64 size)
 {
@@ -134,6 +132,9 @@ QString TarListing::judgeName(const QByteArray &name) const
 {
     if (name.isEmpty())
         return tr("It holds a member without a name.");
+    // gpgtar would end the name at the NUL, and read another name than the one judged here.
+    if (name.contains('\0'))
+        return tr("It holds a member whose name holds a NUL byte.");
     if (name.size() > maxNameBytes)
         return tr("It holds a member whose name is longer than %L1 bytes.").arg(maxNameBytes);
     if (name.startsWith('/'))
@@ -196,7 +197,7 @@ TarListing TarListing::read(QIODevice *archive, const std::atomic<bool> *cancell
             QByteArray records(int(size), '\0');
             if (!readExactly(archive, records.data(), size))
                 return refusedBy(tr("It is cut short: its end is missing."));
-            archive->skip(padded(size) - size);
+            archive->skip(paddedSize(size) - size);
             // Records of the form "LENGTH KEY=VALUE\n", LENGTH counting the whole record.
             qsizetype pos = 0;
             while (pos < records.size()) {
@@ -271,8 +272,8 @@ TarListing TarListing::read(QIODevice *archive, const std::atomic<bool> *cancell
         }
         ++listing.mFiles;
         listing.mContentBytes += size;
-        const qint64 next = archive->pos() + padded(size);
-        if (archive->isSequential() ? archive->skip(padded(size)) != padded(size)
+        const qint64 next = archive->pos() + paddedSize(size);
+        if (archive->isSequential() ? archive->skip(paddedSize(size)) != paddedSize(size)
                                     : next > archive->size() || !archive->seek(next))
             return refusedBy(tr("It is cut short: its end is missing."));
     }

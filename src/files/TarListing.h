@@ -18,7 +18,7 @@ class QIODevice;
 // reads the archive first and refuses it whole, naming the first member that is not fit, before
 // gpgtar runs. Refused:
 // - a name that is empty, absolute ("/etc/passwd"), or has ".." among its parts ("../evil",
-//   "a/../../b"), or is longer than maxNameBytes;
+//   "a/../../b"), holds a NUL byte (in an extended header), or is longer than maxNameBytes;
 // - a link (symbolic or hard), a device, a named pipe, and every other kind of member but a
 //   regular file ("0", or NUL in old archives) and a folder ("5");
 // - an extended header (pax) with anything but a name ("path") and the times, owners and
@@ -45,6 +45,9 @@ public:
     static constexpr int maxNameBytes = 4096;
     // The largest extended header read.
     static constexpr qint64 maxExtendedHeader = 64 * 1024;
+
+    // The bytes that SIZE bytes of content take in an archive: whole blocks.
+    static qint64 paddedSize(qint64 size) { return (size + blockSize - 1) / blockSize * blockSize; }
 
     // Reads the archive from the device's current position to its end. A set `cancelled` stops
     // the reading; the listing is then neither accepted nor refused.

@@ -494,6 +494,10 @@ private slots:
         QTest::newRow("extended path against a plain name")
             << tarHeader("././@PaxHeader", pathRecord.size(), 'x') + block(pathRecord) + a + endMark << -1
             << "It holds “../evil”";
+        const QByteArray nulRecord("15 path=a/..\0b\n", 15);
+        QTest::newRow("extended path with a NUL")
+            << tarHeader("././@PaxHeader", nulRecord.size(), 'x') + block(nulRecord) + a + endMark << -1
+            << "It holds a member whose name holds a NUL byte.";
         QTest::newRow("global extended header") << tarHeader("g", 0, 'g') + a + endMark << -1
                                                 << "a member of a kind that is not unpacked (type “g”)";
         QTest::newRow("empty name") << tarHeader("", 2) + block("x\n") + endMark << -1
