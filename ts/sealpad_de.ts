@@ -1048,6 +1048,147 @@ Signatur: %2</translation>
         <source>A binary file, as gpg writes it: the smallest</source>
         <translation>Eine Binärdatei, wie gpg sie schreibt: die kleinste</translation>
     </message>
+    <message>
+        <source>&amp;Unpack the archive into a folder</source>
+        <translation>Archiv in einen Ordner &amp;auspacken</translation>
+    </message>
+    <message>
+        <source>Encrypt Folder</source>
+        <translation>Ordner verschlüsseln</translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation>Ordner</translation>
+    </message>
+    <message>
+        <source>Open Folder</source>
+        <translation>Ordner öffnen</translation>
+    </message>
+    <message>
+        <source>Save Folder</source>
+        <translation>Ordner speichern</translation>
+    </message>
+    <message>
+        <source>Unpacking Folder</source>
+        <translation>Ordner wird ausgepackt</translation>
+    </message>
+    <message>
+        <source>Encrypting Folder</source>
+        <translation>Ordner wird verschlüsselt</translation>
+    </message>
+    <message>
+        <source>Decrypting Folder</source>
+        <translation>Ordner wird entschlüsselt</translation>
+    </message>
+    <message>
+        <source>Cannot write folder %1:
+%2.</source>
+        <translation>Der Ordner %1 kann nicht geschrieben werden:
+%2.</translation>
+    </message>
+</context>
+<context>
+    <name>FolderCryptJob</name>
+    <message>
+        <source>No folder name given</source>
+        <translation>Kein Ordnername angegeben</translation>
+    </message>
+    <message>
+        <source>The whole file system cannot be encrypted as one folder</source>
+        <translation>Das ganze Dateisystem lässt sich nicht als ein Ordner verschlüsseln</translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation>Ordner</translation>
+    </message>
+    <message>
+        <source>Cannot read folder %1:
+%2.</source>
+        <translation>Der Ordner %1 kann nicht gelesen werden:
+%2.</translation>
+    </message>
+    <message>
+        <source>Cannot write file %1:
+%2.</source>
+        <translation>Die Datei %1 kann nicht geschrieben werden:
+%2.</translation>
+    </message>
+    <message>
+        <source>It would lie inside the folder it encrypts</source>
+        <translation>Sie läge in dem Ordner, den sie verschlüsselt</translation>
+    </message>
+    <message>
+        <source>a link</source>
+        <translation>ein Link</translation>
+    </message>
+    <message>
+        <source>a device</source>
+        <translation>ein Gerät</translation>
+    </message>
+    <message>
+        <source>a named pipe</source>
+        <translation>eine benannte Pipe</translation>
+    </message>
+    <message>
+        <source>a socket</source>
+        <translation>ein Socket</translation>
+    </message>
+    <message>
+        <source>The folder %1 cannot be encrypted: “%2” in it is %3. Only folders and regular files go into an encrypted folder; move it out of the folder first.</source>
+        <translation>Der Ordner %1 kann nicht verschlüsselt werden: „%2“ darin ist %3. In einen verschlüsselten Ordner kommen nur Ordner und gewöhnliche Dateien; verschieben Sie es zuerst aus dem Ordner.</translation>
+    </message>
+    <message>
+        <source>The folder %1 holds more than %L2 files and folders, more than an encrypted folder may hold.</source>
+        <translation>Der Ordner %1 enthält mehr als %L2 Dateien und Ordner, mehr als ein verschlüsselter Ordner enthalten darf.</translation>
+    </message>
+    <message>
+        <source>Something stands at that name already; choose a name that is free</source>
+        <translation>Unter diesem Namen steht schon etwas; wählen Sie einen freien Namen</translation>
+    </message>
+    <message>
+        <source>Cannot write folder %1:
+%2.</source>
+        <translation>Der Ordner %1 kann nicht geschrieben werden:
+%2.</translation>
+    </message>
+    <message>
+        <source>Error encrypting:</source>
+        <translation>Fehler beim Verschlüsseln:</translation>
+    </message>
+    <message>
+        <source>The folder %1 could not be read whole; nothing was written.
+%2</source>
+        <translation>Der Ordner %1 konnte nicht vollständig gelesen werden; nichts wurde geschrieben.
+%2</translation>
+    </message>
+    <message>
+        <source>Error decrypting:</source>
+        <translation>Fehler beim Entschlüsseln:</translation>
+    </message>
+    <message>
+        <source>Archive Refused</source>
+        <translation>Archiv abgelehnt</translation>
+    </message>
+    <message>
+        <source>The archive %1 was not unpacked; nothing of it was written.
+%2</source>
+        <translation>Das Archiv %1 wurde nicht ausgepackt; nichts davon wurde geschrieben.
+%2</translation>
+    </message>
+    <message>
+        <source>The archive %1 could not be unpacked; nothing of it was kept.
+%2</source>
+        <translation>Das Archiv %1 konnte nicht ausgepackt werden; nichts davon wurde behalten.
+%2</translation>
+    </message>
+    <message>
+        <source>The operation did not finish.</source>
+        <translation>Der Vorgang wurde nicht abgeschlossen.</translation>
+    </message>
+    <message>
+        <source>Something stands at that name already</source>
+        <translation>Unter diesem Namen steht schon etwas</translation>
+    </message>
 </context>
 <context>
     <name>GeneralTab</name>
@@ -1090,6 +1231,13 @@ Signatur: %2</translation>
     <message>
         <source>Import dropped keys without confirmation.</source>
         <translation>Hierher gezogene Schlüssel ohne Rückfrage importieren.</translation>
+    </message>
+</context>
+<context>
+    <name>GpgTar</name>
+    <message>
+        <source>%1 could not be started: %2</source>
+        <translation>%1 konnte nicht gestartet werden: %2</translation>
     </message>
 </context>
 <context>
@@ -3285,6 +3433,14 @@ sealpad versucht jetzt, die Schlüssel darin zu importieren.</translation>
         <source>Encrypted with a passphrase.</source>
         <translation>Mit einer Passphrase verschlüsselt.</translation>
     </message>
+    <message>
+        <source>Encrypt F&amp;older...</source>
+        <translation>&amp;Ordner verschlüsseln...</translation>
+    </message>
+    <message>
+        <source>Encrypt a whole folder into one file</source>
+        <translation>Einen ganzen Ordner in eine Datei verschlüsseln</translation>
+    </message>
 </context>
 <context>
     <name>MimeContent</name>
@@ -3821,6 +3977,69 @@ sealpad kann weder verschlüsseln, entschlüsseln, signieren, prüfen noch Schl�
     <message>
         <source>Curve25519 (ed25519)</source>
         <translation>Curve25519 (ed25519)</translation>
+    </message>
+</context>
+<context>
+    <name>TarListing</name>
+    <message>
+        <source>It is damaged or is no tar archive (at byte %L1).</source>
+        <translation>Es ist beschädigt oder kein tar-Archiv (bei Byte %L1).</translation>
+    </message>
+    <message>
+        <source>It holds a member without a name.</source>
+        <translation>Es enthält einen Eintrag ohne Namen.</translation>
+    </message>
+    <message>
+        <source>It holds a member whose name is longer than %L1 bytes.</source>
+        <translation>Es enthält einen Eintrag, dessen Name länger als %L1 Byte ist.</translation>
+    </message>
+    <message>
+        <source>It holds “%1”, whose name starts at the root of the file system: it would be written outside the folder.</source>
+        <translation>Es enthält „%1“, dessen Name an der Wurzel des Dateisystems beginnt: Er würde außerhalb des Ordners geschrieben.</translation>
+    </message>
+    <message>
+        <source>It holds “%1”, whose name leads out of the folder (“..”): it would be written outside the folder.</source>
+        <translation>Es enthält „%1“, dessen Name aus dem Ordner hinausführt („..“): Er würde außerhalb des Ordners geschrieben.</translation>
+    </message>
+    <message>
+        <source>It is cut short: its end is missing.</source>
+        <translation>Es ist abgeschnitten: Sein Ende fehlt.</translation>
+    </message>
+    <message>
+        <source>It holds an extended header larger than %L1 bytes.</source>
+        <translation>Es enthält einen erweiterten Header, der größer als %L1 Byte ist.</translation>
+    </message>
+    <message>
+        <source>It holds an extended header that is not unpacked (“%1”).</source>
+        <translation>Es enthält einen erweiterten Header, der nicht ausgepackt wird („%1“).</translation>
+    </message>
+    <message>
+        <source>It holds more than %L1 members.</source>
+        <translation>Es enthält mehr als %L1 Einträge.</translation>
+    </message>
+    <message>
+        <source>It holds “%1”, a link. An archive with links is not unpacked, since a link may point anywhere.</source>
+        <translation>Es enthält „%1“, einen Link. Ein Archiv mit Links wird nicht ausgepackt, da ein Link überallhin zeigen kann.</translation>
+    </message>
+    <message>
+        <source>It holds “%1”, a device.</source>
+        <translation>Es enthält „%1“, ein Gerät.</translation>
+    </message>
+    <message>
+        <source>It holds “%1”, a named pipe.</source>
+        <translation>Es enthält „%1“, eine benannte Pipe.</translation>
+    </message>
+    <message>
+        <source>It holds “%1”, a member of a kind that is not unpacked (type “%2”).</source>
+        <translation>Es enthält „%1“, einen Eintrag einer Art, die nicht ausgepackt wird (Typ „%2“).</translation>
+    </message>
+    <message>
+        <source>It holds data after its end (at byte %L1).</source>
+        <translation>Es enthält Daten nach seinem Ende (bei Byte %L1).</translation>
+    </message>
+    <message>
+        <source>It holds a member whose name holds a NUL byte.</source>
+        <translation>Es enthält einen Eintrag, dessen Name ein NUL-Byte enthält.</translation>
     </message>
 </context>
 <context>

@@ -146,6 +146,9 @@ const MainWindow::ActionSpec MainWindow::kActions[] = {
      QT_TR_NOOP("Encrypt File"), [](MainWindow *w) { w->fileEncrypt(); }, false},
     {SEALPAD_ACTION(fileDecryptAct), QT_TR_NOOP("Decrypt F&ile..."), nullptr, Key::UnknownKey, nullptr,
      QT_TR_NOOP("Decrypt File"), [](MainWindow *w) { w->fileDecrypt(); }, false},
+    {SEALPAD_ACTION(fileEncryptFolderAct), QT_TR_NOOP("Encrypt F&older..."), nullptr, Key::UnknownKey, nullptr,
+     QT_TR_NOOP("Encrypt a whole folder into one file"),
+     [](MainWindow *w) { w->openFileDialog(FileEncryptionDialog::ActionEncryptFolder); }, false},
     {SEALPAD_ACTION(fileSignAct), QT_TR_NOOP("Sign Fi&le..."), nullptr, Key::UnknownKey, nullptr,
      QT_TR_NOOP("Sign a file with a detached signature"),
      [](MainWindow *w) { w->openFileDialog(FileEncryptionDialog::ActionSign); }, false},
@@ -351,7 +354,7 @@ void MainWindow::createMenus()
     cryptMenu->addSeparator();
     cryptMenu->addActions({signAct, verifyAct});
     cryptMenu->addSeparator();
-    cryptMenu->addActions({fileEncryptAct, fileDecryptAct, fileSignAct, fileVerifyAct});
+    cryptMenu->addActions({fileEncryptAct, fileDecryptAct, fileEncryptFolderAct, fileSignAct, fileVerifyAct});
 
     keyMenu = menuBar()->addMenu(tr("&Keys"));
     importKeyMenu = keyMenu->addMenu(tr("&Import Key From"));
@@ -401,7 +404,7 @@ void MainWindow::createToolBars()
 
     cryptToolBar = addBar(tr("Crypt"), "cryptToolBar", {encryptAct, signEncryptAct, decryptAct, signAct, verifyAct});
     auto *fileEncMenu = new QMenu(this);
-    fileEncMenu->addActions({fileEncryptAct, fileDecryptAct, fileSignAct, fileVerifyAct});
+    fileEncMenu->addActions({fileEncryptAct, fileDecryptAct, fileEncryptFolderAct, fileSignAct, fileVerifyAct});
     fileEncButton = popupButton(fileEncMenu, ":fileencryption.png", tr("Encrypt or decrypt File"),
                                 tr("File"));
     cryptToolBar->addWidget(fileEncButton);
