@@ -79,7 +79,7 @@ void showVerified(GpgME::GpgContext *context, const QString &title, const QStrin
     box.exec();
     if (importButton && box.clickedButton() == importButton)
         KeyServerImportDialog::importInBackground(context, nullptr, verdict.missingKeyIds, box.parentWidget(),
-                                                  verification.signedData);
+                                                  verification.signedData, verdict.missingKeyAddresses);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 #include "gpg/GpgContext.h"
 
 KeyImportDetailDialog::KeyImportDetailDialog(GpgME::GpgContext *ctx, GpgImportInformation result,
-                                             QWidget *parent, const QStringList &changes)
+                                             QWidget *parent, const QStringList &changes, const QString &origin)
     : QDialog(parent), mCtx(ctx), mResult(std::move(result))
 {
     if (!mResult.error.isEmpty() || mResult.considered == 0)
@@ -26,6 +26,13 @@ KeyImportDetailDialog::KeyImportDetailDialog(GpgME::GpgContext *ctx, GpgImportIn
     createButtonBox();
 
     auto *mainLayout = new QVBoxLayout;
+    if (!origin.isEmpty()) {
+        auto *originLabel = new QLabel(origin, this);
+        originLabel->setObjectName(QStringLiteral("origin"));
+        originLabel->setTextFormat(Qt::PlainText);
+        originLabel->setWordWrap(true);
+        mainLayout->addWidget(originLabel);
+    }
     mainLayout->addWidget(generalInfoBox);
     mainLayout->addWidget(keysTable);
     if (!changes.isEmpty()) {

@@ -26,9 +26,10 @@ class KeyImportDetailDialog : public QDialog
 
 public:
     // CHANGES, when given, are lines that say what the import changed on keys already in the
-    // keyring (keyChanges of a refresh); they are shown in a group of their own.
+    // keyring (keyChanges of a refresh); they are shown in a group of their own. ORIGIN, when
+    // given, says where the keys came from ("Fetched from the keyserver ..."), above the rest.
     KeyImportDetailDialog(GpgME::GpgContext *ctx, GpgImportInformation result, QWidget *parent = nullptr,
-                          const QStringList &changes = QStringList());
+                          const QStringList &changes = QStringList(), const QString &origin = QString());
 
     // The report, or the message box that stands in for it; returns when it is closed.
     int exec() override;
