@@ -19,6 +19,7 @@
 #include <QSettings>
 #include <QTableWidget>
 
+#include "base/DialogOwner.h"
 #include "base/DisplayDate.h"
 #include "base/DisplayText.h"
 #include "base/Logging.h"
@@ -87,7 +88,7 @@ void release(QNetworkReply *reply)
 
 }  // namespace
 
-KeyServerImportDialog::KeyServerImportDialog(GpgME::GpgContext *ctx, KeyList *keyList, QWidget *parent)
+KeyServerImportDialog::KeyServerImportDialog(Crypto::GpgContext *ctx, KeyList *keyList, QWidget *parent)
     : QDialog(parent), mCtx(ctx), mKeyList(keyList)
 {
     mCloseButton = createButton(tr("&Close"), [this]() { close(); });
@@ -144,10 +145,10 @@ KeyServerImportDialog::KeyServerImportDialog(GpgME::GpgContext *ctx, KeyList *ke
     mSearchLineEdit->setFocus();
 
     // A key imported meanwhile, here or elsewhere, is marked in the table.
-    connect(mCtx, &GpgME::GpgContext::keyDBChanged, this, &KeyServerImportDialog::markKeysInKeyring);
+    connect(mCtx, &Crypto::GpgContext::keyDBChanged, this, &KeyServerImportDialog::markKeysInKeyring);
 }
 
-KeyServerImportDialog *KeyServerImportDialog::importInBackground(GpgME::GpgContext *ctx, KeyList *keyList,
+KeyServerImportDialog *KeyServerImportDialog::importInBackground(Crypto::GpgContext *ctx, KeyList *keyList,
                                                                  const QStringList &keyIds, QWidget *from,
                                                                  const QList<SignedData> &signedData,
                                                                  const QHash<QString, QString> &addresses)
@@ -470,7 +471,7 @@ void KeyServerImportDialog::importFinished()
     // Today's keyservers answer a request for a key they do not have with 404.
     if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 404) {
         reportImport(failure(tr("The keyserver has no key %1.")
-                                 .arg(GpgME::GpgContext::beautifyFingerprint(
+                                 .arg(Crypto::GpgContext::beautifyFingerprint(
                                      normalisedKeyId(reply->property(keyIdProperty).toString())))),
                      true);
         release(reply);
@@ -580,8 +581,8 @@ void KeyServerImportDialog::reportFilterResult(RequestedKeysFilter *filter, cons
     }
     if (selected.cancelled)
         return;
-    if (!selected.engineError.isEmpty()) {
-        reportImport(tr("The keyserver's reply could not be read: %1").arg(selected.engineError), true);
+    if (!selected.gpgError.isEmpty()) {
+        reportImport(tr("The keyserver's reply could not be read: %1").arg(selected.gpgError), true);
         return;
     }
     // The report of a key already in the keyring (a refresh) says what the import changed.
@@ -593,7 +594,7 @@ void KeyServerImportDialog::reportFilterResult(RequestedKeysFilter *filter, cons
     if (!selected.leftOut.isEmpty()) {
         QStringList leftOut;
         for (const RequestedKeys::Key &key : selected.leftOut)
-            leftOut << GpgME::GpgContext::beautifyFingerprint(key.fpr) + "  " + displayText(key.uid);
+            leftOut << Crypto::GpgContext::beautifyFingerprint(key.fpr) + "  " + displayText(key.uid);
         reportLeftOutKeys(keyId, !selected.kept.isEmpty(), leftOut);
     } else if (selected.kept.isEmpty()) {
         reportImport(tr("The keyserver sent no key for %1.").arg(keyId), true);
@@ -651,7 +652,9 @@ void KeyServerImportDialog::importKeys(QByteArray inBuffer, const QList<GpgKeySt
     for (const GpgKeyState &state : before)
         if (state.found)
             changes << keyChanges(state, mCtx->keyState(state.fpr));
-    KeyImportDetailDialog report(mCtx, result, this, changes, origin);
+    // A background import (for the verification bar) has no window shown: its report opens
+    // over the window in use.
+    KeyImportDetailDialog report(mCtx, result, dialogOwner(this), changes, origin);
     report.exec();
 }
 
@@ -685,8 +688,8 @@ QString KeyServerImportDialog::checkFailure(const RequestedKeys &selected, int t
     if (selected.timedOut)
         return tr("The key data could not be checked within %1 seconds; nothing of it was imported.")
             .arg(timeoutMs / 1000.0);
-    if (!selected.engineError.isEmpty())
-        return tr("The key data could not be read: %1").arg(selected.engineError);
+    if (!selected.gpgError.isEmpty())
+        return tr("The key data could not be read: %1").arg(selected.gpgError);
     return QString();
 }
 
@@ -762,7 +765,7 @@ void KeyServerImportDialog::signerFilterFinished(RequestedKeysFilter *filter, co
                   .arg(displayText(address.domain), failed)
             : tr("The Web Key Directory of %1 has no key %2 with a valid user id %3.")
                   .arg(displayText(address.domain),
-                       GpgME::GpgContext::beautifyFingerprint(normalisedKeyId(filter->requestedId())),
+                       Crypto::GpgContext::beautifyFingerprint(normalisedKeyId(filter->requestedId())),
                        displayText(address.text()));
     fetchAfterDirectory(filter->requestedId(), keyServer, note);
 }

@@ -11,7 +11,7 @@
 
 #include <functional>
 
-#include "gpg/GpgKeyState.h"
+#include "records/GpgKeyState.h"
 #include "keys/KeyServerRequest.h"
 #include "keys/RequestedKeys.h"
 #include "keys/WebKeyDirectory.h"
@@ -27,7 +27,7 @@ class QTableWidget;
 class KeyList;
 class RequestedKeysFilter;
 
-namespace GpgME {
+namespace Crypto {
 class GpgContext;
 }
 
@@ -75,9 +75,9 @@ class KeyServerImportDialog : public QDialog
 public:
     static constexpr qint64 maxReplyBytes = KeyServerRequest::maxReplyBytes;
     static constexpr int defaultReplyTimeoutMs = 30000;
-    static constexpr int defaultFilterTimeoutMs = EngineRunLimits::defaultTimeoutMs;
+    static constexpr int defaultFilterTimeoutMs = GpgRunLimits::defaultTimeoutMs;
 
-    KeyServerImportDialog(GpgME::GpgContext *ctx, KeyList *keyList, QWidget *parent = nullptr);
+    KeyServerImportDialog(Crypto::GpgContext *ctx, KeyList *keyList, QWidget *parent = nullptr);
 
     // Fetches and imports the keys with a hidden dialog that belongs to the outermost window
     // above `from` (the main window for a verification bar or details dialog), not to `from`:
@@ -88,7 +88,7 @@ public:
     // one of them verifies against it (see selectRequestedKeys).
     // ADDRESSES: the address each signature names as its signer's (its Signer's User ID), by
     // key id, where the key is looked up first.
-    static KeyServerImportDialog *importInBackground(GpgME::GpgContext *ctx, KeyList *keyList,
+    static KeyServerImportDialog *importInBackground(Crypto::GpgContext *ctx, KeyList *keyList,
                                                      const QStringList &keyIds, QWidget *from,
                                                      const QList<SignedData> &signedData = {},
                                                      const QHash<QString, QString> &addresses = {});
@@ -175,7 +175,7 @@ private:
     // dialog's message is never seen, so a failure or a warning also comes up in a box.
     void reportImport(const QString &text, bool error, bool warning = false);
 
-    GpgME::GpgContext *mCtx;
+    Crypto::GpgContext *mCtx;
     KeyList *mKeyList;  // handed over by the caller, not used here
     QLineEdit *mSearchLineEdit = nullptr;
     QComboBox *mKeyServerComboBox = nullptr;

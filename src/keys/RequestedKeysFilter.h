@@ -42,7 +42,7 @@ private:
     QByteArray mReply;
     KeyRequest mRequest;
     QList<SignedData> mSignedData;
-    EngineRunLimits mLimits;
+    GpgRunLimits mLimits;
     std::atomic<bool> mCancel{false};
     RequestedKeys mResult;  // written by the worker, read after it has ended
     QThread *mThread = nullptr;
