@@ -204,6 +204,37 @@ Entfernen Sie den Link; der Ordner wird dann neu angelegt.</translation>
     </message>
 </context>
 <context>
+    <name>AutocryptNote</name>
+    <message>
+        <source>Import</source>
+        <translation>Importieren</translation>
+    </message>
+    <message>
+        <source>This mail carries the key of %1 (Autocrypt). Import it?</source>
+        <translation>Diese E-Mail enthält den Schlüssel von %1 (Autocrypt). Importieren?</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>The key in this mail&apos;s Autocrypt header was refused: %1</source>
+        <translation>Der Schlüssel im Autocrypt-Header dieser E-Mail wurde abgelehnt: %1</translation>
+    </message>
+    <message>
+        <source>The key in this mail&apos;s Autocrypt header has no valid user id %1; it was not imported.</source>
+        <translation>Der Schlüssel im Autocrypt-Header dieser E-Mail hat keine gültige Benutzer-ID %1; er wurde nicht importiert.</translation>
+    </message>
+    <message>
+        <source>Import Key from Mail</source>
+        <translation>Schlüssel aus E-Mail importieren</translation>
+    </message>
+    <message>
+        <source>Taken from the Autocrypt header of a mail from %1.</source>
+        <translation>Aus dem Autocrypt-Header einer E-Mail von %1 übernommen.</translation>
+    </message>
+</context>
+<context>
     <name>CertificationDialog</name>
     <message>
         <source>Certify Key</source>

@@ -26,7 +26,6 @@
 #include "base/MailAddress.h"
 #include "base/SettingsKeys.h"
 #include "gpg/GpgContext.h"
-#include "keys/KeyChanges.h"
 #include "keys/KeyImportDetailDialog.h"
 #include "keys/KeyServerIndex.h"
 #include "keys/KeyServerRequest.h"
@@ -647,15 +646,9 @@ void KeyServerImportDialog::importKeys(QByteArray inBuffer) { importKeys(std::mo
 
 void KeyServerImportDialog::importKeys(QByteArray inBuffer, const QList<GpgKeyState> &before, const QString &origin)
 {
-    GpgImportInformation result = mCtx->importKey(std::move(inBuffer));
-    QStringList changes;
-    for (const GpgKeyState &state : before)
-        if (state.found)
-            changes << keyChanges(state, mCtx->keyState(state.fpr));
     // A background import (for the verification bar) has no window shown: its report opens
     // over the window in use.
-    KeyImportDetailDialog report(mCtx, result, dialogOwner(this), changes, origin);
-    report.exec();
+    KeyImportDetailDialog::importAndReport(mCtx, std::move(inBuffer), before, dialogOwner(this), origin);
 }
 
 QString KeyServerImportDialog::keyServerOriginText(const QString &keyServer)

@@ -104,6 +104,9 @@ public:
     // Imports key data through the context and shows the import report.
     void importKeys(QByteArray inBuffer);
 
+    // What a refused or failed check of key data from others says, whoever sent it (a
+    // directory, a mail); empty when the check passed.
+    static QString checkFailure(const RequestedKeys &selected, int timeoutMs);
     // The texts that tell where an import's keys came from, in the report.
     static QString keyServerOriginText(const QString &keyServer);
     static QString directoryOriginText(const MailAddress &address);
@@ -152,9 +155,6 @@ private:
     void setSearchMessage(const QString &text, bool error);
     void setDirectoryLine(const QString &text, bool error);
     void showSearchMessage();
-    // What a refused or failed check of key data says, whoever sent it; empty when the check
-    // passed.
-    static QString checkFailure(const RequestedKeys &selected, int timeoutMs);
     // Imports what the check of a fetched reply kept, or says why nothing was imported.
     void filterFinished(RequestedKeysFilter *filter, const RequestedKeys &selected);
     void reportFilterResult(RequestedKeysFilter *filter, const RequestedKeys &selected);
