@@ -8,7 +8,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
-#include <QTableWidget>
 #include <QTextEdit>
 
 #include "app/MainWindow.h"
@@ -21,6 +20,7 @@
 #include "editor/TextEdit.h"
 #include "Fixtures.h"
 #include "gpg/GpgContext.h"
+#include "ImportReport.h"
 #include "keys/AutocryptNote.h"
 #include "OtherKeyring.h"
 #include "TestAppDir.h"
@@ -63,20 +63,6 @@ struct Page {
     void setText(const QByteArray &mail) { page.getTextPage()->setPlainText(QString::fromUtf8(mail)); }
 };
 
-// Answers the import report: records its fingerprints and the line that says where the keys
-// came from.
-DialogAnswerer::Answer recordReport(QStringList *fprs, QString *origin)
-{
-    return [fprs, origin](QWidget *w) {
-        if (auto *table = w->findChild<QTableWidget *>())
-            for (int row = 0; row < table->rowCount(); ++row)
-                *fprs << table->item(row, 3)->text().remove(QChar(0x20));
-        if (auto *line = w->findChild<QLabel *>("origin"))
-            *origin = line->text();
-        qobject_cast<QDialog *>(w)->accept();
-    };
-}
-
 }  // namespace
 
 class TestAutocryptNote : public QObject
@@ -97,13 +83,12 @@ private slots:
         QCOMPARE(note->findChild<QLabel *>("autocryptText")->text(),
                  "This mail carries the key of " + alice + " (Autocrypt). Import it?");
 
-        QStringList reported;
-        QString origin;
+        ImportReport report;
         DialogAnswerer answerer;
-        answerer.then(recordReport(&reported, &origin));
+        answerer.then(readImportReport(&report));
         note->findChild<QPushButton *>("importButton")->click();
-        QTRY_COMPARE(reported, QStringList{p.aliceFpr});
-        QCOMPARE(origin, "Taken from the Autocrypt header of a mail from " + alice + ".");
+        QTRY_COMPARE(report.fprs, QStringList{p.aliceFpr});
+        QCOMPARE(report.origin, "Taken from the Autocrypt header of a mail from " + alice + ".");
         QCOMPARE(ColonListing::primaryFingerprints(p.app), QStringList{p.aliceFpr});
         QTRY_VERIFY(!shownNote(&p.page));
         QCOMPARE(answerer.unexpected(), 0);
@@ -156,19 +141,16 @@ private slots:
         QFETCH(bool, imported);
         Page p;
         OtherKeyring owner(p.app, "own");
-        owner.importFixture("three.sec.asc");
-        owner.gpg({"--quick-revoke-uid", Fixtures::threeFpr, Fixtures::threeUid2});
         // With the secret key, as a careless program might send it: only the public part passes.
-        const QByteArray key = owner.gpg({"--export-secret-keys", Fixtures::threeFpr});
+        const QByteArray key = threeWithSecondUidRevoked(owner, true);
         QVERIFY(!key.isEmpty());
         p.setText(autocryptMail("Three <" + address + ">", address, key, {"split", "smtp"}));
         QTRY_VERIFY(shownNote(&p.page));
 
-        QStringList reported;
-        QString origin;
+        ImportReport report;
         DialogAnswerer answerer;
         if (imported)
-            answerer.then(recordReport(&reported, &origin));
+            answerer.then(readImportReport(&report));
         else
             answerer.press(QMessageBox::Ok);
         shownNote(&p.page)->findChild<QPushButton *>("importButton")->click();
@@ -183,7 +165,7 @@ private slots:
             QVERIFY(shownNote(&p.page));  // to be closed by the user
             return;
         }
-        QCOMPARE(reported, QStringList{Fixtures::threeFpr});
+        QCOMPARE(report.fprs, QStringList{Fixtures::threeFpr});
         const QList<QList<QByteArray>> uids = ColonListing::records(p.app, Fixtures::threeFpr, "uid");
         QCOMPARE(uids.size(), 1);
         QCOMPARE(QString::fromUtf8(uids.first().value(9)), QString(Fixtures::threeUid1));
@@ -241,12 +223,11 @@ private slots:
         QVERIFY(noteAfterSettling(page));
         QCOMPARE(shownNote(page)->key().address.text(), alice);
 
-        QStringList reported;
-        QString origin;
+        ImportReport report;
         DialogAnswerer answerer;
-        answerer.then(recordReport(&reported, &origin));
+        answerer.then(readImportReport(&report));
         shownNote(page)->findChild<QPushButton *>("importButton")->click();
-        QTRY_COMPARE(reported, QStringList{fpr});
+        QTRY_COMPARE(report.fprs, QStringList{fpr});
         QVERIFY(!ColonListing::fingerprint(app, alice).isEmpty());
         QCOMPARE(answerer.unexpected(), 0);
     }

@@ -1,51 +1,19 @@
+// The Web Key Directory client: its URLs, the methods it asks and what ends a look-up, against
+// a local HTTPS server behind a CONNECT proxy with a test CA; and the keyserver dialog's search
+// for an address, whose directory key goes through the filter of key data from others.
 #include <QtTest>
 
-#include <QAction>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QSettings>
-#include <QTableWidget>
-
 #include "base/MailAddress.h"
-#include "base/SettingsKeys.h"
 #include "ColonListing.h"
-#include "DialogAnswerer.h"
-#include "editor/EditorPage.h"
 #include "Fixtures.h"
-#include "gpg/GpgContext.h"
-#include "HkpTestServer.h"
-#include "keys/KeyList.h"
-#include "keys/KeyServerImportDialog.h"
+#include "KeyServerFixture.h"
 #include "keys/WebKeyDirectory.h"
 #include "OtherKeyring.h"
-#include "TestAppDir.h"
-#include "verify/VerifyNotification.h"
 #include "WkdTestServer.h"
 
 // Texts with a count are compared in their source form: the English forms come with the
 // English translation, which these tests do not load.
 namespace {
-
-// The report of an import: its fingerprints and the line that says where the keys came from.
-struct Report {
-    QStringList fprs;
-    QString origin;
-    bool seen = false;
-};
-
-DialogAnswerer::Answer recordReport(Report *report)
-{
-    return [report](QWidget *w) {
-        report->seen = true;
-        if (auto *table = w->findChild<QTableWidget *>())
-            for (int row = 0; row < table->rowCount(); ++row)
-                report->fprs << table->item(row, 3)->text().remove(QChar(0x20));
-        if (auto *origin = w->findChild<QLabel *>("origin"))
-            report->origin = origin->text();
-        qobject_cast<QDialog *>(w)->accept();
-    };
-}
 
 // Key data as a directory serves it: binary, as gpg exports it.
 QByteArray binary(const TestAppDir &app, const QByteArray &armoured) { return app.gpg({"--dearmor"}, armoured); }
@@ -73,47 +41,6 @@ WebKeyLookup::Result lookUp(const QString &address)
     return lookup.result();
 }
 
-// The keyserver dialog on a fresh keyring, with the test keyserver as its only one.
-struct Dialog {
-    TestAppDir app;
-    HkpTestServer keyServer;
-    std::unique_ptr<Crypto::GpgContext> ctx;
-    std::unique_ptr<KeyList> keyList;
-    std::unique_ptr<KeyServerImportDialog> dialog;
-
-    Dialog()
-    {
-        QSettings settings;
-        Settings::keyServerList.write(settings, {keyServer.url()});
-        Settings::defaultKeyServer.write(settings, keyServer.url());
-        ctx = std::make_unique<Crypto::GpgContext>();
-        keyList = std::make_unique<KeyList>(ctx.get());
-        dialog = std::make_unique<KeyServerImportDialog>(ctx.get(), keyList.get());
-    }
-
-    QTableWidget *table() const { return dialog->findChild<QTableWidget *>(); }
-    QLabel *message() const { return dialog->findChild<QLabel *>("message"); }
-    bool idle() const { return dialog->findChild<QWidget *>("busy")->isHidden(); }
-    QString cell(int row, int column) const
-    {
-        QTableWidgetItem *item = table()->item(row, column);
-        return item ? item->text() : QString();
-    }
-    QPushButton *button(const QString &text) const
-    {
-        for (QPushButton *b : dialog->findChildren<QPushButton *>())
-            if (b->text() == text)
-                return b;
-        return nullptr;
-    }
-    // Searches for TEXT and waits until the keyserver and the directory have both answered.
-    void search(const QString &text)
-    {
-        dialog->findChild<QLineEdit *>()->setText(text);
-        button("&Search")->click();
-        QTRY_VERIFY_WITH_TIMEOUT(idle(), 30000);
-    }
-};
 
 }  // namespace
 
@@ -259,12 +186,12 @@ private slots:
     // Imported, it is the key as the directory sent it, and the report says where it came from.
     void searchListsTheDirectorysKey()
     {
-        Dialog d;
-        d.keyServer.addKey(TestAppDir::fixture("carol.pub.asc"));  // the keyserver knows no bob
+        KeyServerFixture d;
+        d.server.addKey(TestAppDir::fixture("carol.pub.asc"));  // the keyserver knows no bob
         WkdTestServer server({"openpgpkey.example.org"});
         QVERIFY(server.isReady());
         server.put(advanced(bobAddress), binary(d.app, TestAppDir::fixture("two-keys.pub.asc")));  // bob and alice
-        d.search(bobAddress);
+        d.searchUntilIdle(bobAddress);
         QCOMPARE(server.requests(), QStringList{logged(advanced(bobAddress)) + " 200"});
         QCOMPARE(d.table()->rowCount(), 1);
         QCOMPARE(d.cell(0, 0), QString(Fixtures::bobUid));
@@ -274,19 +201,15 @@ private slots:
                  QString("No keys found containing the search string!\n"
                          "The Web Key Directory of example.org has 1 key(s) for bob@example.org, listed first. "
                          "1 other key(s) of its reply, without a valid user id of that address, were left out."));
-        QVERIFY(!d.message()->property("error").toBool());
+        QVERIFY(!d.messageIsError());
 
-        Report report;
-        DialogAnswerer answerer;
-        answerer.then(recordReport(&report));
-        d.table()->setCurrentCell(0, 0);
-        d.button("&Import")->click();
-        QTRY_VERIFY(report.seen);
+        ImportReport report;
+        d.importFirstRow(&report);
+        QVERIFY(report.seen);
         QCOMPARE(report.fprs, QStringList{Fixtures::bobFpr});
         QCOMPARE(report.origin, QString("Fetched from the Web Key Directory of example.org, for bob@example.org."));
         QCOMPARE(ColonListing::primaryFingerprints(d.app), QStringList{Fixtures::bobFpr});
-        QCOMPARE(d.keyServer.requests().size(), 1);  // the search only: nothing fetched again
-        QCOMPARE(answerer.unexpected(), 0);
+        QCOMPARE(d.server.requests().size(), 1);  // the search only: nothing fetched again
     }
 
     // The filter of key data from others: only a key with a valid user id of exactly the
@@ -306,17 +229,15 @@ private slots:
     {
         QFETCH(QString, address);
         QFETCH(bool, listed);
-        Dialog d;
+        KeyServerFixture d;
         // Three's key with its second user id revoked, as its owner would publish it.
         OtherKeyring owner(d.app, "own");
-        owner.importFixture("three.sec.asc");
-        owner.gpg({"--quick-revoke-uid", Fixtures::threeFpr, Fixtures::threeUid2});
-        const QByteArray published = owner.gpg({"--export", Fixtures::threeFpr});
+        const QByteArray published = threeWithSecondUidRevoked(owner);
         QVERIFY(!published.isEmpty());
         WkdTestServer server({"openpgpkey.example.org"});
         QVERIFY(server.isReady());
         server.put(advanced(address), published);
-        d.search(address);
+        d.searchUntilIdle(address);
         QCOMPARE(server.requests().size(), 1);
         if (!listed) {
             QCOMPARE(d.table()->rowCount(), 0);
@@ -324,18 +245,15 @@ private slots:
                          "The Web Key Directory of example.org sent no key with a valid user id "
                          + address + "; nothing of it is listed."),
                      qPrintable(d.message()->text()));
-            QVERIFY(d.message()->property("error").toBool());
+            QVERIFY(d.messageIsError());
             return;
         }
         QCOMPARE(d.table()->rowCount(), 1);
         const QString uid = address.startsWith("one") ? Fixtures::threeUid1 : Fixtures::threeUid3;
         QCOMPARE(d.cell(0, 0), uid);
-        DialogAnswerer answerer;
-        Report report;
-        answerer.then(recordReport(&report));
-        d.table()->setCurrentCell(0, 0);
-        d.button("&Import")->click();
-        QTRY_VERIFY(report.seen);
+        ImportReport report;
+        d.importFirstRow(&report);
+        QVERIFY(report.seen);
         QCOMPARE(report.fprs, QStringList{Fixtures::threeFpr});
         // gpg holds the key with the user id of the address alone.
         const QList<QList<QByteArray>> uids = ColonListing::records(d.app, Fixtures::threeFpr, "uid");
@@ -362,25 +280,22 @@ private slots:
     {
         QFETCH(QString, sent);
         QFETCH(QString, message);
-        Dialog d;
+        KeyServerFixture d;
         WkdTestServer server({"openpgpkey.example.org"});
         QVERIFY(server.isReady());
         QByteArray data = binary(d.app, TestAppDir::fixture(sent == "many" ? "bob.pub.asc" : "bob.sec.asc"));
         if (sent == "many")
             data += QByteArray("\xC6\x01\x04", 3).repeated(10000);  // minimal public-key packets
         server.put(advanced(bobAddress), data);
-        d.search(bobAddress);
+        d.searchUntilIdle(bobAddress);
         QVERIFY2(d.message()->text().endsWith(message), qPrintable(d.message()->text()));
         if (sent == "many") {
             QCOMPARE(d.table()->rowCount(), 0);
             return;
         }
-        DialogAnswerer answerer;
-        Report report;
-        answerer.then(recordReport(&report));
-        d.table()->setCurrentCell(0, 0);
-        d.button("&Import")->click();
-        QTRY_VERIFY(report.seen);
+        ImportReport report;
+        d.importFirstRow(&report);
+        QVERIFY(report.seen);
         QCOMPARE(ColonListing::primaryFingerprints(d.app), QStringList{Fixtures::bobFpr});
         QCOMPARE(d.app.gpg({"--list-secret-keys", "--with-colons"}), QByteArray());
     }
@@ -388,11 +303,11 @@ private slots:
     // A search for anything but an address asks no directory.
     void noAddressNoDirectory()
     {
-        Dialog d;
-        d.keyServer.addKey(TestAppDir::fixture("bob.pub.asc"));
+        KeyServerFixture d;
+        d.server.addKey(TestAppDir::fixture("bob.pub.asc"));
         WkdTestServer server({"openpgpkey.example.org", "example.org"});
         QVERIFY(server.isReady());
-        d.search("Bob Example");
+        d.searchUntilIdle("Bob Example");
         QCOMPARE(d.table()->rowCount(), 1);
         QCOMPARE(d.message()->text(), QString("1 key found. Double-click it to import it."));
         QTest::qWait(200);

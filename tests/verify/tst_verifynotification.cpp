@@ -17,6 +17,7 @@
 #include "DialogAnswerer.h"
 #include "Fixtures.h"
 #include "HkpTestServer.h"
+#include "ImportReport.h"
 #include "OtherKeyring.h"
 #include "PacketData.h"
 #include "ScreenPixels.h"
@@ -625,19 +626,14 @@ private slots:
         QVERIFY(bar);
         QCOMPARE(bar->missingKeys(), QStringList{fpr});
 
-        QStringList reported;
-        QString origin;
+        ImportReport report;
         DialogAnswerer answers;
-        answers.then([&origin, &reported](QWidget *w) {
-            if (auto *line = w->findChild<QLabel *>("origin"))
-                origin = line->text();
-            recordImportReport(&reported)(w);
-        });
+        answers.then(readImportReport(&report));
         bar->findChild<QAction *>("importAction")->trigger();
-        QTRY_COMPARE(reported, QStringList{fpr});
+        QTRY_COMPARE(report.fprs, QStringList{fpr});
         QCOMPARE(server.requests().size(), namesAddress ? 1 : 0);
         QCOMPARE(keyServer.requests().size(), fromDirectory ? 0 : 1);
-        QCOMPARE(origin, fromDirectory ? "Fetched from the Web Key Directory of example.net, for " + address + "."
+        QCOMPARE(report.origin, fromDirectory ? "Fetched from the Web Key Directory of example.net, for " + address + "."
                                        : "Fetched from the keyserver " + keyServer.url() + ".");
         QTRY_COMPARE(color(bar), green);
         QCOMPARE(ColonListing::primaryFingerprints(s.dir).contains(otherFpr), false);
