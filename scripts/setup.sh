@@ -7,7 +7,7 @@ packages=(
   libgpgme-dev libgpg-error-dev gnupg gpg-agent gnupg-utils
   adwaita-icon-theme librsvg2-bin
   sq
-  clang libclang-rt-dev python3
+  clang libclang-rt-dev python3 openssl
   patchelf desktop-file-utils appstream nodejs
   xvfb openbox x11-utils
 )

@@ -224,6 +224,37 @@ Diese Frage kommt nur einmal; „Öffnen“ im Kontextmenü des Anhangs öffnet 
     </message>
 </context>
 <context>
+    <name>AutocryptNote</name>
+    <message>
+        <source>Import</source>
+        <translation>Importieren</translation>
+    </message>
+    <message>
+        <source>This mail carries the key of %1 (Autocrypt). Import it?</source>
+        <translation>Diese E-Mail enthält den Schlüssel von %1 (Autocrypt). Importieren?</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>The key in this mail&apos;s Autocrypt header was refused: %1</source>
+        <translation>Der Schlüssel im Autocrypt-Header dieser E-Mail wurde abgelehnt: %1</translation>
+    </message>
+    <message>
+        <source>The key in this mail&apos;s Autocrypt header has no valid user id %1; it was not imported.</source>
+        <translation>Der Schlüssel im Autocrypt-Header dieser E-Mail hat keine gültige Benutzer-ID %1; er wurde nicht importiert.</translation>
+    </message>
+    <message>
+        <source>Import Key from Mail</source>
+        <translation>Schlüssel aus E-Mail importieren</translation>
+    </message>
+    <message>
+        <source>Taken from the Autocrypt header of a mail from %1.</source>
+        <translation>Aus dem Autocrypt-Header einer E-Mail von %1 übernommen.</translation>
+    </message>
+</context>
+<context>
     <name>CertificationDialog</name>
     <message>
         <source>Certify Key</source>
@@ -2904,6 +2935,76 @@ Zuerst eine Sicherung exportieren oder den Schlüssel löschen?</translation>
         <source>The keyserver has no key %1.</source>
         <translation>Der Schlüsselserver hat keinen Schlüssel %1.</translation>
     </message>
+    <message>
+        <source>Fetched from the keyserver %1.</source>
+        <translation>Vom Schlüsselserver %1 geholt.</translation>
+    </message>
+    <message>
+        <source>Fetched from the Web Key Directory of %1, for %2.</source>
+        <translation>Aus dem Web Key Directory von %1 geholt, für %2.</translation>
+    </message>
+    <message>
+        <source>The key data holds %1 keys, more than one address has; nothing of it was imported.</source>
+        <translation>Die Schlüsseldaten enthalten %1 Schlüssel, mehr als eine Adresse hat; nichts davon wurde importiert.</translation>
+    </message>
+    <message>
+        <source>The key data is compressed, so its keys cannot be counted; nothing of it was imported.</source>
+        <translation>Die Schlüsseldaten sind komprimiert, daher lassen sich ihre Schlüssel nicht zählen; nichts davon wurde importiert.</translation>
+    </message>
+    <message>
+        <source>The key data holds more than %1 OpenPGP packets; nothing of it was imported.</source>
+        <translation>Die Schlüsseldaten enthalten mehr als %1 OpenPGP-Pakete; nichts davon wurde importiert.</translation>
+    </message>
+    <message>
+        <source>The key data could not be checked within %1 seconds; nothing of it was imported.</source>
+        <translation>Die Schlüsseldaten konnten nicht innerhalb von %1 Sekunden geprüft werden; nichts davon wurde importiert.</translation>
+    </message>
+    <message>
+        <source>The key data could not be read: %1</source>
+        <translation>Die Schlüsseldaten konnten nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>The Web Key Directory of %1 has no key for %2.</source>
+        <translation>Das Web Key Directory von %1 hat keinen Schlüssel für %2.</translation>
+    </message>
+    <message>
+        <source>The Web Key Directory of %1 could not be asked: %2</source>
+        <translation>Das Web Key Directory von %1 konnte nicht abgefragt werden: %2</translation>
+    </message>
+    <message>
+        <source>The Web Key Directory of %1 sent key data that was refused: %2</source>
+        <translation>Das Web Key Directory von %1 hat Schlüsseldaten gesendet, die abgelehnt wurden: %2</translation>
+    </message>
+    <message>
+        <source>The Web Key Directory of %1 has no key %2 with a valid user id %3.</source>
+        <translation>Das Web Key Directory von %1 hat keinen Schlüssel %2 mit einer gültigen Benutzer-ID %3.</translation>
+    </message>
+    <message>
+        <source>Asking the Web Key Directory of %1...</source>
+        <translation>Das Web Key Directory von %1 wird abgefragt …</translation>
+    </message>
+    <message>
+        <source>The Web Key Directory of %1 sent no key with a valid user id %2; nothing of it is listed.</source>
+        <translation>Das Web Key Directory von %1 hat keinen Schlüssel mit einer gültigen Benutzer-ID %2 gesendet; nichts davon wird aufgeführt.</translation>
+    </message>
+    <message numerus="yes">
+        <source>The Web Key Directory of %1 has %n key(s) for %2, listed first.</source>
+        <translation>
+            <numerusform>Das Web Key Directory von %1 hat %n Schlüssel für %2, oben aufgeführt.</numerusform>
+            <numerusform>Das Web Key Directory von %1 hat %n Schlüssel für %2, oben aufgeführt.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n other key(s) of its reply, without a valid user id of that address, were left out.</source>
+        <translation>
+            <numerusform>%n weiterer Schlüssel seiner Antwort ohne gültige Benutzer-ID dieser Adresse wurde ausgelassen.</numerusform>
+            <numerusform>%n weitere Schlüssel seiner Antwort ohne gültige Benutzer-ID dieser Adresse wurden ausgelassen.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Web Key Directory of %1</source>
+        <translation>Web Key Directory von %1</translation>
+    </message>
 </context>
 <context>
     <name>KeyserverTab</name>
@@ -3529,6 +3630,30 @@ sealpad versucht jetzt, die Schlüssel darin zu importieren.</translation>
     <message>
         <source>Unknown network error %1.</source>
         <translation>Unbekannter Netzwerkfehler %1.</translation>
+    </message>
+    <message>
+        <source>The server answered %1.</source>
+        <translation>Der Server antwortete %1.</translation>
+    </message>
+    <message>
+        <source>The server&apos;s host was not found.</source>
+        <translation>Der Rechner des Servers wurde nicht gefunden.</translation>
+    </message>
+    <message>
+        <source>The server refused the connection.</source>
+        <translation>Der Server hat die Verbindung abgelehnt.</translation>
+    </message>
+    <message>
+        <source>The server closed the connection.</source>
+        <translation>Der Server hat die Verbindung geschlossen.</translation>
+    </message>
+    <message>
+        <source>The connection to the server timed out.</source>
+        <translation>Die Verbindung zum Server hat das Zeitlimit überschritten.</translation>
+    </message>
+    <message>
+        <source>The secure connection failed; the server&apos;s TLS certificate may have been rejected: %1</source>
+        <translation>Die sichere Verbindung ist fehlgeschlagen; das TLS-Zertifikat des Servers wurde möglicherweise abgelehnt: %1</translation>
     </message>
 </context>
 <context>
@@ -4289,6 +4414,21 @@ sealpad kann weder verschlüsseln, entschlüsseln, signieren, prüfen noch Schl�
             <numerusform>Nicht signiert: %n weitere Kopfzeile</numerusform>
             <numerusform>Nicht signiert: %n weitere Kopfzeilen</numerusform>
         </translation>
+    </message>
+</context>
+<context>
+    <name>WebKeyLookup</name>
+    <message>
+        <source>This is not a mail address that can be looked up.</source>
+        <translation>Dies ist keine E-Mail-Adresse, nach der gesucht werden kann.</translation>
+    </message>
+    <message>
+        <source>The Web Key Directory&apos;s reply is larger than %1 MiB; it was stopped.</source>
+        <translation>Die Antwort des Web Key Directory ist größer als %1 MiB; sie wurde abgebrochen.</translation>
+    </message>
+    <message>
+        <source>The Web Key Directory did not answer within %1 seconds; the request was stopped.</source>
+        <translation>Das Web Key Directory hat nicht innerhalb von %1 Sekunden geantwortet; die Anfrage wurde abgebrochen.</translation>
     </message>
 </context>
 <context>

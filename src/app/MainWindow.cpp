@@ -46,6 +46,7 @@
 #include "editor/TextEdit.h"
 #include "files/FileEncryptionDialog.h"
 #include "gpg/GpgContext.h"
+#include "keys/AutocryptNote.h"
 #include "keys/KeyDetailsDialog.h"
 #include "keys/KeyList.h"
 #include "keys/KeyExpiryHint.h"
@@ -197,6 +198,11 @@ MainWindow::MainWindow(Crypto::GpgContext::FirstListing firstListing)
 
     edit = new TextEdit(this);
     setCentralWidget(edit);
+    // A page whose mail header carries its sender's key in an Autocrypt field offers it.
+    connect(edit, &TextEdit::pageAdded, this, [this](EditorPage *page) { AutocryptNote::watch(page, mCtx); });
+    for (int index = 0; index < edit->tabWidget()->count(); ++index)
+        if (auto *page = qobject_cast<EditorPage *>(edit->tabWidget()->widget(index)))
+            AutocryptNote::watch(page, mCtx);
 
     mKeyList = new KeyList(mCtx, this);
     connect(mKeyList, &KeyList::privateKeyExported, this, [this](const QString &keyId, const QString &path) {
@@ -768,6 +774,7 @@ void MainWindow::decrypt()
     edit->fillTextEditWithText(view.text);
     if (verified.verification)
         showVerification(verified.verification);
+    AutocryptNote::offer(edit->curPage(), mCtx, view.autocrypt);
 }
 
 void MainWindow::showRefusal(const DecryptView::Refusal &refusal)

@@ -84,7 +84,7 @@ void showVerified(Crypto::GpgContext *context, const QString &title, const QStri
     box.exec();
     if (importButton && box.clickedButton() == importButton)
         KeyServerImportDialog::importInBackground(context, nullptr, verdict.missingKeyIds, box.parentWidget(),
-                                                  verification.signedData);
+                                                  verification.signedData, verdict.missingKeyAddresses);
 }
 
 }  // namespace
