@@ -20,6 +20,15 @@
 // in large pieces, and hands each back to GPGME only at its end. The status, command and
 // diagnostics pipes stay GPGME's.
 //
+// gpg reads its input and writes its output 8 KiB at a time. A loop that waited on the two data
+// pipes would be woken at every one of those reads and writes (about 130,000 times a GiB), each
+// wake-up taking time from gpg's own core. Where the system grants the data pipes a large buffer,
+// the loop instead serves them on a beat of its own, a millisecond apart, filling the input pipe
+// and emptying the output pipe each time, and does not wait on them: gpg then reads from a full
+// pipe and writes into a roomy one without waking anyone. A beat on which neither pipe moved
+// (gpg waits for the agent, the passphrase, or its own work) lets the loop wait on the pipes
+// again until gpg next touches one, so that an idle operation costs no beats.
+//
 // Use: make the loop on the context, create the operation's data objects with makeData(),
 // start the operation with gpgme_op_..._start, then run(). The context gets its own I/O back
 // when the loop goes, and can be used for the next operation.
@@ -69,6 +78,7 @@ private:
         gpgme_io_cb_t fnc;
         void *fncData;
         Role role = Role::Gpgme;
+        bool paced = false;  // a data pipe served on the loop's beat (see above)
         bool removed = false;
     };
 
@@ -82,8 +92,9 @@ private:
     bool otherOutputWaiting(const Handler *handler) const;
     void dispatchToGpgme(Handler *handler);
     void claim(Handler *handler, Role role);
-    void moveOutput(Handler *handler);
-    void moveInput(Handler *handler);
+    bool serveBeat();
+    size_t moveOutput(Handler *handler);
+    size_t moveInput(Handler *handler);
     void fail(int error);
 
     gpgme_ctx_t mCtx;
@@ -97,6 +108,7 @@ private:
     bool mOutputClaimed = false;
     bool mDone = false;
     bool mOutputCut = false;
+    bool mWaitOnData = false;  // the paced pipes are waited on, after a beat that moved nothing
     gpgme_error_t mDoneError = 0;
     gpgme_error_t mError = 0;
     std::vector<char> mInput;   // read, on its way into the input pipe
