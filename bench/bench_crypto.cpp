@@ -116,13 +116,13 @@ int main(int argc, char **argv)
 
     TestAppDir dir;
     dir.importFixture("bob.sec.asc");
-    GpgME::GpgContext ctx;
+    Crypto::GpgContext ctx;
     const QString bobId = Fixtures::bobId;
 
     const QByteArray gpgVersion =
         runProgram(dir.file("bin/gpg"), {"--version"}).split('\n').value(0).split(' ').value(2);
     std::printf("gpg %s, GPGME %s; medians of the repetitions (reps); %ld CPUs, load average %s\n\n",
-                gpgVersion.constData(), qPrintable(GpgME::GpgContext::getGpgmeVersion()),
+                gpgVersion.constData(), qPrintable(Crypto::GpgContext::getGpgmeVersion()),
                 sysconf(_SC_NPROCESSORS_ONLN), Bench::loadAverage().constData());
     std::printf("%9s  %-7s  %4s  %11s  %11s  %7s  %-7s  %14s\n", "size", "op", "reps", "context ms",
                 "gpg ms", "ratio", "<= 1.10", "context CPU ms");

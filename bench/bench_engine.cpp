@@ -240,7 +240,7 @@ int main(int argc, char **argv)
         extra[at] = char(at >> 12);
     QElapsedTimer setupTimer;
     setupTimer.start();
-    GpgME::GpgContext ctx;
+    Crypto::GpgContext ctx;
     QWidget window;
     window.resize(1000, 700);
     KeyList keyList(&ctx, &window);
@@ -270,7 +270,7 @@ int main(int argc, char **argv)
     const QByteArray gpgVersion =
         runProgram(dir.file("bin/gpg"), {"--version"}).split('\n').value(0).split(' ').value(2);
     std::printf("gpg %s, GPGME %s, %d runs (medians); %ld CPUs, load average %s\n\n", gpgVersion.constData(),
-                qPrintable(GpgME::GpgContext::getGpgmeVersion()), runs, sysconf(_SC_NPROCESSORS_ONLN),
+                qPrintable(Crypto::GpgContext::getGpgmeVersion()), runs, sysconf(_SC_NPROCESSORS_ONLN),
                 Bench::loadAverage().constData());
     std::fflush(stdout);
 
@@ -333,7 +333,7 @@ int main(int argc, char **argv)
     rows.push_back({"1 KiB decrypt", 1.05, measure(runs, &gaps,
         [&] {
             QByteArray out;
-            GpgME::GpgContext::DecryptedSignatures found;  // as the decrypt command asks
+            Crypto::GpgContext::DecryptedSignatures found;  // as the decrypt command asks
             if (!ctx.decrypt(cipher, &out, &found))
                 fail("the context's decryption");
             return out;
@@ -430,7 +430,7 @@ int main(int argc, char **argv)
     std::fflush(stdout);
 
     constexpr qsizetype pageBytes = qsizetype(100) * 1024 * 1024;
-    const qsizetype lines = GpgME::GpgContext::maxDecryptedTextLines;
+    const qsizetype lines = Crypto::GpgContext::maxDecryptedTextLines;
     QString line(pageBytes / lines - 1, 'x');
     for (qsizetype i = 7; i < line.size(); i += 8)
         line[i] = ' ';
@@ -445,7 +445,7 @@ int main(int argc, char **argv)
         QCoreApplication::processEvents();
         QElapsedTimer timer;
         timer.start();
-        if (TextLines::count(pageText) > GpgME::GpgContext::maxDecryptedTextLines)
+        if (TextLines::count(pageText) > Crypto::GpgContext::maxDecryptedTextLines)
             fail("the page text's line count");
         editor.fillTextEditWithText(pageText);
         QCoreApplication::processEvents();

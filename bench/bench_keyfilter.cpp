@@ -174,7 +174,7 @@ int main(int argc, char **argv)
             return 1;
         Bench::installKeyring(cache, dir);
     }
-    GpgME::GpgContext ctx;
+    Crypto::GpgContext ctx;
     KeyList list(&ctx, nullptr);
     const GpgKeyList keys = keyring ? ctx.keys() : syntheticKeys(count, plain);
     const qint64 before = Bench::statusKiB("VmRSS");

@@ -42,7 +42,7 @@ int main(int argc, char **argv)
     TestAppDir dir;
     Bench::installKeyring(cache, dir);
 
-    GpgME::GpgContext ctx;
+    Crypto::GpgContext ctx;
     KeyList list(&ctx, nullptr);  // its first refresh also warms the engine up
     QAbstractItemModel *table = list.findChild<QTableView *>()->model();
     if (table->rowCount() != keys) {

@@ -118,7 +118,7 @@ int main(int argc, char **argv)
             });
             timer.restart();
             PaintWatcher firstPaint;
-            auto *started = new MainWindow(GpgME::GpgContext::FirstListing::InBackground);
+            auto *started = new MainWindow(Crypto::GpgContext::FirstListing::InBackground);
             started->installEventFilter(&firstPaint);
             ticker.start();
             gapTimer.start();

@@ -80,7 +80,7 @@ int child(const QString &mode, const QString &cipherFile)
     QElapsedTimer timer;
 
     if (mode == "decrypt") {
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         if (!Bench::resetPeak())
             return 1;
         const qint64 baseline = Bench::statusKiB("VmRSS");

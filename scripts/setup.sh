@@ -9,7 +9,7 @@ packages=(
   sq
   clang libclang-rt-dev python3
   patchelf desktop-file-utils appstream nodejs
-  xvfb openbox
+  xvfb openbox x11-utils
 )
 missing=()
 for p in "${packages[@]}"; do

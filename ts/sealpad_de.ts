@@ -325,6 +325,364 @@ Entfernen Sie den Link; der Ordner wird dann neu angelegt.</translation>
     </message>
 </context>
 <context>
+    <name>Crypto::GpgContext</name>
+    <message>
+        <source>Key not found</source>
+        <translation>Schlüssel nicht gefunden</translation>
+    </message>
+    <message>
+        <source>No key in the keyring matches the id %1.
+%2</source>
+        <translation>Kein Schlüssel im Schlüsselbund passt zur ID %1.
+%2</translation>
+    </message>
+    <message>
+        <source>No Key Selected</source>
+        <translation>Kein Schlüssel ausgewählt</translation>
+    </message>
+    <message>
+        <source>Nothing was encrypted.</source>
+        <translation>Es wurde nichts verschlüsselt.</translation>
+    </message>
+    <message>
+        <source>Unsupported algorithm</source>
+        <translation>Nicht unterstützter Algorithmus</translation>
+    </message>
+    <message>
+        <source>Error decrypting:</source>
+        <translation>Fehler beim Entschlüsseln:</translation>
+    </message>
+    <message>
+        <source>Key Selection</source>
+        <translation>Schlüsselauswahl</translation>
+    </message>
+    <message>
+        <source>No Private Key Selected</source>
+        <translation>Kein privater Schlüssel ausgewählt</translation>
+    </message>
+    <message>
+        <source>Nothing was signed.</source>
+        <translation>Es wurde nichts signiert.</translation>
+    </message>
+    <message>
+        <source>Error signing:</source>
+        <translation>Fehler beim Signieren:</translation>
+    </message>
+    <message>
+        <source>Wrong password</source>
+        <translation>Falsche Passphrase</translation>
+    </message>
+    <message>
+        <source>Enter Password for</source>
+        <translation>Passphrase eingeben für</translation>
+    </message>
+    <message>
+        <source>Enter Password</source>
+        <translation>Passphrase eingeben</translation>
+    </message>
+    <message>
+        <source>gpg could not write the keyring.</source>
+        <translation>gpg konnte den Schlüsselbund nicht schreiben.</translation>
+    </message>
+    <message>
+        <source>gpg did not finish within %1 seconds.</source>
+        <translation>gpg ist nicht innerhalb von %1 Sekunden fertig geworden.</translation>
+    </message>
+    <message>
+        <source>gpg could not be started.</source>
+        <translation>gpg konnte nicht gestartet werden.</translation>
+    </message>
+    <message>
+        <source>gpg ended with exit code %1.</source>
+        <translation>gpg endete mit dem Rückgabewert %1.</translation>
+    </message>
+    <message>
+        <source>revoked</source>
+        <translation>widerrufen</translation>
+    </message>
+    <message>
+        <source>expired</source>
+        <translation>abgelaufen</translation>
+    </message>
+    <message>
+        <source>disabled</source>
+        <translation>deaktiviert</translation>
+    </message>
+    <message>
+        <source>no usable encryption key</source>
+        <translation>kein brauchbarer Verschlüsselungsschlüssel</translation>
+    </message>
+    <message>
+        <source>gpg refused to encrypt for:
+%1
+
+</source>
+        <translation>gpg hat das Verschlüsseln abgelehnt für:
+%1
+
+</translation>
+    </message>
+    <message>
+        <source>%1
+Nothing was encrypted.</source>
+        <translation>%1
+Es wurde nichts verschlüsselt.</translation>
+    </message>
+    <message>
+        <source>Error encrypting:</source>
+        <translation>Fehler beim Verschlüsseln:</translation>
+    </message>
+    <message>
+        <source>Message too large</source>
+        <translation>Nachricht zu groß</translation>
+    </message>
+    <message>
+        <source>The decrypted text is larger than %1 MiB, too large to be shown here; nothing was decrypted.
+Decrypt the message as a file instead.</source>
+        <translation>Der entschlüsselte Text ist größer als %1 MiB und damit zu groß, um hier angezeigt zu werden; es wurde nichts entschlüsselt.
+Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
+    </message>
+    <message>
+        <source>Invalid password</source>
+        <translation>Ungültige Passphrase</translation>
+    </message>
+    <message>
+        <source>A password cannot contain a line break.</source>
+        <translation>Eine Passphrase kann keinen Zeilenumbruch enthalten.</translation>
+    </message>
+    <message>
+        <source>Encrypted for the key 0x%1, whose secret key is not in your keyring.</source>
+        <translation>Verschlüsselt für den Schlüssel 0x%1, dessen geheimer Schlüssel nicht in Ihrem Schlüsselbund ist.</translation>
+    </message>
+    <message>
+        <source>Encrypted for %1 (0x%2), whose secret key is not in your keyring.</source>
+        <translation>Verschlüsselt für %1 (0x%2), dessen geheimer Schlüssel nicht in Ihrem Schlüsselbund ist.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Encrypted for %n more key(s) whose secret key is not in your keyring.</source>
+        <translation>
+            <numerusform>Verschlüsselt für %n weiteren Schlüssel, dessen geheimer Schlüssel nicht in Ihrem Schlüsselbund ist.</numerusform>
+            <numerusform>Verschlüsselt für %n weitere Schlüssel, deren geheime Schlüssel nicht in Ihrem Schlüsselbund sind.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The key %1 is not in the keyring.</source>
+        <translation>Der Schlüssel %1 ist nicht im Schlüsselbund.</translation>
+    </message>
+    <message>
+        <source>The new expiration date must lie in the future.</source>
+        <translation>Das neue Ablaufdatum muss in der Zukunft liegen.</translation>
+    </message>
+    <message>
+        <source>the primary key</source>
+        <comment>expiry of</comment>
+        <translation>des Hauptschlüssels</translation>
+    </message>
+    <message>
+        <source>the subkey %1</source>
+        <comment>expiry of</comment>
+        <translation>des Unterschlüssels %1</translation>
+    </message>
+    <message>
+        <source>gpg did not change the expiration date of %1.</source>
+        <translation>gpg hat das Ablaufdatum %1 nicht geändert.</translation>
+    </message>
+    <message>
+        <source>The secret key of %1 is not in the keyring.</source>
+        <translation>Der geheime Schlüssel von %1 ist nicht im Schlüsselbund.</translation>
+    </message>
+    <message>
+        <source>the primary key</source>
+        <comment>unlocks</comment>
+        <translation>den Hauptschlüssel</translation>
+    </message>
+    <message>
+        <source>the subkey %1</source>
+        <comment>unlocks</comment>
+        <translation>den Unterschlüssel %1</translation>
+    </message>
+    <message>
+        <source>The old passphrase does not unlock %1. Nothing was changed.</source>
+        <translation>Die alte Passphrase entsperrt %1 nicht. Nichts wurde geändert.</translation>
+    </message>
+    <message>
+        <source>gpg did not change the passphrase. Nothing was changed.</source>
+        <translation>gpg hat die Passphrase nicht geändert. Nichts wurde geändert.</translation>
+    </message>
+    <message>
+        <source>The passphrase was changed only in part: the new passphrase unlocks %1, but not %2, which still needs the previous passphrase. The key can still be used, and the passphrase of each part is asked for when it is needed. To give all its parts one passphrase, restore a backup of the key made before this change, or change it with gpg --edit-key and its passwd command.</source>
+        <translation>Die Passphrase wurde nur teilweise geändert: Die neue Passphrase entsperrt %1, aber nicht %2, wofür weiterhin die bisherige Passphrase nötig ist. Der Schlüssel bleibt benutzbar; die Passphrase jedes Teils wird abgefragt, wenn er gebraucht wird. Um allen Teilen eine Passphrase zu geben, stellen Sie eine vor dieser Änderung angelegte Sicherung des Schlüssels wieder her oder ändern Sie sie mit gpg --edit-key und dessen Befehl passwd.</translation>
+    </message>
+    <message>
+        <source>Only your own keys can be trusted ultimately.</source>
+        <translation>Nur Ihren eigenen Schlüsseln kann uneingeschränkt vertraut werden.</translation>
+    </message>
+    <message>
+        <source>gpg did not change the owner trust.</source>
+        <translation>gpg hat das Besitzervertrauen nicht geändert.</translation>
+    </message>
+    <message>
+        <source>The key already has the user ID %1.</source>
+        <translation>Der Schlüssel hat die Benutzer-ID %1 schon.</translation>
+    </message>
+    <message>
+        <source>gpg did not add the user ID.</source>
+        <translation>gpg hat die Benutzer-ID nicht hinzugefügt.</translation>
+    </message>
+    <message>
+        <source>gpg did not change the primary user ID.</source>
+        <translation>gpg hat die primäre Benutzer-ID nicht geändert.</translation>
+    </message>
+    <message>
+        <source>The user ID was added and is now the primary one: %1 could not be made primary again.</source>
+        <translation>Die Benutzer-ID wurde hinzugefügt und ist jetzt die primäre: %1 konnte nicht wieder zur primären gemacht werden.</translation>
+    </message>
+    <message>
+        <source>The key has no valid user ID %1.</source>
+        <translation>Der Schlüssel hat keine gültige Benutzer-ID %1.</translation>
+    </message>
+    <message>
+        <source>%1 is the last valid user ID of the key: a key needs one to be used.</source>
+        <translation>%1 ist die letzte gültige Benutzer-ID des Schlüssels: Ohne eine ist der Schlüssel nicht zu gebrauchen.</translation>
+    </message>
+    <message>
+        <source>gpg did not revoke the user ID.</source>
+        <translation>gpg hat die Benutzer-ID nicht widerrufen.</translation>
+    </message>
+    <message>
+        <source>The expiry date lies in the past.</source>
+        <translation>Das Ablaufdatum liegt in der Vergangenheit.</translation>
+    </message>
+    <message>
+        <source>gpg did not add the subkey.</source>
+        <translation>gpg hat den Unterschlüssel nicht hinzugefügt.</translation>
+    </message>
+    <message>
+        <source>You have no key of your own to certify with: generate or import a key pair first.</source>
+        <translation>Sie haben keinen eigenen Schlüssel zum Beglaubigen: erzeugen oder importieren Sie zuerst ein Schlüsselpaar.</translation>
+    </message>
+    <message>
+        <source>You have no key of your own whose certifications could be revoked.</source>
+        <translation>Sie haben keinen eigenen Schlüssel, dessen Beglaubigungen widerrufen werden könnten.</translation>
+    </message>
+    <message>
+        <source>A key cannot certify itself.</source>
+        <translation>Ein Schlüssel kann sich nicht selbst beglaubigen.</translation>
+    </message>
+    <message>
+        <source>No user ID was chosen.</source>
+        <translation>Es wurde keine Benutzerkennung gewählt.</translation>
+    </message>
+    <message>
+        <source>The key has no user ID &quot;%1&quot;.</source>
+        <translation>Der Schlüssel hat keine Benutzerkennung „%1“.</translation>
+    </message>
+    <message>
+        <source>The user ID &quot;%1&quot; is already certified by your key %2.</source>
+        <translation>Die Benutzerkennung „%1“ ist von Ihrem Schlüssel %2 bereits beglaubigt.</translation>
+    </message>
+    <message>
+        <source>The user ID &quot;%1&quot; holds no certification by your key %2 that could be revoked.</source>
+        <translation>Die Benutzerkennung „%1“ trägt keine Beglaubigung Ihres Schlüssels %2, die widerrufen werden könnte.</translation>
+    </message>
+    <message>
+        <source>The certification was cancelled.</source>
+        <translation>Die Beglaubigung wurde abgebrochen.</translation>
+    </message>
+    <message>
+        <source>The revocation was cancelled.</source>
+        <translation>Der Widerruf wurde abgebrochen.</translation>
+    </message>
+    <message>
+        <source>gpg made no certification of: %1</source>
+        <translation>gpg hat nicht beglaubigt: %1</translation>
+    </message>
+    <message>
+        <source>gpg revoked no certification of: %1</source>
+        <translation>gpg hat keine Beglaubigung widerrufen von: %1</translation>
+    </message>
+    <message>
+        <source>Only a key of your own, with its secret key in the keyring, can be revoked here.</source>
+        <translation>Hier kann nur ein eigener Schlüssel widerrufen werden, dessen geheimer Schlüssel im Schlüsselbund ist.</translation>
+    </message>
+    <message>
+        <source>The key %1 is already revoked.</source>
+        <translation>Der Schlüssel %1 ist bereits widerrufen.</translation>
+    </message>
+    <message>
+        <source>gpg asked &quot;%1&quot;, which this program does not answer.</source>
+        <translation>gpg hat „%1“ gefragt; darauf antwortet dieses Programm nicht.</translation>
+    </message>
+    <message>
+        <source>gpg did not revoke the key.</source>
+        <translation>gpg hat den Schlüssel nicht widerrufen.</translation>
+    </message>
+    <message>
+        <source>The file holds no revocation certificate.</source>
+        <translation>Die Datei enthält kein Widerrufszertifikat.</translation>
+    </message>
+    <message>
+        <source>gpg revoked no key of the keyring with this certificate.</source>
+        <translation>gpg hat mit diesem Zertifikat keinen Schlüssel des Schlüsselbunds widerrufen.</translation>
+    </message>
+    <message>
+        <source>Error listing the keys:</source>
+        <translation>Fehler beim Auflisten der Schlüssel:</translation>
+    </message>
+    <message>
+        <source>Error verifying:</source>
+        <translation>Fehler beim Prüfen:</translation>
+    </message>
+    <message>
+        <source>Error exporting:</source>
+        <translation>Fehler beim Exportieren:</translation>
+    </message>
+    <message>
+        <source>Error deleting:</source>
+        <translation>Fehler beim Löschen:</translation>
+    </message>
+    <message>
+        <source>Key generation failed</source>
+        <translation>Schlüsselerzeugung fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>The key has no subkey %1 that could be changed.</source>
+        <translation>Der Schlüssel hat keinen Unterschlüssel %1, der geändert werden könnte.</translation>
+    </message>
+    <message>
+        <source>The key has no subkey %1.</source>
+        <translation>Der Schlüssel hat keinen Unterschlüssel %1.</translation>
+    </message>
+    <message>
+        <source>The subkey %1 is already revoked.</source>
+        <translation>Der Unterschlüssel %1 ist bereits widerrufen.</translation>
+    </message>
+    <message>
+        <source>gpg did not select the subkey %1: nothing was changed.</source>
+        <translation>gpg hat den Unterschlüssel %1 nicht ausgewählt: es wurde nichts geändert.</translation>
+    </message>
+    <message>
+        <source>gpg did not revoke the subkey %1.</source>
+        <translation>gpg hat den Unterschlüssel %1 nicht widerrufen.</translation>
+    </message>
+    <message>
+        <source>The user ID was added, but it could not be made the primary one: %1 is.</source>
+        <translation>Die Benutzer-ID wurde hinzugefügt, konnte aber nicht zur primären gemacht werden: Primär ist %1.</translation>
+    </message>
+    <message>
+        <source>The file holds more than one revocation certificate. Apply them one at a time, each from a file of its own.</source>
+        <translation>Die Datei enthält mehr als ein Widerrufszertifikat. Wenden Sie sie einzeln an, jedes aus einer eigenen Datei.</translation>
+    </message>
+    <message>
+        <source>The certificate revokes the key %1, which is not in your keyring. Nothing was changed.</source>
+        <translation>Das Zertifikat widerruft den Schlüssel %1, der nicht in Ihrem Schlüsselbund ist. Es wurde nichts geändert.</translation>
+    </message>
+    <message>
+        <source>The certificate&apos;s signature does not verify against the key %1: it cannot revoke that key. Nothing was changed.</source>
+        <translation>Die Signatur des Zertifikats lässt sich mit dem Schlüssel %1 nicht prüfen: Es kann diesen Schlüssel nicht widerrufen. Es wurde nichts geändert.</translation>
+    </message>
+</context>
+<context>
     <name>Engine::Client</name>
     <message>
         <source>The crypto engine %1 could not be started: %2</source>
@@ -341,6 +699,37 @@ Entfernen Sie den Link; der Ordner wird dann neu angelegt.</translation>
     <message>
         <source>The crypto engine stopped unexpectedly (exit status %1).</source>
         <translation>Die Krypto-Engine wurde unerwartet beendet (Exit-Status %1).</translation>
+    </message>
+</context>
+<context>
+    <name>EngineOperations</name>
+    <message>
+        <source>Working...</source>
+        <translation>In Arbeit...</translation>
+    </message>
+    <message>
+        <source>Reading the keyring...</source>
+        <translation>Schlüsselbund wird gelesen...</translation>
+    </message>
+    <message>
+        <source>Encrypting...</source>
+        <translation>Wird verschlüsselt...</translation>
+    </message>
+    <message>
+        <source>Encrypting and signing...</source>
+        <translation>Wird verschlüsselt und signiert...</translation>
+    </message>
+    <message>
+        <source>Decrypting...</source>
+        <translation>Wird entschlüsselt...</translation>
+    </message>
+    <message>
+        <source>Signing...</source>
+        <translation>Wird signiert...</translation>
+    </message>
+    <message>
+        <source>Verifying...</source>
+        <translation>Signatur wird geprüft...</translation>
     </message>
 </context>
 <context>
@@ -576,7 +965,7 @@ Signatur: %2</translation>
     <name>GeneralTab</name>
     <message>
         <source>Remember password until closing sealpad</source>
-        <translation>Passwort bis zum Beenden von sealpad merken</translation>
+        <translation>Passphrase bis zum Beenden von sealpad merken</translation>
     </message>
     <message>
         <source>Save checked private keys on exit and restore them on next start.</source>
@@ -584,7 +973,7 @@ Signatur: %2</translation>
     </message>
     <message>
         <source>Remember Password</source>
-        <translation>Passwort merken</translation>
+        <translation>Passphrase merken</translation>
     </message>
     <message>
         <source>Save Checked Keys</source>
@@ -613,392 +1002,6 @@ Signatur: %2</translation>
     <message>
         <source>Import dropped keys without confirmation.</source>
         <translation>Hierher gezogene Schlüssel ohne Rückfrage importieren.</translation>
-    </message>
-</context>
-<context>
-    <name>GpgME::GpgContext</name>
-    <message>
-        <source>Key not found</source>
-        <translation>Schlüssel nicht gefunden</translation>
-    </message>
-    <message>
-        <source>No key in the keyring matches the id %1.
-%2</source>
-        <translation>Kein Schlüssel im Schlüsselbund passt zur ID %1.
-%2</translation>
-    </message>
-    <message>
-        <source>No Key Selected</source>
-        <translation>Kein Schlüssel ausgewählt</translation>
-    </message>
-    <message>
-        <source>Nothing was encrypted.</source>
-        <translation>Es wurde nichts verschlüsselt.</translation>
-    </message>
-    <message>
-        <source>Unsupported algorithm</source>
-        <translation>Nicht unterstützter Algorithmus</translation>
-    </message>
-    <message>
-        <source>Error decrypting:</source>
-        <translation>Fehler beim Entschlüsseln:</translation>
-    </message>
-    <message>
-        <source>Key Selection</source>
-        <translation>Schlüsselauswahl</translation>
-    </message>
-    <message>
-        <source>No Private Key Selected</source>
-        <translation>Kein privater Schlüssel ausgewählt</translation>
-    </message>
-    <message>
-        <source>Nothing was signed.</source>
-        <translation>Es wurde nichts signiert.</translation>
-    </message>
-    <message>
-        <source>Error signing:</source>
-        <translation>Fehler beim Signieren:</translation>
-    </message>
-    <message>
-        <source>Wrong password</source>
-        <translation>Falsches Passwort</translation>
-    </message>
-    <message>
-        <source>Enter Password for</source>
-        <translation>Passwort eingeben für</translation>
-    </message>
-    <message>
-        <source>Enter Password</source>
-        <translation>Passwort eingeben</translation>
-    </message>
-    <message>
-        <source>gpg could not write the keyring.</source>
-        <translation>gpg konnte den Schlüsselbund nicht schreiben.</translation>
-    </message>
-    <message>
-        <source>gpg did not finish within %1 seconds.</source>
-        <translation>gpg ist nicht innerhalb von %1 Sekunden fertig geworden.</translation>
-    </message>
-    <message>
-        <source>gpg could not be started.</source>
-        <translation>gpg konnte nicht gestartet werden.</translation>
-    </message>
-    <message>
-        <source>gpg ended with exit code %1.</source>
-        <translation>gpg endete mit dem Rückgabewert %1.</translation>
-    </message>
-    <message>
-        <source>revoked</source>
-        <translation>widerrufen</translation>
-    </message>
-    <message>
-        <source>expired</source>
-        <translation>abgelaufen</translation>
-    </message>
-    <message>
-        <source>disabled</source>
-        <translation>deaktiviert</translation>
-    </message>
-    <message>
-        <source>no usable encryption key</source>
-        <translation>kein brauchbarer Verschlüsselungsschlüssel</translation>
-    </message>
-    <message>
-        <source>gpg refused to encrypt for:
-%1
-
-</source>
-        <translation>gpg hat das Verschlüsseln abgelehnt für:
-%1
-
-</translation>
-    </message>
-    <message>
-        <source>%1
-Nothing was encrypted.</source>
-        <translation>%1
-Es wurde nichts verschlüsselt.</translation>
-    </message>
-    <message>
-        <source>Error encrypting:</source>
-        <translation>Fehler beim Verschlüsseln:</translation>
-    </message>
-    <message>
-        <source>Message too large</source>
-        <translation>Nachricht zu groß</translation>
-    </message>
-    <message>
-        <source>The decrypted text is larger than %1 MiB, too large to be shown here; nothing was decrypted.
-Decrypt the message as a file instead.</source>
-        <translation>Der entschlüsselte Text ist größer als %1 MiB und damit zu groß, um hier angezeigt zu werden; es wurde nichts entschlüsselt.
-Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
-    </message>
-    <message>
-        <source>Invalid password</source>
-        <translation>Ungültiges Passwort</translation>
-    </message>
-    <message>
-        <source>A password cannot contain a line break.</source>
-        <translation>Ein Passwort kann keinen Zeilenumbruch enthalten.</translation>
-    </message>
-    <message>
-        <source>Encrypted for the key 0x%1, whose secret key is not in your keyring.</source>
-        <translation>Verschlüsselt für den Schlüssel 0x%1, dessen geheimer Schlüssel nicht in Ihrem Schlüsselbund ist.</translation>
-    </message>
-    <message>
-        <source>Encrypted for %1 (0x%2), whose secret key is not in your keyring.</source>
-        <translation>Verschlüsselt für %1 (0x%2), dessen geheimer Schlüssel nicht in Ihrem Schlüsselbund ist.</translation>
-    </message>
-    <message numerus="yes">
-        <source>Encrypted for %n more key(s) whose secret key is not in your keyring.</source>
-        <translation>
-            <numerusform>Verschlüsselt für %n weiteren Schlüssel, dessen geheimer Schlüssel nicht in Ihrem Schlüsselbund ist.</numerusform>
-            <numerusform>Verschlüsselt für %n weitere Schlüssel, deren geheime Schlüssel nicht in Ihrem Schlüsselbund sind.</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>The key %1 is not in the keyring.</source>
-        <translation>Der Schlüssel %1 ist nicht im Schlüsselbund.</translation>
-    </message>
-    <message>
-        <source>The new expiration date must lie in the future.</source>
-        <translation>Das neue Ablaufdatum muss in der Zukunft liegen.</translation>
-    </message>
-    <message>
-        <source>the primary key</source>
-        <comment>expiry of</comment>
-        <translation>des Hauptschlüssels</translation>
-    </message>
-    <message>
-        <source>the subkey %1</source>
-        <comment>expiry of</comment>
-        <translation>des Unterschlüssels %1</translation>
-    </message>
-    <message>
-        <source>gpg did not change the expiration date of %1.</source>
-        <translation>gpg hat das Ablaufdatum %1 nicht geändert.</translation>
-    </message>
-    <message>
-        <source>The secret key of %1 is not in the keyring.</source>
-        <translation>Der geheime Schlüssel von %1 ist nicht im Schlüsselbund.</translation>
-    </message>
-    <message>
-        <source>the primary key</source>
-        <comment>unlocks</comment>
-        <translation>den Hauptschlüssel</translation>
-    </message>
-    <message>
-        <source>the subkey %1</source>
-        <comment>unlocks</comment>
-        <translation>den Unterschlüssel %1</translation>
-    </message>
-    <message>
-        <source>The old passphrase does not unlock %1. Nothing was changed.</source>
-        <translation>Die alte Passphrase entsperrt %1 nicht. Nichts wurde geändert.</translation>
-    </message>
-    <message>
-        <source>gpg did not change the passphrase. Nothing was changed.</source>
-        <translation>gpg hat die Passphrase nicht geändert. Nichts wurde geändert.</translation>
-    </message>
-    <message>
-        <source>The passphrase was changed only in part: the new passphrase unlocks %1, but not %2, which still needs the previous passphrase. The key can still be used, and the passphrase of each part is asked for when it is needed. To give all its parts one passphrase, restore a backup of the key made before this change, or change it with gpg --edit-key and its passwd command.</source>
-        <translation>Die Passphrase wurde nur teilweise geändert: Die neue Passphrase entsperrt %1, aber nicht %2, wofür weiterhin die bisherige Passphrase nötig ist. Der Schlüssel bleibt benutzbar; die Passphrase jedes Teils wird abgefragt, wenn er gebraucht wird. Um allen Teilen eine Passphrase zu geben, stellen Sie eine vor dieser Änderung angelegte Sicherung des Schlüssels wieder her oder ändern Sie sie mit gpg --edit-key und dessen Befehl passwd.</translation>
-    </message>
-    <message>
-        <source>Only your own keys can be trusted ultimately.</source>
-        <translation>Nur Ihren eigenen Schlüsseln kann uneingeschränkt vertraut werden.</translation>
-    </message>
-    <message>
-        <source>gpg did not change the owner trust.</source>
-        <translation>gpg hat das Besitzervertrauen nicht geändert.</translation>
-    </message>
-    <message>
-        <source>The key already has the user ID %1.</source>
-        <translation>Der Schlüssel hat die Benutzer-ID %1 schon.</translation>
-    </message>
-    <message>
-        <source>gpg did not add the user ID.</source>
-        <translation>gpg hat die Benutzer-ID nicht hinzugefügt.</translation>
-    </message>
-    <message>
-        <source>gpg did not change the primary user ID.</source>
-        <translation>gpg hat die primäre Benutzer-ID nicht geändert.</translation>
-    </message>
-    <message>
-        <source>The user ID was added and is now the primary one: %1 could not be made primary again.</source>
-        <translation>Die Benutzer-ID wurde hinzugefügt und ist jetzt die primäre: %1 konnte nicht wieder zur primären gemacht werden.</translation>
-    </message>
-    <message>
-        <source>The key has no valid user ID %1.</source>
-        <translation>Der Schlüssel hat keine gültige Benutzer-ID %1.</translation>
-    </message>
-    <message>
-        <source>%1 is the last valid user ID of the key: a key needs one to be used.</source>
-        <translation>%1 ist die letzte gültige Benutzer-ID des Schlüssels: Ohne eine ist der Schlüssel nicht zu gebrauchen.</translation>
-    </message>
-    <message>
-        <source>gpg did not revoke the user ID.</source>
-        <translation>gpg hat die Benutzer-ID nicht widerrufen.</translation>
-    </message>
-    <message>
-        <source>The expiry date lies in the past.</source>
-        <translation>Das Ablaufdatum liegt in der Vergangenheit.</translation>
-    </message>
-    <message>
-        <source>gpg did not add the subkey.</source>
-        <translation>gpg hat den Unterschlüssel nicht hinzugefügt.</translation>
-    </message>
-    <message>
-        <source>You have no key of your own to certify with: generate or import a key pair first.</source>
-        <translation>Sie haben keinen eigenen Schlüssel zum Beglaubigen: erzeugen oder importieren Sie zuerst ein Schlüsselpaar.</translation>
-    </message>
-    <message>
-        <source>You have no key of your own whose certifications could be revoked.</source>
-        <translation>Sie haben keinen eigenen Schlüssel, dessen Beglaubigungen widerrufen werden könnten.</translation>
-    </message>
-    <message>
-        <source>A key cannot certify itself.</source>
-        <translation>Ein Schlüssel kann sich nicht selbst beglaubigen.</translation>
-    </message>
-    <message>
-        <source>No user ID was chosen.</source>
-        <translation>Es wurde keine Benutzerkennung gewählt.</translation>
-    </message>
-    <message>
-        <source>The key has no user ID &quot;%1&quot;.</source>
-        <translation>Der Schlüssel hat keine Benutzerkennung „%1“.</translation>
-    </message>
-    <message>
-        <source>The user ID &quot;%1&quot; is already certified by your key %2.</source>
-        <translation>Die Benutzerkennung „%1“ ist von Ihrem Schlüssel %2 bereits beglaubigt.</translation>
-    </message>
-    <message>
-        <source>The user ID &quot;%1&quot; holds no certification by your key %2 that could be revoked.</source>
-        <translation>Die Benutzerkennung „%1“ trägt keine Beglaubigung Ihres Schlüssels %2, die widerrufen werden könnte.</translation>
-    </message>
-    <message>
-        <source>The certification was cancelled.</source>
-        <translation>Die Beglaubigung wurde abgebrochen.</translation>
-    </message>
-    <message>
-        <source>The revocation was cancelled.</source>
-        <translation>Der Widerruf wurde abgebrochen.</translation>
-    </message>
-    <message>
-        <source>gpg made no certification of: %1</source>
-        <translation>gpg hat nicht beglaubigt: %1</translation>
-    </message>
-    <message>
-        <source>gpg revoked no certification of: %1</source>
-        <translation>gpg hat keine Beglaubigung widerrufen von: %1</translation>
-    </message>
-    <message>
-        <source>Only a key of your own, with its secret key in the keyring, can be revoked here.</source>
-        <translation>Hier kann nur ein eigener Schlüssel widerrufen werden, dessen geheimer Schlüssel im Schlüsselbund ist.</translation>
-    </message>
-    <message>
-        <source>The key %1 is already revoked.</source>
-        <translation>Der Schlüssel %1 ist bereits widerrufen.</translation>
-    </message>
-    <message>
-        <source>gpg asked &quot;%1&quot;, which this program does not answer.</source>
-        <translation>gpg hat „%1“ gefragt; darauf antwortet dieses Programm nicht.</translation>
-    </message>
-    <message>
-        <source>gpg did not revoke the key.</source>
-        <translation>gpg hat den Schlüssel nicht widerrufen.</translation>
-    </message>
-    <message>
-        <source>The file holds no revocation certificate.</source>
-        <translation>Die Datei enthält kein Widerrufszertifikat.</translation>
-    </message>
-    <message>
-        <source>gpg revoked no key of the keyring with this certificate.</source>
-        <translation>gpg hat mit diesem Zertifikat keinen Schlüssel des Schlüsselbunds widerrufen.</translation>
-    </message>
-    <message>
-        <source>Error listing the keys:</source>
-        <translation>Fehler beim Auflisten der Schlüssel:</translation>
-    </message>
-    <message>
-        <source>Error verifying:</source>
-        <translation>Fehler beim Prüfen:</translation>
-    </message>
-    <message>
-        <source>Error exporting:</source>
-        <translation>Fehler beim Exportieren:</translation>
-    </message>
-    <message>
-        <source>Error deleting:</source>
-        <translation>Fehler beim Löschen:</translation>
-    </message>
-    <message>
-        <source>Encrypting...</source>
-        <translation>Wird verschlüsselt...</translation>
-    </message>
-    <message>
-        <source>Encrypting and signing...</source>
-        <translation>Wird verschlüsselt und signiert...</translation>
-    </message>
-    <message>
-        <source>Decrypting...</source>
-        <translation>Wird entschlüsselt...</translation>
-    </message>
-    <message>
-        <source>Signing...</source>
-        <translation>Wird signiert...</translation>
-    </message>
-    <message>
-        <source>Verifying...</source>
-        <translation>Signatur wird geprüft...</translation>
-    </message>
-    <message>
-        <source>Reading the keyring...</source>
-        <translation>Schlüsselbund wird gelesen...</translation>
-    </message>
-    <message>
-        <source>Working...</source>
-        <translation>In Arbeit...</translation>
-    </message>
-    <message>
-        <source>Key generation failed</source>
-        <translation>Schlüsselerzeugung fehlgeschlagen</translation>
-    </message>
-    <message>
-        <source>The key has no subkey %1 that could be changed.</source>
-        <translation>Der Schlüssel hat keinen Unterschlüssel %1, der geändert werden könnte.</translation>
-    </message>
-    <message>
-        <source>The key has no subkey %1.</source>
-        <translation>Der Schlüssel hat keinen Unterschlüssel %1.</translation>
-    </message>
-    <message>
-        <source>The subkey %1 is already revoked.</source>
-        <translation>Der Unterschlüssel %1 ist bereits widerrufen.</translation>
-    </message>
-    <message>
-        <source>gpg did not select the subkey %1: nothing was changed.</source>
-        <translation>gpg hat den Unterschlüssel %1 nicht ausgewählt: es wurde nichts geändert.</translation>
-    </message>
-    <message>
-        <source>gpg did not revoke the subkey %1.</source>
-        <translation>gpg hat den Unterschlüssel %1 nicht widerrufen.</translation>
-    </message>
-    <message>
-        <source>The user ID was added, but it could not be made the primary one: %1 is.</source>
-        <translation>Die Benutzer-ID wurde hinzugefügt, konnte aber nicht zur primären gemacht werden: Primär ist %1.</translation>
-    </message>
-    <message>
-        <source>The file holds more than one revocation certificate. Apply them one at a time, each from a file of its own.</source>
-        <translation>Die Datei enthält mehr als ein Widerrufszertifikat. Wenden Sie sie einzeln an, jedes aus einer eigenen Datei.</translation>
-    </message>
-    <message>
-        <source>The certificate revokes the key %1, which is not in your keyring. Nothing was changed.</source>
-        <translation>Das Zertifikat widerruft den Schlüssel %1, der nicht in Ihrem Schlüsselbund ist. Es wurde nichts geändert.</translation>
-    </message>
-    <message>
-        <source>The certificate&apos;s signature does not verify against the key %1: it cannot revoke that key. Nothing was changed.</source>
-        <translation>Die Signatur des Zertifikats lässt sich mit dem Schlüssel %1 nicht prüfen: Es kann diesen Schlüssel nicht widerrufen. Es wurde nichts geändert.</translation>
     </message>
 </context>
 <context>
@@ -1255,18 +1258,6 @@ Keine Einstellung wurde geändert.</translation>
         <translation>Die Schlüssel konnten nicht exportiert werden; es wurde nichts gesendet.</translation>
     </message>
     <message>
-        <source>The keyserver %1 accepted the key(s).</source>
-        <translation>Der Schlüsselserver %1 hat den oder die Schlüssel angenommen.</translation>
-    </message>
-    <message>
-        <source>Key(s) published</source>
-        <translation>Schlüssel veröffentlicht</translation>
-    </message>
-    <message>
-        <source>The keyserver %1 did not accept the key(s): %2</source>
-        <translation>Der Schlüsselserver %1 hat den oder die Schlüssel nicht angenommen: %2</translation>
-    </message>
-    <message>
         <source>The default keyserver &quot;%1&quot; is not a keyserver address; nothing was sent.</source>
         <translation>Der Standard-Schlüsselserver „%1“ ist keine Schlüsselserver-Adresse; es wurde nichts gesendet.</translation>
     </message>
@@ -1324,6 +1315,27 @@ Everyone can find a published key there, and a keyserver keeps what it receives:
 %2
 
 Dort kann jeder einen veröffentlichten Schlüssel finden, und ein Schlüsselserver behält, was er erhält: Er lässt sich nicht zurückholen. Jetzt veröffentlichen?</translation>
+    </message>
+    <message numerus="yes">
+        <source>The keyserver %1 accepted the %n key(s).</source>
+        <translation>
+            <numerusform>Der Schlüsselserver %1 hat den Schlüssel angenommen.</numerusform>
+            <numerusform>Der Schlüsselserver %1 hat die %n Schlüssel angenommen.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n key(s) published</source>
+        <translation>
+            <numerusform>Schlüssel veröffentlicht</numerusform>
+            <numerusform>%n Schlüssel veröffentlicht</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>The keyserver %1 did not accept the %n key(s): %2</source>
+        <translation>
+            <numerusform>Der Schlüsselserver %1 hat den Schlüssel nicht angenommen: %2</numerusform>
+            <numerusform>Der Schlüsselserver %1 hat die %n Schlüssel nicht angenommen: %2</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1557,6 +1569,10 @@ Wollen Sie Ihren privaten Schlüssel wirklich exportieren?</translation>
         <source>Kind</source>
         <translation>Art</translation>
     </message>
+    <message>
+        <source>Backup written</source>
+        <translation>Sicherung geschrieben</translation>
+    </message>
 </context>
 <context>
     <name>KeyExpiryHint</name>
@@ -1605,7 +1621,7 @@ Wollen Sie Ihren privaten Schlüssel wirklich exportieren?</translation>
     </message>
     <message>
         <source>Password Strength</source>
-        <translation>Passwortstärke</translation>
+        <translation>Stärke der Passphrase</translation>
     </message>
     <message>
         <source>Name:</source>
@@ -1625,17 +1641,17 @@ Wollen Sie Ihren privaten Schlüssel wirklich exportieren?</translation>
     </message>
     <message>
         <source>Password:</source>
-        <translation>Passwort:</translation>
+        <translation>Passphrase:</translation>
     </message>
     <message>
         <source>Password: Strength
 Weak -&gt; Strong</source>
-        <translation>Passwort: Stärke
+        <translation>Passphrase: Stärke
 Schwach -&gt; Stark</translation>
     </message>
     <message>
         <source>Repeat Password:</source>
-        <translation>Passwort wiederholen:</translation>
+        <translation>Passphrase wiederholen:</translation>
     </message>
     <message>
         <source>Generating Key...</source>
@@ -1682,10 +1698,6 @@ Um den Vorgang zu beschleunigen, benutzen Sie Ihren Computer
         <translation>Keine Passphrase</translation>
     </message>
     <message>
-        <source>Create the key without a passphrase? Anyone who gets this file can use your key.</source>
-        <translation>Den Schlüssel ohne Passphrase erzeugen? Wer diese Datei bekommt, kann Ihren Schlüssel benutzen.</translation>
-    </message>
-    <message>
         <source>New key created. Its fingerprint is:
 %1
 
@@ -1719,6 +1731,10 @@ Dies ist Ihr erster Schlüssel. Exportieren Sie jetzt eine Sicherung davon und b
         <source>Algorithm:</source>
         <translation>Algorithmus:</translation>
     </message>
+    <message>
+        <source>Create the key without a passphrase? Anyone who gets a copy of your keyring folder %1 or a backup of the key can use your key.</source>
+        <translation>Den Schlüssel ohne Passphrase erzeugen? Wer eine Kopie Ihres Schlüsselbund-Ordners %1 oder eine Sicherung des Schlüssels bekommt, kann Ihren Schlüssel benutzen.</translation>
+    </message>
 </context>
 <context>
     <name>KeyGenPage</name>
@@ -1746,18 +1762,24 @@ Dies ist Ihr erster Schlüssel. Exportieren Sie jetzt eine Sicherung davon und b
 <context>
     <name>KeyGenParameters</name>
     <message>
-        <source>  Name must contain at least five characters.  
-</source>
-        <translation>  Der Name muss mindestens fünf Zeichen lang sein.  
-</translation>
-    </message>
-    <message>
         <source>  Password and Repeat don&apos;t match.  </source>
-        <translation>  Passwort und Wiederholung stimmen nicht überein.  </translation>
+        <translation>  Passphrase und Wiederholung stimmen nicht überein.  </translation>
     </message>
     <message>
         <source>  Password must not contain line breaks.  </source>
-        <translation>  Das Passwort darf keine Zeilenumbrüche enthalten.  </translation>
+        <translation>  Die Passphrase darf keine Zeilenumbrüche enthalten.  </translation>
+    </message>
+    <message>
+        <source>  Enter a name or an email address.  
+</source>
+        <translation>  Geben Sie einen Namen oder eine E-Mail-Adresse ein.  
+</translation>
+    </message>
+    <message>
+        <source>  A comment needs a name.  
+</source>
+        <translation>  Ein Kommentar braucht einen Namen.  
+</translation>
     </message>
 </context>
 <context>
@@ -1876,12 +1898,6 @@ Dies ist Ihr erster Schlüssel. Exportieren Sie jetzt eine Sicherung davon und b
         <translation>E-Mail</translation>
     </message>
     <message>
-        <source>You&apos;ve dropped something on the key list.
-sealpad will now try to import key(s).</source>
-        <translation>Sie haben etwas auf die Schlüsselliste gezogen.
-sealpad versucht jetzt, Schlüssel daraus zu importieren.</translation>
-    </message>
-    <message>
         <source>Loading keys...</source>
         <translation>Schlüssel werden geladen...</translation>
     </message>
@@ -1962,6 +1978,12 @@ sealpad versucht jetzt, Schlüssel daraus zu importieren.</translation>
     <message>
         <source>Read the keyring again, with the changes made outside sealpad</source>
         <translation>Den Schlüsselbund neu einlesen, mit den Änderungen, die außerhalb von sealpad gemacht wurden</translation>
+    </message>
+    <message>
+        <source>You&apos;ve dropped something on the key list.
+sealpad will now try to import the keys in it.</source>
+        <translation>Sie haben etwas auf die Schlüsselliste gezogen.
+sealpad versucht jetzt, Schlüssel daraus zu importieren.</translation>
     </message>
 </context>
 <context>
@@ -2956,7 +2978,7 @@ Zuerst eine Sicherung exportieren oder den Schlüssel löschen?</translation>
     </message>
     <message>
         <source>Import key</source>
-        <translation>Schlüssel importieren</translation>
+        <translation>Importieren</translation>
     </message>
     <message>
         <source>Edit</source>
@@ -3041,18 +3063,6 @@ Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
         <translation>&amp;Dateiverschlüsselung...</translation>
     </message>
     <message>
-        <source>&amp;Encrypt File...</source>
-        <translation>Datei verschl&amp;üsseln...</translation>
-    </message>
-    <message>
-        <source>&amp;Decrypt File...</source>
-        <translation>Datei en&amp;tschlüsseln...</translation>
-    </message>
-    <message>
-        <source>Se&amp;ttings...</source>
-        <translation>Einstellu&amp;ngen...</translation>
-    </message>
-    <message>
         <source>Open &amp;Wizard...</source>
         <translation>&amp;Assistent öffnen...</translation>
     </message>
@@ -3091,16 +3101,8 @@ Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
 %2.</translation>
     </message>
     <message>
-        <source>&amp;Sign File...</source>
-        <translation>Datei &amp;signieren...</translation>
-    </message>
-    <message>
         <source>Sign a file with a detached signature</source>
         <translation>Eine Datei mit abgetrennter Signatur signieren</translation>
-    </message>
-    <message>
-        <source>&amp;Verify File...</source>
-        <translation>Datei &amp;prüfen...</translation>
     </message>
     <message>
         <source>Verify a file against its detached signature</source>
@@ -3131,10 +3133,6 @@ Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
         <translation>Die Details des ausgewählten Schlüssels anzeigen</translation>
     </message>
     <message>
-        <source>Sign &amp;&amp; &amp;Encrypt</source>
-        <translation>Si&amp;gnieren &amp;&amp; Verschlüsseln</translation>
-    </message>
-    <message>
         <source>Sign and encrypt the message in one step</source>
         <translation>Die Nachricht in einem Schritt signieren und verschlüsseln</translation>
     </message>
@@ -3147,8 +3145,37 @@ Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
         <translation>Der Tab wurde geschlossen, bevor der Vorgang endete; sein Ergebnis wird nicht angezeigt.</translation>
     </message>
     <message>
+        <source>Manage keys</source>
+        <comment>tool bar</comment>
+        <translation>Schlüssel</translation>
+    </message>
+    <message>
+        <source>Encrypt &amp;File...</source>
+        <translation>Datei verschl&amp;üsseln...</translation>
+    </message>
+    <message>
+        <source>Decrypt F&amp;ile...</source>
+        <translation>Datei en&amp;tschlüsseln...</translation>
+    </message>
+    <message>
+        <source>Sign Fi&amp;le...</source>
+        <translation>Datei sig&amp;nieren...</translation>
+    </message>
+    <message>
+        <source>Ve&amp;rify File...</source>
+        <translation>Datei prü&amp;fen...</translation>
+    </message>
+    <message>
+        <source>S&amp;ettings...</source>
+        <translation>Einstellu&amp;ngen...</translation>
+    </message>
+    <message>
+        <source>Si&amp;gn &amp;&amp; Encrypt</source>
+        <translation>Si&amp;gnieren &amp;&amp; Verschlüsseln</translation>
+    </message>
+    <message>
         <source>You&apos;ve dropped the key file %1.
-sealpad will now try to import the key(s) in it.</source>
+sealpad will now try to import the keys in it.</source>
         <translation>Sie haben die Schlüsseldatei %1 hierher gezogen.
 sealpad versucht jetzt, die Schlüssel darin zu importieren.</translation>
     </message>
@@ -3673,10 +3700,6 @@ sealpad kann weder verschlüsseln, entschlüsseln, signieren, prüfen noch Schl�
 %2.</translation>
     </message>
     <message>
-        <source>Save file </source>
-        <translation>Datei speichern </translation>
-    </message>
-    <message>
         <source>Unsaved document</source>
         <translation>Ungespeichertes Dokument</translation>
     </message>
@@ -3685,8 +3708,12 @@ sealpad kann weder verschlüsseln, entschlüsseln, signieren, prüfen noch Schl�
         <translation>&lt;h3&gt;Das Dokument „%1“ wurde geändert.&lt;br/&gt;Wollen Sie Ihre Änderungen speichern?&lt;/h3&gt;</translation>
     </message>
     <message>
-        <source>&lt;b&gt;Note:&lt;/b&gt; If you don&apos;t save these files, all changes are lost.&lt;br/&gt;</source>
-        <translation>&lt;b&gt;Hinweis:&lt;/b&gt; Wenn Sie diese Dateien nicht speichern, gehen alle Änderungen verloren.&lt;br/&gt;</translation>
+        <source>Save file</source>
+        <translation>Datei speichern</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Note:&lt;/b&gt; If you don&apos;t save this file, all changes are lost.&lt;br/&gt;</source>
+        <translation>&lt;b&gt;Hinweis:&lt;/b&gt; Wenn Sie diese Datei nicht speichern, gehen alle Änderungen verloren.&lt;br/&gt;</translation>
     </message>
 </context>
 <context>

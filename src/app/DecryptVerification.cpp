@@ -4,8 +4,8 @@
 
 namespace DecryptVerification {
 
-Result read(GpgME::GpgContext *ctx, const QByteArray &plaintext,
-            const GpgME::GpgContext::DecryptedSignatures &found)
+Result read(Crypto::GpgContext *ctx, const QByteArray &plaintext,
+            const Crypto::GpgContext::DecryptedSignatures &found)
 {
     Result result;
     result.content = plaintext;

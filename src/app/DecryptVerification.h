@@ -25,7 +25,7 @@ struct Result {
     VerificationSource verification;
 };
 
-Result read(GpgME::GpgContext *ctx, const QByteArray &plaintext,
-            const GpgME::GpgContext::DecryptedSignatures &found);
+Result read(Crypto::GpgContext *ctx, const QByteArray &plaintext,
+            const Crypto::GpgContext::DecryptedSignatures &found);
 
 }  // namespace DecryptVerification

@@ -23,7 +23,7 @@ Request request(const QString &pageText)
 {
     Request request;
     request.message = pageText.toLatin1();
-    GpgME::GpgContext::preventNoDataErr(&request.message);
+    Crypto::GpgContext::preventNoDataErr(&request.message);
     request.signedOnly = holdsOnlySignedBlocks(request.message);
     if (!ClearSigned::holdsArmouredMessage(request.message))
         request.refusal = {Texts::tr("Error decrypting:"), Texts::tr("This text holds no encrypted message.")};
@@ -56,14 +56,14 @@ View view(QByteArray plaintext, const Policy &policy)
     plaintext = QByteArray();
 
     const qsizetype lines = TextLines::count(view.text);
-    if (lines > GpgME::GpgContext::maxDecryptedTextLines) {
+    if (lines > Crypto::GpgContext::maxDecryptedTextLines) {
         view.text = QString();
         view.refusal = {Texts::tr("Too many lines"),
                         Texts::tr("The decrypted text has %1 lines, too many lines to be shown here (at "
                                   "most %2); nothing was decrypted.\nDecrypt the message as a file "
                                   "instead.")
                             .arg(lines)
-                            .arg(GpgME::GpgContext::maxDecryptedTextLines)};
+                            .arg(Crypto::GpgContext::maxDecryptedTextLines)};
         return view;
     }
     if (extracted && content.tooManyParts)

@@ -77,7 +77,7 @@ void MainWindow::openDroppedFiles(const QStringList &paths)
             // Asked as on the key table: a key file, secret keys among them, is not taken in
             // unless the user wants it.
             if (!KeyList::confirmImport(
-                    this, tr("You've dropped the key file %1.\nsealpad will now try to import the key(s) in it.")
+                    this, tr("You've dropped the key file %1.\nsealpad will now try to import the keys in it.")
                               .arg(path)))
                 break;
             QByteArray keys;

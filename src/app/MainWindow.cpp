@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -140,17 +141,17 @@ const MainWindow::ActionSpec MainWindow::kActions[] = {
      QT_TR_NOOP("Show the application's About box"), [](MainWindow *w) { w->about(); }, false},
     {SEALPAD_ACTION(fileEncryptionAct), QT_TR_NOOP("&File Encryption..."), nullptr, Key::UnknownKey,
      nullptr, QT_TR_NOOP("Encrypt/Decrypt File"), [](MainWindow *w) { w->fileEncryption(); }, false},
-    {SEALPAD_ACTION(fileEncryptAct), QT_TR_NOOP("&Encrypt File..."), nullptr, Key::UnknownKey, nullptr,
+    {SEALPAD_ACTION(fileEncryptAct), QT_TR_NOOP("Encrypt &File..."), nullptr, Key::UnknownKey, nullptr,
      QT_TR_NOOP("Encrypt File"), [](MainWindow *w) { w->fileEncrypt(); }, false},
-    {SEALPAD_ACTION(fileDecryptAct), QT_TR_NOOP("&Decrypt File..."), nullptr, Key::UnknownKey, nullptr,
+    {SEALPAD_ACTION(fileDecryptAct), QT_TR_NOOP("Decrypt F&ile..."), nullptr, Key::UnknownKey, nullptr,
      QT_TR_NOOP("Decrypt File"), [](MainWindow *w) { w->fileDecrypt(); }, false},
-    {SEALPAD_ACTION(fileSignAct), QT_TR_NOOP("&Sign File..."), nullptr, Key::UnknownKey, nullptr,
+    {SEALPAD_ACTION(fileSignAct), QT_TR_NOOP("Sign Fi&le..."), nullptr, Key::UnknownKey, nullptr,
      QT_TR_NOOP("Sign a file with a detached signature"),
      [](MainWindow *w) { w->openFileDialog(FileEncryptionDialog::ActionSign); }, false},
-    {SEALPAD_ACTION(fileVerifyAct), QT_TR_NOOP("&Verify File..."), nullptr, Key::UnknownKey, nullptr,
+    {SEALPAD_ACTION(fileVerifyAct), QT_TR_NOOP("Ve&rify File..."), nullptr, Key::UnknownKey, nullptr,
      QT_TR_NOOP("Verify a file against its detached signature"),
      [](MainWindow *w) { w->openFileDialog(FileEncryptionDialog::ActionVerify); }, false},
-    {SEALPAD_ACTION(openSettingsAct), QT_TR_NOOP("Se&ttings..."), nullptr, Key::Preferences, nullptr,
+    {SEALPAD_ACTION(openSettingsAct), QT_TR_NOOP("S&ettings..."), nullptr, Key::Preferences, nullptr,
      QT_TR_NOOP("Open settings dialog"), [](MainWindow *w) { w->openSettingsDialog(); }, false},
     {SEALPAD_ACTION(openTranslateAct), QT_TR_NOOP("Translate sealpad"), nullptr, Key::UnknownKey,
      nullptr, QT_TR_NOOP("Translate sealpad yourself"), [](MainWindow *w) { w->openTranslate(); },
@@ -169,15 +170,15 @@ const MainWindow::ActionSpec MainWindow::kActions[] = {
     {SEALPAD_ACTION(addPgpHeaderAct), QT_TR_NOOP("Add PGP Header"), nullptr, Key::UnknownKey,
      nullptr, nullptr, [](MainWindow *w) { w->addPgpHeader(); }, true},
     // Signed and encrypted messages.
-    {SEALPAD_ACTION(signEncryptAct), QT_TR_NOOP("Sign && &Encrypt"), ":signencrypted.png",
+    {SEALPAD_ACTION(signEncryptAct), QT_TR_NOOP("Si&gn && Encrypt"), ":signencrypted.png",
      Key::UnknownKey, "Ctrl+Shift+E", QT_TR_NOOP("Sign and encrypt the message in one step"),
      [](MainWindow *w) { w->signEncrypt(); }, true},
 };
 
 #undef SEALPAD_ACTION
 
-MainWindow::MainWindow(GpgME::GpgContext::FirstListing firstListing)
-    : QMainWindow(nullptr), mCtx(new GpgME::GpgContext(firstListing))
+MainWindow::MainWindow(Crypto::GpgContext::FirstListing firstListing)
+    : QMainWindow(nullptr), mCtx(new Crypto::GpgContext(firstListing))
 {
     // Dates follow the interface's language, which start-up has just chosen its translations
     // by; every window made from here on formats them with it.
@@ -213,7 +214,7 @@ MainWindow::MainWindow(GpgME::GpgContext::FirstListing firstListing)
     if (mCtx->loadingKeys()) {
         const QString loading = tr("Loading keys...");
         statusBar()->showMessage(loading);
-        connect(mCtx, &GpgME::GpgContext::keysLoaded, this, [this, loading]() {
+        connect(mCtx, &Crypto::GpgContext::keysLoaded, this, [this, loading]() {
             if (statusBar()->currentMessage() != loading)
                 return;
             const QString expiring = expiryHint();
@@ -224,7 +225,7 @@ MainWindow::MainWindow(GpgME::GpgContext::FirstListing firstListing)
         });
     }
 
-    connect(mCtx, &GpgME::GpgContext::busyChanged, this, &MainWindow::showEngineBusy);
+    connect(mCtx, &Crypto::GpgContext::busyChanged, this, &MainWindow::showEngineBusy);
     connect(edit->tabWidget(), &QTabWidget::currentChanged, this, &MainWindow::disableTabActions);
     connect(edit->tabWidget(), &QTabWidget::currentChanged, this, &MainWindow::showPageAttachments);
 
@@ -250,7 +251,7 @@ MainWindow::MainWindow(GpgME::GpgContext::FirstListing firstListing)
     // The own key that every encryption adds shows checked in the dock while the setting is on,
     // also after the keyring changed (after the dock has refreshed its rows).
     showSelfKey();
-    connect(mCtx, &GpgME::GpgContext::keyDBChanged, this, &MainWindow::showSelfKey);
+    connect(mCtx, &Crypto::GpgContext::keyDBChanged, this, &MainWindow::showSelfKey);
 
     const QString file = commandLineFile(QCoreApplication::arguments());
     if (!file.isEmpty())
@@ -274,7 +275,7 @@ MainWindow::~MainWindow()
     disconnect(edit->tabWidget(), &QTabWidget::currentChanged, this, &MainWindow::showPageAttachments);
     for (auto it = mPageAttachments.cbegin(); it != mPageAttachments.cend(); ++it)
         disconnect(it.key(), &QObject::destroyed, this, nullptr);
-    disconnect(mCtx, &GpgME::GpgContext::busyChanged, this, &MainWindow::showEngineBusy);
+    disconnect(mCtx, &Crypto::GpgContext::busyChanged, this, &MainWindow::showEngineBusy);
     if (mBusyCursor)
         QGuiApplication::restoreOverrideCursor();
     // The context stops the keyring's gpg-agent when it goes.
@@ -312,6 +313,9 @@ void MainWindow::createActions()
         this->*entry.member = action;
     }
     saveAsAct->setText(saveAsAct->text() + QLatin1String("..."));
+    // A tool bar label of its own, where a language's menu text is too long to leave room for
+    // every action in the tool bars of the first window.
+    openKeyManagementAct->setIconText(tr("Manage keys", "tool bar"));
 
     // The tab switches work wherever the focus is in the window.
     addAction(switchTabUpAct);
@@ -409,7 +413,10 @@ void MainWindow::createToolBars()
 void MainWindow::createStatusBar()
 {
     statusBarIcon = new QLabel(statusBar());
-    statusBarIcon->setPixmap(QPixmap(":statusbar_icon.png"));
+    // Drawn at the height of the bar's text: the bar sizes itself to its tallest widget, hidden
+    // ones too, and the image itself is 48 pixels high.
+    const int line = statusBar()->fontMetrics().height();
+    statusBarIcon->setPixmap(QIcon(":statusbar_icon.png").pixmap(QSize(line, line)));
     statusBar()->insertPermanentWidget(0, statusBarIcon, 0);
     statusBarIcon->hide();
     // An own key that expires soon is told at start, and stays told until another message;
@@ -497,7 +504,7 @@ void MainWindow::closeAttachmentDock()
 
 void MainWindow::restoreSettings()
 {
-    restoreState(Settings::windowState.read(settings), 0);
+    const bool layoutStored = restoreState(Settings::windowState.read(settings), 0);
     // A stored layout may show the attachments dock; no page has attachments yet.
     showPageAttachments();
 
@@ -515,6 +522,10 @@ void MainWindow::restoreSettings()
         resize(geometry.size());
         move(geometry.topLeft());
     }
+    // Without a stored layout (the first start) the "Encrypt for:" dock takes a third of the
+    // window: wide enough for the names and addresses of the keys beside the text.
+    if (!layoutStored)
+        resizeDocks({keylistDock}, {width() / 3}, Qt::Horizontal);
 
     setIconSize(Settings::toolbarIconSize.read(settings));
 
@@ -586,6 +597,12 @@ void MainWindow::startWizard()
 void MainWindow::applyToolButtonStyle(Qt::ToolButtonStyle style)
 {
     setToolButtonStyle(style);
+    // The editing commands are known by their icons, and their tool tips name them: shown
+    // without labels, they leave room for every action in the tool bars of the first window,
+    // in every language. With "just text" they keep their labels, having no icon then.
+    const Qt::ToolButtonStyle editing = style == Qt::ToolButtonTextOnly ? style : Qt::ToolButtonIconOnly;
+    editToolBar->setToolButtonStyle(editing);
+    specialEditToolBar->setToolButtonStyle(editing);
     importButton->setToolButtonStyle(style);
     fileEncButton->setToolButtonStyle(style);
 }
@@ -696,7 +713,7 @@ void MainWindow::decrypt()
         return;
     }
     QByteArray decrypted;
-    GpgME::GpgContext::DecryptedSignatures found;
+    Crypto::GpgContext::DecryptedSignatures found;
     if (!mCtx->decrypt(request.message, &decrypted, &found))
         return;
     // A signed message shows the bar of its signatures; a PGP/MIME signed one is shown as its
@@ -908,7 +925,7 @@ void MainWindow::about()
     text->setText("<center><h2>" + QCoreApplication::applicationName() + " "
                   + QCoreApplication::applicationVersion() + "</h2></center>" + paragraph
                   + tr("<br><br> Built with Qt ") + QString::fromLatin1(qVersion()) + tr(" and GPGME ")
-                  + GpgME::GpgContext::getGpgmeVersion() + "</center>");
+                  + Crypto::GpgContext::getGpgmeVersion() + "</center>");
 
     auto *closeButton = new QPushButton(tr("&Close"), &dialog);
     connect(closeButton, &QPushButton::clicked, &dialog, &QDialog::close);
@@ -929,7 +946,8 @@ void MainWindow::openHelp() { openHelp(QStringLiteral("docu.html")); }
 
 void MainWindow::openHelp(QString page)
 {
-    edit->newHelpTab(tr("help"), "file:" + AppPaths::helpDir() + "/" + page);
+    // In the interface's language where the help has the page, else in English.
+    edit->newHelpTab(tr("help"), "file:" + AppPaths::helpPage(page, Startup::language()));
 }
 
 void MainWindow::openTutorial() { QDesktopServices::openUrl(QUrl(QLatin1String(ProjectLinks::tutorial))); }

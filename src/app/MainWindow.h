@@ -25,7 +25,7 @@ class QToolBar;
 class QToolButton;
 class TextEdit;
 
-namespace GpgME {
+namespace Crypto {
 class GpgContext;
 }
 namespace DecryptView {
@@ -46,10 +46,10 @@ class MainWindow : public QMainWindow
 public:
     // The program's start lists the keyring in the background, so that the window appears at
     // once; the status bar says "Loading keys..." until it is done.
-    explicit MainWindow(GpgME::GpgContext::FirstListing firstListing = GpgME::GpgContext::FirstListing::Now);
+    explicit MainWindow(Crypto::GpgContext::FirstListing firstListing = Crypto::GpgContext::FirstListing::Now);
     ~MainWindow() override;
 
-    GpgME::GpgContext *context() const { return mCtx; }
+    Crypto::GpgContext *context() const { return mCtx; }
     TextEdit *editor() const { return edit; }
     KeyList *keyList() const { return mKeyList; }
     KeyMgmt *keyManager() const { return keyMgmt; }
@@ -233,7 +233,7 @@ private:
     QLabel *statusBarIcon = nullptr;
     QSettings settings;
     KeyList *mKeyList = nullptr;
-    GpgME::GpgContext *mCtx;
+    Crypto::GpgContext *mCtx;
     KeyMgmt *keyMgmt = nullptr;
     bool attachmentDockCreated = false;
     // The attachments of each page's last decryption, by page.

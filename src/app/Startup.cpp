@@ -18,7 +18,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "app/EngineRoot.h"
+#include "app/GnupgRoot.h"
 #include "app/MainWindow.h"
 #include "app/SingleInstance.h"
 #include "base/AppPaths.h"
@@ -89,8 +89,8 @@ void prepareEnvironment(QApplication &app)
     AppPaths::setStartGnupgHome(qEnvironmentVariable("GNUPGHOME"));
     unsetenv("GPG_AGENT_INFO");
     setenv("GNUPGHOME", QFile::encodeName(appDir + "/keydb").constData(), 1);
-    EngineRoot::pointAtAppDir();
-    EngineRoot::pointLibraryAtAppDir();
+    GnupgRoot::pointAtAppDir();
+    GnupgRoot::pointLibraryAtAppDir();
     // A program that ended while it read another GnuPG home leaves secret key files behind.
     GnupgHome::removeLeftoverCopies();
 
@@ -156,7 +156,7 @@ QString language()
     return lang;
 }
 
-bool checkEngine()
+bool checkGnupg()
 {
     const QString gpg = AppPaths::gpgPath();
     const QFileInfo info(gpg);
@@ -176,7 +176,9 @@ void installTranslations(QTranslator &appTranslator, QTranslator &qtTranslator)
     QCoreApplication::removeTranslator(&appTranslator);
     QCoreApplication::removeTranslator(&qtTranslator);
     const QString lang = language();
-    if (appTranslator.load("ts/sealpad_" + lang, appDir, "_."))
+    // The texts are English. The English file gives those with a count their singular and
+    // plural ("1 key", "2 keys"), for English and for every language without a file of its own.
+    if (appTranslator.load("ts/sealpad_" + lang, appDir, "_.") || appTranslator.load("ts/sealpad_en", appDir))
         QCoreApplication::installTranslator(&appTranslator);
     if (qtTranslator.load("ts/qt_linux_" + lang, appDir, "_."))
         QCoreApplication::installTranslator(&qtTranslator);
@@ -190,7 +192,7 @@ int runMainWindowLoop(QApplication &app)
     quitOnSignals(app);
     do {
         installTranslations(appTranslator, qtTranslator);
-        auto *window = new MainWindow(GpgME::GpgContext::FirstListing::InBackground);
+        auto *window = new MainWindow(Crypto::GpgContext::FirstListing::InBackground);
         exitCode = app.exec();
         delete window;
     } while (exitCode == Restart::exitCode);

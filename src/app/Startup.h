@@ -14,7 +14,7 @@ namespace Startup {
 // Registers the embedded images.
 void registerResources();
 
-// Application identity, environment (GNUPGHOME, no GPG_AGENT_INFO, a bundled engine pointed at
+// Application identity, environment (GNUPGHOME, no GPG_AGENT_INFO, a bundled GnuPG pointed at
 // its own folder), settings path and format, style sheet; the private keyring copies that an
 // earlier run left behind in APPDIR/keydb are removed and their agents stopped. Call once per
 // process, after the application object exists.
@@ -35,8 +35,8 @@ void showMainWindow();
 // is absent, empty or not a locale name (letters, digits, "_", "-", "@" only: it becomes a file name).
 QString language();
 
-// Tells the user once when APPDIR/bin/gpg cannot be run. Returns whether the engine is there.
-bool checkEngine();
+// Tells the user once when APPDIR/bin/gpg cannot be run. Returns whether gpg is there.
+bool checkGnupg();
 
 // Turns SIGTERM, SIGHUP and SIGINT into a normal quit of the event loop (exit code 0), so
 // that the usual shutdown runs: the keyring's agent is stopped and nothing is left running.
@@ -45,6 +45,8 @@ void quitOnSignals(QCoreApplication &app);
 
 // Loads the program's and the toolkit's translations for language() from APPDIR/ts
 // (sealpad_LANG.qm, qt_linux_LANG.qm) and installs those found, in place of the earlier ones.
+// A language without a sealpad_LANG.qm gets sealpad_en.qm, the English singular and plural
+// forms of the texts with a count.
 void installTranslations(QTranslator &appTranslator, QTranslator &qtTranslator);
 
 // Builds main windows until the event loop ends with a code other than Restart::exitCode;

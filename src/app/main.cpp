@@ -9,6 +9,6 @@ int main(int argc, char *argv[])
     if (!Startup::claimAppDir(app))
         return 0;
     Startup::prepareEnvironment(app);
-    Startup::checkEngine();
+    Startup::checkGnupg();
     return Startup::runMainWindowLoop(app);
 }

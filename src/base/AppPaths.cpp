@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QStringList>
 
 namespace {
 QString &overrideDir()
@@ -34,10 +35,26 @@ QString gpgPath() { return appDir() + "/bin/gpg"; }
 QString gpgconfPath() { return appDir() + "/bin/gpgconf"; }
 QString cryptoEnginePath() { return appDir() + "/bin/sealpad-engine"; }
 QString gpgAgentPath() { return appDir() + "/bin/gpg-agent"; }
-QString engineControlPath() { return appDir() + "/bin/gpgconf.ctl"; }
+QString gnupgControlPath() { return appDir() + "/bin/gpgconf.ctl"; }
 QString confDir() { return appDir() + "/conf"; }
 QString attachmentsDir() { return appDir() + "/attachments/"; }
 QString helpDir() { return appDir() + "/help"; }
+
+QString helpPage(const QString &page, const QString &language)
+{
+    const QString file = page.section(QLatin1Char('#'), 0, 0);
+    QStringList languages{language};
+    if (language.contains(QLatin1Char('_')))
+        languages << language.section(QLatin1Char('_'), 0, 0);
+    for (const QString &candidate : languages) {
+        // Only a folder name of the language's own: nothing that leads out of the help.
+        if (candidate.isEmpty() || candidate.contains(QLatin1Char('/')) || candidate.startsWith(QLatin1Char('.')))
+            continue;
+        if (QFile::exists(helpDir() + "/" + candidate + "/" + file))
+            return helpDir() + "/" + candidate + "/" + page;
+    }
+    return helpDir() + "/" + page;
+}
 QString cssPath() { return appDir() + "/css/default.css"; }
 QString instanceLockPath() { return keydbDir() + "/sealpad.lock"; }
 

@@ -12,15 +12,20 @@ QString appDir();
 void setAppDir(const QString &dir);
 
 QString keydbDir();      // APPDIR/keydb, the GnuPG home
-QString gpgPath();       // APPDIR/bin/gpg, the engine
+QString gpgPath();       // APPDIR/bin/gpg, GnuPG's gpg
 QString gpgconfPath();   // APPDIR/bin/gpgconf
 // APPDIR/bin/sealpad-engine, the program's crypto engine process (src/engine).
 QString cryptoEnginePath();
 QString gpgAgentPath();  // APPDIR/bin/gpg-agent (in the bundle; the build's appdir has none)
-QString engineControlPath(); // APPDIR/bin/gpgconf.ctl, where GnuPG's programs read their root
+QString gnupgControlPath(); // APPDIR/bin/gpgconf.ctl, where GnuPG's programs read their root
 QString confDir();       // APPDIR/conf
 QString attachmentsDir(); // APPDIR/attachments/
 QString helpDir();       // APPDIR/help
+// The help page PAGE ("docu.html", perhaps with an anchor: "docu.html#content") in LANGUAGE
+// (a locale name, "de" or "de_DE"): APPDIR/help/LANGUAGE/PAGE where that translation of the
+// page is there, the language cut at its "_" tried too; else the English APPDIR/help/PAGE.
+// A translated page links to the pages of its own language.
+QString helpPage(const QString &page, const QString &language);
 QString cssPath();       // APPDIR/css/default.css
 // APPDIR/keydb/sealpad.lock: every running copy of the program holds a shared lock on it, so
 // that only the last copy on the keyring stops its gpg-agent.

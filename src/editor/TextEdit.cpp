@@ -241,7 +241,7 @@ bool TextEdit::saveAs()
             proposal.remove(0, kModifiedPrefix.size());
     }
     // saveFile() asks before replacing anything, a link too.
-    return saveFile(QFileDialog::getSaveFileName(this, tr("Save file "), proposal, QString(), nullptr,
+    return saveFile(QFileDialog::getSaveFileName(this, tr("Save file"), proposal, QString(), nullptr,
                                                  QFileDialog::DontConfirmOverwrite));
 }
 
@@ -453,7 +453,7 @@ bool TextEdit::maybeSaveCurrentTab(bool ask)
             tr("<h3>The document \"%1\" has been modified.<br/>Do you want to save your "
                "changes?</h3>")
                     .arg(name.toHtmlEscaped())
-                + tr("<b>Note:</b> If you don't save these files, all changes are lost.<br/>"),
+                + tr("<b>Note:</b> If you don't save this file, all changes are lost.<br/>"),
             QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
         if (answer == QMessageBox::Discard)
             return true;

@@ -1,7 +1,6 @@
-// The engine's certifications and revocations, and the listing of one key. Every key an
-// operation needs is listed here, on the call's context; only plain values go back.
-#include "engine/EngineCertify.h"
-
+// The engine's certifications and revocations, and the listings of one key (their
+// declarations: KeyEditOperations.h, KeyringOperations.h). Every key an operation needs is
+// listed here, on the call's context; only plain values go back.
 #include <QHash>
 #include <QRegularExpression>
 
@@ -11,9 +10,8 @@
 #include "engine/DataFlow.h"
 #include "engine/EngineGpgme.h"
 #include "engine/EngineServer.h"
-#include "engine/GpgKeyDetails.h"
-#include "engine/GpgKeyState.h"
-#include "engine/StreamedParts.h"
+#include "engine/KeyEditOperations.h"
+#include "engine/KeyringOperations.h"
 
 namespace Engine {
 
@@ -183,24 +181,24 @@ struct RevokeDialog {
     }
 };
 
-}  // namespace
-
-void keyState(Call &call, const QVariantMap &fields)
+KeyState::Reply keyState(Call &call, const KeyState::Request &request)
 {
-    const QString id = fields.value("key").toString();
+    KeyState::Reply reply;
+    const QString &id = request.key;
     const gpgme_keylist_mode_t mode = gpgme_get_keylist_mode(call.ctx);
     gpgme_set_keylist_mode(call.ctx, GPGME_KEYLIST_MODE_LOCAL | GPGME_KEYLIST_MODE_SIGS);
     const KeyRef key = firstListed(call.ctx, id, false);
     gpgme_set_keylist_mode(call.ctx, mode);
-    GpgKeyState state = stateOf(key.get());
-    if (state.found && keyNamed(call.ctx, id, true))
-        state.secret = true;
-    call.reply.insert("state", bytesOf(state));
+    reply.state = stateOf(key.get());
+    if (reply.state.found && keyNamed(call.ctx, id, true))
+        reply.state.secret = true;
+    return reply;
 }
 
-void certifyingKeys(Call &call, const QVariantMap &)
+CertifyingKeys::Reply certifyingKeys(Call &call, const CertifyingKeys::Request &)
 {
-    QList<GpgKeyState> keys;
+    CertifyingKeys::Reply reply;
+    QList<GpgKeyState> &keys = reply.keys;
     gpgme_error_t err = gpgme_op_keylist_start(call.ctx, nullptr, 1);
     gpgme_key_t listed = nullptr;
     while (!err && !gpgme_op_keylist_next(call.ctx, &listed)) {
@@ -214,30 +212,29 @@ void certifyingKeys(Call &call, const QVariantMap &)
     }
     if (!err)
         gpgme_op_keylist_end(call.ctx);
-    call.reply.insert("error", uint(err));
-    call.reply.insert("keys", listBytes(keys));
+    reply.error = err;
+    return reply;
 }
 
-void editCertifications(Call &call, const QVariantMap &fields)
+EditCertifications::Reply editCertifications(Call &call, const EditCertifications::Request &request)
 {
-    const KeyRef key = keyNamed(call.ctx, fields.value("key").toString(), false);
-    const KeyRef signingKey = keyNamed(call.ctx, fields.value("signer").toString(), true);
+    EditCertifications::Reply reply;
+    const KeyRef key = keyNamed(call.ctx, request.key, false);
+    const KeyRef signingKey = keyNamed(call.ctx, request.signer, true);
     if (!key || !signingKey) {
-        call.reply.insert("error", uint(gpgme_error(GPG_ERR_NO_PUBKEY)));
-        return;
+        reply.error = gpgme_error(GPG_ERR_NO_PUBKEY);
+        return reply;
     }
-    const bool revoke = fields.value("revoke").toBool();
+    const bool revoke = request.revoke;
     // The user ids exactly as listed, bytes that need not be UTF-8. Several travel in one
     // argument, one per line; a user id that holds a line feed itself goes alone.
-    QList<QByteArray> userIds;
+    const QList<QByteArray> &userIds = request.userIds;
     bool lineFeed = false;
-    for (const QVariant &uid : fields.value("userIds").toList()) {
-        userIds << uid.toByteArray();
-        lineFeed = lineFeed || userIds.last().contains('\n');
-    }
+    for (const QByteArray &uid : userIds)
+        lineFeed = lineFeed || uid.contains('\n');
     const QList<QByteArray> arguments = lineFeed ? userIds : QList<QByteArray>{userIds.join('\n')};
     unsigned int flags = GPGME_KEYSIGN_LFSEP | GPGME_KEYSIGN_NOEXPIRE;
-    if (!fields.value("exportable").toBool())
+    if (!request.exportable)
         flags |= GPGME_KEYSIGN_LOCAL;
     if (lineFeed)
         flags &= ~unsigned(GPGME_KEYSIGN_LFSEP);
@@ -256,22 +253,26 @@ void editCertifications(Call &call, const QVariantMap &fields)
         if (!said.isEmpty())
             words << said;
     }
-    call.reply.insert("words", words.join('\n'));
+    reply.words = words.join('\n');
     gpgme_signers_clear(call.ctx);
-    call.reply.insert("error", uint(err));
+    reply.error = err;
+    return reply;
 }
 
-void revokeKey(Call &call, const QVariantMap &fields)
+// A revocation through the key editor of KEY: of the whole key, of the subkey SUBKEY (a
+// fingerprint) or of the user id that USERIDHASH names, for REASON with COMMENT.
+RevokeKey::Reply revokeWith(Call &call, const QString &keyFpr, int reason, const QString &comment,
+                            const QString &subkey, const QByteArray &userIdHash)
 {
-    const KeyRef key = keyNamed(call.ctx, fields.value("key").toString(), false);
+    RevokeKey::Reply reply;
+    const KeyRef key = keyNamed(call.ctx, keyFpr, false);
     if (!key) {
-        call.reply.insert("error", uint(gpgme_error(GPG_ERR_NO_PUBKEY)));
-        return;
+        reply.error = gpgme_error(GPG_ERR_NO_PUBKEY);
+        return reply;
     }
     RevokeDialog dialog;
-    dialog.code = QByteArray::number(fields.value("reason").toInt());
-    dialog.userIdHash = fields.value("userIdHash").toByteArray();
-    const QString subkey = fields.value("subkey").toString();
+    dialog.code = QByteArray::number(reason);
+    dialog.userIdHash = userIdHash;
     if (!subkey.isEmpty()) {
         // Only a subkey of this key, never the primary key, which the editor would revoke whole.
         for (gpgme_subkey_t sub = key->subkeys ? key->subkeys->next : nullptr; sub && dialog.subkeyFpr.isEmpty();
@@ -279,12 +280,11 @@ void revokeKey(Call &call, const QVariantMap &fields)
             if (sub->fpr && subkey.compare(QLatin1String(sub->fpr), Qt::CaseInsensitive) == 0)
                 dialog.subkeyFpr = QByteArray(sub->fpr);
         if (dialog.subkeyFpr.isEmpty()) {
-            call.reply.insert("error", uint(gpgme_error(GPG_ERR_NO_PUBKEY)));
-            return;
+            reply.error = gpgme_error(GPG_ERR_NO_PUBKEY);
+            return reply;
         }
     }
     // An empty line ends gpg's comment, and a line break cannot stand inside a line.
-    const QString comment = fields.value("comment").toString();
     for (const QString &line : comment.split(QRegularExpression(QStringLiteral("[\r\n]+")))) {
         const QString trimmed = line.trimmed();
         if (!trimmed.isEmpty() && dialog.commentLines.size() < maxRevocationCommentLines)
@@ -300,44 +300,68 @@ void revokeKey(Call &call, const QVariantMap &fields)
             // A wrong passphrase asks again, as for every other operation.
             return !e && dialog.badPassphrase ? gpgme_error(GPG_ERR_BAD_PASSPHRASE) : e;
         });
-    call.reply.insert("words", gpgWords(call.ctx));
-    call.reply.insert("unexpected", dialog.unexpected);
-    if (!dialog.subkeyFpr.isEmpty() && !dialog.subkeySelected && dialog.unexpected.isEmpty())
-        call.reply.insert("notSelected", true);
-    call.reply.insert("error", uint(err));
+    reply.words = gpgWords(call.ctx);
+    reply.unexpected = dialog.unexpected;
+    reply.notSelected = !dialog.subkeyFpr.isEmpty() && !dialog.subkeySelected && dialog.unexpected.isEmpty();
+    reply.error = err;
+    return reply;
 }
 
-void importRevocation(Call &call, const QVariantMap &fields)
+RevokeKey::Reply revokeKey(Call &call, const RevokeKey::Request &request)
 {
-    const QByteArray certificate = fields.value("certificate").toByteArray();
+    return revokeWith(call, request.key, request.reason, request.comment, request.subkey, QByteArray());
+}
+
+RevokeUserId::Reply revokeUserId(Call &call, const RevokeUserId::Request &request)
+{
+    const KeyRef key = firstListed(call.ctx, request.key, false);
+    QByteArray hash;
+    for (gpgme_user_id_t uid = key && key->subkeys ? key->uids : nullptr; uid && hash.isEmpty(); uid = uid->next)
+        if (uid->uid && uid->uidhash && request.userId == uid->uid)
+            hash = uid->uidhash;
+    if (hash.isEmpty()) {
+        RevokeUserId::Reply reply;
+        if (key && key->subkeys)
+            reply.error = gpgme_error(GPG_ERR_NOT_FOUND);
+        return reply;
+    }
+    return revokeWith(call, QString::fromLatin1(key->subkeys->fpr), request.reason, request.comment, QString(),
+                      hash);
+}
+
+ImportRevocation::Reply importRevocation(Call &call, const ImportRevocation::Request &request)
+{
+    ImportRevocation::Reply reply;
     Data in;
-    gpgme_error_t err = newDataFrom(&in, certificate);
-    QStringList imported;
+    gpgme_error_t err = newDataFrom(&in, request.certificate);
+    QStringList &imported = reply.imported;
     if (!err) {
         err = gpgme_op_import(call.ctx, in.handle);
         if (gpgme_import_result_t result = gpgme_op_import_result(call.ctx))
             for (gpgme_import_status_t status = result->imports; status; status = status->next)
                 if (status->fpr && !status->result)
                     imported << QString::fromLatin1(status->fpr);
-        call.reply.insert("words", gpgWords(call.ctx));
+        reply.words = gpgWords(call.ctx);
     }
-    call.reply.insert("imported", imported);
-    call.reply.insert("error", uint(err));
+    reply.error = err;
+    return reply;
 }
 
-void keyDetails(Call &call, const QVariantMap &fields)
+KeyDetails::Reply keyDetails(Call &call, const KeyDetails::Request &request)
 {
-    const QString id = fields.value("key").toString();
+    KeyDetails::Reply reply;
+    const QString &id = request.key;
     KeyRef key;
-    if (fields.value("relist").toBool()) {
-        key = firstListed(call.ctx, id, fields.value("secret").toBool());
+    if (request.relist) {
+        key = firstListed(call.ctx, id, request.secret);
     } else {
         key = keyNamed(call.ctx, id, true);
         if (!key)
             key = keyNamed(call.ctx, id, false);
     }
-    GpgKeyDetails details = GpgKeyDetails::fromKey(key.get());
-    if (details.found && fields.value("certifications").toBool()) {
+    reply.details = GpgKeyDetails::fromKey(key.get());
+    GpgKeyDetails &details = reply.details;
+    if (details.found && request.certifications) {
         // The certifications are on the public key, and gpg checks each (--check-sigs).
         const gpgme_keylist_mode_t mode = gpgme_get_keylist_mode(call.ctx);
         gpgme_set_keylist_mode(call.ctx, GPGME_KEYLIST_MODE_LOCAL | GPGME_KEYLIST_MODE_SIGS
@@ -349,7 +373,19 @@ void keyDetails(Call &call, const QVariantMap &fields)
             if (details.uids[i].uid == withSignatures.uids[i].uid)
                 details.uids[i].certifications = withSignatures.uids[i].certifications;
     }
-    call.bulk.insert("details", bytesOf(details));
+    return reply;
 }
+
+}  // namespace
+
+const Operations certifyOperations{
+    serve<KeyState>(keyState),
+    serve<CertifyingKeys>(certifyingKeys),
+    serve<EditCertifications>(editCertifications),
+    serve<RevokeKey>(revokeKey),
+    serve<RevokeUserId>(revokeUserId),
+    serve<ImportRevocation>(importRevocation),
+    serve<KeyDetails>(keyDetails),
+};
 
 }  // namespace Engine

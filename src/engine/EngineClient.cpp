@@ -141,21 +141,22 @@ bool Client::writeFrames(const QList<QByteArray> &frames)
     return true;
 }
 
-quint32 Client::send(const QString &operation, const QVariantMap &fields, const QHash<QString, QByteArray> &bulk,
-                     const std::shared_ptr<Pending> &pending)
+quint32 Client::send(const char *operation, const FieldWriter &request, const std::shared_ptr<Pending> &pending)
 {
     const quint32 id = mNextId++;
     mPending[id] = pending;
     if (!start()) {
         pending->done = true;
-        pending->reply.lost = true;
-        pending->reply.lostReason = tr("The crypto engine %1 could not be started: %2").arg(mProgram, mStartFailure);
+        pending->ending.lost = true;
+        pending->ending.lostReason =
+            tr("The crypto engine %1 could not be started: %2").arg(mProgram, mStartFailure);
         mPending.erase(id);
         return id;
     }
     // A request may carry passphrases (a passphrase change's, a key generation's own, one for a
     // run of gpg): its bytes are wiped once written.
-    QList<QByteArray> frames = framesFor(Frame{FrameKind::Request, id, operation, fields}, bulk);
+    QList<QByteArray> frames =
+        framesFor(Frame{FrameKind::Request, id, QLatin1String(operation), request.fields}, request.pieces);
     writeFrames(frames);
     for (QByteArray &frame : frames)
         SecretBytes::zero(frame.data(), std::size_t(frame.size()));
@@ -163,14 +164,15 @@ quint32 Client::send(const QString &operation, const QVariantMap &fields, const 
     return id;
 }
 
-Client::Reply Client::call(const QString &operation, const QVariantMap &fields,
-                           const QHash<QString, QByteArray> &bulk, const PassphraseHandler &passphrases)
+Client::Ending Client::exchange(const char *operation, const FieldWriter &request, ReplyReader read,
+                                const PassphraseHandler &passphrases)
 {
     auto pending = std::make_shared<Pending>();
-    const quint32 id = send(operation, fields, bulk, pending);
+    pending->read = std::move(read);
+    const quint32 id = send(operation, request, pending);
     while (!pending->done) {
         if (!pending->questions.isEmpty()) {
-            const QVariantMap question = pending->questions.takeFirst();
+            const PassphraseQuestion question = pending->questions.takeFirst();
             const SecretBytes *passphrase = passphrases ? passphrases(question) : nullptr;
             if (!pending->done)
                 answer(id, passphrase);
@@ -181,29 +183,29 @@ Client::Reply Client::call(const QString &operation, const QVariantMap &fields,
         loop.exec(QEventLoop::ExcludeUserInputEvents);
         pending->loop = nullptr;
     }
-    return pending->reply;
+    return pending->ending;
 }
 
-void Client::callAsync(const QString &operation, const QVariantMap &fields, std::function<void(const Reply &)> done)
+void Client::exchangeAsync(const char *operation, const FieldWriter &request, ReplyReader read,
+                           std::function<void(const Ending &)> done)
 {
     auto pending = std::make_shared<Pending>();
+    pending->read = std::move(read);
     pending->async = std::move(done);
-    send(operation, fields, {}, pending);
+    send(operation, request, pending);
     if (pending->done)
-        QTimer::singleShot(0, this, [pending]() { pending->async(pending->reply); });
+        QTimer::singleShot(0, this, [pending]() { pending->async(pending->ending); });
 }
 
 void Client::answer(quint32 id, const SecretBytes *passphrase)
 {
-    QVariantMap fields{{"cancel", passphrase == nullptr}};
-    QByteArray bytes;
-    if (passphrase) {
-        bytes = QByteArray(passphrase->data(), qsizetype(passphrase->size()));
-        fields.insert("passphrase", bytes);
-    }
-    QByteArray frame = encodeFrame(Frame{FrameKind::PassphraseAnswer, id, QString(), fields});
-    fields.clear();
-    SecretBytes::zero(bytes.data(), std::size_t(bytes.size()));
+    // The passphrase's bytes are wiped where the frame's fields hold them, and the frame's own.
+    PassphraseAnswer answer;
+    answer.cancel = passphrase == nullptr;
+    if (passphrase)
+        answer.passphrase.emplace(*passphrase);
+    QByteArray frame = encodeFrame(Frame{FrameKind::PassphraseAnswer, id, QString(), fieldsOf(answer).fields});
+    answer.passphrase.reset();
     writeFrames({frame});
     SecretBytes::zero(frame.data(), std::size_t(frame.size()));
     processFrames();
@@ -242,9 +244,18 @@ void Client::processFrames()
         if (result == FrameReader::Result::NeedMore)
             return;
         const auto found = mPending.find(frame.callId);
-        if (result == FrameReader::Result::Malformed || found == mPending.end()
-            || (frame.kind != FrameKind::Reply && frame.kind != FrameKind::PassphraseQuestion)) {
-            qCWarning(lcGpg) << "the crypto engine sent a malformed frame; it is stopped";
+        QString fault;
+        PassphraseQuestion question;
+        if (result == FrameReader::Result::Malformed || found == mPending.end())
+            fault = QStringLiteral("a frame that could not be read");
+        else if (frame.kind == FrameKind::Reply && !found->second->read(frame.fields, &fault))
+            fault = QStringLiteral("a reply to %1 whose %2").arg(frame.operation, fault);
+        else if (frame.kind == FrameKind::PassphraseQuestion && !readFields(frame.fields, &question, &fault))
+            fault = QStringLiteral("a passphrase question whose %1").arg(fault);
+        else if (frame.kind != FrameKind::Reply && frame.kind != FrameKind::PassphraseQuestion)
+            fault = QStringLiteral("a frame of a kind it does not send");
+        if (!fault.isEmpty()) {
+            qCWarning(lcGpg) << "the crypto engine sent" << fault << "; it is stopped";
             connectionLost(true);
             return;
         }
@@ -254,16 +265,16 @@ void Client::processFrames()
                 answer(frame.callId, nullptr);
                 continue;
             }
-            pending->questions.append(frame.fields);
+            pending->questions.append(question);
             if (pending->loop)
                 pending->loop->quit();
             continue;
         }
-        finish(frame.callId, Reply{frame.fields, false, QString()});
+        finish(frame.callId, Ending());
     }
 }
 
-void Client::finish(quint32 id, Reply reply)
+void Client::finish(quint32 id, Ending ending)
 {
     const auto found = mPending.find(id);
     if (found == mPending.end())
@@ -271,11 +282,11 @@ void Client::finish(quint32 id, Reply reply)
     const std::shared_ptr<Pending> pending = found->second;
     mPending.erase(found);
     pending->done = true;
-    pending->reply = std::move(reply);
+    pending->ending = std::move(ending);
     if (pending->loop)
         pending->loop->quit();
     if (pending->async)
-        QTimer::singleShot(0, this, [pending]() { pending->async(pending->reply); });
+        QTimer::singleShot(0, this, [pending]() { pending->async(pending->ending); });
 }
 
 void Client::connectionLost(bool malformed)
@@ -299,7 +310,7 @@ void Client::connectionLost(bool malformed)
     for (const auto &entry : mPending)
         ids.push_back(entry.first);
     for (quint32 id : ids)
-        finish(id, Reply{QVariantMap(), true, reason});
+        finish(id, Ending{true, reason});
 }
 
 }  // namespace Engine

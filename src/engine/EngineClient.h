@@ -5,8 +5,9 @@
 // that windows repaint and timers fire during every operation (user input waits, as behind a
 // modal dialog). Calls asked for while another waits (a timer, a dialog's event loop) are
 // matched to their replies by id: a nested call returns first, the outer one finds its reply
-// stored. When the engine exits, crashes or sends a malformed frame, every waiting call ends
-// as lost, with the reason in words; the next call starts a new engine.
+// stored. When the engine exits, crashes or sends a malformed frame (a reply, too, whose fields
+// are not those of its operation's Reply), every waiting call ends as lost, with the reason in
+// words; the next call starts a new engine.
 
 #include <QByteArray>
 #include <QHash>
@@ -19,6 +20,7 @@
 #include <map>
 #include <memory>
 
+#include "engine/EngineFields.h"
 #include "engine/EngineProtocol.h"
 
 class QEventLoop;
@@ -33,14 +35,9 @@ class Client : public QObject
     Q_OBJECT
 
 public:
-    struct Reply {
-        QVariantMap fields;     // the reply's fields, bulk fields joined
-        bool lost = false;      // the engine ended (or was stopped) before it replied
-        QString lostReason;     // then: what happened, for the user
-    };
-    // Answers a passphrase question of the engine (fields "uidHint", "info", "prevWasBad"):
-    // the passphrase to send, or null to cancel. Called in the waiting call's own frame.
-    using PassphraseHandler = std::function<const SecretBytes *(const QVariantMap &question)>;
+    // Answers a passphrase question of the engine: the passphrase to send, or null to cancel.
+    // Called in the waiting call's own frame.
+    using PassphraseHandler = std::function<const SecretBytes *(const PassphraseQuestion &question)>;
 
     // PROGRAM is started with ARGUMENTS at the first call, or by start().
     Client(const QString &program, const QStringList &arguments, QObject *parent = nullptr);
@@ -51,11 +48,14 @@ public:
     // Closes the connection; the engine exits on it, or is killed after a short wait.
     void stop();
 
-    Reply call(const QString &operation, const QVariantMap &fields,
-               const QHash<QString, QByteArray> &bulk = {}, const PassphraseHandler &passphrases = {});
+    // Calls the operation OP (its declaration: a name, a Request, a Reply) and waits for its
+    // reply; a lost engine gives a reply with lost set and its fields default-made.
+    template <typename Op>
+    typename Op::Reply call(const typename Op::Request &request, const PassphraseHandler &passphrases = {});
     // The same without waiting: DONE receives the reply from the event loop. A passphrase
     // question of such a call is cancelled.
-    void callAsync(const QString &operation, const QVariantMap &fields, std::function<void(const Reply &)> done);
+    template <typename Op>
+    void callAsync(const typename Op::Request &request, std::function<void(const typename Op::Reply &)> done);
 
     // For tests: the engine's process id (0 while none runs), the program's end of the socket
     // (-1 while none), and raw bytes written to the engine as they are (a malformed frame).
@@ -66,22 +66,34 @@ public:
     void receiveRaw(const QByteArray &bytes);
 
 private:
+    // Reads a reply's fields into the caller's reply; false, with FAULT said, when they are not
+    // its fields.
+    using ReplyReader = std::function<bool(const QVariantMap &fields, QString *fault)>;
+    // How a call ended: replied (its reply read), or lost with the reason in words.
+    struct Ending {
+        bool lost = false;
+        QString lostReason;
+    };
     struct Pending {
         QEventLoop *loop = nullptr;
         bool done = false;
-        Reply reply;
-        QList<QVariantMap> questions;
-        std::function<void(const Reply &)> async;
+        ReplyReader read;
+        Ending ending;
+        QList<PassphraseQuestion> questions;
+        std::function<void(const Ending &)> async;
     };
-    quint32 send(const QString &operation, const QVariantMap &fields, const QHash<QString, QByteArray> &bulk,
-                 const std::shared_ptr<Pending> &pending);
+    Ending exchange(const char *operation, const FieldWriter &request, ReplyReader read,
+                    const PassphraseHandler &passphrases);
+    void exchangeAsync(const char *operation, const FieldWriter &request, ReplyReader read,
+                       std::function<void(const Ending &)> done);
+    quint32 send(const char *operation, const FieldWriter &request, const std::shared_ptr<Pending> &pending);
     bool writeFrames(const QList<QByteArray> &frames);
     void answer(quint32 id, const SecretBytes *passphrase);
     // Reads what the socket holds; false at its end.
     bool readAvailable();
     void onReadable();
     void processFrames();
-    void finish(quint32 id, Reply reply);
+    void finish(quint32 id, Ending ending);
     // Ends the connection and every waiting call, MALFORMED telling why.
     void connectionLost(bool malformed);
     // Closes the program's end of the socket and drops what was read but not yet taken.
@@ -97,5 +109,44 @@ private:
     std::map<quint32, std::shared_ptr<Pending>> mPending;
     QString mStartFailure;
 };
+
+namespace Detail {
+
+template <typename Reply>
+void endReply(Reply *reply, bool lost, const QString &lostReason)
+{
+    if (!lost)
+        return;
+    *reply = Reply();
+    reply->lost = true;
+    reply->lostReason = lostReason;
+}
+
+}  // namespace Detail
+
+template <typename Op>
+typename Op::Reply Client::call(const typename Op::Request &request, const PassphraseHandler &passphrases)
+{
+    typename Op::Reply reply;
+    const auto read = [&reply](const QVariantMap &fields, QString *fault) {
+        return readFields(fields, &reply, fault);
+    };
+    const Ending ending = exchange(Op::name, fieldsOf(request), read, passphrases);
+    Detail::endReply(&reply, ending.lost, ending.lostReason);
+    return reply;
+}
+
+template <typename Op>
+void Client::callAsync(const typename Op::Request &request, std::function<void(const typename Op::Reply &)> done)
+{
+    auto reply = std::make_shared<typename Op::Reply>();
+    const auto read = [reply](const QVariantMap &fields, QString *fault) {
+        return readFields(fields, reply.get(), fault);
+    };
+    exchangeAsync(Op::name, fieldsOf(request), read, [reply, done](const Ending &ending) {
+        Detail::endReply(reply.get(), ending.lost, ending.lostReason);
+        done(*reply);
+    });
+}
 
 }  // namespace Engine

@@ -69,9 +69,9 @@ GpgKey keyFrom(gpgme_key_t key, bool secret)
     return gpgkey;
 }
 
-QString keyUserId(gpgme_ctx_t engineOf, const QString &keyId)
+QString keyUserId(gpgme_ctx_t keyringOf, const QString &keyId)
 {
-    gpgme_engine_info_t engine = engineOf ? gpgme_ctx_get_engine_info(engineOf) : nullptr;
+    gpgme_engine_info_t engine = keyringOf ? gpgme_ctx_get_engine_info(keyringOf) : nullptr;
     while (engine && engine->protocol != GPGME_PROTOCOL_OpenPGP)
         engine = engine->next;
     gpgme_ctx_t lookup = nullptr;
@@ -95,7 +95,7 @@ bool isDecryptFailure(gpgme_error_t err)
     return code == GPG_ERR_DECRYPT_FAILED || code == GPG_ERR_NO_SECKEY;
 }
 
-MissingSecretKeys missingSecretKeys(gpgme_error_t err, gpgme_decrypt_result_t result, gpgme_ctx_t engineOf)
+MissingSecretKeys missingSecretKeys(gpgme_error_t err, gpgme_decrypt_result_t result, gpgme_ctx_t keyringOf)
 {
     // The recipients are copied out first: the result lives only until the next operation on
     // its context.
@@ -114,7 +114,7 @@ MissingSecretKeys missingSecretKeys(gpgme_error_t err, gpgme_decrypt_result_t re
             ++missing.notListed;
     }
     for (const QString &id : std::as_const(ids))
-        missing.named.append({id, keyUserId(engineOf, id)});
+        missing.named.append({id, keyUserId(keyringOf, id)});
     return missing;
 }
 

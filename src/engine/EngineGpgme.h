@@ -13,7 +13,8 @@
 
 #include <memory>
 
-#include "engine/GpgKey.h"
+#include "records/GpgKey.h"
+#include "records/MissingSecretKeys.h"
 
 namespace Engine {
 
@@ -38,7 +39,7 @@ QString gpgWords(gpgme_ctx_t ctx);
 
 // GPGME learns where GnuPG lies once, when it first starts, from the gpgconf it finds along
 // PATH: makes it take that look with BINDIR at the front of PATH, then gives the process its
-// PATH back. Called before the first context (EngineRoot.h tells why).
+// PATH back. Called before the first context (GnupgRoot.h tells why).
 void pointLibraryAt(const QString &binDir);
 
 // A GPGME context on the gpg at GPGPATH and the home HOMEDIR, armoured, with loopback
@@ -55,8 +56,8 @@ GpgKey keyFrom(gpgme_key_t key, bool secret);
 inline constexpr int maxSearchedParts = 100;
 
 // The first user id of the key that has `keyId` as its primary or a subkey's id, in the
-// keyring of `engineOf`'s engine, as written; empty when the keyring has no such key.
-QString keyUserId(gpgme_ctx_t engineOf, const QString &keyId);
+// keyring that the context `keyringOf` works on, as written; empty when the keyring has no such key.
+QString keyUserId(gpgme_ctx_t keyringOf, const QString &keyId);
 
 // "Decryption failed" for want of the secret key comes as one of these codes, depending on
 // the GnuPG and GPGME versions.
@@ -66,13 +67,9 @@ inline constexpr int maxRecipientsNamed = 10;
 inline constexpr int maxRecipientsRead = 1000;
 
 // The recipients of a failed decryption whose secret key is missing: at most maxRecipientsNamed
-// (key id, first user id as the keyring of `engineOf` knows it, or empty), the rest counted in
+// (key id, first user id as the keyring of `keyringOf` knows it, or empty), the rest counted in
 // notListed; a list longer than maxRecipientsRead is read no further. Empty unless ERR is a
 // failure for want of a secret key.
-struct MissingSecretKeys {
-    QList<QPair<QString, QString>> named;
-    int notListed = 0;
-};
-MissingSecretKeys missingSecretKeys(gpgme_error_t err, gpgme_decrypt_result_t result, gpgme_ctx_t engineOf);
+MissingSecretKeys missingSecretKeys(gpgme_error_t err, gpgme_decrypt_result_t result, gpgme_ctx_t keyringOf);
 
 }  // namespace Engine

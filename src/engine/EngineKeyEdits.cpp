@@ -1,8 +1,6 @@
 // The engine's edits of the user's keys: expiry, passphrase, owner trust, user ids and subkeys
-// (EngineKeyEdits.h). gpg's words of an edit are read from its diagnostics right after it, on
-// the same context, and travel in the reply's "words".
-#include <QDataStream>
-#include <QIODevice>
+// (their declarations: KeyEditOperations.h). gpg's words of an edit are read from its
+// diagnostics right after it, on the same context, and travel in the reply's words.
 #include <QDateTime>
 #include <QRandomGenerator>
 
@@ -16,11 +14,9 @@
 #include <unistd.h>
 
 #include "base/SecretBytes.h"
-#include "engine/EngineCertify.h"
-#include "engine/EngineKeyEdits.h"
 #include "engine/EngineGpgme.h"
 #include "engine/EngineServer.h"
-#include "engine/GpgKeyDetails.h"
+#include "engine/KeyEditOperations.h"
 
 namespace Engine {
 
@@ -47,25 +43,18 @@ bool saysBadPassphrase(gpgme_error_t err, const QString &words)
                && words.contains(errorText(gpgme_error(GPG_ERR_BAD_PASSPHRASE))));
 }
 
-void putResult(Call &call, gpgme_error_t err, const QString &words)
+// gpg takes an expiry as the seconds from its own start: those until EXPIRES (seconds since
+// 1970, 0: never), at least one.
+unsigned long secondsUntil(qint64 expires)
 {
-    call.reply.insert("error", uint(err));
-    call.reply.insert("words", words);
-}
-
-// The passphrase of field NAME; the request's bytes are overwritten.
-void takeSecret(const QVariantMap &fields, const char *name, SecretBytes *secret)
-{
-    const QByteArray bytes = fields.value(QLatin1String(name)).toByteArray();
-    secret->setBytes(bytes.constData(), std::size_t(bytes.size()));
-    SecretBytes::zero(const_cast<char *>(bytes.constData()), std::size_t(bytes.size()));
+    return expires == 0 ? 0 : (unsigned long)qMax<qint64>(1, expires - QDateTime::currentSecsSinceEpoch());
 }
 
 // The edit of an own key that the user id and subkey operations share: runs EDIT with the
 // passphrase questions of its tries and puts its result and gpg's words of the last try into
-// the reply. A "General error" after gpg called the passphrase wrong in its words, or after a
+// REPLY. A "General error" after gpg called the passphrase wrong in its words, or after a
 // passphrase when GPGME missed gpg's words, counts as a wrong passphrase: the question comes again.
-void editOwnKey(Call &call, const std::function<gpgme_error_t()> &edit)
+void editOwnKey(Call &call, const std::function<gpgme_error_t()> &edit, EditReply *reply)
 {
     QString words;
     const gpgme_error_t err = withPassphrase(call, [&]() -> gpgme_error_t {
@@ -77,29 +66,29 @@ void editOwnKey(Call &call, const std::function<gpgme_error_t()> &edit)
             e = gpgme_error(GPG_ERR_BAD_PASSPHRASE);
         return e;
     });
-    putResult(call, err, words);
+    reply->error = err;
+    reply->words = words;
 }
 
-// The key of the request's "fpr" to edit, or null with "missing" in the reply.
-KeyRef keyToEdit(Call &call, const QVariantMap &fields, bool secret = false)
+// The key KEY names to edit, or null when the keyring has none: then the edit does nothing, and
+// the program's check after it finds the change missing.
+KeyRef keyToEdit(Call &call, const QString &key, bool secret = false)
 {
-    KeyRef key = firstListed(call.ctx, fields.value("fpr").toString(), secret);
-    if (!key || !key->subkeys) {
-        call.reply.insert("missing", true);
-        key.reset();
-    }
-    return key;
+    KeyRef listed = firstListed(call.ctx, key, secret);
+    if (!listed || !listed->subkeys)
+        listed.reset();
+    return listed;
 }
 
-// A user id edit: EDIT on the key and the request's "userId", as an edit of an own key.
-void editUserId(Call &call, const QVariantMap &fields,
-                gpgme_error_t (*edit)(gpgme_ctx_t ctx, gpgme_key_t key, const char *userId))
+// A user id edit: EDIT on the key and the request's user id, as an edit of an own key.
+EditReply editUserId(Call &call, const UserIdRequest &request,
+                     gpgme_error_t (*edit)(gpgme_ctx_t ctx, gpgme_key_t key, const char *userId))
 {
-    const KeyRef key = keyToEdit(call, fields);
-    if (!key)
-        return;
-    const QByteArray userId = fields.value("userId").toByteArray();
-    editOwnKey(call, [&] { return edit(call.ctx, key.get(), userId.constData()); });
+    EditReply reply;
+    const KeyRef key = keyToEdit(call, request.key);
+    if (key)
+        editOwnKey(call, [&] { return edit(call.ctx, key.get(), request.userId.constData()); }, &reply);
+    return reply;
 }
 
 struct TrustEdit {
@@ -212,21 +201,18 @@ bool unlocks(gpgme_ctx_t ctx, const QString &fpr, bool primary, const SecretByte
     return exported > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-}  // namespace
-
-void setKeyExpiry(Call &call, const QVariantMap &fields)
+SetKeyExpiry::Reply setKeyExpiry(Call &call, const SetKeyExpiry::Request &request)
 {
-    const KeyRef key = keyToEdit(call, fields);
+    SetKeyExpiry::Reply reply;
+    const KeyRef key = keyToEdit(call, request.key);
     if (!key)
-        return;
-    const qint64 expires = fields.value("expires").toLongLong();
-    const QStringList subkeys = fields.value("subkeys").toStringList();
+        return reply;
+    const qint64 expires = request.expires;
+    const QStringList &subkeys = request.subkeys;
     const QByteArray subkeyList = subkeys.join('\n').toLatin1();
     QString words;
     const gpgme_error_t err = withPassphrase(call, [&]() -> gpgme_error_t {
-        // gpg takes the time as seconds from its own start.
-        const unsigned long left =
-            expires == 0 ? 0 : (unsigned long)qMax<qint64>(1, expires - QDateTime::currentSecsSinceEpoch());
+        const unsigned long left = secondsUntil(expires);
         gpgme_error_t e = gpgme_op_setexpire(call.ctx, key.get(), left, nullptr, 0);
         words = gpgWords(call.ctx);
         if (!e && !subkeys.isEmpty()) {
@@ -237,54 +223,58 @@ void setKeyExpiry(Call &call, const QVariantMap &fields)
         }
         return e;
     });
-    putResult(call, err, words);
+    reply.error = err;
+    reply.words = words;
+    return reply;
 }
 
-void setOwnerTrust(Call &call, const QVariantMap &fields)
+SetOwnerTrust::Reply setOwnerTrust(Call &call, const SetOwnerTrust::Request &request)
 {
-    const KeyRef key = keyToEdit(call, fields);
+    SetOwnerTrust::Reply reply;
+    const KeyRef key = keyToEdit(call, request.key);
     if (!key)
-        return;
+        return reply;
     TrustEdit edit;
-    edit.level = fields.value("level").toInt();
+    edit.level = request.level;
     gpgme_data_t out = nullptr;
     gpgme_error_t err = gpgme_data_new(&out);
     if (!err)
         err = gpgme_op_interact(call.ctx, key.get(), 0, answerTrustEditor, &edit, out);
-    const QString words = gpgWords(call.ctx);
+    reply.words = gpgWords(call.ctx);
     if (out)
         gpgme_data_release(out);
-    putResult(call, err, words);
-    if (!edit.unexpected.isEmpty())
-        call.reply.insert("unexpected", edit.unexpected);
+    reply.error = err;
+    reply.unexpected = edit.unexpected;
+    return reply;
 }
 
-void changePassphrase(Call &call, const QVariantMap &fields)
+ChangePassphrase::Reply changePassphrase(Call &call, const ChangePassphrase::Request &request)
 {
+    ChangePassphrase::Reply reply;
     SecretBytes oldSecret, newSecret, probe;
-    takeSecret(fields, "old", &oldSecret);
-    takeSecret(fields, "new", &newSecret);
-    const KeyRef key = keyToEdit(call, fields, true);
-    if (!key)
-        return;
+    request.oldPassphrase.moveTo(&oldSecret);
+    request.newPassphrase.moveTo(&newSecret);
+    const KeyRef key = keyToEdit(call, request.key, true);
+    if (!key) {
+        reply.missing = true;
+        return reply;
+    }
     struct Part {
         QString fpr;
         bool primary;
     };
     QList<Part> parts;
-    QVariantList named;
     int seen = 0;
     for (gpgme_subkey_t sub = key->secret ? key->subkeys : nullptr; sub && seen < maxKeyParts;
          sub = sub->next, ++seen)
         if (sub->secret && sub->fpr) {
             parts << Part{QString::fromLatin1(sub->fpr), sub == key->subkeys};
-            named << QVariant(QVariantList{QString::fromLatin1(sub->keyid), sub == key->subkeys});
+            reply.parts << KeyPart{QString::fromLatin1(sub->keyid), sub == key->subkeys};
         }
     if (parts.isEmpty()) {
-        call.reply.insert("missing", true);
-        return;
+        reply.missing = true;
+        return reply;
     }
-    call.reply.insert("parts", named);
     // A passphrase nobody knows: a part that it unlocks has no passphrase at all.
     const QByteArray random = QByteArray::number(QRandomGenerator::system()->generate64(), 36)
                               + QByteArray::number(QRandomGenerator::system()->generate64(), 36);
@@ -292,7 +282,7 @@ void changePassphrase(Call &call, const QVariantMap &fields)
 
     // Nothing changes unless the old passphrase unlocks every protected part: gpg would change
     // the others and leave those, and report success.
-    QVariantList locked;
+    QList<int> &locked = reply.locked;
     bool anyProtected = false;
     for (int i = 0; i < parts.size(); ++i) {
         if (unlocks(call.ctx, parts[i].fpr, parts[i].primary, probe))
@@ -301,10 +291,8 @@ void changePassphrase(Call &call, const QVariantMap &fields)
         if (!unlocks(call.ctx, parts[i].fpr, parts[i].primary, oldSecret))
             locked << i;
     }
-    if (!locked.isEmpty()) {
-        call.reply.insert("locked", locked);
-        return;
-    }
+    if (!locked.isEmpty())
+        return reply;
 
     // gpg asks for the old passphrase once and for the new one once, and hands both on to the
     // subkeys; a part without passphrase is asked only for the new one, each on its own. The
@@ -318,81 +306,55 @@ void changePassphrase(Call &call, const QVariantMap &fields)
     call.ownAnswer = [&]() -> const SecretBytes * { return next < answers.size() ? answers[next++] : nullptr; };
     const gpgme_error_t err = gpgme_op_passwd(call.ctx, key.get(), 0);
     call.ownAnswer = nullptr;
-    putResult(call, err, gpgWords(call.ctx));
+    reply.error = err;
+    reply.words = gpgWords(call.ctx);
 
-    QVariantList unchanged;
     for (int i = 0; i < parts.size(); ++i)
         if (!unlocks(call.ctx, parts[i].fpr, parts[i].primary, newSecret)
             || unlocks(call.ctx, parts[i].fpr, parts[i].primary, probe))
-            unchanged << i;
-    call.reply.insert("unchanged", unchanged);
+            reply.unchanged << i;
+    return reply;
 }
 
-void addUserId(Call &call, const QVariantMap &fields)
+AddUserId::Reply addUserId(Call &call, const AddUserId::Request &request)
 {
-    editUserId(call, fields, [](gpgme_ctx_t ctx, gpgme_key_t key, const char *userId) {
+    return editUserId(call, request, [](gpgme_ctx_t ctx, gpgme_key_t key, const char *userId) {
         return gpgme_op_adduid(ctx, key, userId, 0);
     });
 }
 
-// GPGME's revuid gives no reason: the key editor revokes the user id, which it is told by the
-// hash that names it, exactly (EngineCertify.cpp).
-void revokeUserId(Call &call, const QVariantMap &fields)
+SetPrimaryUserId::Reply setPrimaryUserId(Call &call, const SetPrimaryUserId::Request &request)
 {
-    const KeyRef key = keyToEdit(call, fields);
-    if (!key)
-        return;
-    const QByteArray userId = fields.value("userId").toByteArray();
-    QByteArray hash;
-    for (gpgme_user_id_t uid = key->uids; uid && hash.isEmpty(); uid = uid->next)
-        if (uid->uid && uid->uidhash && userId == uid->uid)
-            hash = uid->uidhash;
-    if (hash.isEmpty()) {
-        putResult(call, gpgme_error(GPG_ERR_NOT_FOUND), QString());
-        return;
-    }
-    QVariantMap edit = fields;
-    edit.insert("key", QString::fromLatin1(key->subkeys->fpr));
-    edit.insert("userIdHash", hash);
-    revokeKey(call, edit);
-}
-
-void setPrimaryUserId(Call &call, const QVariantMap &fields)
-{
-    editUserId(call, fields, [](gpgme_ctx_t ctx, gpgme_key_t key, const char *userId) {
+    return editUserId(call, request, [](gpgme_ctx_t ctx, gpgme_key_t key, const char *userId) {
         return gpgme_op_set_uid_flag(ctx, key, userId, "primary", nullptr);
     });
 }
 
-void setSubkeyExpiry(Call &call, const QVariantMap &fields)
+SetSubkeyExpiry::Reply setSubkeyExpiry(Call &call, const SetSubkeyExpiry::Request &request)
 {
-    const KeyRef key = keyToEdit(call, fields);
-    if (!key)
-        return;
-    const qint64 expires = fields.value("expires").toLongLong();
-    const QByteArray subkey = fields.value("subkey").toString().toLatin1();
-    editOwnKey(call, [&] {
-        // gpg takes the time as seconds from its own start.
-        const unsigned long left =
-            expires == 0 ? 0 : (unsigned long)qMax<qint64>(1, expires - QDateTime::currentSecsSinceEpoch());
-        return gpgme_op_setexpire(call.ctx, key.get(), left, subkey.constData(), 0);
-    });
+    SetSubkeyExpiry::Reply reply;
+    const QByteArray subkey = request.subkey.toLatin1();
+    if (const KeyRef key = keyToEdit(call, request.key))
+        editOwnKey(call, [&] {
+            return gpgme_op_setexpire(call.ctx, key.get(), secondsUntil(request.expires), subkey.constData(), 0);
+        }, &reply);
+    return reply;
 }
 
-void addSubkey(Call &call, const QVariantMap &fields)
+AddSubkey::Reply addSubkey(Call &call, const AddSubkey::Request &request)
 {
-    const KeyRef key = keyToEdit(call, fields);
+    AddSubkey::Reply reply;
+    const KeyRef key = keyToEdit(call, request.key);
     if (!key)
-        return;
-    const QByteArray algorithm = fields.value("algorithm").toByteArray();
-    const unsigned long seconds = (unsigned long)fields.value("seconds").toULongLong();
-    const unsigned flags = fields.value("flags").toUInt();
+        return reply;
+    const unsigned long seconds = (unsigned long)request.seconds;
     const auto create = [&] {
-        return gpgme_op_createsubkey(call.ctx, key.get(), algorithm.constData(), 0, seconds, flags);
+        return gpgme_op_createsubkey(call.ctx, key.get(), request.algorithm.constData(), 0, seconds,
+                                     request.flags);
     };
-    if (!fields.value("quiet").toBool()) {
-        editOwnKey(call, create);
-        return;
+    if (!request.quiet) {
+        editOwnKey(call, create, &reply);
+        return reply;
     }
     // gpg asks for the primary key's passphrase even when the key has none, and protects the
     // new subkey with what it gets: the empty passphrase answers, as during a key generation
@@ -408,8 +370,22 @@ void addSubkey(Call &call, const QVariantMap &fields)
         saysBadPassphrase(err, words)
         || (gpg_err_code(err) == GPG_ERR_GENERAL
             && (words.contains(errorText(gpgme_error(GPG_ERR_NO_PASSPHRASE))) || (words.isEmpty() && call.answered > 0)));
-    putResult(call, err, words);
-    call.reply.insert("refused", refused);
+    reply.error = err;
+    reply.words = words;
+    reply.refused = refused;
+    return reply;
 }
+
+}  // namespace
+
+const Operations keyEditOperations{
+    serve<SetKeyExpiry>(setKeyExpiry),
+    serve<SetOwnerTrust>(setOwnerTrust),
+    serve<ChangePassphrase>(changePassphrase),
+    serve<AddUserId>(addUserId),
+    serve<SetPrimaryUserId>(setPrimaryUserId),
+    serve<AddSubkey>(addSubkey),
+    serve<SetSubkeyExpiry>(setSubkeyExpiry),
+};
 
 }  // namespace Engine

@@ -1,7 +1,5 @@
-// The key generation and the runs of the gpg executable of the engine process: see
-// EngineKeyOps.h.
-#include "engine/EngineKeyOps.h"
-
+// The key generation and the runs of the gpg executable of the engine process (their
+// declarations: KeyringOperations.h).
 #include <QFile>
 
 #include <algorithm>
@@ -19,6 +17,7 @@
 #include "engine/EngineProtocol.h"
 #include "engine/EngineGpgme.h"
 #include "engine/EngineServer.h"
+#include "engine/KeyringOperations.h"
 
 namespace Engine {
 
@@ -26,28 +25,12 @@ using namespace DataFlow;
 
 namespace {
 
-// Overwrites the bytes of a request's field with zeros where they are, in the buffer the
-// request's fields share (writing through data() would detach and wipe a fresh copy).
-void wipeShared(const QByteArray &bytes)
-{
-    if (!bytes.isEmpty())
-        SecretBytes::zero(const_cast<char *>(bytes.constData()), std::size_t(bytes.size()));
-}
-
 void closeFd(int *fd)
 {
     if (*fd >= 0)
         ::close(*fd);
     *fd = -1;
 }
-
-struct ProgramRun {
-    QByteArray out, err;
-    int exitCode = -1;
-    bool started = false;
-    bool finished = false;
-    bool timedOut = false;
-};
 
 // Reads what FD holds now into TO (up to maxBulkSize; the rest is read and dropped); closes
 // FD at its end.
@@ -71,10 +54,10 @@ void drain(int *fd, QByteArray *to)
 // Runs PROGRAM with ARGUMENTS. Its standard input is INPUTFD when that is open (the caller
 // closes it), else INPUT through a pipe. Ends when the program has ended and its output is
 // read, or after TIMEOUTMS, when the program is killed.
-ProgramRun runProgram(const QByteArray &program, const QList<QByteArray> &arguments, const QByteArray &input,
+RunGpg::Reply runProgram(const QByteArray &program, const QList<QByteArray> &arguments, const QByteArray &input,
                       int inputFd, int timeoutMs)
 {
-    ProgramRun run;
+    RunGpg::Reply run;
     std::vector<char *> argv;
     argv.push_back(const_cast<char *>(program.constData()));
     for (const QByteArray &argument : arguments)
@@ -161,9 +144,9 @@ ProgramRun runProgram(const QByteArray &program, const QList<QByteArray> &argume
                 closeFd(&in[1]);
         }
         if (out[0] >= 0)
-            drain(&out[0], &run.out);
+            drain(&out[0], &run.output);
         if (err[0] >= 0)
-            drain(&err[0], &run.err);
+            drain(&err[0], &run.errors);
         if (ended)
             break;
         ended = ::waitpid(pid, &status, WNOHANG) == pid;
@@ -198,74 +181,73 @@ int passphrasePipe(const QByteArray &passphrase)
     return ends[0];
 }
 
-}  // namespace
-
-void generateKey(Call &call, const QVariantMap &fields)
+GenerateKey::Reply generateKey(Call &call, const GenerateKey::Request &request)
 {
-    const QByteArray passphrase = fields.value("passphrase").toByteArray();
+    GenerateKey::Reply reply;
     SecretBytes own;
-    own.setBytes(passphrase.constData(), std::size_t(passphrase.size()));
-    wipeShared(passphrase);
-    if (fields.contains("passphrase"))
+    if (request.passphrase) {
+        request.passphrase->moveTo(&own);
         call.ownAnswer = [&own]() { return &own; };
-    const QByteArray block = fields.value("params").toByteArray();
-    const gpgme_error_t err = gpgme_op_genkey(call.ctx, block.constData(), nullptr, nullptr);
+    }
+    const gpgme_error_t err = gpgme_op_genkey(call.ctx, request.params.constData(), nullptr, nullptr);
     call.ownAnswer = nullptr;
-    call.reply.insert("error", uint(err));
+    reply.error = err;
     if (err)
-        call.reply.insert("diagnostics", gpgDiagnostics(call.ctx));
+        reply.diagnostics = gpgDiagnostics(call.ctx);
+    return reply;
 }
 
-void runGpg(Call &call, const QVariantMap &fields)
+RunGpg::Reply runGpg(Call &call, const RunGpg::Request &request)
 {
+    RunGpg::Reply reply;
     QByteArray program, home;
     if (gpgme_engine_info_t engine = gpgme_ctx_get_engine_info(call.ctx)) {
         program = engine->file_name;
         home = engine->home_dir;
     }
     QList<QByteArray> arguments;
-    const QStringList homeArgs = fields.value("homeArgs").toStringList();
-    if (homeArgs.isEmpty())
+    if (request.homeArgs.isEmpty())
         arguments << "--homedir" << home;
-    for (const QString &argument : homeArgs)
+    for (const QString &argument : request.homeArgs)
         arguments << QFile::encodeName(argument);
     arguments << "--batch";
-    for (const QString &argument : fields.value("arguments").toStringList())
+    for (const QString &argument : request.arguments)
         arguments << QFile::encodeName(argument);
 
     int inputFd = -1;
-    const QByteArray passphrase = fields.value("passphrase").toByteArray();
-    if (fields.value("ask").toBool()) {
+    if (request.ask) {
         int ends[2];
         if (::pipe2(ends, O_CLOEXEC) == 0) {
-            const QByteArray hint = fields.value("uidHint").toString().toUtf8();
+            const QByteArray hint = request.uidHint.toUtf8();
             const gpgme_error_t asked =
-                call.server->askPassphrase(&call, hint.constData(), "", fields.value("prevWasBad").toBool(), ends[1]);
+                call.server->askPassphrase(&call, hint.constData(), "", request.prevWasBad, ends[1]);
             ::close(ends[1]);
             if (isCancel(asked)) {
                 ::close(ends[0]);
-                call.reply.insert("cancelled", true);
-                return;
+                reply.cancelled = true;
+                return reply;
             }
             inputFd = ends[0];
         }
-    } else if (fields.contains("passphrase")) {
-        inputFd = passphrasePipe(passphrase);
+    } else if (request.passphrase) {
+        inputFd = passphrasePipe(request.passphrase->bytes());
     }
-    wipeShared(passphrase);
-    const bool withPassphrase = fields.contains("passphrase") || fields.value("ask").toBool();
-    ProgramRun run;
+    if (request.passphrase)
+        request.passphrase->wipe();
+    const bool withPassphrase = request.passphrase || request.ask;
     if (!program.isEmpty() && (inputFd >= 0 || !withPassphrase))
-        run = runProgram(program, arguments, withPassphrase ? QByteArray() : fields.value("input").toByteArray(),
-                         inputFd, fields.value("timeoutMs").toInt());
+        reply = runProgram(program, arguments, withPassphrase ? QByteArray() : request.input, inputFd,
+                           request.timeoutMs);
     if (inputFd >= 0)
         ::close(inputFd);
-    call.reply.insert("started", run.started);
-    call.reply.insert("finished", run.finished);
-    call.reply.insert("exitCode", run.exitCode);
-    call.reply.insert("timedOut", run.timedOut);
-    call.bulk.insert("output", run.out);
-    call.bulk.insert("errors", run.err);
+    return reply;
 }
+
+}  // namespace
+
+const Operations keyOperations{
+    serve<GenerateKey>(generateKey),
+    serve<RunGpg>(runGpg),
+};
 
 }  // namespace Engine

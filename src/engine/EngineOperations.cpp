@@ -1,32 +1,27 @@
-// The operations of the engine process, each a function that reads its request's fields and
-// fills the call's reply, listed by name in kOperations at the end.
+// The engine's message operations and its operations on the keyring as a whole (listing,
+// import, export, deletion), each a function from its request to its reply, served by the list
+// at the end.
 //
 // Adding an operation:
-//  1. Here, a function `void name(Call &call, const QVariantMap &fields)` that runs GPGME on
-//     call.ctx (the context of the call's nesting depth; never another) and puts plain values
-//     into call.reply: numbers, strings, lists and maps of them (the types and depth that
-//     EngineProtocol.h allows), and gpgme_error_t as "error" (uint). Texts and
-//     other large bytes go into call.bulk, which travels in pieces. Wrap a GPGME call that may
-//     ask for a passphrase in withPassphrase(call, ...): the question goes to the program.
-//     Copy everything out of GPGME's results before the next GPGME call on the context.
-//  2. One row {"name", name} in kOperations.
-//  3. In GpgContext, the public function sends callEngine("name", fields, bulk) and turns the
+//  1. Its declaration (a name, a Request and a Reply that list their fields, a busy text) in
+//     the family header it belongs to: MessageOperations.h, KeyringOperations.h or
+//     KeyEditOperations.h.
+//  2. Here or in the source of its family, a function `Op::Reply name(Call &call, const
+//     Op::Request &request)` (EngineServer.h says what it may do), and serve<Op>(name) in the
+//     list at the end of that source.
+//  3. In GpgContext, the public function that calls callEngine<Op>(request) and turns the
 //     reply into its result; a lost engine (reply.lost) is shown with showEngineLost().
-// The values with their own QDataStream operators (EngineStreams.h) cross as bytes fields.
-#include <QIODevice>
 #include <QSet>
 
 #include <vector>
 
 #include "base/DisplayText.h"
 #include "engine/DataFlow.h"
-#include "engine/EngineCertify.h"
 #include "engine/EngineGpgme.h"
-#include "engine/EngineKeyEdits.h"
-#include "engine/EngineKeyOps.h"
 #include "engine/EngineServer.h"
-#include "engine/EngineStreams.h"
 #include "engine/GpgSignatureChecks.h"
+#include "engine/KeyringOperations.h"
+#include "engine/MessageOperations.h"
 
 namespace Engine {
 
@@ -36,8 +31,9 @@ namespace {
 
 // The listing, secret keys first (a small set of ids) so that each public key leaves complete,
 // in pieces of keysPerPiece keys, each gpgme key released as soon as it is written.
-void listKeys(Call &call, const QVariantMap &)
+ListKeys::Reply listKeys(Call &call, const ListKeys::Request &)
 {
+    ListKeys::Reply reply;
     QSet<QString> secretIds;
     gpgme_key_t key = nullptr;
     gpgme_error_t err = gpgme_op_keylist_start(call.ctx, nullptr, 1);
@@ -49,40 +45,29 @@ void listKeys(Call &call, const QVariantMap &)
         }
         gpgme_op_keylist_end(call.ctx);
     }
-    err = gpgme_op_keylist_start(call.ctx, nullptr, 0);
-    if (err) {
-        call.reply.insert("error", uint(err));
-        return;
-    }
-    GpgKeyList piece;
-    const auto sendPiece = [&]() {
-        QByteArray bytes;
-        QDataStream out(&bytes, QIODevice::WriteOnly);
-        for (const GpgKey &listed : std::as_const(piece))
-            out << listed;
-        call.server->sendPiece(call.id, "keys", bytes);
-        piece.clear();
-    };
+    reply.error = gpgme_op_keylist_start(call.ctx, nullptr, 0);
+    if (reply.error)
+        return reply;
     while (!gpgme_op_keylist_next(call.ctx, &key)) {
         if (key->subkeys)
-            piece.append(keyFrom(key, secretIds.contains(QString::fromLatin1(key->subkeys->keyid))));
+            reply.keys.append(keyFrom(key, secretIds.contains(QString::fromLatin1(key->subkeys->keyid))));
         gpgme_key_release(key);
-        if (piece.size() == keysPerPiece)
-            sendPiece();
+        if (reply.keys.size() == keysPerPiece)
+            call.sendPieces(reply);
     }
     gpgme_op_keylist_end(call.ctx);
-    if (!piece.isEmpty())
-        sendPiece();
+    return reply;
 }
 
 // Looks up one public key per id, in list order, each referenced for the caller; an id that
-// matches no key ends the lookup with the id in the reply's "missingId" and no keys.
-bool lookupKeys(Call &call, const QStringList &ids, quint64 generation, std::vector<gpgme_key_t> *keys)
+// matches no key ends the lookup with the id in MISSINGID and no keys.
+bool lookupKeys(Call &call, const QStringList &ids, quint64 generation, std::vector<gpgme_key_t> *keys,
+                QString *missingId)
 {
     for (const QString &id : ids) {
         gpgme_key_t key = call.server->cachedKey(id, generation, call.ctx);
         if (!key) {
-            call.reply.insert("missingId", id);
+            *missingId = id;
             for (gpgme_key_t k : *keys)
                 gpgme_key_unref(k);
             keys->clear();
@@ -103,16 +88,16 @@ void releaseKeys(std::vector<gpgme_key_t> *keys)
 }
 
 // The recipients gpg refused, with what the keyring knows about each key (the program words it).
-QVariantList refusedRecipients(gpgme_ctx_t ctx, const std::vector<gpgme_key_t> &recipients)
+QList<RefusedRecipient> refusedRecipients(gpgme_ctx_t ctx, const std::vector<gpgme_key_t> &recipients)
 {
-    QVariantList refused;
+    QList<RefusedRecipient> refused;
     gpgme_encrypt_result_t result = gpgme_op_encrypt_result(ctx);
     for (gpgme_invalid_key_t invalid = result ? result->invalid_recipients : nullptr; invalid;
          invalid = invalid->next) {
-        QVariantMap entry;
+        RefusedRecipient entry;
         const QString fpr = QString::fromLatin1(invalid->fpr).toUpper();
-        entry.insert("fpr", fpr);
-        entry.insert("reason", uint(invalid->reason));
+        entry.fpr = fpr;
+        entry.reason = invalid->reason;
         for (gpgme_key_t key : recipients) {
             if (!key)
                 continue;
@@ -122,13 +107,13 @@ QVariantList refusedRecipients(gpgme_ctx_t ctx, const std::vector<gpgme_key_t> &
                           || (sub->keyid && fpr.endsWith(QLatin1String(sub->keyid)));
             if (!matches)
                 continue;
-            entry.insert("matched", true);
-            entry.insert("userId", key->uids ? userIdText(key->uids->uid) : QString());
-            entry.insert("keyId", QString::fromLatin1(key->subkeys->keyid));
-            entry.insert("revoked", bool(key->revoked));
-            entry.insert("expired", bool(key->expired));
-            entry.insert("disabled", bool(key->disabled));
-            entry.insert("canEncrypt", bool(key->can_encrypt));
+            entry.matched = true;
+            entry.userId = key->uids ? userIdText(key->uids->uid) : QString();
+            entry.keyId = QString::fromLatin1(key->subkeys->keyid);
+            entry.revoked = key->revoked;
+            entry.expired = key->expired;
+            entry.disabled = key->disabled;
+            entry.canEncrypt = key->can_encrypt;
             break;
         }
         refused << entry;
@@ -136,38 +121,37 @@ QVariantList refusedRecipients(gpgme_ctx_t ctx, const std::vector<gpgme_key_t> &
     return refused;
 }
 
-// Adds the signers to the context; false with the error in the reply.
-bool addSigners(Call &call, const QStringList &ids, quint64 generation)
+// Adds the signers to the context; false with the id that matches no key in MISSINGID, or with
+// GPGME's error in ERROR.
+bool addSigners(Call &call, const QStringList &ids, quint64 generation, QString *missingId, gpgme_error_t *error)
 {
     gpgme_signers_clear(call.ctx);
     std::vector<gpgme_key_t> signers;
-    if (!lookupKeys(call, ids, generation, &signers))
+    if (!lookupKeys(call, ids, generation, &signers, missingId))
         return false;
     gpgme_error_t err = 0;
     for (gpgme_key_t key : signers)
         if (!err)
             err = gpgme_signers_add(call.ctx, key);
     releaseKeys(&signers);
-    if (err)
-        call.reply.insert("error", uint(err));
+    *error = err;
     return !err;
 }
 
-// Encryption, signed or not: "recipients", "signers" (for encryptSign), "keyring" (the
-// generation of the program's key cache), bulk "input"; the reply says whether gpg "ran",
-// its "error", the "refused" recipients, and bulk "output".
-void encryptWith(Call &call, const QVariantMap &fields, bool sign)
+// Encryption, signed by SIGNERS or not.
+Encrypt::Reply encryptWith(Call &call, const Encrypt::Request &request, const QStringList *signers)
 {
-    const quint64 generation = fields.value("keyring").toULongLong();
+    Encrypt::Reply reply;
+    const bool sign = signers != nullptr;
     std::vector<gpgme_key_t> recipients;
-    if (!lookupKeys(call, fields.value("recipients").toStringList(), generation, &recipients))
-        return;
-    if (sign && !addSigners(call, fields.value("signers").toStringList(), generation)) {
+    if (!lookupKeys(call, request.recipients, request.keyring, &recipients, &reply.missingId))
+        return reply;
+    if (sign && !addSigners(call, *signers, request.keyring, &reply.missingId, &reply.error)) {
         releaseKeys(&recipients);
-        return;
+        return reply;
     }
     recipients.push_back(nullptr);
-    const QByteArray input = fields.value("input").toByteArray();
+    const QByteArray &input = request.input;
     QByteArray output;
     const auto run = [&]() -> gpgme_error_t {
         output.clear();
@@ -186,17 +170,22 @@ void encryptWith(Call &call, const QVariantMap &fields, bool sign)
     const gpgme_error_t err = sign ? withPassphrase(call, run) : run();
     gpgme_signers_clear(call.ctx);
     recipients.pop_back();
-    call.reply.insert("ran", true);
-    call.reply.insert("error", uint(err));
+    reply.ran = true;
+    reply.error = err;
     if (err)
-        call.reply.insert("refused", refusedRecipients(call.ctx, recipients));
+        reply.refused = refusedRecipients(call.ctx, recipients);
     else
-        call.bulk.insert("output", output);
+        reply.output = output;
     releaseKeys(&recipients);
+    return reply;
 }
 
-void encrypt(Call &call, const QVariantMap &fields) { encryptWith(call, fields, false); }
-void encryptSign(Call &call, const QVariantMap &fields) { encryptWith(call, fields, true); }
+Encrypt::Reply encrypt(Call &call, const Encrypt::Request &request) { return encryptWith(call, request, nullptr); }
+
+EncryptSign::Reply encryptSign(Call &call, const EncryptSign::Request &request)
+{
+    return encryptWith(call, request, &request.signers);
+}
 
 // The message inside the encryption of MESSAGE, armoured, as gpg --unwrap writes it (at most
 // LIMIT bytes); empty when the engine fails.
@@ -219,16 +208,13 @@ QByteArray unwrap(Call &call, const QByteArray &message, qsizetype limit)
     return inner;
 }
 
-// Decryption and verification in one run: bulk "input", "limit" (bytes of output), with
-// "signatures" the checks found. The reply: "error", "tooLarge", "unsupported" (the algorithm
-// gpg named), "signatures", the "missing" secret keys ([id, user id] pairs) with "notListed",
-// bulk "output" and, while a signer's key is missing, bulk "signedMessage" (the unwrapped
-// signed message inside).
-void decrypt(Call &call, const QVariantMap &fields)
+// Decryption and verification in one run.
+Decrypt::Reply decrypt(Call &call, const Decrypt::Request &request)
 {
-    const QByteArray input = fields.value("input").toByteArray();
-    const qsizetype limit = qsizetype(fields.value("limit").toLongLong());
-    const bool wantSignatures = fields.value("signatures").toBool();
+    Decrypt::Reply reply;
+    const QByteArray &input = request.input;
+    const qsizetype limit = qsizetype(request.limit);
+    const bool wantSignatures = request.signatures;
     QByteArray output;
     bool tooLarge = false, withSignatures = true;
     QList<SignatureCheck> signatures;
@@ -270,33 +256,30 @@ void decrypt(Call &call, const QVariantMap &fields)
         withSignatures = false;
         err = withPassphrase(call, attempt);
     }
-    call.reply.insert("error", uint(err));
-    call.reply.insert("tooLarge", tooLarge);
+    reply.error = err;
+    reply.tooLarge = tooLarge;
     if (tooLarge)
-        return;
-    call.reply.insert("unsupported", unsupported);
-    QVariantList named;
-    for (const auto &key : std::as_const(missing.named))
-        named << QVariant(QStringList{key.first, key.second});
-    call.reply.insert("missing", named);
-    call.reply.insert("notListed", missing.notListed);
+        return reply;
+    reply.unsupported = unsupported;
+    reply.missing = missing;
     if (err)
-        return;
-    call.reply.insert("signatures", signatureBytes(signatures));
-    call.bulk.insert("output", output);
+        return reply;
+    reply.signatures = signatures;
+    reply.output = output;
     for (const SignatureCheck &signature : std::as_const(signatures))
         if (signature.code() == SignatureNoPublicKey) {
-            call.bulk.insert("signedMessage", unwrap(call, input, limit));
+            reply.signedMessage = unwrap(call, input, limit);
             break;
         }
+    return reply;
 }
 
-// A clear signature by "signers" over bulk "input": "error", "missingId", bulk "output".
-void sign(Call &call, const QVariantMap &fields)
+Sign::Reply sign(Call &call, const Sign::Request &request)
 {
-    if (!addSigners(call, fields.value("signers").toStringList(), fields.value("keyring").toULongLong()))
-        return;
-    const QByteArray input = fields.value("input").toByteArray();
+    Sign::Reply reply;
+    if (!addSigners(call, request.signers, request.keyring, &reply.missingId, &reply.error))
+        return reply;
+    const QByteArray &input = request.input;
     QByteArray signedText;
     const gpgme_error_t err = withPassphrase(call, [&]() -> gpgme_error_t {
         signedText.clear();
@@ -310,60 +293,57 @@ void sign(Call &call, const QVariantMap &fields)
         return e;
     });
     gpgme_signers_clear(call.ctx);
-    call.reply.insert("error", uint(err));
+    reply.error = err;
     if (!err)
-        call.bulk.insert("output", signedText);
+        reply.output = signedText;
+    return reply;
 }
 
-// The signatures of bulk "input" (a clear-signed text or a signed message): "error",
-// "signatures". Without an object for the plaintext GPGME runs "gpg --verify", which checks
-// signatures only: it writes nothing back and never decrypts (encrypted data, compressed or
-// not, is refused without a passphrase question). With one it would run gpg's default
-// command, which decrypts an encrypted message, silently with a key that has no passphrase.
-void verify(Call &call, const QVariantMap &fields)
+// Without an object for the plaintext GPGME runs "gpg --verify", which checks signatures only:
+// it writes nothing back and never decrypts (encrypted data, compressed or not, is refused
+// without a passphrase question). With one it would run gpg's default command, which decrypts
+// an encrypted message, silently with a key that has no passphrase.
+Verify::Reply verify(Call &call, const Verify::Request &request)
 {
-    const QByteArray input = fields.value("input").toByteArray();
+    Verify::Reply reply;
     Data dataIn;
-    gpgme_error_t err = newDataFrom(&dataIn, input);
+    gpgme_error_t err = newDataFrom(&dataIn, request.input);
     const SignerUidReader signerUids(call.ctx);
     if (!err)
         err = gpgme_op_verify(call.ctx, dataIn.handle, nullptr, nullptr);
-    call.reply.insert("error", uint(err));
+    reply.error = err;
     if (err)
-        return;
+        return reply;
     gpgme_verify_result_t result = gpgme_op_verify_result(call.ctx);
-    call.reply.insert("signatures", signatureBytes(signerUids.checks(result ? result->signatures : nullptr)));
+    reply.signatures = signerUids.checks(result ? result->signatures : nullptr);
+    return reply;
 }
 
-// The signatures of a detached bulk "signature" over bulk "signedData": "error", "signatures".
-void verifyDetached(Call &call, const QVariantMap &fields)
+VerifyDetached::Reply verifyDetached(Call &call, const VerifyDetached::Request &request)
 {
-    const QByteArray signature = fields.value("signature").toByteArray();
-    const QByteArray signedData = fields.value("signedData").toByteArray();
+    VerifyDetached::Reply reply;
     Data sig, text;
-    gpgme_error_t err = newDataFrom(&sig, signature);
+    gpgme_error_t err = newDataFrom(&sig, request.signature);
     if (!err)
-        err = newDataFrom(&text, signedData);
+        err = newDataFrom(&text, request.signedData);
     const SignerUidReader signerUids(call.ctx);
     if (!err)
         err = gpgme_op_verify(call.ctx, sig.handle, text.handle, nullptr);
-    call.reply.insert("error", uint(err));
+    reply.error = err;
     if (err)
-        return;
+        return reply;
     gpgme_verify_result_t result = gpgme_op_verify_result(call.ctx);
-    call.reply.insert("signatures", signatureBytes(signerUids.checks(result ? result->signatures : nullptr)));
+    reply.signatures = signerUids.checks(result ? result->signatures : nullptr);
+    return reply;
 }
 
-// An import of bulk "input": "error", "info" (GpgImportInformation; its error the reason of the
-// first key that was not imported), "noData" (gpg found no OpenPGP data) and, when nothing was
-// considered although gpg found data, its "diagnostics".
-void importKeys(Call &call, const QVariantMap &fields)
+ImportKeys::Reply importKeys(Call &call, const ImportKeys::Request &request)
 {
-    const QByteArray input = fields.value("input").toByteArray();
-    GpgImportInformation info;
+    ImportKeys::Reply reply;
+    GpgImportInformation &info = reply.info;
     Data dataIn;
-    gpgme_error_t err = newDataFrom(&dataIn, input);
-    bool noData = false;
+    gpgme_error_t err = newDataFrom(&dataIn, request.input);
+    bool &noData = reply.noData;
     if (!err) {
         // gpg says NODATA for input without OpenPGP data; a failure to write the keyring it
         // says in words only, on its diagnostics.
@@ -404,24 +384,18 @@ void importKeys(Call &call, const QVariantMap &fields)
             }
         }
         if (!err && info.considered == 0 && !noData)
-            call.reply.insert("diagnostics", gpgDiagnostics(call.ctx));
+            reply.diagnostics = gpgDiagnostics(call.ctx);
     }
-    call.reply.insert("error", uint(err));
-    call.reply.insert("noData", noData);
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out << info;
-    call.reply.insert("info", bytes);
+    reply.error = err;
+    return reply;
 }
 
-// The public keys of "ids" in one armoured block, as gpg --armor --export writes several keys
-// (other programs read only the first of several blocks), as bulk "output"; an id gpg cannot
-// export adds nothing.
-void exportKeys(Call &call, const QVariantMap &fields)
+ExportKeys::Reply exportKeys(Call &call, const ExportKeys::Request &request)
 {
-    QByteArray output;
+    ExportKeys::Reply reply;
+    QByteArray &output = reply.output;
     std::vector<QByteArray> ids;
-    for (const QString &id : fields.value("ids").toStringList())
+    for (const QString &id : request.ids)
         ids.push_back(id.toLatin1());
     std::vector<const char *> patterns;
     for (const QByteArray &id : ids)
@@ -431,13 +405,12 @@ void exportKeys(Call &call, const QVariantMap &fields)
     Sink sink{&output, unlimited};
     if (!ids.empty() && !newDataInto(&dataOut, &sink))
         gpgme_op_export_ext(call.ctx, patterns.data(), 0, dataOut.handle);
-    call.bulk.insert("output", output);
+    return reply;
 }
 
-// Deletes the keys of "ids", secret parts too, without questions; an id of no key is passed by.
-void deleteKeys(Call &call, const QVariantMap &fields)
+DeleteKeys::Reply deleteKeys(Call &call, const DeleteKeys::Request &request)
 {
-    for (const QString &id : fields.value("ids").toStringList()) {
+    for (const QString &id : request.ids) {
         gpgme_key_t key = nullptr;
         if (!gpgme_op_keylist_start(call.ctx, id.toLatin1().constData(), 0)) {
             gpgme_op_keylist_next(call.ctx, &key);
@@ -448,50 +421,22 @@ void deleteKeys(Call &call, const QVariantMap &fields)
         gpgme_op_delete_ext(call.ctx, key, GPGME_DELETE_ALLOW_SECRET | GPGME_DELETE_FORCE);
         gpgme_key_unref(key);
     }
+    return DeleteKeys::Reply();
 }
-
-struct NamedOperation {
-    const char *name;
-    Operation run;
-};
-
-const NamedOperation kOperations[] = {
-    {"listKeys", listKeys},
-    {"encrypt", encrypt},
-    {"decrypt", decrypt},
-    {"sign", sign},
-    {"verify", verify},
-    {"verifyDetached", verifyDetached},
-    {"encryptSign", encryptSign},
-    {"import", importKeys},
-    {"export", exportKeys},
-    {"delete", deleteKeys},
-    {"keyState", keyState},
-    {"certifyingKeys", certifyingKeys},
-    {"editCertifications", editCertifications},
-    {"revokeKey", revokeKey},
-    {"importRevocation", importRevocation},
-    {"keyDetails", keyDetails},
-    {"setKeyExpiry", setKeyExpiry},
-    {"setOwnerTrust", setOwnerTrust},
-    {"changePassphrase", changePassphrase},
-    {"addUserId", addUserId},
-    {"revokeUserId", revokeUserId},
-    {"setPrimaryUserId", setPrimaryUserId},
-    {"addSubkey", addSubkey},
-    {"setSubkeyExpiry", setSubkeyExpiry},
-    {"generateKey", generateKey},
-    {"runGpg", runGpg},
-};
 
 }  // namespace
 
-Operation operationNamed(const QString &name)
-{
-    for (const NamedOperation &operation : kOperations)
-        if (name == QLatin1String(operation.name))
-            return operation.run;
-    return nullptr;
-}
+const Operations messageOperations{
+    serve<ListKeys>(listKeys),
+    serve<Encrypt>(encrypt),
+    serve<EncryptSign>(encryptSign),
+    serve<Decrypt>(decrypt),
+    serve<Sign>(sign),
+    serve<Verify>(verify),
+    serve<VerifyDetached>(verifyDetached),
+    serve<ImportKeys>(importKeys),
+    serve<ExportKeys>(exportKeys),
+    serve<DeleteKeys>(deleteKeys),
+};
 
 }  // namespace Engine

@@ -9,28 +9,35 @@
 //
 // A frame is a 4-byte big-endian length, then that many bytes of a QDataStream (Qt 6.0 format)
 // payload: kind (quint8), call id (quint32), operation name (QString), fields (QVariantMap).
-//  - Request (program -> engine): an operation with its fields. Passphrases that the program
-//    already holds (a passphrase change's, a key generation's own, one for a run of gpg)
-//    travel in the fields: the program wipes the request's frames once written, the engine its
-//    copies once used.
-//  - Reply (engine -> program): the end of the call with that id, with its result fields.
+//  - Request (program -> engine): an operation with its request's fields. Each operation is
+//    declared once, with its name, the fields of its request and of its reply and their types
+//    (MessageOperations.h, KeyringOperations.h, KeyEditOperations.h; EngineFields.h says how a
+//    struct becomes fields and back). Passphrases that the program already holds (a passphrase
+//    change's, a key generation's own, one for a run of gpg) travel in the fields as Secret: the
+//    program wipes the request's frames once written and its fields' bytes after the call, the
+//    engine its copies once used.
+//  - Reply (engine -> program): the end of the call with that id, with its reply's fields.
 //  - PassphraseQuestion (engine -> program): gpg asks for a passphrase during that call
-//    (fields "uidHint", "info", "prevWasBad"). The engine goes on reading frames meanwhile:
-//    a Request that comes before the answer is served at once, on a context of its own.
-//  - PassphraseAnswer (program -> engine): "cancel" (bool) or "passphrase" (bytes). The engine
-//    wipes its copy after writing it to gpg, and both sides wipe the frame's bytes.
+//    (EngineFields.h's PassphraseQuestion). The engine goes on reading frames meanwhile: a
+//    Request that comes before the answer is served at once, on a context of its own.
+//  - PassphraseAnswer (program -> engine): the passphrase, or a cancel (PassphraseAnswer). The
+//    engine wipes its copy after writing it to gpg, and both sides wipe the frame's bytes.
 //  - DataPiece (either way): one piece of a bulk field ("name", "bytes") of the Request or
 //    Reply with the same call id that follows it; pieces of one name are joined in order. Texts
 //    (up to maxBulkSize) travel so, never in one frame.
 // The fields hold only these values: bool, int, uint, qlonglong, qulonglong, double, QString,
 // QByteArray, QStringList, and QVariantList and QVariantMap of them, nested at most
-// maxFieldDepth deep (values with stream forms of their own cross as QByteArray fields,
-// EngineStreams.h). A frame is checked against this shape before QDataStream decodes it:
+// maxFieldDepth deep (records and lists of them cross as the QByteArray of their stream form,
+// records/Streamed.h). A frame is checked against this shape before QDataStream decodes it:
 // QDataStream reads nested values by recursion (a 1 MiB frame of nested lists would overflow
 // the reader's stack) and would make a value of any type the frame names.
-// A frame longer than maxFrameSize, one of another shape or that does not decode, or a bulk
-// field growing past maxBulkSize is refused: the side that reads it closes the connection. The
-// program starts a new engine for its next operation; the engine exits.
+// A frame longer than maxFrameSize, one of another shape or that does not decode, a bulk
+// field growing past maxBulkSize, or fields that are not those of its operation's request, reply,
+// question or answer (a field missing, of another type, or bytes that do not hold exactly its
+// value) are refused: the side that reads it closes the connection. The program starts a new
+// engine for its next operation, and the calls that waited end with "The crypto engine sent a
+// message that could not be read, and was stopped."; the engine exits. An operation name the
+// engine does not know gets a reply whose one field "refused" says so.
 //
 // Calls may nest (an operation asked for while another waits for its passphrase): replies are
 // matched to their calls by id, never by order.
@@ -49,7 +56,8 @@ inline constexpr int engineFd = 3;
 // The largest frame payload either side accepts.
 inline constexpr qint32 maxFrameSize = 1024 * 1024;
 // The deepest nesting of lists and maps in a frame's fields, their own map counted: a list of
-// maps of lists at most (a list of lists or of maps is what replies hold today).
+// maps of lists at most (the operations' fields hold string lists at most; records and lists
+// of them cross as bytes).
 inline constexpr int maxFieldDepth = 4;
 // The bytes of a bulk field in one DataPiece frame, well below maxFrameSize.
 inline constexpr qsizetype pieceSize = 256 * 1024;

@@ -75,31 +75,51 @@ void Server::sendPiece(quint32 id, const QString &name, const QByteArray &bytes)
     send(Frame{FrameKind::DataPiece, id, QString(), {{"name", name}, {"bytes", bytes}}});
 }
 
+void Server::sendFields(quint32 id, FrameKind kind, const QString &operation, const FieldWriter &fields)
+{
+    send(Frame{kind, id, operation, fields.fields}, fields.pieces);
+}
+
+const Served *operationNamed(const QString &name)
+{
+    for (const Operations *part : {&messageOperations, &keyOperations, &certifyOperations, &keyEditOperations})
+        for (const Served &operation : *part)
+            if (name == QLatin1String(operation.name))
+                return &operation;
+    return nullptr;
+}
+
 void Server::serve(const Frame &request, int depth)
 {
+    const Served *operation = operationNamed(request.operation);
+    if (!operation) {
+        send(Frame{FrameKind::Reply, request.callId, request.operation,
+                   {{"refused", QStringLiteral("unknown operation")}}});
+        return;
+    }
     Call call;
     call.server = this;
     call.id = request.callId;
     call.depth = depth;
-    const Operation operation = operationNamed(request.operation);
-    if (!operation) {
-        call.reply.insert("refused", QStringLiteral("unknown operation"));
-    } else if (depth >= maxNesting) {
-        call.reply.insert("error", uint(gpgme_error(GPG_ERR_RESOURCE_LIMIT)));
+    gpgme_error_t refusal = GPG_ERR_NO_ERROR;
+    Depth *slot = nullptr;
+    if (depth >= maxNesting) {
+        refusal = gpgme_error(GPG_ERR_RESOURCE_LIMIT);
     } else {
-        Depth &slot = mDepths[std::size_t(depth)];
-        if (!slot.ctx)
-            slot.ctx = newContext(mGpgPath, mHomeDir, passphraseCb, &slot);
-        call.ctx = slot.ctx;
-        if (!call.ctx) {
-            call.reply.insert("error", uint(gpgme_error(GPG_ERR_INV_ENGINE)));
-        } else {
-            slot.call = &call;
-            operation(call, request.fields);
-            slot.call = nullptr;
-        }
+        slot = &mDepths[std::size_t(depth)];
+        if (!slot->ctx)
+            slot->ctx = newContext(mGpgPath, mHomeDir, passphraseCb, slot);
+        call.ctx = slot->ctx;
+        if (!call.ctx)
+            refusal = gpgme_error(GPG_ERR_INV_ENGINE);
+        else
+            slot->call = &call;
     }
-    send(Frame{FrameKind::Reply, call.id, request.operation, call.reply}, call.bulk);
+    const bool read = operation->run(call, request.fields, refusal);
+    if (slot)
+        slot->call = nullptr;
+    if (!read)
+        lost(3);
 }
 
 gpgme_error_t Server::passphraseCb(void *hook, const char *uidHint, const char *info, int prevWasBad, int fd)
@@ -129,33 +149,32 @@ gpgme_error_t Server::askPassphrase(Call *call, const char *uidHint, const char 
     // may ask again for the same key within one run (a change that makes several signatures,
     // with an agent that caches nothing), and that question is answered from the program's
     // cache.
-    const bool wasBad = bool(prevWasBad) || call->lastWasBad;
+    PassphraseQuestion question;
+    question.uidHint = QString::fromUtf8(uidHint);
+    question.info = QString::fromUtf8(info);
+    question.prevWasBad = bool(prevWasBad) || call->lastWasBad;
     call->lastWasBad = false;
-    send(Frame{FrameKind::PassphraseQuestion, call->id, QString(),
-               {{"uidHint", QString::fromUtf8(uidHint)},
-                {"info", QString::fromUtf8(info)},
-                {"prevWasBad", wasBad}}});
+    sendFields(call->id, FrameKind::PassphraseQuestion, QString(), fieldsOf(question));
     for (;;) {
         Frame frame = readFrame();
         if (frame.kind == FrameKind::Request) {
             serve(frame, call->depth + 1);
             continue;
         }
-        if (frame.kind != FrameKind::PassphraseAnswer || frame.callId != call->id)
+        // The answer's passphrase is wiped where the frame's fields hold it, once written.
+        PassphraseAnswer answer;
+        if (frame.kind != FrameKind::PassphraseAnswer || frame.callId != call->id
+            || !readFields(frame.fields, &answer) || (!answer.cancel && !answer.passphrase))
             lost(3);
-        QByteArray passphrase = frame.fields.take("passphrase").toByteArray();
-        const bool cancel = frame.fields.value("cancel").toBool();
-        gpgme_error_t err = GPG_ERR_NO_ERROR;
-        if (cancel) {
+        if (answer.cancel) {
             gpgme_io_writen(fd, "\n", 1);
-            err = gpgme_error(GPG_ERR_CANCELED);
-        } else {
-            gpgme_io_writen(fd, passphrase.constData(), std::size_t(passphrase.size()));
-            gpgme_io_writen(fd, "\n", 1);
-            ++call->answered;
+            return gpgme_error(GPG_ERR_CANCELED);
         }
-        SecretBytes::zero(passphrase.data(), std::size_t(passphrase.size()));
-        return err;
+        const QByteArray &passphrase = answer.passphrase->bytes();
+        gpgme_io_writen(fd, passphrase.constData(), std::size_t(passphrase.size()));
+        gpgme_io_writen(fd, "\n", 1);
+        ++call->answered;
+        return GPG_ERR_NO_ERROR;
     }
 }
 

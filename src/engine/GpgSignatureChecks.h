@@ -9,7 +9,7 @@
 
 #include <gpgme.h>
 
-#include "engine/SignatureCheck.h"
+#include "records/SignatureCheck.h"
 
 // GPGME's signature list copied out, in its order.
 inline QList<SignatureCheck> signatureChecks(gpgme_signature_t first)

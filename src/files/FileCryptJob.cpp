@@ -30,7 +30,7 @@ constexpr qint64 progressStep = 1024 * 1024;
 // commit's sync at the end finds little left to write.
 constexpr qint64 writebackStep = 8 * 1024 * 1024;
 
-using GpgME::Data;
+using Crypto::Data;
 
 struct Context {
     gpgme_ctx_t handle = nullptr;
@@ -176,21 +176,21 @@ FileCryptJob::Result FileCryptJob::run()
     gpgme_check_version(nullptr);
 
     Context ctx;
-    gpgme_error_t err = GpgME::GpgContext::checkErr(gpgme_new(&ctx.handle));
+    gpgme_error_t err = Crypto::GpgContext::checkErr(gpgme_new(&ctx.handle));
     if (!err)
-        err = GpgME::GpgContext::checkErr(gpgme_ctx_set_engine_info(
+        err = Crypto::GpgContext::checkErr(gpgme_ctx_set_engine_info(
             ctx.handle, GPGME_PROTOCOL_OpenPGP, AppPaths::gpgPath().toLocal8Bit().constData(),
             AppPaths::keydbDir().toLocal8Bit().constData()));
     if (!err) {
         gpgme_set_armor(ctx.handle, 1);
-        err = GpgME::GpgContext::checkErr(gpgme_set_pinentry_mode(ctx.handle, GPGME_PINENTRY_MODE_LOOPBACK));
+        err = Crypto::GpgContext::checkErr(gpgme_set_pinentry_mode(ctx.handle, GPGME_PINENTRY_MODE_LOOPBACK));
         gpgme_set_passphrase_cb(ctx.handle, passphraseCb, this);
     }
     if (err) {
         result.error = err;
         result.critical = true;
         result.title = failureTitle();
-        result.text = GpgME::GpgContext::gpgErrString(err);
+        result.text = Crypto::GpgContext::gpgErrString(err);
         return result;
     }
 
@@ -210,7 +210,7 @@ FileCryptJob::Result FileCryptJob::run()
             return result;
         for (gpgme_key_t key : keys.handles)
             if (!err)
-                err = GpgME::GpgContext::checkErr(gpgme_signers_add(ctx.handle, key));
+                err = Crypto::GpgContext::checkErr(gpgme_signers_add(ctx.handle, key));
         if (!err)
             err = withPassphraseTries([&] { return signOnce(ctx.handle); });
         break;
@@ -221,7 +221,7 @@ FileCryptJob::Result FileCryptJob::run()
     if (err && !mCancelled && result.text.isEmpty()) {
         result.critical = true;
         result.title = failureTitle();
-        result.text = GpgME::GpgContext::gpgErrString(err);
+        result.text = Crypto::GpgContext::gpgErrString(err);
     }
 
     result.error = err;
@@ -305,10 +305,10 @@ gpgme_error_t FileCryptJob::encryptOnce(gpgme_ctx_t ctx, gpgme_key_t *recipients
     Data in, out;
     gpgme_error_t err = loop.makeData(&in.handle, &out.handle);
     if (!err)
-        err = GpgME::GpgContext::checkErr(
+        err = Crypto::GpgContext::checkErr(
             gpgme_op_encrypt_start(ctx, recipients, GPGME_ENCRYPT_ALWAYS_TRUST, in.handle, out.handle));
     if (!err)
-        err = GpgME::GpgContext::checkErr(loop.run());
+        err = Crypto::GpgContext::checkErr(loop.run());
     return err;
 }
 
@@ -318,9 +318,9 @@ gpgme_error_t FileCryptJob::signOnce(gpgme_ctx_t ctx)
     Data in, out;
     gpgme_error_t err = loop.makeData(&in.handle, &out.handle);
     if (!err)
-        err = GpgME::GpgContext::checkErr(gpgme_op_sign_start(ctx, in.handle, out.handle, GPGME_SIG_MODE_DETACH));
+        err = Crypto::GpgContext::checkErr(gpgme_op_sign_start(ctx, in.handle, out.handle, GPGME_SIG_MODE_DETACH));
     if (!err)
-        err = GpgME::GpgContext::checkErr(loop.run());
+        err = Crypto::GpgContext::checkErr(loop.run());
     // A key that cannot sign (expired, revoked, no signing subkey) is left out by the engine:
     // a signature without it is not what was asked for.
     gpgme_sign_result_t signedResult = err ? nullptr : gpgme_op_sign_result(ctx);
@@ -337,11 +337,11 @@ gpgme_error_t FileCryptJob::verifyOnce(gpgme_ctx_t ctx, Result *result)
     Data in, unused, signature;
     gpgme_error_t err = loop.makeData(&in.handle, &unused.handle);
     if (!err)
-        err = GpgME::GpgContext::checkErr(gpgme_data_new_from_mem(&signature.handle, mSignature.constData(),
+        err = Crypto::GpgContext::checkErr(gpgme_data_new_from_mem(&signature.handle, mSignature.constData(),
                                                                   size_t(mSignature.size()), 0));
     const SignerUidReader signerUids(ctx);
     if (!err)
-        err = GpgME::GpgContext::checkErr(gpgme_op_verify_start(ctx, signature.handle, in.handle, nullptr));
+        err = Crypto::GpgContext::checkErr(gpgme_op_verify_start(ctx, signature.handle, in.handle, nullptr));
     if (!err)
         err = loop.run();
     gpgme_verify_result_t verified = err ? nullptr : gpgme_op_verify_result(ctx);
@@ -352,7 +352,7 @@ gpgme_error_t FileCryptJob::verifyOnce(gpgme_ctx_t ctx, Result *result)
             SignedData{{}, mSignature, {}, QFileInfo(mInputPath).absoluteFilePath()});
         return 0;
     }
-    GpgME::GpgContext::checkErr(err);
+    Crypto::GpgContext::checkErr(err);
     if (!err || gpg_err_code(err) == GPG_ERR_NO_DATA || gpg_err_code(err) == GPG_ERR_BAD_DATA) {
         result->critical = true;
         result->title = failureTitle();
@@ -369,12 +369,12 @@ gpgme_error_t FileCryptJob::decryptOnce(gpgme_ctx_t ctx, Result *result)
     gpgme_error_t err = loop.makeData(&in.handle, &out.handle);
     // GPGME's buffers of the plaintext are wiped when the data object goes.
     if (!err)
-        err = GpgME::GpgContext::checkErr(gpgme_data_set_flag(out.handle, "sensitive", "1"));
+        err = Crypto::GpgContext::checkErr(gpgme_data_set_flag(out.handle, "sensitive", "1"));
     // Decrypting with verification: an input that is only signed then gives its content and
     // signatures instead of a bare "No data".
     const SignerUidReader signerUids(ctx);
     if (!err)
-        err = GpgME::GpgContext::checkErr(gpgme_op_decrypt_verify_start(ctx, in.handle, out.handle));
+        err = Crypto::GpgContext::checkErr(gpgme_op_decrypt_verify_start(ctx, in.handle, out.handle));
     if (err)
         return err;
     err = loop.run();
@@ -394,7 +394,7 @@ gpgme_error_t FileCryptJob::decryptOnce(gpgme_ctx_t ctx, Result *result)
     // Encrypted and signed: the signatures go with the plaintext.
     if (!err && verified && verified->signatures)
         result->verification = wholeMessageVerification(signerUids.checks(verified->signatures));
-    GpgME::GpgContext::checkErr(err);
+    Crypto::GpgContext::checkErr(err);
     gpgme_decrypt_result_t decrypted = gpgme_op_decrypt_result(ctx);
     if (!err && !(decrypted && decrypted->unsupported_algorithm))
         return 0;
@@ -402,7 +402,7 @@ gpgme_error_t FileCryptJob::decryptOnce(gpgme_ctx_t ctx, Result *result)
     result->critical = true;
     result->richText = true;
     result->title = tr("Error decrypting:");
-    result->text = GpgME::GpgContext::decryptErrorText(err, decrypted, ctx);
+    result->text = Crypto::GpgContext::decryptErrorText(err, decrypted, ctx);
     if (decrypted && decrypted->unsupported_algorithm) {
         // Nothing usable was written; the file is not to be kept.
         result->richText = false;

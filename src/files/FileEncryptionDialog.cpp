@@ -54,7 +54,7 @@ void showFailure(QWidget *parent, const FileCryptJob::Result &result)
 // is good, a warning for a missing key, critical for a bad signature. While a signer's key is
 // missing, the box offers to fetch it from the keyserver, as the bar does; the import runs on
 // with its report after the box and the file dialog have closed.
-void showVerified(GpgME::GpgContext *context, const QString &title, const QString &lead,
+void showVerified(Crypto::GpgContext *context, const QString &title, const QString &lead,
                   Verification verification)
 {
     verification.file = true;
@@ -112,7 +112,7 @@ struct FileEncryptionDialog::Running {
     bool closeWhenStopped = false;
 };
 
-FileEncryptionDialog::FileEncryptionDialog(GpgME::GpgContext *ctx, QStringList checkedKeyIds,
+FileEncryptionDialog::FileEncryptionDialog(Crypto::GpgContext *ctx, QStringList checkedKeyIds,
                                            QWidget *parent, DialogAction action, const QString &inputPath)
     : QDialog(parent), action(action), context(ctx)
 {

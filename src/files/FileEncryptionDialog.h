@@ -12,7 +12,7 @@ class QLabel;
 class QLineEdit;
 class QRadioButton;
 
-namespace GpgME {
+namespace Crypto {
 class GpgContext;
 }
 
@@ -47,7 +47,7 @@ public:
     Q_ENUM(DialogAction)
 
     // With `inputPath`, the dialog opens with that file chosen, as if through "...".
-    FileEncryptionDialog(GpgME::GpgContext *ctx, QStringList checkedKeyIds, QWidget *parent,
+    FileEncryptionDialog(Crypto::GpgContext *ctx, QStringList checkedKeyIds, QWidget *parent,
                          DialogAction action, const QString &inputPath = QString());
     ~FileEncryptionDialog() override;
 
@@ -97,7 +97,7 @@ private:
     QRadioButton *verifyRadio;
     QLabel *outputLabel;
     DialogAction action;
-    GpgME::GpgContext *context;
+    Crypto::GpgContext *context;
     KeyList *keyTable;
     QDialogButtonBox *buttonBox;
     std::unique_ptr<Running> running;  // the operation under way, if any

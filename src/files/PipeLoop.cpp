@@ -53,9 +53,9 @@ gpgme_error_t PipeLoop::makeData(gpgme_data_t *input, gpgme_data_t *output)
 {
     static gpgme_data_cbs inputCbs = {readThrough, nullptr, nullptr, nullptr};
     static gpgme_data_cbs outputCbs = {nullptr, writeThrough, nullptr, nullptr};
-    gpgme_error_t err = GpgME::GpgContext::checkErr(gpgme_data_new_from_cbs(input, &inputCbs, this));
+    gpgme_error_t err = Crypto::GpgContext::checkErr(gpgme_data_new_from_cbs(input, &inputCbs, this));
     if (!err)
-        err = GpgME::GpgContext::checkErr(gpgme_data_new_from_cbs(output, &outputCbs, this));
+        err = Crypto::GpgContext::checkErr(gpgme_data_new_from_cbs(output, &outputCbs, this));
     return err;
 }
 

@@ -5,10 +5,11 @@
 #include "base/AtExit.h"
 #include "base/DisplayText.h"
 #include "base/GpgColons.h"
-#include "engine/StreamedParts.h"
+#include "engine/KeyEditOperations.h"
+#include "engine/KeyringOperations.h"
 #include "gpg/GpgContext.h"
 
-namespace GpgME {
+namespace Crypto {
 
 namespace {
 
@@ -27,34 +28,29 @@ bool certifiedBy(const GpgUserIdState *userId, const QString &signerId, bool exp
     return !exportableOnly || !userId->localCertifiers.contains(signerId);
 }
 
-gpgme_error_t errorOf(const Engine::Client::Reply &reply)
-{
-    return gpgme_error_t(reply.fields.value("error").toUInt());
-}
-
 }  // namespace
 
 GpgKeyState GpgContext::keyState(const QString &fprOrId)
 {
     if (fprOrId.isEmpty())
         return GpgKeyState();
-    const Engine::Client::Reply reply = callEngine("keyState", {{"key", fprOrId}});
+    const Engine::KeyState::Reply reply = callEngine<Engine::KeyState>({fprOrId});
     if (reply.lost) {
         showEngineLost(tr("Error listing the keys:"), reply);
         return GpgKeyState();
     }
-    return Engine::valueFrom<GpgKeyState>(reply.fields.value("state").toByteArray());
+    return reply.state;
 }
 
 QList<GpgKeyState> GpgContext::certifyingKeys()
 {
-    const Engine::Client::Reply reply = callEngine("certifyingKeys", QVariantMap());
+    const Engine::CertifyingKeys::Reply reply = callEngine<Engine::CertifyingKeys>({});
     if (reply.lost) {
         showEngineLost(tr("Error listing the keys:"), reply);
         return {};
     }
-    checkErr(errorOf(reply));
-    return Engine::listFrom<GpgKeyState>(reply.fields.value("keys").toByteArray());
+    checkErr(reply.error);
+    return reply.keys;
 }
 
 bool GpgContext::certifyUserIds(const QString &signerFpr, const QString &keyFpr,
@@ -109,21 +105,16 @@ bool GpgContext::editCertifications(const QString &signerFpr, const QString &key
             return false;
     }
 
-    QVariantList userIdList;
-    for (const QByteArray &uid : userIds)
-        userIdList << uid;
-    Engine::Client::Reply reply;
+    Engine::EditCertifications::Reply reply;
     {
         AtExit forget{[this] { clearPasswordCacheUnlessRemembered(); }};
         const PassphraseSubject subject(this, firstUserId(signer), signer.fpr);
-        reply = callEngine("editCertifications", {{"signer", signer.fpr},
-                                                  {"key", before.fpr},
-                                                  {"userIds", userIdList},
-                                                  {"exportable", edit == CertifyExportable},
-                                                  {"revoke", !certify}});        if (gpg_err_code(errorOf(reply)) == GPG_ERR_BAD_PASSPHRASE)
+        reply = callEngine<Engine::EditCertifications>(
+            {before.fpr, signer.fpr, userIds, edit == CertifyExportable, !certify});
+        if (gpg_err_code(reply.error) == GPG_ERR_BAD_PASSPHRASE)
             clearPasswordCache();
     }
-    const gpgme_error_t err = errorOf(reply);
+    const gpgme_error_t err = reply.error;
     emit keyDBChanged();
 
     if (reply.lost) {
@@ -142,11 +133,8 @@ bool GpgContext::editCertifications(const QString &signerFpr, const QString &key
             notDone << displayText(userIdText(uid));
     if (!err && notDone.isEmpty())
         return true;
-    const QString diagnostics = reply.fields.value("words").toString();
-    *reason = !diagnostics.isEmpty() ? diagnostics
-              : err                  ? gpgErrString(err)
-              : certify              ? tr("gpg made no certification of: %1").arg(notDone.join(", "))
-                                     : tr("gpg revoked no certification of: %1").arg(notDone.join(", "));
+    *reason = reply.failureText(certify ? tr("gpg made no certification of: %1").arg(notDone.join(", "))
+                                        : tr("gpg revoked no certification of: %1").arg(notDone.join(", ")));
     return false;
 }
 
@@ -164,14 +152,15 @@ bool GpgContext::revokeKey(const QString &fpr, KeyRevocationReason why, const QS
         return false;
     }
 
-    Engine::Client::Reply reply;
+    Engine::RevokeKey::Reply reply;
     {
         AtExit forget{[this] { clearPasswordCacheUnlessRemembered(); }};
         const PassphraseSubject subject(this, firstUserId(before), before.fpr);
-        reply = callEngine("revokeKey", {{"key", before.fpr}, {"reason", int(why)}, {"comment", comment}});        if (gpg_err_code(errorOf(reply)) == GPG_ERR_BAD_PASSPHRASE)
+        reply = callEngine<Engine::RevokeKey>({before.fpr, int(why), comment, QString()});
+        if (gpg_err_code(reply.error) == GPG_ERR_BAD_PASSPHRASE)
             clearPasswordCache();
     }
-    const gpgme_error_t err = errorOf(reply);
+    const gpgme_error_t err = reply.error;
     emit keyDBChanged();
 
     if (reply.lost) {
@@ -185,12 +174,10 @@ bool GpgContext::revokeKey(const QString &fpr, KeyRevocationReason why, const QS
     const GpgKeyState after = keyState(fpr);
     if (after.revoked)
         return true;
-    const QString unexpected = reply.fields.value("unexpected").toString();
-    if (!unexpected.isEmpty())
-        *reason = tr("gpg asked \"%1\", which this program does not answer.").arg(unexpected);
-    const QString diagnostics = reply.fields.value("words").toString();
-    if (!diagnostics.isEmpty())
-        *reason += (reason->isEmpty() ? QString() : QStringLiteral("\n")) + diagnostics;
+    if (!reply.unexpected.isEmpty())
+        *reason = tr("gpg asked \"%1\", which this program does not answer.").arg(reply.unexpected);
+    if (!reply.words.isEmpty())
+        *reason += (reason->isEmpty() ? QString() : QStringLiteral("\n")) + reply.words;
     if (reason->isEmpty())
         *reason = err ? gpgErrString(err) : tr("gpg did not revoke the key.");
     return false;
@@ -221,9 +208,9 @@ GpgKeyDetails GpgContext::revocationTarget(const QByteArray &fileContents, QStri
         *reason = shown.lostReason;
         return GpgKeyDetails();
     }
-    const QList<QList<QByteArray>> revocations = GpgColons::records(shown.out, "rvs");
+    const QList<QList<QByteArray>> revocations = GpgColons::records(shown.output, "rvs");
     const bool holdsKeys =
-        !GpgColons::records(shown.out, "pub").isEmpty() || !GpgColons::records(shown.out, "sec").isEmpty();
+        !GpgColons::records(shown.output, "pub").isEmpty() || !GpgColons::records(shown.output, "sec").isEmpty();
     if (revocations.isEmpty() || holdsKeys) {
         *reason = tr("The file holds no revocation certificate.");
         return GpgKeyDetails();
@@ -274,16 +261,14 @@ bool GpgContext::importRevocation(const QByteArray &fileContents, QString *revok
     for (const GpgKey &key : mKeyCache)
         if (key.revoked)
             revokedBefore << key.fpr;
-    const Engine::Client::Reply reply =
-        callEngine("importRevocation", QVariantMap(), {{"certificate", certificate}});
-    const gpgme_error_t err = errorOf(reply);
+    const Engine::ImportRevocation::Reply reply = callEngine<Engine::ImportRevocation>({certificate});
     emit keyDBChanged();
     if (reply.lost) {
         *reason = reply.lostReason;
         return false;
     }
 
-    QStringList fprs = reply.fields.value("imported").toStringList();
+    QStringList fprs = reply.imported;
     for (const GpgKey &key : mKeyCache)
         if (key.revoked && !revokedBefore.contains(key.fpr) && !fprs.contains(key.fpr))
             fprs << key.fpr;
@@ -293,11 +278,8 @@ bool GpgContext::importRevocation(const QByteArray &fileContents, QString *revok
             return true;
         }
     }
-    const QString diagnostics = reply.fields.value("words").toString();
-    *reason = !diagnostics.isEmpty() ? diagnostics
-              : err                  ? gpgErrString(err)
-                                     : tr("gpg revoked no key of the keyring with this certificate.");
+    *reason = reply.failureText(tr("gpg revoked no key of the keyring with this certificate."));
     return false;
 }
 
-}  // namespace GpgME
+}  // namespace Crypto

@@ -17,9 +17,9 @@
 #include "base/AppPaths.h"
 #include "base/Logging.h"
 #include "base/SettingsKeys.h"
-#include "engine/EngineStreams.h"
+#include "engine/KeyringOperations.h"
 
-namespace GpgME {
+namespace Crypto {
 
 GpgContext::GpgContext(FirstListing first)
 {
@@ -65,15 +65,14 @@ void GpgContext::listInBackground()
     mLoadingKeys = true;
     const quint64 started = ++mListingsStarted;
     const KeyringStamp stamp = keyringStamp();
-    mEngine->callAsync("listKeys", QVariantMap(), [this, started, stamp](const Engine::Client::Reply &reply) {
+    mEngine->callAsync<Engine::ListKeys>({}, [this, started, stamp](const Engine::ListKeys::Reply &reply) {
         mLoadingKeys = false;
-        const std::optional<GpgKeyList> listed = Engine::keysFrom(reply.fields.value("keys").toByteArray());
         if (reply.lost)
             qCWarning(lcGpg) << "the first listing of the keyring failed:" << reply.lostReason;
         // A change of the keyring listed meanwhile is newer than this listing.
         if (started >= mNewestStored) {
             mNewestStored = started;
-            mKeyCache = listed.value_or(GpgKeyList());
+            mKeyCache = reply.keys;
             mListedStamp = stamp;
             ++mListings;
         }
@@ -162,49 +161,36 @@ void GpgContext::stopAgent()
 
 GpgKeyList GpgContext::listKeys()
 {
-    const Engine::Client::Reply reply = callEngine("listKeys", QVariantMap());
+    const Engine::ListKeys::Reply reply = callEngine<Engine::ListKeys>({});
     if (reply.lost) {
         showEngineLost(tr("Error listing the keys:"), reply);
         return GpgKeyList();
     }
-    const std::optional<GpgKeyList> keys = Engine::keysFrom(reply.fields.value("keys").toByteArray());
-    if (!keys)
-        qCWarning(lcGpg) << "the crypto engine sent a broken listing";
-    return keys.value_or(GpgKeyList());
+    checkErr(reply.error);
+    return reply.keys;
 }
 
-Engine::Client::Reply GpgContext::callEngine(const QString &operation, const QVariantMap &fields,
-                                             const QHash<QString, QByteArray> &bulk)
+const SecretBytes *GpgContext::answerQuestion(const Engine::PassphraseQuestion &question)
 {
-    startBusyWait(operation);
-    Engine::Client::Reply reply =
-        mEngine->call(operation, fields, bulk, [this](const QVariantMap &question) -> const SecretBytes * {
-            const QString hint = mSubjectUserId.isEmpty() ? question.value("uidHint").toString()
-                                                          : QStringLiteral("- ") + mSubjectUserId;
-            // Only a question the user sees pauses the indication; a cached answer goes at once.
-            const bool prevWasBad = question.value("prevWasBad").toBool();
-            const bool asks = prevWasBad || mPasswordCache.isEmpty();
-            if (asks)
-                pauseBusyWait();
-            const bool answered = ensurePassphrase(hint, prevWasBad, mSubjectFingerprint);
-            if (asks)
-                resumeBusyWait();
-            if (!answered)
-                return nullptr;
-            return &mPasswordCache;
-        });
-    endBusyWait();
-    return reply;
+    const QString hint = mSubjectUserId.isEmpty() ? question.uidHint : QStringLiteral("- ") + mSubjectUserId;
+    // Only a question the user sees pauses the indication; a cached answer goes at once.
+    const bool asks = question.prevWasBad || mPasswordCache.isEmpty();
+    if (asks)
+        pauseBusyWait();
+    const bool answered = ensurePassphrase(hint, question.prevWasBad, mSubjectFingerprint);
+    if (asks)
+        resumeBusyWait();
+    if (!answered)
+        return nullptr;
+    return &mPasswordCache;
 }
 
-void GpgContext::showEngineLost(const QString &title, const Engine::Client::Reply &reply)
+void GpgContext::showEngineLost(const QString &title, const Engine::ReplyBase &reply)
 {
     QMessageBox box(QMessageBox::Critical, title, reply.lostReason, QMessageBox::Ok, QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }
-
-QVariantMap GpgContext::keyringFields() const { return {{"keyring", mListings}}; }
 
 void GpgContext::refreshKeyList()
 {
@@ -243,23 +229,23 @@ GpgKey GpgContext::getKeyByFpr(QString fpr)
     return GpgKey();
 }
 
-GpgKeyDetails GpgContext::getKeyDetails(QString id) { return listedDetails({{"key", id}}); }
+GpgKeyDetails GpgContext::getKeyDetails(QString id) { return listedDetails({id, false, false}); }
 
 GpgKeyDetails GpgContext::keyDetailsWithCertifications(const QString &id)
 {
-    return listedDetails({{"key", id}, {"certifications", true}});
+    return listedDetails({id, false, false, true});
 }
 
 GpgKeyDetails GpgContext::relistKeyDetails(const QString &fpr, bool secret)
 {
-    return listedDetails({{"key", fpr}, {"relist", true}, {"secret", secret}});
+    return listedDetails({fpr, true, secret});
 }
 
-GpgKeyDetails GpgContext::listedDetails(const QVariantMap &fields, QString *lost)
+GpgKeyDetails GpgContext::listedDetails(const Engine::KeyDetails::Request &request, QString *lost)
 {
-    if (fields.value("key").toString().isEmpty())
+    if (request.key.isEmpty())
         return GpgKeyDetails();
-    const Engine::Client::Reply reply = callEngine("keyDetails", fields);
+    const Engine::KeyDetails::Reply reply = callEngine<Engine::KeyDetails>(request);
     if (reply.lost) {
         if (lost)
             *lost = reply.lostReason;
@@ -267,7 +253,7 @@ GpgKeyDetails GpgContext::listedDetails(const QVariantMap &fields, QString *lost
             showEngineLost(tr("Error listing the keys:"), reply);
         return GpgKeyDetails();
     }
-    return Engine::valueFrom<GpgKeyDetails>(reply.fields.value("details").toByteArray());
+    return reply.details;
 }
 
 gpgme_error_t GpgContext::checkErr(gpgme_error_t err)
@@ -303,4 +289,4 @@ bool GpgContext::rememberPassword() const
     return Settings::rememberPassword.read(mSettings);
 }
 
-}  // namespace GpgME
+}  // namespace Crypto

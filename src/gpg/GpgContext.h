@@ -13,21 +13,24 @@
 
 #include <memory>
 
+#include "base/DisplayText.h"
 #include "engine/DataFlow.h"
-#include "engine/EngineCertify.h"
 #include "engine/EngineClient.h"
 #include "engine/EngineGpgme.h"
-#include "gpg/GpgImportInformation.h"
-#include "gpg/GpgKey.h"
-#include "gpg/GpgKeyDetails.h"
-#include "gpg/GpgKeyState.h"
+#include "engine/KeyEditOperations.h"
+#include "engine/KeyringOperations.h"
+#include "engine/MessageOperations.h"
+#include "records/GpgImportInformation.h"
+#include "records/GpgKey.h"
+#include "records/GpgKeyDetails.h"
+#include "records/GpgKeyState.h"
 #include "base/SecretBytes.h"
-#include "gpg/SignatureCheck.h"
+#include "records/SignatureCheck.h"
 
 class QFileSystemWatcher;
 class QTimer;
 
-namespace GpgME {
+namespace Crypto {
 
 using Data = Engine::Data;
 
@@ -36,7 +39,8 @@ using Data = Engine::Data;
 // crypto engine process APPDIR/bin/sealpad-engine (src/engine), started with the context: the
 // listings, the message operations, imports and exports, key generation, the care of keys,
 // their user ids and subkeys, certifications, key revocations and the runs of gpg. Their calls
-// wait in a local event loop (callEngine), and an engine that stops during one makes it fail
+// wait in a local event loop (callEngine<Op>, each operation declared once in
+// src/engine/*Operations.h), and an engine that stops during one makes it fail
 // with a message and is started again for the next. This process keeps no GPGME context of its
 // own; it initialises GPGME for the file operations (src/files' FileCryptJob, which owns a
 // context on its worker thread and asks its passphrases through passphrase()) and for the
@@ -79,14 +83,14 @@ public:
     // when secret keys are missing, one line per recipient without its secret key, named by
     // the user id of the key that holds it when the keyring knows it ("Encrypted for Bob
     // Example <bob@example.org> (0x...), whose secret key is not in your keyring."), by the id
-    // alone otherwise. The user ids are looked up in a context of their own on the engine and
-    // keyring of `engineOf` (none when it is null), so `result` is read before and stays valid.
+    // alone otherwise. The user ids are looked up in a context of their own on the gpg and
+    // keyring of `keyringOf` (none when it is null), so `result` is read before and stays valid.
     // At most maxRecipientsNamed recipients are named and the rest counted; a list longer than
     // maxRecipientsRead (a crafted message) is read no further.
     static QString decryptErrorText(gpgme_error_t err, gpgme_decrypt_result_t result,
-                                    gpgme_ctx_t engineOf = nullptr);
+                                    gpgme_ctx_t keyringOf = nullptr);
     // The same from the recipients already looked up (as the engine process reports them).
-    static QString decryptErrorText(gpgme_error_t err, const Engine::MissingSecretKeys &missing);
+    static QString decryptErrorText(gpgme_error_t err, const MissingSecretKeys &missing);
     static constexpr int maxRecipientsNamed = Engine::maxRecipientsNamed;
     static constexpr int maxRecipientsRead = Engine::maxRecipientsRead;
     static QString getGpgmeVersion();
@@ -246,9 +250,10 @@ private:
     // ("p"), by its bytes; null when it marks none or gpg could not be run. GPGME lists the
     // user ids as the keyring stores them, which need not put the primary one first.
     QByteArray flaggedPrimaryUserId(const QString &fpr);
-    // Runs the engine's edit OPERATION (EngineKeyEdits.h) on KEY with FIELDS, the passphrase
-    // question naming the key; the reply holds gpg's result as "error" and its "words".
-    Engine::Client::Reply editInEngine(const GpgKeyDetails &key, const QString &operation, QVariantMap fields);
+    // Runs the engine's edit OP (KeyEditOperations.h) of KEY with REQUEST, the passphrase
+    // question naming the key.
+    template <typename Op>
+    typename Op::Reply editInEngine(const GpgKeyDetails &key, typename Op::Request request);
 
 public:
 
@@ -350,8 +355,6 @@ public:
     // How long an engine call may wait for its reply before busyChanged(true) tells that it runs:
     // a quick call shows nothing, so the window does not flicker.
     static constexpr int busyIndicationDelayMs = 300;
-    // What the call of the engine operation OPERATION is doing, for the status bar ("Decrypting...").
-    static QString busyText(const QString &operation);
     bool engineBusy() const { return mBusyShown; }
 
     // The keyring as it is now, also after gpg changed it outside the program (on the command
@@ -367,8 +370,8 @@ public:
 
 signals:
     // A call of the engine has waited busyIndicationDelayMs for its reply (BUSY true, WHAT says
-    // what runs, see busyText()), or the call that was told so has ended: replied, failed or
-    // lost its engine (BUSY false). While a passphrase question of the call is open, it counts as
+    // what runs: its operation's busy text), or the call that was told so has ended: replied,
+    // failed or lost its engine (BUSY false). While a passphrase question of the call is open, it counts as
     // not busy: the question is the user's turn, and the window must look normal.
     void busyChanged(bool busy, const QString &what);
     void keyDBChanged();
@@ -390,28 +393,20 @@ private:
     void prepareAgentConfig();
     void stopAgent();
 
-    // One run of APPDIR/bin/gpg. The passphrase, when given, travels to the engine in its
-    // request (whose bytes both sides wipe) and reaches gpg's standard input through a pipe of
-    // its own, followed by a line feed; it is never put on a command line or into a file.
-    struct GpgRun {
-        QByteArray out;
-        QByteArray err;
-        int exitCode = -1;
-        bool started = false;
-        bool finished = false;  // ended by itself, neither stopped after the time-out nor crashed
-        bool timedOut = false;
-        bool cancelled = false;  // the passphrase question was cancelled: gpg did not run
-        bool lost = false;       // the engine process stopped meanwhile; then lostReason says how
-        QString lostReason;
-    };
+    // One run of APPDIR/bin/gpg, as the engine's RunGpg tells it (KeyringOperations.h): lost
+    // when the engine process stopped meanwhile. The passphrase, when given, travels to the
+    // engine in its request (whose bytes both sides wipe) and reaches gpg's standard input
+    // through a pipe of its own, followed by a line feed; it is never put on a command line or
+    // into a file.
+    using GpgRun = Engine::RunGpg::Reply;
     // Runs the engine on our keyring, or on the home that HOMEARGS name, from the engine
-    // process (EngineKeyOps.h), stopped after gpgRunTimeoutMs.
+    // process, stopped after gpgRunTimeoutMs.
     GpgRun runGpg(const QStringList &arguments, const QByteArray &stdIn,
                   const SecretBytes *passphrase, const QStringList &homeArgs = QStringList());
-    // The engine's "runGpg" with FIELDS (timeoutMs added) and STDIN as its input.
-    GpgRun runGpgInEngine(QVariantMap &fields, const QByteArray &stdIn);
-    // The passphrase-aware export of UID's secret block (into run->out) shared by both exports;
-    // false with gpg's words in REASON, when given, unless the whole block came.
+    // The engine's RunGpg with REQUEST (its time-out set here).
+    GpgRun runGpgInEngine(Engine::RunGpg::Request &request);
+    // The passphrase-aware export of UID's secret block (into run->output) shared by both
+    // exports; false with gpg's words in REASON, when given, unless the whole block came.
     bool exportSecretBlock(const QStringList &homeArgs, const QString &uid, const QString &hint,
                            GpgRun *run, QString *reason);
     // Input up to this size that an import found no key in is checked for keys once more, to
@@ -419,25 +414,29 @@ private:
     static constexpr qsizetype maxCheckedImportSize = qsizetype(4) * 1024 * 1024;
     // Shows a failed encryption with the refused keys (as the engine process describes them,
     // see EngineOperations.cpp) and the engine's reasons.
-    void showEncryptFailure(gpgme_error_t err, const QVariantList &refused);
+    void showEncryptFailure(gpgme_error_t err, const QList<Engine::RefusedRecipient> &refused);
 
     // The crypto engine process and the calls to it. Passphrase questions of a call go through
-    // ensurePassphrase() with the subject and cache rules of passphrase().
+    // answerQuestion(), which asks ensurePassphrase() with the subject and cache rules of
+    // passphrase().
     std::unique_ptr<Engine::Client> mEngine;
-    // Every call goes through here: it tells busyChanged() around the wait (GpgEngineBusy.cpp).
-    Engine::Client::Reply callEngine(const QString &operation, const QVariantMap &fields,
-                                     const QHash<QString, QByteArray> &bulk = {});
-    // The key details the engine's "keyDetails" lists for FIELDS (EngineCertify.h).
-    GpgKeyDetails listedDetails(const QVariantMap &fields, QString *lost = nullptr);
+    // Every call of the engine's operation OP goes through here: it tells busyChanged() around
+    // the wait (GpgEngineBusy.cpp).
+    template <typename Op>
+    typename Op::Reply callEngine(const typename Op::Request &request);
+    const SecretBytes *answerQuestion(const Engine::PassphraseQuestion &question);
+    // The key details the engine's KeyDetails lists for REQUEST.
+    GpgKeyDetails listedDetails(const Engine::KeyDetails::Request &request, QString *lost = nullptr);
     // Shows that the engine stopped during an operation, under TITLE, in the active window.
-    void showEngineLost(const QString &title, const Engine::Client::Reply &reply);
-    // The fields of the recipient and signer lookups in the engine: their cache lives as long
-    // as the key cache's generation.
-    QVariantMap keyringFields() const;
+    void showEngineLost(const QString &title, const Engine::ReplyBase &reply);
+    // The generation of the key cache, for the recipient and signer lookups in the engine:
+    // their cache lives as long as it.
+    quint64 keyring() const { return mListings; }
     // The busy indication of the calls (GpgEngineBusy.cpp). Calls nest (a timer's listing during
-    // a decryption): the outermost one names what runs, and the indication ends with it. A
-    // passphrase question pauses it, and the delay starts anew after the answer.
-    void startBusyWait(const QString &operation);
+    // a decryption): the outermost one names what runs (BUSY, an operation's busy text), and the
+    // indication ends with it. A passphrase question pauses it, and the delay starts anew after
+    // the answer.
+    void startBusyWait(const char *busy);
     void endBusyWait();
     void pauseBusyWait();
     void resumeBusyWait();
@@ -507,4 +506,23 @@ private:
     KeyringStamp mListedStamp;
 };
 
-}  // namespace GpgME
+template <typename Op>
+typename Op::Reply GpgContext::callEngine(const typename Op::Request &request)
+{
+    startBusyWait(Op::busy);
+    typename Op::Reply reply = mEngine->call<Op>(
+        request, [this](const Engine::PassphraseQuestion &question) { return answerQuestion(question); });
+    endBusyWait();
+    return reply;
+}
+
+template <typename Op>
+typename Op::Reply GpgContext::editInEngine(const GpgKeyDetails &key, typename Op::Request request)
+{
+    const GpgUserIdDetails *first = key.firstUserId();
+    const PassphraseSubject subject(this, first ? userIdText(first->uid) : QString(), key.fpr);
+    request.key = key.fpr;
+    return callEngine<Op>(request);
+}
+
+}  // namespace Crypto

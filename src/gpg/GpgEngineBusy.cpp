@@ -2,35 +2,16 @@
 // short while, and again when it ends. The window shows it (MainWindow); this folder only tells.
 #include "gpg/GpgContext.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 
-namespace GpgME {
+namespace Crypto {
 
-QString GpgContext::busyText(const QString &operation)
-{
-    static const struct {
-        const char *operation;
-        const char *text;
-    } texts[] = {
-        {"encrypt", QT_TR_NOOP("Encrypting...")},
-        {"encryptSign", QT_TR_NOOP("Encrypting and signing...")},
-        {"decrypt", QT_TR_NOOP("Decrypting...")},
-        {"sign", QT_TR_NOOP("Signing...")},
-        {"verify", QT_TR_NOOP("Verifying...")},
-        {"verifyDetached", QT_TR_NOOP("Verifying...")},
-        {"listKeys", QT_TR_NOOP("Reading the keyring...")},
-    };
-    for (const auto &entry : texts)
-        if (operation == QLatin1String(entry.operation))
-            return tr(entry.text);
-    return tr("Working...");
-}
-
-void GpgContext::startBusyWait(const QString &operation)
+void GpgContext::startBusyWait(const char *busy)
 {
     if (mEngineCallDepth++ > 0)
         return;
-    mBusyText = busyText(operation);
+    mBusyText = QCoreApplication::translate("EngineOperations", busy);
     if (!mBusyTimer) {
         mBusyTimer = new QTimer(this);
         mBusyTimer->setSingleShot(true);
@@ -72,4 +53,4 @@ void GpgContext::setBusyShown(bool shown)
     emit busyChanged(shown, shown ? mBusyText : QString());
 }
 
-}  // namespace GpgME
+}  // namespace Crypto

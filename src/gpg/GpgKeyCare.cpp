@@ -1,19 +1,17 @@
 // Care of an own key: its expiry, its passphrase and the owner trust of any key, with the
 // check after each edit that gpg really made it. The edits run in the engine process
 // (src/engine/EngineKeyEdits.cpp); the checks read its listings of the key.
-#include <QDataStream>
 #include <QDateTime>
 #include <QScopeGuard>
 
 #include "base/DisplayText.h"
 #include "base/Logging.h"
+#include "engine/KeyEditOperations.h"
 #include "gpg/GpgContext.h"
 
-namespace GpgME {
+namespace Crypto {
 
 namespace {
-
-bool isCancelled(gpgme_error_t err) { return gpg_err_code(err) == GPG_ERR_CANCELED; }
 
 // Whether a listed expiry is the one asked for (0: never).
 bool expiryIs(qint64 listed, qint64 wanted)
@@ -26,13 +24,6 @@ bool expiryIs(qint64 listed, qint64 wanted)
 // Key pairs have a few subkeys; a listing with more than this is not read further.
 constexpr int maxKeyParts = 64;
 
-gpgme_error_t errorOf(const Engine::Client::Reply &reply)
-{
-    return gpgme_error_t(reply.fields.value("error").toUInt());
-}
-
-QString wordsOf(const Engine::Client::Reply &reply) { return reply.fields.value("words").toString(); }
-
 // The subkey of KEY (never the primary key) with this fingerprint, or null.
 const GpgSubkeyDetails *subkeyOf(const GpgKeyDetails &key, const QString &fpr)
 {
@@ -42,20 +33,12 @@ const GpgSubkeyDetails *subkeyOf(const GpgKeyDetails &key, const QString &fpr)
     return nullptr;
 }
 
-// gpg's own words about an edit that did not happen, else GPGME's.
-QString gpgSaid(const Engine::Client::Reply &reply)
-{
-    const QString words = wordsOf(reply);
-    const gpgme_error_t err = errorOf(reply);
-    return !words.isEmpty() ? words : err ? GpgContext::gpgErrString(err) : QString();
-}
-
 }  // namespace
 
 GpgKeyDetails GpgContext::listedKey(const QString &fpr, bool secret, QString *lost)
 {
     QString ignored;
-    return listedDetails({{"key", fpr}, {"relist", true}, {"secret", secret}}, lost ? lost : &ignored);
+    return listedDetails({fpr, true, secret}, lost ? lost : &ignored);
 }
 
 GpgKeyDetails GpgContext::keyToEdit(const QString &fpr, QString *why)
@@ -70,14 +53,6 @@ GpgKeyDetails GpgContext::keyToEdit(const QString &fpr, QString *why)
     return key;
 }
 
-Engine::Client::Reply GpgContext::editInEngine(const GpgKeyDetails &key, const QString &operation,
-                                               QVariantMap fields)
-{
-    const GpgUserIdDetails *first = key.firstUserId();
-    const PassphraseSubject subject(this, first ? userIdText(first->uid) : QString(), key.fpr);
-    fields.insert("fpr", key.fpr);
-    return callEngine(operation, fields);
-}
 
 QStringList GpgContext::subkeysExpiringFirst(const GpgKeyDetails &key, qint64 expires)
 {
@@ -104,17 +79,15 @@ bool GpgContext::setKeyExpiry(const QString &fpr, qint64 expires, bool subkeysTo
         return false;
     }
     const QStringList subkeys = subkeysToo ? subkeysExpiringFirst(key, expires) : QStringList();
-    const Engine::Client::Reply reply =
-        editInEngine(key, "setKeyExpiry", {{"expires", expires}, {"subkeys", subkeys}});
-    const gpgme_error_t err = errorOf(reply);
-    const QString words = wordsOf(reply);
+    const Engine::SetKeyExpiry::Reply reply =
+        editInEngine<Engine::SetKeyExpiry>(key, {QString(), expires, subkeys});
     clearPasswordCacheUnlessRemembered();
     emit keyDBChanged();
     if (reply.lost) {
         why = reply.lostReason;
         return false;
     }
-    if (isCancelled(err))
+    if (reply.cancelled())
         return false;
 
     const GpgKeyDetails after = listedKey(key.fpr);
@@ -129,10 +102,8 @@ bool GpgContext::setKeyExpiry(const QString &fpr, qint64 expires, bool subkeysTo
     if (unchanged.isEmpty())
         return true;
     why = tr("gpg did not change the expiration date of %1.").arg(unchanged.join(", "));
-    if (!words.isEmpty())
-        why += "\n" + words;
-    else if (err)
-        why += "\n" + gpgErrString(err);
+    if (!reply.said().isEmpty())
+        why += "\n" + reply.said();
     return false;
 }
 
@@ -152,49 +123,43 @@ bool GpgContext::changePassphrase(const QString &fpr, const QString &oldPassphra
     SecretBytes oldSecret, newSecret;
     oldSecret.setUtf8(oldPassphrase);
     newSecret.setUtf8(newPassphrase);
-    QByteArray oldBytes(oldSecret.data(), qsizetype(oldSecret.size()));
-    QByteArray newBytes(newSecret.data(), qsizetype(newSecret.size()));
-    const Engine::Client::Reply reply =
-        callEngine("changePassphrase", {{"fpr", fpr}, {"old", oldBytes}, {"new", newBytes}});
-    SecretBytes::zero(oldBytes.data(), std::size_t(oldBytes.size()));
-    SecretBytes::zero(newBytes.data(), std::size_t(newBytes.size()));
+    Engine::ChangePassphrase::Request request;
+    request.key = fpr;
+    request.oldPassphrase.set(oldSecret);
+    request.newPassphrase.set(newSecret);
+    const Engine::ChangePassphrase::Reply reply = callEngine<Engine::ChangePassphrase>(request);
     if (reply.lost) {
         why = reply.lostReason;
         return false;
     }
-    if (reply.fields.value("missing").toBool()) {
+    if (reply.missing) {
         why = tr("The secret key of %1 is not in the keyring.").arg(fpr);
         return false;
     }
     QStringList names;
-    for (const QVariant &part : reply.fields.value("parts").toList()) {
-        const QVariantList fieldsOfPart = part.toList();
-        names << (fieldsOfPart.value(1).toBool()
-                      ? tr("the primary key", "unlocks")
-                      : tr("the subkey %1", "unlocks").arg(fieldsOfPart.value(0).toString()));
-    }
-    const auto partsNamed = [&](const QString &field) {
+    for (const Engine::KeyPart &part : reply.parts)
+        names << (part.primary ? tr("the primary key", "unlocks")
+                               : tr("the subkey %1", "unlocks").arg(part.keyId));
+    const auto partsNamed = [&](const QList<int> &indexes) {
         QStringList named;
-        for (const QVariant &index : reply.fields.value(field).toList())
-            named << names.value(index.toInt());
+        for (int index : indexes)
+            named << names.value(index);
         return named;
     };
-    const QStringList locked = partsNamed("locked");
+    const QStringList locked = partsNamed(reply.locked);
     if (!locked.isEmpty()) {
         why = tr("The old passphrase does not unlock %1. Nothing was changed.").arg(locked.join(", "));
         return false;
     }
-    const gpgme_error_t err = errorOf(reply);
-    const QString words = wordsOf(reply);
 
-    const QStringList unchangedParts = partsNamed("unchanged");
+    const QStringList unchangedParts = partsNamed(reply.unchanged);
     if (unchangedParts.isEmpty())
         return true;
     QStringList changed;
     for (const QString &name : std::as_const(names))
         if (!unchangedParts.contains(name))
             changed << name;
-    const QString gpgSaid = !words.isEmpty() ? words : err ? gpgErrString(err) : QString();
+    const QString gpgSaid = reply.said();
     if (changed.isEmpty()) {
         why = tr("gpg did not change the passphrase. Nothing was changed.");
     } else {
@@ -241,10 +206,8 @@ bool GpgContext::setOwnerTrust(const QString &fpr, OwnerTrustLevel level, QStrin
             return false;
         }
     }
-    const Engine::Client::Reply reply = editInEngine(key, "setOwnerTrust", {{"level", int(level)}});
-    const gpgme_error_t err = errorOf(reply);
-    const QString words = wordsOf(reply);
-    const QByteArray unexpected = reply.fields.value("unexpected").toByteArray();
+    const Engine::SetOwnerTrust::Reply reply = editInEngine<Engine::SetOwnerTrust>(key, {QString(), int(level)});
+    const QByteArray &unexpected = reply.unexpected;
     if (!unexpected.isEmpty())
         qCDebug(lcGpg) << "unexpected question of the key editor:" << unexpected;
     emit keyDBChanged();
@@ -257,10 +220,8 @@ bool GpgContext::setOwnerTrust(const QString &fpr, OwnerTrustLevel level, QStrin
     if (!after.isNull() && ownerTrustLevel(after.ownerTrust) == level && unexpected.isEmpty())
         return true;
     why = tr("gpg did not change the owner trust.");
-    if (!words.isEmpty())
-        why += "\n" + words;
-    else if (err)
-        why += "\n" + gpgErrString(err);
+    if (!reply.said().isEmpty())
+        why += "\n" + reply.said();
     return false;
 }
 
@@ -281,15 +242,15 @@ bool GpgContext::setSubkeyExpiry(const QString &fpr, const QString &subkeyFpr, q
         return false;
     }
     const QString subkeyId = subkey->keyId;
-    const Engine::Client::Reply reply =
-        editInEngine(key, "setSubkeyExpiry", {{"subkey", subkey->fpr}, {"expires", expires}});
+    const Engine::SetSubkeyExpiry::Reply reply =
+        editInEngine<Engine::SetSubkeyExpiry>(key, {QString(), subkey->fpr, expires});
     clearPasswordCacheUnlessRemembered();
     emit keyDBChanged();
     if (reply.lost) {
         why = reply.lostReason;
         return false;
     }
-    if (isCancelled(errorOf(reply)))
+    if (reply.cancelled())
         return false;
 
     const GpgKeyDetails after = listedKey(key.fpr);
@@ -298,9 +259,8 @@ bool GpgContext::setSubkeyExpiry(const QString &fpr, const QString &subkeyFpr, q
         && after.primary()->expires == key.primary()->expires)
         return true;
     why = tr("gpg did not change the expiration date of %1.").arg(tr("the subkey %1", "expiry of").arg(subkeyId));
-    const QString said = gpgSaid(reply);
-    if (!said.isEmpty())
-        why += "\n" + said;
+    if (!reply.said().isEmpty())
+        why += "\n" + reply.said();
     return false;
 }
 
@@ -323,33 +283,31 @@ bool GpgContext::revokeSubkey(const QString &fpr, const QString &subkeyFpr, KeyR
         because = tr("The subkey %1 is already revoked.").arg(subkey->keyId);
         return false;
     }
-    const Engine::Client::Reply reply = editInEngine(
-        key, "revokeKey", {{"key", key.fpr}, {"subkey", subkey->fpr}, {"reason", int(why)}, {"comment", comment}});
-    if (gpg_err_code(errorOf(reply)) == GPG_ERR_BAD_PASSPHRASE)
+    const Engine::RevokeKey::Reply reply =
+        editInEngine<Engine::RevokeKey>(key, {QString(), int(why), comment, subkey->fpr});
+    if (gpg_err_code(reply.error) == GPG_ERR_BAD_PASSPHRASE)
         clearPasswordCache();
     emit keyDBChanged();
     if (reply.lost) {
         because = reply.lostReason;
         return false;
     }
-    if (isCancelled(errorOf(reply)))
+    if (reply.cancelled())
         return false;
 
     const GpgKeyDetails after = listedKey(key.fpr);
     const GpgSubkeyDetails *revoked = subkeyOf(after, subkeyFpr);
     if (revoked && revoked->revoked && !after.revoked)
         return true;
-    const QString unexpected = reply.fields.value("unexpected").toString();
-    if (reply.fields.value("notSelected").toBool())
+    if (reply.notSelected)
         because = tr("gpg did not select the subkey %1: nothing was changed.").arg(subkey->keyId);
-    else if (!unexpected.isEmpty())
-        because = tr("gpg asked \"%1\", which this program does not answer.").arg(unexpected);
+    else if (!reply.unexpected.isEmpty())
+        because = tr("gpg asked \"%1\", which this program does not answer.").arg(reply.unexpected);
     else
         because = tr("gpg did not revoke the subkey %1.").arg(subkey->keyId);
-    const QString said = gpgSaid(reply);
-    if (!said.isEmpty())
-        because += "\n" + said;
+    if (!reply.said().isEmpty())
+        because += "\n" + reply.said();
     return false;
 }
 
-}  // namespace GpgME
+}  // namespace Crypto

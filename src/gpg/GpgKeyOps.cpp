@@ -5,39 +5,33 @@
 #include <QMessageBox>
 
 #include "base/DisplayText.h"
-#include "engine/EngineStreams.h"
+#include "engine/KeyringOperations.h"
 #include "gpg/GpgContext.h"
 
-namespace GpgME {
+namespace Crypto {
 
 GpgImportInformation GpgContext::importKey(QByteArray inBuffer)
 {
-    GpgImportInformation info;
-    const Engine::Client::Reply reply = callEngine("import", QVariantMap(), {{"input", inBuffer}});
+    const Engine::ImportKeys::Reply reply = callEngine<Engine::ImportKeys>({inBuffer});
+    GpgImportInformation info = reply.info;
     if (reply.lost) {
         info.error = reply.lostReason;
         emit keyDBChanged();
         return info;
     }
-    {
-        QDataStream in(reply.fields.value("info").toByteArray());
-        in >> info;
-        if (in.status() != QDataStream::Ok)
-            info = GpgImportInformation();
-    }
-    const gpgme_error_t err = gpgme_error_t(reply.fields.value("error").toUInt());
+    const gpgme_error_t err = reply.error;
     checkErr(err);
     // A keyring that cannot be written (a full disk, a folder that is not writable) makes gpg
     // refuse the keys it read: that is not "no keys found".
     if (err) {
         info.error = gpgErrString(err);
-    } else if (info.considered == 0 && !reply.fields.value("noData").toBool() && !inBuffer.isEmpty()
+    } else if (info.considered == 0 && !reply.noData && !inBuffer.isEmpty()
                && inBuffer.size() <= maxCheckedImportSize) {
         // Nothing was considered although the data was not empty: did it hold keys?
-        const QByteArray diagnostics = reply.fields.value("diagnostics").toByteArray();
+        const QByteArray &diagnostics = reply.diagnostics;
         const GpgRun shown = runGpg({"--with-colons", "--show-keys"}, inBuffer, nullptr);
-        if (shown.out.contains("\npub:") || shown.out.startsWith("pub:")
-            || shown.out.contains("\nsec:") || shown.out.startsWith("sec:"))
+        if (shown.output.contains("\npub:") || shown.output.startsWith("pub:")
+            || shown.output.contains("\nsec:") || shown.output.startsWith("sec:"))
             info.error = diagnostics.isEmpty() ? tr("gpg could not write the keyring.")
                                                : QString::fromLocal8Bit(diagnostics).trimmed();
     }
@@ -52,12 +46,12 @@ bool GpgContext::exportKeys(QStringList *uidList, QByteArray *outBuffer)
         QMessageBox::critical(QApplication::activeWindow(), "Export Keys Error", "No Keys Selected");
         return false;
     }
-    Engine::Client::Reply reply = callEngine("export", {{"ids", *uidList}});
+    Engine::ExportKeys::Reply reply = callEngine<Engine::ExportKeys>({*uidList});
     if (reply.lost) {
         showEngineLost(tr("Error exporting:"), reply);
         return false;
     }
-    *outBuffer = reply.fields.take("output").toByteArray();
+    *outBuffer = std::move(reply.output);
     return true;
 }
 
@@ -133,9 +127,9 @@ bool GpgContext::exportSecretKey(QString uid, QByteArray *outBuffer, QString *re
     QByteArray publicKey;
     QStringList ids{uid};
     exportKeys(&ids, &publicKey);
-    outBuffer->reserve(run.out.size() + publicKey.size());
-    outBuffer->append(run.out).append(publicKey);
-    SecretBytes::zero(run.out.data(), std::size_t(run.out.size()));
+    outBuffer->reserve(run.output.size() + publicKey.size());
+    outBuffer->append(run.output).append(publicKey);
+    SecretBytes::zero(run.output.data(), std::size_t(run.output.size()));
     return true;
 }
 
@@ -146,9 +140,9 @@ QByteArray GpgContext::exportSecretKeyFrom(const QStringList &homeArgs, const QS
     GpgRun run;
     if (homeArgs.isEmpty() || !exportSecretBlock(homeArgs, id, id + " " + userId, &run, nullptr))
         return QByteArray();
-    QByteArray block = run.out;
+    QByteArray block = run.output;
     block.detach();
-    SecretBytes::zero(run.out.data(), std::size_t(run.out.size()));
+    SecretBytes::zero(run.output.data(), std::size_t(run.output.size()));
     return block;
 }
 
@@ -173,9 +167,13 @@ bool GpgContext::exportSecretBlock(const QStringList &homeArgs, const QString &u
         if (attempt == 0) {
             *run = runGpg(arguments, QByteArray(), &mPasswordCache, homeArgs);
         } else {
-            QVariantMap fields{{"arguments", arguments}, {"homeArgs", homeArgs}, {"ask", true},
-                               {"uidHint", hint},        {"prevWasBad", asked}};
-            *run = runGpgInEngine(fields, QByteArray());
+            Engine::RunGpg::Request request;
+            request.arguments = arguments;
+            request.homeArgs = homeArgs;
+            request.ask = true;
+            request.uidHint = hint;
+            request.prevWasBad = asked;
+            *run = runGpgInEngine(request);
             asked = true;
             if (run->cancelled)
                 break;
@@ -184,15 +182,15 @@ bool GpgContext::exportSecretBlock(const QStringList &homeArgs, const QString &u
             if (reason)
                 *reason = run->lostReason;
             else
-                showEngineLost(tr("Error exporting:"), Engine::Client::Reply{QVariantMap(), true, run->lostReason});
+                showEngineLost(tr("Error exporting:"), Engine::ReplyBase{true, run->lostReason});
             break;
         }
-        const GpgReport report = readReport(run->err);
-        exported = run->finished && run->exitCode == 0 && run->out.contains(secretBegin);
+        const GpgReport report = readReport(run->errors);
+        exported = run->finished && run->exitCode == 0 && run->output.contains(secretBegin);
         if (exported)
             break;
-        const bool nothingWritten = !run->out.contains(secretBegin);
-        SecretBytes::zero(run->out.data(), std::size_t(run->out.size()));
+        const bool nothingWritten = !run->output.contains(secretBegin);
+        SecretBytes::zero(run->output.data(), std::size_t(run->output.size()));
         clearPasswordCache();
         if (run->finished && report.badPassphrase && nothingWritten)
             continue;
@@ -208,7 +206,7 @@ bool GpgContext::exportSecretBlock(const QStringList &homeArgs, const QString &u
         break;
     }
     if (!exported) {
-        SecretBytes::zero(run->out.data(), std::size_t(run->out.size()));
+        SecretBytes::zero(run->output.data(), std::size_t(run->output.size()));
         return false;
     }
     return true;
@@ -216,7 +214,7 @@ bool GpgContext::exportSecretBlock(const QStringList &homeArgs, const QString &u
 
 void GpgContext::deleteKeys(QStringList *uidList)
 {
-    const Engine::Client::Reply reply = callEngine("delete", {{"ids", *uidList}});
+    const Engine::DeleteKeys::Reply reply = callEngine<Engine::DeleteKeys>({*uidList});
     if (reply.lost)
         showEngineLost(tr("Error deleting:"), reply);
     emit keyDBChanged();
@@ -245,25 +243,21 @@ bool GpgContext::generateKey(QString *params, QString *reason)
         block.insert(frameEnd < 0 ? 0 : frameEnd + 1, "%no-protection\n");
     }
     // User ids arrive here as UTF-8 bytes in Latin-1 characters.
-    QVariantMap fields{{"params", block.toLatin1()}};
-    QByteArray bytes;
-    if (!passphrase.isEmpty()) {
-        bytes = QByteArray(passphrase.data(), qsizetype(passphrase.size()));
-        fields.insert("passphrase", bytes);
-    }
+    Engine::GenerateKey::Request request;
+    request.params = block.toLatin1();
+    if (!passphrase.isEmpty())
+        request.passphrase.emplace(passphrase);
     passphrase.wipe();
-    const Engine::Client::Reply reply = callEngine("generateKey", fields);
-    fields.clear();
-    SecretBytes::zero(bytes.data(), std::size_t(bytes.size()));
-    const gpgme_error_t err = reply.lost ? gpgme_error(GPG_ERR_GENERAL)
-                                         : checkErr(gpgme_error_t(reply.fields.value("error").toUInt()));
+    const Engine::GenerateKey::Reply reply = callEngine<Engine::GenerateKey>(request);
+    request.passphrase.reset();
+    const gpgme_error_t err = reply.lost ? gpgme_error(GPG_ERR_GENERAL) : checkErr(reply.error);
     if (reason) {
         reason->clear();
         if (reply.lost) {
             *reason = reply.lostReason;
         } else if (err) {
             // GPGME's code alone ("Unknown system error") does not tell a full disk.
-            const QByteArray diagnostics = reply.fields.value("diagnostics").toByteArray().trimmed();
+            const QByteArray diagnostics = reply.diagnostics.trimmed();
             *reason = diagnostics.isEmpty() ? gpgErrString(err) : QString::fromLocal8Bit(diagnostics);
         }
     } else if (reply.lost) {
@@ -277,52 +271,35 @@ void GpgContext::executeGpgCommand(QStringList arguments, QByteArray *stdOut, QB
                                    const QByteArray &stdIn)
 {
     GpgRun run = runGpg(arguments, stdIn, nullptr);
-    *stdOut = run.out;
-    *stdErr = run.lost ? run.lostReason.toLocal8Bit() : run.err;
+    *stdOut = run.output;
+    *stdErr = run.lost ? run.lostReason.toLocal8Bit() : run.errors;
 }
 
 void GpgContext::executeGpgCommandOn(const QStringList &homeArgs, const QStringList &arguments,
                                      QByteArray *stdOut, QByteArray *stdErr, int *exitCode)
 {
     GpgRun run = runGpg(arguments, QByteArray(), nullptr, homeArgs);
-    *stdOut = run.out;
-    *stdErr = run.lost ? run.lostReason.toLocal8Bit() : run.err;
+    *stdOut = run.output;
+    *stdErr = run.lost ? run.lostReason.toLocal8Bit() : run.errors;
     *exitCode = run.finished ? run.exitCode : -1;
 }
 
 GpgContext::GpgRun GpgContext::runGpg(const QStringList &arguments, const QByteArray &stdIn,
                                       const SecretBytes *passphrase, const QStringList &homeArgs)
 {
-    QVariantMap fields{{"arguments", arguments}, {"homeArgs", homeArgs}};
-    QByteArray bytes;
-    if (passphrase) {
-        bytes = QByteArray(passphrase->data(), qsizetype(passphrase->size()));
-        fields.insert("passphrase", bytes);
-    }
-    GpgRun run = runGpgInEngine(fields, stdIn);
-    fields.clear();
-    SecretBytes::zero(bytes.data(), std::size_t(bytes.size()));
-    return run;
+    Engine::RunGpg::Request request;
+    request.arguments = arguments;
+    request.homeArgs = homeArgs;
+    request.input = stdIn;
+    if (passphrase)
+        request.passphrase.emplace(*passphrase);
+    return runGpgInEngine(request);
 }
 
-GpgContext::GpgRun GpgContext::runGpgInEngine(QVariantMap &fields, const QByteArray &stdIn)
+GpgContext::GpgRun GpgContext::runGpgInEngine(Engine::RunGpg::Request &request)
 {
-    fields.insert("timeoutMs", gpgRunTimeoutMs);
-    QHash<QString, QByteArray> bulk;
-    if (!stdIn.isEmpty())
-        bulk.insert("input", stdIn);
-    Engine::Client::Reply reply = callEngine("runGpg", fields, bulk);
-    GpgRun run;
-    run.lost = reply.lost;
-    run.lostReason = reply.lostReason;
-    run.cancelled = reply.fields.value("cancelled").toBool();
-    run.started = reply.fields.value("started").toBool();
-    run.finished = reply.fields.value("finished").toBool();
-    run.timedOut = reply.fields.value("timedOut").toBool();
-    run.exitCode = reply.fields.value("exitCode", -1).toInt();
-    run.out = reply.fields.take("output").toByteArray();
-    run.err = reply.fields.take("errors").toByteArray();
-    return run;
+    request.timeoutMs = gpgRunTimeoutMs;
+    return callEngine<Engine::RunGpg>(request);
 }
 
-}  // namespace GpgME
+}  // namespace Crypto

@@ -11,7 +11,7 @@
 #include "base/AppPaths.h"
 #include "gpg/GpgContext.h"
 
-namespace GpgME {
+namespace Crypto {
 
 namespace {
 
@@ -120,4 +120,4 @@ void GpgContext::relistKeyring()
         emit keyDBChanged();
 }
 
-}  // namespace GpgME
+}  // namespace Crypto

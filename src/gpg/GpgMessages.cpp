@@ -13,24 +13,14 @@
 #include "base/AtExit.h"
 #include "base/DisplayText.h"
 #include "base/Logging.h"
-#include "engine/EngineStreams.h"
+#include "engine/DataFlow.h"
+#include "engine/MessageOperations.h"
 #include "gpg/GpgConstants.h"
 #include "gpg/GpgContext.h"
-#include "gpg/GpgDataFlow.h"
 
-namespace GpgME {
+namespace Crypto {
 
-using namespace DataFlow;
-
-namespace {
-
-// The reply's GPGME error.
-gpgme_error_t errorOf(const Engine::Client::Reply &reply)
-{
-    return gpgme_error_t(reply.fields.value("error").toUInt());
-}
-
-}  // namespace
+using namespace Engine::DataFlow;
 
 bool GpgContext::encrypt(QStringList *uidList, const QByteArray &inBuffer, QByteArray *outBuffer)
 {
@@ -39,24 +29,21 @@ bool GpgContext::encrypt(QStringList *uidList, const QByteArray &inBuffer, QByte
         QMessageBox::critical(QApplication::activeWindow(), tr("No Key Selected"), tr("No Key Selected"));
         return false;
     }
-    QVariantMap fields = keyringFields();
-    fields.insert("recipients", *uidList);
-    Engine::Client::Reply reply = callEngine("encrypt", fields, {{"input", inBuffer}});
+    Engine::Encrypt::Reply reply = callEngine<Engine::Encrypt>({*uidList, keyring(), inBuffer});
     if (reply.lost) {
         showEngineLost(tr("Error encrypting:"), reply);
         return false;
     }
-    if (reply.fields.contains("missingId")) {
-        showMissingKey(reply.fields.value("missingId").toString(), tr("Nothing was encrypted."));
+    if (!reply.missingId.isEmpty()) {
+        showMissingKey(reply.missingId, tr("Nothing was encrypted."));
         return false;
     }
-    const gpgme_error_t err = errorOf(reply);
-    if (err) {
-        if (reply.fields.value("ran").toBool())
-            showEncryptFailure(err, reply.fields.value("refused").toList());
+    if (reply.error) {
+        if (reply.ran)
+            showEncryptFailure(reply.error, reply.refused);
         return false;
     }
-    *outBuffer = reply.fields.take("output").toByteArray();
+    *outBuffer = std::move(reply.output);
     return true;
 }
 
@@ -66,30 +53,28 @@ void GpgContext::showMissingKey(const QString &id, const QString &refusal)
                           tr("No key in the keyring matches the id %1.\n%2").arg(id, refusal));
 }
 
-void GpgContext::showEncryptFailure(gpgme_error_t err, const QVariantList &refusedKeys)
+void GpgContext::showEncryptFailure(gpgme_error_t err, const QList<Engine::RefusedRecipient> &refusedKeys)
 {
     // The keys gpg refused, each with its user id, the engine's reason and what is wrong with
     // the key as the keyring knows it.
     QStringList refused;
-    for (const QVariant &entry : refusedKeys) {
-        const QVariantMap key = entry.toMap();
-        QString line = key.value("fpr").toString();
-        if (key.value("matched").toBool()) {
-            const QString userId = key.value("userId").toString();
-            line = (userId.isEmpty() ? QString() : displayText(userId) + " ") + "(" + key.value("keyId").toString() + ")";
+    for (const Engine::RefusedRecipient &key : refusedKeys) {
+        QString line = key.fpr;
+        if (key.matched) {
+            line = (key.userId.isEmpty() ? QString() : displayText(key.userId) + " ") + "(" + key.keyId + ")";
             QStringList states;
-            if (key.value("revoked").toBool())
+            if (key.revoked)
                 states << tr("revoked");
-            if (key.value("expired").toBool())
+            if (key.expired)
                 states << tr("expired");
-            if (key.value("disabled").toBool())
+            if (key.disabled)
                 states << tr("disabled");
-            if (!key.value("canEncrypt").toBool() && states.isEmpty())
+            if (!key.canEncrypt && states.isEmpty())
                 states << tr("no usable encryption key");
             if (!states.isEmpty())
                 line += " [" + states.join(", ") + "]";
         }
-        const gpgme_error_t reason = gpgme_error_t(key.value("reason").toUInt());
+        const gpgme_error_t reason = key.reason;
         if (gpg_err_code(reason) != GPG_ERR_NO_ERROR && gpg_err_code(reason) != GPG_ERR_GENERAL)
             line += ": " + gpgErrString(reason);
         refused << line;
@@ -106,12 +91,12 @@ void GpgContext::showEncryptFailure(gpgme_error_t err, const QVariantList &refus
     box.exec();
 }
 
-QString GpgContext::decryptErrorText(gpgme_error_t err, gpgme_decrypt_result_t result, gpgme_ctx_t engineOf)
+QString GpgContext::decryptErrorText(gpgme_error_t err, gpgme_decrypt_result_t result, gpgme_ctx_t keyringOf)
 {
-    return decryptErrorText(err, Engine::missingSecretKeys(err, result, engineOf));
+    return decryptErrorText(err, Engine::missingSecretKeys(err, result, keyringOf));
 }
 
-QString GpgContext::decryptErrorText(gpgme_error_t err, const Engine::MissingSecretKeys &missing)
+QString GpgContext::decryptErrorText(gpgme_error_t err, const MissingSecretKeys &missing)
 {
     if (missing.named.isEmpty())
         return gpgErrString(err).toHtmlEscaped() + "<br>";
@@ -141,18 +126,17 @@ bool GpgContext::decrypt(const QByteArray &inBuffer, QByteArray *outBuffer, Decr
         *signatures = DecryptedSignatures();
     AtExit forget{[this] { clearPasswordCacheUnlessRemembered(); }};
 
-    Engine::Client::Reply reply =
-        callEngine("decrypt", {{"signatures", signatures != nullptr}, {"limit", qint64(maxDecryptedTextSize)}},
-                   {{"input", inBuffer}});
+    Engine::Decrypt::Reply reply =
+        callEngine<Engine::Decrypt>({signatures != nullptr, qint64(maxDecryptedTextSize), inBuffer});
     if (reply.lost) {
         showEngineLost(tr("Error decrypting:"), reply);
         return false;
     }
-    const gpgme_error_t err = errorOf(reply);
+    const gpgme_error_t err = reply.error;
     if (gpg_err_code(err) == GPG_ERR_BAD_PASSPHRASE)
         clearPasswordCache();
 
-    if (reply.fields.value("tooLarge").toBool()) {
+    if (reply.tooLarge) {
         QMessageBox::critical(
             nullptr, tr("Message too large"),
             tr("The decrypted text is larger than %1 MiB, too large to be shown here; nothing was "
@@ -161,13 +145,7 @@ bool GpgContext::decrypt(const QByteArray &inBuffer, QByteArray *outBuffer, Decr
         return false;
     }
     if (gpg_err_code(err) != GPG_ERR_NO_ERROR && !isCancel(err)) {
-        Engine::MissingSecretKeys missing;
-        for (const QVariant &key : reply.fields.value("missing").toList()) {
-            const QStringList idAndUserId = key.toStringList();
-            missing.named.append({idAndUserId.value(0), idAndUserId.value(1)});
-        }
-        missing.notListed = reply.fields.value("notListed").toInt();
-        QMessageBox box(QMessageBox::Critical, tr("Error decrypting:"), decryptErrorText(err, missing),
+        QMessageBox box(QMessageBox::Critical, tr("Error decrypting:"), decryptErrorText(err, reply.missing),
                         QMessageBox::Ok, QApplication::activeWindow());
         box.setTextFormat(Qt::RichText);
         box.exec();
@@ -175,17 +153,16 @@ bool GpgContext::decrypt(const QByteArray &inBuffer, QByteArray *outBuffer, Decr
     }
     if (err)
         return false;
-    const QString unsupported = reply.fields.value("unsupported").toString();
-    if (!unsupported.isEmpty()) {
-        QMessageBox::critical(QApplication::activeWindow(), tr("Unsupported algorithm"), unsupported);
+    if (!reply.unsupported.isEmpty()) {
+        QMessageBox::critical(QApplication::activeWindow(), tr("Unsupported algorithm"), reply.unsupported);
         return true;
     }
-    *outBuffer = reply.fields.take("output").toByteArray();
+    *outBuffer = std::move(reply.output);
     if (signatures) {
-        signatures->signatures = Engine::signaturesFrom(reply.fields.value("signatures").toByteArray());
+        signatures->signatures = reply.signatures;
         // Unwrapped by the engine within this decryption, while the passphrase cache held its
         // passphrase, only when a signer's key is missing.
-        signatures->signedMessage = reply.fields.take("signedMessage").toByteArray();
+        signatures->signedMessage = std::move(reply.signedMessage);
     }
     return true;
 }
@@ -198,18 +175,16 @@ bool GpgContext::sign(QStringList *uidList, const QByteArray &inBuffer, QByteArr
     }
     AtExit forget{[this] { clearPasswordCacheUnlessRemembered(); }};
 
-    QVariantMap fields = keyringFields();
-    fields.insert("signers", *uidList);
-    Engine::Client::Reply reply = callEngine("sign", fields, {{"input", inBuffer}});
+    Engine::Sign::Reply reply = callEngine<Engine::Sign>({*uidList, keyring(), inBuffer});
     if (reply.lost) {
         showEngineLost(tr("Error signing:"), reply);
         return false;
     }
-    if (reply.fields.contains("missingId")) {
-        showMissingKey(reply.fields.value("missingId").toString(), tr("Nothing was signed."));
+    if (!reply.missingId.isEmpty()) {
+        showMissingKey(reply.missingId, tr("Nothing was signed."));
         return false;
     }
-    const gpgme_error_t err = errorOf(reply);
+    const gpgme_error_t err = reply.error;
     if (gpg_err_code(err) == GPG_ERR_BAD_PASSPHRASE)
         clearPasswordCache();
     if (isCancel(err))
@@ -218,21 +193,20 @@ bool GpgContext::sign(QStringList *uidList, const QByteArray &inBuffer, QByteArr
         QMessageBox::critical(QApplication::activeWindow(), tr("Error signing:"), gpgErrString(err));
         return false;
     }
-    outBuffer->append(reply.fields.take("output").toByteArray());
+    outBuffer->append(reply.output);
     return true;
 }
 
 QList<SignatureCheck> GpgContext::verify(QByteArray inBuffer)
 {
-    Engine::Client::Reply reply = callEngine("verify", QVariantMap(), {{"input", inBuffer}});
+    const Engine::Verify::Reply reply = callEngine<Engine::Verify>({inBuffer});
     if (reply.lost) {
         showEngineLost(tr("Error verifying:"), reply);
         return {};
     }
-    const gpgme_error_t err = errorOf(reply);
-    if (err)
+    if (reply.error)
         return {};
-    return Engine::signaturesFrom(reply.fields.value("signatures").toByteArray());
+    return reply.signatures;
 }
 
 GpgContext::PassphraseSubject::PassphraseSubject(GpgContext *ctx, const QString &userId,
@@ -324,4 +298,4 @@ void GpgContext::preventNoDataErr(QByteArray *in)
     }
 }
 
-}  // namespace GpgME
+}  // namespace Crypto

@@ -3,14 +3,14 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "base/AtExit.h"
+#include "engine/DataFlow.h"
+#include "engine/MessageOperations.h"
 #include "gpg/GpgContext.h"
-#include "engine/EngineStreams.h"
-#include "gpg/GpgDataFlow.h"
-#include "engine/GpgSignatureChecks.h"
 
-namespace GpgME {
+namespace Crypto {
 
-using namespace DataFlow;
+using namespace Engine::DataFlow;
 
 bool GpgContext::encryptSign(const QStringList &recipientIds, const QStringList &signerIds,
                              const QByteArray &inBuffer, QByteArray *outBuffer)
@@ -26,45 +26,41 @@ bool GpgContext::encryptSign(const QStringList &recipientIds, const QStringList 
     }
     AtExit forget{[this] { clearPasswordCacheUnlessRemembered(); }};
 
-    QVariantMap fields = keyringFields();
-    fields.insert("recipients", recipientIds);
-    fields.insert("signers", signerIds);
-    Engine::Client::Reply reply = callEngine("encryptSign", fields, {{"input", inBuffer}});
+    Engine::EncryptSign::Reply reply =
+        callEngine<Engine::EncryptSign>({{recipientIds, keyring(), inBuffer}, signerIds});
     if (reply.lost) {
         showEngineLost(tr("Error encrypting:"), reply);
         return false;
     }
-    if (reply.fields.contains("missingId")) {
-        showMissingKey(reply.fields.value("missingId").toString(), tr("Nothing was encrypted."));
+    if (!reply.missingId.isEmpty()) {
+        showMissingKey(reply.missingId, tr("Nothing was encrypted."));
         return false;
     }
-    const gpgme_error_t err = gpgme_error_t(reply.fields.value("error").toUInt());
+    const gpgme_error_t err = reply.error;
     if (gpg_err_code(err) == GPG_ERR_BAD_PASSPHRASE)
         clearPasswordCache();
     if (err && !isCancel(err)) {
-        if (reply.fields.value("ran").toBool())
-            showEncryptFailure(err, reply.fields.value("refused").toList());
+        if (reply.ran)
+            showEncryptFailure(err, reply.refused);
         else
             QMessageBox::critical(QApplication::activeWindow(), tr("Error signing:"), gpgErrString(err));
     }
     if (err)
         return false;
-    *outBuffer = reply.fields.take("output").toByteArray();
+    *outBuffer = std::move(reply.output);
     return true;
 }
 
 QList<SignatureCheck> GpgContext::verifyDetached(const QByteArray &signature, const QByteArray &signedData)
 {
-    Engine::Client::Reply reply =
-        callEngine("verifyDetached", QVariantMap(), {{"signature", signature}, {"signedData", signedData}});
+    const Engine::VerifyDetached::Reply reply = callEngine<Engine::VerifyDetached>({signature, signedData});
     if (reply.lost) {
         showEngineLost(tr("Error verifying:"), reply);
         return {};
     }
-    const gpgme_error_t err = gpgme_error_t(reply.fields.value("error").toUInt());
-    if (err)
+    if (reply.error)
         return {};
-    return Engine::signaturesFrom(reply.fields.value("signatures").toByteArray());
+    return reply.signatures;
 }
 
-}  // namespace GpgME
+}  // namespace Crypto

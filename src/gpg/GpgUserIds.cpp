@@ -6,9 +6,10 @@
 
 #include "base/DisplayText.h"
 #include "base/GpgColons.h"
+#include "engine/KeyEditOperations.h"
 #include "gpg/GpgContext.h"
 
-namespace GpgME {
+namespace Crypto {
 
 namespace {
 
@@ -32,29 +33,12 @@ QByteArray primaryInEditorListing(const QByteArray &listing)
     return QByteArray();
 }
 
-// What the user reads when the change is not in the key: that the engine stopped, gpg's words,
-// else GPGME's, else that gpg reported success without making it.
-QString failureText(const Engine::Client::Reply &reply, const QString &notDone)
-{
-    if (reply.lost)
-        return reply.lostReason;
-    const gpgme_error_t err = gpgme_error_t(reply.fields.value("error").toUInt());
-    const QString diagnostics = reply.fields.value("words").toString();
-    if (gpg_err_code(err) == GPG_ERR_CANCELED)
-        return QString();
-    if (!diagnostics.isEmpty())
-        return diagnostics;
-    if (err)
-        return GpgContext::gpgErrString(err);
-    return notDone;
-}
-
 }  // namespace
 
 QByteArray GpgContext::flaggedPrimaryUserId(const QString &fpr)
 {
     const GpgRun run = runGpg({"--with-colons", "--edit-key", fpr, "quit"}, QByteArray(), nullptr);
-    return run.finished && run.exitCode == 0 ? primaryInEditorListing(run.out) : QByteArray();
+    return run.finished && run.exitCode == 0 ? primaryInEditorListing(run.output) : QByteArray();
 }
 
 bool GpgContext::addUserId(const QString &fpr, const QByteArray &userId, bool makePrimary, QString *reason)
@@ -69,21 +53,21 @@ bool GpgContext::addUserId(const QString &fpr, const QByteArray &userId, bool ma
         return false;
     }
     const QByteArray previousPrimary = flaggedPrimaryUserId(before.fpr);
-    const Engine::Client::Reply reply = editInEngine(before, "addUserId", {{"userId", userId}});
+    const Engine::EditReply reply = editInEngine<Engine::AddUserId>(before, {QString(), userId});
     const GpgKeyDetails after = listedKey(fpr);
     const GpgUserIdDetails *added = findUserId(after, userId);
     if (!added || !usable(*added)) {
-        *reason = failureText(reply, tr("gpg did not add the user ID."));
+        *reason = reply.failureText(tr("gpg did not add the user ID."));
         emit keyDBChanged();
         return false;
     }
 
     const QByteArray wanted = makePrimary ? userId : previousPrimary;
     if (!wanted.isEmpty()) {
-        const Engine::Client::Reply flag = editInEngine(after, "setPrimaryUserId", {{"userId", wanted}});
+        const Engine::EditReply flag = editInEngine<Engine::SetPrimaryUserId>(after, {QString(), wanted});
         const QByteArray primary = flaggedPrimaryUserId(after.fpr);
         if (primary != wanted) {
-            const QString why = failureText(flag, tr("gpg did not change the primary user ID."));
+            const QString why = flag.failureText(tr("gpg did not change the primary user ID."));
             *reason = (makePrimary ? tr("The user ID was added, but it could not be made the primary one: "
                                         "%1 is.")
                                          .arg(displayText(userIdText(primary)))
@@ -118,14 +102,14 @@ bool GpgContext::revokeUserId(const QString &fpr, const QByteArray &userId, User
                       .arg(displayText(userIdText(userId)));
         return false;
     }
-    const Engine::Client::Reply reply =
-        editInEngine(before, "revokeUserId", {{"userId", userId}, {"reason", int(why)}, {"comment", comment}});
+    const Engine::RevokeUserId::Reply reply =
+        editInEngine<Engine::RevokeUserId>(before, {QString(), userId, int(why), comment});
     const GpgKeyDetails after = listedKey(fpr);
     const GpgUserIdDetails *revoked = findUserId(after, userId);
     emit keyDBChanged();
     if (revoked && revoked->revoked)
         return true;
-    *reason = failureText(reply, tr("gpg did not revoke the user ID."));
+    *reason = reply.failureText(tr("gpg did not revoke the user ID."));
     return false;
 }
 
@@ -139,11 +123,11 @@ bool GpgContext::setPrimaryUserId(const QString &fpr, const QByteArray &userId, 
     // gpg would sign the same flags again; nothing to do.
     if (flaggedPrimaryUserId(before.fpr) == userId)
         return true;
-    const Engine::Client::Reply reply = editInEngine(before, "setPrimaryUserId", {{"userId", userId}});
+    const Engine::EditReply reply = editInEngine<Engine::SetPrimaryUserId>(before, {QString(), userId});
     emit keyDBChanged();
     if (flaggedPrimaryUserId(before.fpr) == userId)
         return true;
-    *reason = failureText(reply, tr("gpg did not change the primary user ID."));
+    *reason = reply.failureText(tr("gpg did not change the primary user ID."));
     return false;
 }
 
@@ -165,9 +149,10 @@ bool GpgContext::addSubkey(const QString &fpr, const QByteArray &algorithm, unsi
         known << sub.fpr;
 
     // GPGME hands gpg the time from now until the subkey expires.
-    QVariantMap fields{{"algorithm", algorithm},
-                       {"seconds", expires == 0 ? qulonglong(0) : qulonglong(expires - now)},
-                       {"flags", usage | (expires == 0 ? GPGME_CREATE_NOEXPIRE : 0u)}};
+    Engine::AddSubkey::Request request;
+    request.algorithm = algorithm;
+    request.seconds = expires == 0 ? quint64(0) : quint64(expires - now);
+    request.flags = usage | (expires == 0 ? GPGME_CREATE_NOEXPIRE : 0u);
     const auto added = [&] {
         const GpgKeyDetails after = listedKey(fpr);
         for (const GpgSubkeyDetails &sub : after.subkeys) {
@@ -186,17 +171,17 @@ bool GpgContext::addSubkey(const QString &fpr, const QByteArray &algorithm, unsi
     // new subkey with what it gets. So the key is first tried without a passphrase and without
     // a question, as during a key generation without one: an unprotected key gets an
     // unprotected subkey, a protected key refuses and its passphrase is asked for.
-    fields.insert("quiet", true);
-    Engine::Client::Reply reply = editInEngine(before, "addSubkey", fields);
-    if (!reply.lost && !added() && reply.fields.value("refused").toBool()) {
-        fields.insert("quiet", false);
-        reply = editInEngine(before, "addSubkey", fields);
+    request.quiet = true;
+    Engine::AddSubkey::Reply reply = editInEngine<Engine::AddSubkey>(before, request);
+    if (!reply.lost && !added() && reply.refused) {
+        request.quiet = false;
+        reply = editInEngine<Engine::AddSubkey>(before, request);
     }
     emit keyDBChanged();
     if (added())
         return true;
-    *reason = failureText(reply, tr("gpg did not add the subkey."));
+    *reason = reply.failureText(tr("gpg did not add the subkey."));
     return false;
 }
 
-}  // namespace GpgME
+}  // namespace Crypto

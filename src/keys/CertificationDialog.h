@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "gpg/GpgKeyState.h"
+#include "records/GpgKeyState.h"
 
 class QCheckBox;
 class QComboBox;

@@ -6,7 +6,7 @@
 
 QLabel *fingerprintLabel(const QString &fpr, QWidget *parent)
 {
-    auto *label = new QLabel(GpgME::GpgContext::beautifyFingerprint(fpr), parent);
+    auto *label = new QLabel(Crypto::GpgContext::beautifyFingerprint(fpr), parent);
     label->setObjectName(QStringLiteral("fingerprint"));
     label->setTextFormat(Qt::PlainText);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -22,7 +22,7 @@ namespace {
 // The key the question is about: its user id as plain text and its fingerprint in groups.
 QLabel *keyLabel(const QString &userId, const QString &fingerprint)
 {
-    auto *label = new QLabel(displayText(userId) + "\n" + GpgME::GpgContext::beautifyFingerprint(fingerprint));
+    auto *label = new QLabel(displayText(userId) + "\n" + Crypto::GpgContext::beautifyFingerprint(fingerprint));
     label->setTextFormat(Qt::PlainText);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
@@ -167,8 +167,8 @@ OwnerTrustDialog::OwnerTrustDialog(const QString &userId, const QString &fingerp
     setWindowTitle(tr("Set Owner Trust"));
     mLevels = new QComboBox(this);
     mLevels->setObjectName("ownerTrustLevel");
-    const int last = ownKey ? GpgME::GpgContext::TrustUltimate : GpgME::GpgContext::TrustFull;
-    for (int level = GpgME::GpgContext::TrustUnknown; level <= last; ++level)
+    const int last = ownKey ? Crypto::GpgContext::TrustUltimate : Crypto::GpgContext::TrustFull;
+    for (int level = Crypto::GpgContext::TrustUnknown; level <= last; ++level)
         mLevels->addItem(choiceText(level), level);
     const int index = mLevels->findData(current);
     mLevels->setCurrentIndex(index >= 0 ? index : 0);
@@ -188,13 +188,13 @@ int OwnerTrustDialog::level() const { return mLevels->currentData().toInt(); }
 QString OwnerTrustDialog::choiceText(int level)
 {
     switch (level) {
-    case GpgME::GpgContext::TrustNever:
+    case Crypto::GpgContext::TrustNever:
         return tr("I do NOT trust");
-    case GpgME::GpgContext::TrustMarginal:
+    case Crypto::GpgContext::TrustMarginal:
         return tr("I trust marginally");
-    case GpgME::GpgContext::TrustFull:
+    case Crypto::GpgContext::TrustFull:
         return tr("I trust fully");
-    case GpgME::GpgContext::TrustUltimate:
+    case Crypto::GpgContext::TrustUltimate:
         return tr("I trust ultimately");
     default:
         return tr("I don't know");
@@ -203,14 +203,14 @@ QString OwnerTrustDialog::choiceText(int level)
 
 QString OwnerTrustDialog::columnText(int validity)
 {
-    switch (GpgME::GpgContext::ownerTrustLevel(validity)) {
-    case GpgME::GpgContext::TrustNever:
+    switch (Crypto::GpgContext::ownerTrustLevel(validity)) {
+    case Crypto::GpgContext::TrustNever:
         return tr("None", "owner trust");
-    case GpgME::GpgContext::TrustMarginal:
+    case Crypto::GpgContext::TrustMarginal:
         return tr("Marginal", "owner trust");
-    case GpgME::GpgContext::TrustFull:
+    case Crypto::GpgContext::TrustFull:
         return tr("Full", "owner trust");
-    case GpgME::GpgContext::TrustUltimate:
+    case Crypto::GpgContext::TrustUltimate:
         return tr("Ultimate", "owner trust");
     default:
         return tr("Unknown", "owner trust");

@@ -36,7 +36,7 @@ void showPlain(QWidget *parent, QMessageBox::Icon icon, const QString &title, co
 
 }  // namespace
 
-KeyCertifyActions::KeyCertifyActions(GpgME::GpgContext *ctx, KeyList *keyList, QWidget *window)
+KeyCertifyActions::KeyCertifyActions(Crypto::GpgContext *ctx, KeyList *keyList, QWidget *window)
     : QObject(window), mCtx(ctx), mKeyList(keyList), mWindow(window)
 {
     struct ActionEntry {
@@ -210,7 +210,7 @@ bool KeyCertifyActions::confirmRevocation(const QString &title, const GpgKeyDeta
     QString owner = uid ? displayText(uid->name) : QString();
     if (uid && !uid->email.isEmpty())
         owner += " <" + displayText(uid->email) + ">";
-    const QString fingerprint = GpgME::GpgContext::beautifyFingerprint(key.fpr);
+    const QString fingerprint = Crypto::GpgContext::beautifyFingerprint(key.fpr);
     const QString text =
         key.secret ? tr("This is YOUR key: %1\nFingerprint: %2\n\nThe revocation certificate revokes your own "
                         "key for good: nobody can encrypt to it any more, others stop trusting its "
@@ -266,7 +266,7 @@ void KeyCertifyActions::offerPublishing(const QString &id)
         mWindow, tr("Key revoked"),
         tr("The key %1 (%2) is revoked. Publish it on the keyserver %3 now, so that others learn of "
            "the revocation?")
-            .arg(displayText(key.name), GpgME::GpgContext::beautifyFingerprint(key.fpr), keyServer),
+            .arg(displayText(key.name), Crypto::GpgContext::beautifyFingerprint(key.fpr), keyServer),
         QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
     if (answer == QMessageBox::Yes)
         publishKeys({id});
@@ -290,7 +290,7 @@ void KeyCertifyActions::publishSelectedKeys()
             QString owner = displayText(key.name);
             if (!key.email.isEmpty())
                 owner += " <" + displayText(key.email) + ">";
-            keys << owner + "\n    " + GpgME::GpgContext::beautifyFingerprint(key.fpr.isEmpty() ? id : key.fpr);
+            keys << owner + "\n    " + Crypto::GpgContext::beautifyFingerprint(key.fpr.isEmpty() ? id : key.fpr);
         }
         if (ids.size() > maxKeysNamed)
             keys << tr("and %n more key(s)", nullptr, int(ids.size() - maxKeysNamed));
@@ -323,16 +323,17 @@ void KeyCertifyActions::publishKeys(const QStringList &ids)
         return;
     }
     auto *upload = new KeyServerUpload(this);
+    const int count = int(ids.size());
     connect(upload, &KeyServerUpload::finished, this,
-            [this, upload, title, keyServer](bool accepted, const QString &serverText, const QString &failure) {
+            [this, upload, title, keyServer, count](bool accepted, const QString &serverText, const QString &failure) {
                 upload->deleteLater();
                 if (accepted) {
                     showPlain(mWindow, QMessageBox::Information, title,
-                              tr("The keyserver %1 accepted the key(s).").arg(keyServer)
+                              tr("The keyserver %1 accepted the %n key(s).", nullptr, count).arg(keyServer)
                                   + (serverText.isEmpty() ? QString() : "\n\n" + serverText));
-                    emit statusBarChanged(tr("Key(s) published"));
+                    emit statusBarChanged(tr("%n key(s) published", nullptr, count));
                 } else {
-                    showFailure(title, tr("The keyserver %1 did not accept the key(s): %2")
+                    showFailure(title, tr("The keyserver %1 did not accept the %n key(s): %2", nullptr, count)
                                                .arg(keyServer, failure)
                                            + (serverText.isEmpty() ? QString() : "\n\n" + serverText));
                 }

@@ -10,7 +10,7 @@ class QWidget;
 class KeyList;
 struct GpgKeyDetails;
 
-namespace GpgME {
+namespace Crypto {
 class GpgContext;
 }
 
@@ -24,7 +24,7 @@ class KeyCertifyActions : public QObject
     Q_OBJECT
 
 public:
-    KeyCertifyActions(GpgME::GpgContext *ctx, KeyList *keyList, QWidget *window);
+    KeyCertifyActions(Crypto::GpgContext *ctx, KeyList *keyList, QWidget *window);
 
     // Appends the actions to the "Key" menu (after a separator) and to the table's pop-up menu.
     void addTo(QMenu *keyMenu, KeyList *keyList);
@@ -64,7 +64,7 @@ private:
     // Cancel is the default.
     bool confirmRevocation(const QString &title, const GpgKeyDetails &key);
 
-    GpgME::GpgContext *mCtx;
+    Crypto::GpgContext *mCtx;
     KeyList *mKeyList;
     QWidget *mWindow;
     QAction *mCertifyAct = nullptr;

@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "gpg/GpgKeyState.h"
+#include "records/GpgKeyState.h"
 
 // What changed on one key between two listings of it, as lines for the import report of a
 // refresh from a keyserver: new user ids, user ids revoked, the key revoked, new

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDateTime>
+#include <QDir>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -23,6 +24,7 @@
 #include "keys/KeyFileName.h"
 #include "keys/KeyFileWriter.h"
 #include "keys/KeyPartTexts.h"
+#include "keys/KeyReports.h"
 #include "keys/SubkeyCare.h"
 
 namespace {
@@ -57,7 +59,7 @@ QString keyDate(long int seconds)
 
 }  // namespace
 
-KeyDetailsDialog::KeyDetailsDialog(GpgME::GpgContext *ctx, const GpgKeyDetails &key, QWidget *parent)
+KeyDetailsDialog::KeyDetailsDialog(Crypto::GpgContext *ctx, const GpgKeyDetails &key, QWidget *parent)
     : QDialog(parent), mCtx(ctx), mFpr(key.fpr)
 {
     mLayout = new QVBoxLayout;
@@ -81,7 +83,7 @@ KeyDetailsDialog::KeyDetailsDialog(GpgME::GpgContext *ctx, const GpgKeyDetails &
         if (!now.isNull())
             showKey(now);
     });
-    connect(mCtx, &GpgME::GpgContext::keyDBChanged, mRelist, qOverload<>(&QTimer::start));
+    connect(mCtx, &Crypto::GpgContext::keyDBChanged, mRelist, qOverload<>(&QTimer::start));
 }
 
 void KeyDetailsDialog::showKey(const GpgKeyDetails &key)
@@ -312,7 +314,7 @@ QGroupBox *KeyDetailsDialog::certificationsBox(const GpgKeyDetails &key)
 
 QString KeyDetailsDialog::beautifyFingerprint(QString fingerprint)
 {
-    return GpgME::GpgContext::beautifyFingerprint(fingerprint);
+    return Crypto::GpgContext::beautifyFingerprint(fingerprint);
 }
 
 void KeyDetailsDialog::copyFingerprint()
@@ -331,12 +333,12 @@ void KeyDetailsDialog::exportPrivateKey()
     if (ret != QMessageBox::Ok)
         return;
 
-    const QString written = exportPrivateKeyToFile(mCtx, keyid, this);
+    const QString written = exportBackup(mCtx, keyid, this);
     if (!written.isEmpty())
         mExportedFile = written;
 }
 
-QString KeyDetailsDialog::exportPrivateKeyToFile(GpgME::GpgContext *ctx, const QString &keyId, QWidget *parent)
+QString KeyDetailsDialog::exportPrivateKeyToFile(Crypto::GpgContext *ctx, const QString &keyId, QWidget *parent)
 {
     // A file holding only the public key would pass for a backup of the private one: without
     // a secret block nothing is written.
@@ -372,10 +374,23 @@ QString KeyDetailsDialog::exportPrivateKeyToFile(GpgME::GpgContext *ctx, const Q
         QMessageBox box(QMessageBox::Critical, tr("Export error"),
                         opened ? tr("Cannot write file %1:\n%2.").arg(fileName, reason)
                                : tr("Couldn't open %1 for writing").arg(fileName),
-                        QMessageBox::Ok);
+                        QMessageBox::Ok, parent);
         box.setTextFormat(Qt::PlainText);
         box.exec();
         return QString();
     }
     return fileName;
+}
+
+QString KeyDetailsDialog::exportBackup(Crypto::GpgContext *ctx, const QString &keyId, QWidget *parent)
+{
+    const QString written = exportPrivateKeyToFile(ctx, keyId, parent);
+    if (written.isEmpty())
+        return written;
+    QMessageBox told(QMessageBox::Information, tr("Backup written"),
+                     KeyReports::privateKeyWritten(ctx->getKeyById(keyId), keyId, QDir::toNativeSeparators(written)),
+                     QMessageBox::Ok, parent);
+    told.setTextFormat(Qt::PlainText);
+    told.exec();
+    return written;
 }

@@ -3,14 +3,14 @@
 #include <QDialog>
 #include <QString>
 
-#include "gpg/GpgKeyDetails.h"
+#include "records/GpgKeyDetails.h"
 
 class QGroupBox;
 class QLabel;
 class QTimer;
 class QVBoxLayout;
 
-namespace GpgME {
+namespace Crypto {
 class GpgContext;
 }
 
@@ -27,7 +27,7 @@ class KeyDetailsDialog : public QDialog
     Q_OBJECT
 
 public:
-    KeyDetailsDialog(GpgME::GpgContext *ctx, const GpgKeyDetails &key, QWidget *parent = nullptr);
+    KeyDetailsDialog(Crypto::GpgContext *ctx, const GpgKeyDetails &key, QWidget *parent = nullptr);
 
     static QString beautifyFingerprint(QString fingerprint);
 
@@ -41,7 +41,10 @@ public:
     // its owner alone and replaces an old one only when written whole. A secret the engine
     // would not give, a file that cannot be written and a cancelled save dialog are told in
     // an "Export error" box, and nothing is written. Returns the path written, else empty.
-    static QString exportPrivateKeyToFile(GpgME::GpgContext *ctx, const QString &keyId, QWidget *parent);
+    static QString exportPrivateKeyToFile(Crypto::GpgContext *ctx, const QString &keyId, QWidget *parent);
+    // The same, and then says in a box over PARENT where the backup was written: for the
+    // places that offer a backup and show no such word themselves.
+    static QString exportBackup(Crypto::GpgContext *ctx, const QString &keyId, QWidget *parent);
 
 private slots:
     void copyFingerprint();
@@ -52,7 +55,7 @@ private:
     void showKey(const GpgKeyDetails &key);
     QGroupBox *certificationsBox(const GpgKeyDetails &key);
 
-    GpgME::GpgContext *mCtx;
+    Crypto::GpgContext *mCtx;
     QString mFpr;
     QVBoxLayout *mLayout = nullptr;
     QWidget *mContent = nullptr;

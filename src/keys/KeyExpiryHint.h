@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "gpg/GpgKey.h"
+#include "records/GpgKey.h"
 
 // The hint that one of the user's own keys expires soon, shown in the main window's status bar
 // at start and in the key's details: "Your key Alice <alice@example.org> expires on ...", the

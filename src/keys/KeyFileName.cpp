@@ -30,7 +30,7 @@ QString keyPart(const QString &name, const QString &email, const QString &keyId)
 }
 
 // The key part of the key KEYID of the keyring, named by its first user id.
-QString keyPart(GpgME::GpgContext *ctx, const QString &keyId)
+QString keyPart(Crypto::GpgContext *ctx, const QString &keyId)
 {
     QString name, email;
     const GpgKeyDetails key = ctx->getKeyDetails(keyId);
@@ -49,12 +49,12 @@ QString proposedKeyFileName(const QString &name, const QString &email, const QSt
     return plainFileName(keyPart(name, email, keyId) + suffix);
 }
 
-QString proposedKeyFileName(GpgME::GpgContext *ctx, const QString &keyId, const QString &suffix)
+QString proposedKeyFileName(Crypto::GpgContext *ctx, const QString &keyId, const QString &suffix)
 {
     return plainFileName(keyPart(ctx, keyId) + suffix);
 }
 
-QString proposedKeysFileName(GpgME::GpgContext *ctx, const QStringList &keyIds, const QString &suffix)
+QString proposedKeysFileName(Crypto::GpgContext *ctx, const QStringList &keyIds, const QString &suffix)
 {
     if (keyIds.size() < 2)
         return proposedKeyFileName(ctx, keyIds.value(0), suffix);

@@ -12,15 +12,15 @@
 QString proposedKeyFileName(const QString &name, const QString &email, const QString &keyId,
                             const QString &suffix);
 
-namespace GpgME {
+namespace Crypto {
 class GpgContext;
 }
 
 // The same for a key of the keyring, named by its first user id (empty name and e-mail when
 // the key has none or is not found).
-QString proposedKeyFileName(GpgME::GpgContext *ctx, const QString &keyId, const QString &suffix);
+QString proposedKeyFileName(Crypto::GpgContext *ctx, const QString &keyId, const QString &suffix);
 
 // The file name proposed for the keys KEYIDS exported into one file: the first key's name as
 // above, then, when there are several, " and 2 more" (translated) before the suffix, e.g.
 // "Alice Example alice@example.org(0123456789ABCDEF) and 2 more_pub.asc".
-QString proposedKeysFileName(GpgME::GpgContext *ctx, const QStringList &keyIds, const QString &suffix);
+QString proposedKeysFileName(Crypto::GpgContext *ctx, const QStringList &keyIds, const QString &suffix);

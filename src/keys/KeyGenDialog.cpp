@@ -1,10 +1,10 @@
 #include "keys/KeyGenDialog.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
+#include <QDir>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -19,12 +19,14 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "base/AppPaths.h"
+#include "base/DialogOwner.h"
 #include "base/DisplayDate.h"
 #include "gpg/GpgContext.h"
 #include "keys/KeyDetailsDialog.h"
 #include "keys/KeyGenParameters.h"
 
-KeyGenDialog::KeyGenDialog(GpgME::GpgContext *ctx, QWidget *parent) : QDialog(parent), mCtx(ctx)
+KeyGenDialog::KeyGenDialog(Crypto::GpgContext *ctx, QWidget *parent) : QDialog(parent), mCtx(ctx)
 {
     buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel,
                                      Qt::Horizontal);
@@ -51,14 +53,14 @@ void KeyGenDialog::generateKeyDialog()
     keySizeSpinBox->setValue(KeyGenParameters::defaultKeySize);
     keySizeSpinBox->setSingleStep(KeyGenParameters::keySizeStep);
 
-    dateEdit = new QDateEdit(QDate::currentDate().addYears(5), this);
+    // Two years ahead unless "Never Expire" is ticked.
+    dateEdit = new QDateEdit(KeyGenParameters::defaultExpiry(), this);
     dateEdit->setMinimumDate(QDate::currentDate());
     dateEdit->setDisplayFormat(DisplayDate::editFormat(locale()));
     dateEdit->setCalendarPopup(true);
-    dateEdit->setEnabled(false);
 
     expireCheckBox = new QCheckBox(this);
-    expireCheckBox->setCheckState(Qt::Checked);
+    expireCheckBox->setCheckState(Qt::Unchecked);
 
     passwordEdit = new QLineEdit(this);
     repeatpwEdit = new QLineEdit(this);
@@ -79,7 +81,8 @@ void KeyGenDialog::generateKeyDialog()
     vbox1->addWidget(new QLabel(tr("Expiration Date:")), 3, 0);
     vbox1->addWidget(new QLabel(tr("Never Expire")), 3, 3);
     vbox1->addWidget(new QLabel(tr("Algorithm:")), 4, 0);
-    vbox1->addWidget(new QLabel(tr("Key size (in bits):")), 5, 0);
+    keySizeLabel = new QLabel(tr("Key size (in bits):"));
+    vbox1->addWidget(keySizeLabel, 5, 0);
     vbox1->addWidget(new QLabel(tr("Password:")), 6, 0);
     vbox1->addWidget(new QLabel(tr("Password: Strength\nWeak -> Strong")), 6, 3);
     vbox1->addWidget(new QLabel(tr("Repeat Password:")), 7, 0);
@@ -108,6 +111,8 @@ void KeyGenDialog::generateKeyDialog()
     connect(expireCheckBox, &QCheckBox::stateChanged, this, &KeyGenDialog::expireBoxChanged);
     connect(algorithmBox, &QComboBox::currentIndexChanged, this, &KeyGenDialog::algorithmChanged);
     connect(passwordEdit, &QLineEdit::textChanged, this, &KeyGenDialog::passwordEditChanged);
+    for (QLineEdit *edit : {nameEdit, emailEdit, commentEdit, passwordEdit, repeatpwEdit})
+        connect(edit, &QLineEdit::textChanged, this, &KeyGenDialog::recheckInput);
     setLayout(vbox2);
 }
 
@@ -155,10 +160,12 @@ void KeyGenDialog::keyGenAccept()
         return;
     }
 
+    // The secret key is kept in the keyring folder, and in every copy or backup of it.
     if (params.password.isEmpty()
         && QMessageBox::question(this, tr("No passphrase"),
-                                 tr("Create the key without a passphrase? Anyone who gets this file "
-                                    "can use your key."),
+                                 tr("Create the key without a passphrase? Anyone who gets a copy of "
+                                    "your keyring folder %1 or a backup of the key can use your key.")
+                                     .arg(QDir::toNativeSeparators(AppPaths::keydbDir())),
                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
                != QMessageBox::Yes)
         return;
@@ -202,7 +209,7 @@ void KeyGenDialog::keyGenAccept()
     } else {
         QMessageBox box(QMessageBox::Critical, tr("Key generation failed"),
                         tr("No key was created.\n%1").arg(reason), QMessageBox::Ok,
-                        QApplication::activeWindow());
+                        dialogOwner(parentWidget()));
         box.setTextFormat(Qt::PlainText);
         box.exec();
     }
@@ -217,15 +224,15 @@ void KeyGenDialog::reportNewKey(bool firstKey)
             if (key.privkey)
                 created = key;
     if (created.fpr.isEmpty()) {
-        QMessageBox::information(QApplication::activeWindow(), tr("Success"), tr("New key created"));
+        QMessageBox::information(dialogOwner(parentWidget()), tr("Success"), tr("New key created"));
         return;
     }
     QMessageBox box(QMessageBox::Information, tr("Success"),
                     tr("New key created. Its fingerprint is:\n%1\n\nThis is your first key. Export a "
                        "backup of it now and keep the file in a safe place: anyone who gets it can "
                        "use your key, and without it a lost keyring cannot be restored.")
-                        .arg(GpgME::GpgContext::beautifyFingerprint(created.fpr)),
-                    QMessageBox::NoButton, QApplication::activeWindow());
+                        .arg(Crypto::GpgContext::beautifyFingerprint(created.fpr)),
+                    QMessageBox::NoButton, dialogOwner(parentWidget()));
     box.setTextFormat(Qt::PlainText);
     QPushButton *backup = box.addButton(tr("Export Backup..."), QMessageBox::AcceptRole);
     box.addButton(tr("Later"), QMessageBox::RejectRole);
@@ -233,7 +240,7 @@ void KeyGenDialog::reportNewKey(bool firstKey)
     box.exec();
     if (box.clickedButton() != backup)
         return;
-    const QString path = KeyDetailsDialog::exportPrivateKeyToFile(mCtx, created.id, QApplication::activeWindow());
+    const QString path = KeyDetailsDialog::exportBackup(mCtx, created.id, dialogOwner(parentWidget()));
     if (!path.isEmpty())
         emit privateKeyExported(created.id, path);
 }
@@ -242,9 +249,15 @@ void KeyGenDialog::showInputError(QLabel *label, const QString &text)
 {
     QPalette error = label->palette();
     error.setColor(QPalette::All, QPalette::Window, QColor(QStringLiteral("#ff8080")));
-    label->setAutoFillBackground(true);
+    label->setAutoFillBackground(!text.isEmpty());
     label->setPalette(error);
     label->setText(text);
+}
+
+void KeyGenDialog::recheckInput()
+{
+    if (!errorLabel->text().isEmpty())
+        showInputError(errorLabel, parameters().errorText());
 }
 
 void KeyGenDialog::expireBoxChanged()
@@ -254,7 +267,10 @@ void KeyGenDialog::expireBoxChanged()
 
 void KeyGenDialog::algorithmChanged()
 {
-    keySizeSpinBox->setEnabled(algorithmBox->currentData().toInt() == KeyGenParameters::Rsa);
+    // Curve25519 keys have one size: nothing to choose.
+    const bool rsa = algorithmBox->currentData().toInt() == KeyGenParameters::Rsa;
+    keySizeSpinBox->setVisible(rsa);
+    keySizeLabel->setVisible(rsa);
 }
 
 void KeyGenDialog::passwordEditChanged()

@@ -12,7 +12,7 @@ class QSlider;
 class QSpinBox;
 class KeyGenParameters;
 
-namespace GpgME {
+namespace Crypto {
 class GpgContext;
 }
 
@@ -28,12 +28,12 @@ class KeyGenDialog : public QDialog
     Q_OBJECT
 
 public:
-    KeyGenDialog(GpgME::GpgContext *ctx, QWidget *parent = nullptr);
+    KeyGenDialog(Crypto::GpgContext *ctx, QWidget *parent = nullptr);
 
     // The dialog's current input.
     KeyGenParameters parameters() const;
-    // Shows the messages of input that cannot be used in LABEL, on a red ground; every dialog
-    // that checks a user id as this one does shows them so.
+    // Shows the messages of input that cannot be used in LABEL, on a red ground (none: the
+    // label is cleared); every dialog that checks a user id as this one does shows them so.
     static void showInputError(QLabel *label, const QString &text);
 
 signals:
@@ -44,6 +44,9 @@ private slots:
     void expireBoxChanged();
     void algorithmChanged();
     void passwordEditChanged();
+    // While the messages of a refused OK are shown, each edit checks the input again: a
+    // message goes as soon as its fault is mended.
+    void recheckInput();
     void keyGenAccept();
 
 private:
@@ -53,7 +56,7 @@ private:
     // it is the keyring's FIRSTKEY pair, else "New key created".
     void reportNewKey(bool firstKey);
 
-    GpgME::GpgContext *mCtx;
+    Crypto::GpgContext *mCtx;
     QDialogButtonBox *buttonBox = nullptr;
     QLabel *errorLabel = nullptr;
     QLineEdit *nameEdit = nullptr;
@@ -64,6 +67,7 @@ private:
     // RSA (the default) or Curve25519; the key size applies to RSA only.
     QComboBox *algorithmBox = nullptr;
     QSpinBox *keySizeSpinBox = nullptr;
+    QLabel *keySizeLabel = nullptr;
     QLineEdit *passwordEdit = nullptr;
     QLineEdit *repeatpwEdit = nullptr;
     QSlider *pwStrengthSlider = nullptr;

@@ -2,24 +2,37 @@
 
 #include <QRegularExpression>
 
-QString KeyGenParameters::userIdErrorText(const QString &name)
+QString KeyGenParameters::userIdErrorText(const QString &name, const QString &email, const QString &comment)
 {
-    return name.size() < 5 ? tr("  Name must contain at least five characters.  \n") : QString();
+    if (!name.trimmed().isEmpty())
+        return QString();
+    if (email.trimmed().isEmpty())
+        return tr("  Enter a name or an email address.  \n");
+    // gpg would start the user id with a blank: " (comment) <address>".
+    if (!comment.trimmed().isEmpty())
+        return tr("  A comment needs a name.  \n");
+    return QString();
 }
 
 QString KeyGenParameters::userIdOf(const QString &name, const QString &email, const QString &comment)
 {
-    QString userId = name;
+    QString userId = name.trimmed().isEmpty() ? QString() : name;
     if (!comment.isEmpty())
         userId += " (" + comment + ")";
+    // An address alone stands without brackets, as gpg writes it.
     if (!email.isEmpty())
-        userId += (userId.isEmpty() ? "<" : " <") + email + ">";
+        userId += userId.isEmpty() ? email : " <" + email + ">";
     return userId;
+}
+
+QDate KeyGenParameters::defaultExpiry()
+{
+    return QDate::currentDate().addYears(2);
 }
 
 QString KeyGenParameters::errorText() const
 {
-    QString error = userIdErrorText(name);
+    QString error = userIdErrorText(name, email, comment);
     error.append(passwordErrorText(password, repeat));
     return error;
 }
@@ -62,7 +75,9 @@ QString KeyGenParameters::parameterBlock() const
         block += "Subkey-Length: " + size + "\n";
         block += "Subkey-Usage: encrypt\n";
     }
-    block += "Name-Real: " + utf8AsLatin1(name) + "\n";
+    // An address alone is a user id of its own (gpg refuses an empty Name-Real).
+    if (!name.trimmed().isEmpty())
+        block += "Name-Real: " + utf8AsLatin1(name) + "\n";
     if (!comment.isEmpty())
         block += "Name-Comment: " + utf8AsLatin1(comment) + "\n";
     if (!email.isEmpty())

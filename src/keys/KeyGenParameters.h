@@ -20,8 +20,9 @@ public:
     QString name;
     QString email;
     QString comment;
-    bool neverExpire = true;
-    QDate expireDate;
+    // The primary key and its encryption subkey expire alike ("Expire-Date" is gpg's for both).
+    bool neverExpire = false;
+    QDate expireDate = defaultExpiry();
     Algorithm algorithm = Rsa;
     int keySize = defaultKeySize;
     QString password;
@@ -38,11 +39,17 @@ public:
     // The checks of a new password, shared with the passphrase change: the repeat must match,
     // and no line break (gpg would read the password only up to it). Empty when it passes.
     static QString passwordErrorText(const QString &password, const QString &repeat);
-    // The part of errorText() about the user id, which every dialog that makes one checks.
-    static QString userIdErrorText(const QString &name);
+    // The part of errorText() about the user id, which every dialog that makes one checks: a
+    // name of at least one character that is not blank (any script: "王伟" will do), or an
+    // e-mail address alone; a comment goes with a name.
+    static QString userIdErrorText(const QString &name, const QString &email, const QString &comment);
     // The user id gpg makes of name, comment and e-mail: "Name (Comment) <e-mail>", each part
-    // left out when empty.
+    // left out when empty; an address alone without brackets.
     static QString userIdOf(const QString &name, const QString &email, const QString &comment);
+    // A new key expires two years from today unless the user says otherwise: a key whose secret
+    // is lost, or whose owner forgot it, runs out by itself. The key's owner is reminded 30 days
+    // before (KeyExpiryHint) and can move the date on.
+    static QDate defaultExpiry();
     // The block handed to GpgContext::generateKey, with the keys of `algorithm`. The
     // "Passphrase:" line holds the password exactly as typed, blanks included; the context
     // takes it out of the block.

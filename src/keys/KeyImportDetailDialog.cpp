@@ -14,7 +14,7 @@
 #include "base/DisplayText.h"
 #include "gpg/GpgContext.h"
 
-KeyImportDetailDialog::KeyImportDetailDialog(GpgME::GpgContext *ctx, GpgImportInformation result,
+KeyImportDetailDialog::KeyImportDetailDialog(Crypto::GpgContext *ctx, GpgImportInformation result,
                                              QWidget *parent, const QStringList &changes)
     : QDialog(parent), mCtx(ctx), mResult(std::move(result))
 {
@@ -117,7 +117,7 @@ void KeyImportDetailDialog::createKeysTable()
         keysTable->setItem(row, 0, new QTableWidgetItem(displayText(key.name)));
         keysTable->setItem(row, 1, new QTableWidgetItem(displayText(key.email)));
         keysTable->setItem(row, 2, new QTableWidgetItem(getStatusString(imported.importStatus)));
-        keysTable->setItem(row, 3, new QTableWidgetItem(GpgME::GpgContext::beautifyFingerprint(imported.fpr)));
+        keysTable->setItem(row, 3, new QTableWidgetItem(Crypto::GpgContext::beautifyFingerprint(imported.fpr)));
         ++row;
     }
     keysTable->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);

@@ -6,13 +6,13 @@
 #include <QString>
 #include <QStringList>
 
-#include "gpg/GpgImportInformation.h"
+#include "records/GpgImportInformation.h"
 
 class QDialogButtonBox;
 class QGroupBox;
 class QTableWidget;
 
-namespace GpgME {
+namespace Crypto {
 class GpgContext;
 }
 
@@ -27,7 +27,7 @@ class KeyImportDetailDialog : public QDialog
 public:
     // CHANGES, when given, are lines that say what the import changed on keys already in the
     // keyring (keyChanges of a refresh); they are shown in a group of their own.
-    KeyImportDetailDialog(GpgME::GpgContext *ctx, GpgImportInformation result, QWidget *parent = nullptr,
+    KeyImportDetailDialog(Crypto::GpgContext *ctx, GpgImportInformation result, QWidget *parent = nullptr,
                           const QStringList &changes = QStringList());
 
     // The report, or the message box that stands in for it; returns when it is closed.
@@ -44,7 +44,7 @@ private:
     void createKeysTable();
     void createButtonBox();
 
-    GpgME::GpgContext *mCtx;
+    Crypto::GpgContext *mCtx;
     GpgImportInformation mResult;
     QGroupBox *generalInfoBox = nullptr;
     QTableWidget *keysTable = nullptr;

@@ -38,7 +38,7 @@
 #include "keys/KeyTableModel.h"
 #include "keys/OwnKeyQuestion.h"
 
-KeyList::KeyList(GpgME::GpgContext *ctx, QWidget *parent) : QWidget(parent), mCtx(ctx)
+KeyList::KeyList(Crypto::GpgContext *ctx, QWidget *parent) : QWidget(parent), mCtx(ctx)
 {
     mFilter = new QLineEdit(this);
     mFilter->setObjectName("keyFilter");
@@ -121,10 +121,10 @@ KeyList::KeyList(GpgME::GpgContext *ctx, QWidget *parent) : QWidget(parent), mCt
     mRefreshAction->setToolTip(tr("Read the keyring again, with the changes made outside sealpad"));
     mRefreshAction->setShortcut(QKeySequence(Qt::Key_F5));
     mRefreshAction->setShortcutContext(Qt::WindowShortcut);
-    connect(mRefreshAction, &QAction::triggered, mCtx, &GpgME::GpgContext::relistKeyring);
+    connect(mRefreshAction, &QAction::triggered, mCtx, &Crypto::GpgContext::relistKeyring);
     addAction(mRefreshAction);
 
-    connect(mCtx, &GpgME::GpgContext::keyDBChanged, this, &KeyList::refresh);
+    connect(mCtx, &Crypto::GpgContext::keyDBChanged, this, &KeyList::refresh);
     setAcceptDrops(true);
     refresh();
 }
@@ -397,7 +397,7 @@ bool KeyList::confirmImport(QWidget *parent, const QString &dropped)
 void KeyList::dropEvent(QDropEvent *event)
 {
     const QMimeData *mime = event->mimeData();
-    if (!confirmImport(this, tr("You've dropped something on the key list.\nsealpad will now try to import key(s).")))
+    if (!confirmImport(this, tr("You've dropped something on the key list.\nsealpad will now try to import the keys in it.")))
         return;
     event->acceptProposedAction();
 

@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "base/SettingsKeys.h"
-#include "gpg/GpgKey.h"
+#include "records/GpgKey.h"
 
 class QAction;
 class QContextMenuEvent;
@@ -19,7 +19,7 @@ class QMenu;
 class QTableView;
 class KeyTableModel;
 
-namespace GpgME {
+namespace Crypto {
 class GpgContext;
 }
 
@@ -71,7 +71,7 @@ public:
         ColumnCount
     };
 
-    explicit KeyList(GpgME::GpgContext *ctx, QWidget *parent = nullptr);
+    explicit KeyList(Crypto::GpgContext *ctx, QWidget *parent = nullptr);
 
     // Each query returns a new list of key ids, in display order. Checked rows count whether
     // the filter shows them or not; selected ones only while shown.
@@ -160,7 +160,7 @@ private:
     // Tab from the table or Shift+Tab from the filter line; false when the focus chain decides.
     bool focusNeighbour();
 
-    GpgME::GpgContext *mCtx;
+    Crypto::GpgContext *mCtx;
     QLineEdit *mFilter;
     KeyTableModel *mModel;
     QTableView *mKeyList;

@@ -19,6 +19,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "base/DialogOwner.h"
 #include "base/DisplayText.h"
 #include "base/OutputTarget.h"
 #include "base/SettingsKeys.h"
@@ -128,7 +129,7 @@ const KeyMgmt::ActionSpec KeyMgmt::kActions[] = {
 
 #undef SEALPAD_ACTION
 
-KeyMgmt::KeyMgmt(GpgME::GpgContext *ctx, QWidget *parent) : QMainWindow(parent), mCtx(ctx)
+KeyMgmt::KeyMgmt(Crypto::GpgContext *ctx, QWidget *parent) : QMainWindow(parent), mCtx(ctx)
 {
     mKeyList = new KeyList(mCtx, this);
     mKeyList->setColumnWidth(2, 250);
@@ -310,13 +311,15 @@ void KeyMgmt::createToolBars()
 
 void KeyMgmt::importKeyFromFile()
 {
+    // The main window's menu runs this too, while this window is hidden.
+    QWidget *owner = dialogOwner(this);
     const QString fileName = QFileDialog::getOpenFileName(
-        this, tr("Open Key"), QString(),
+        owner, tr("Open Key"), QString(),
         tr("Key Files") + " (*.asc *.txt);;" + tr("Keyring files") + " (*.gpg);;All Files (*)");
     if (fileName.isNull())
         return;
     QByteArray inBuffer;
-    if (!readKeyFile(fileName, &inBuffer, this))
+    if (!readKeyFile(fileName, &inBuffer, owner))
         return;
     importKeys(inBuffer);
 }
@@ -330,17 +333,20 @@ void KeyMgmt::importKeyFromClipboard()
 void KeyMgmt::importKeyFromKeyServer()
 {
     // Modal, shown from here; a new one for each command.
-    importDialog = new KeyServerImportDialog(mCtx, mKeyList, this);
+    importDialog = new KeyServerImportDialog(mCtx, mKeyList, dialogOwner(this));
     importDialog->show();
 }
 
 void KeyMgmt::importKeys(QByteArray inBuffer)
 {
     GpgImportInformation result = mCtx->importKey(std::move(inBuffer));
-    KeyImportDetailDialog details(mCtx, result, this);
+    // Over the window the import came from: the main window and the wizard import through
+    // this hidden window.
+    QWidget *owner = dialogOwner(this);
+    KeyImportDetailDialog details(mCtx, result, owner);
     details.exec();
     report(KeyReports::importDone(result));
-    OwnKeyQuestion::ask(mCtx, result, this);
+    OwnKeyQuestion::ask(mCtx, result, owner);
 }
 
 void KeyMgmt::exportKeys(const Target &target, bool toFile)
@@ -382,7 +388,7 @@ bool KeyMgmt::confirmOwnKeyDeletion(const GpgKeyDetails &key)
            "deletes the secret key too. Without a backup the key is lost for good, and so is everything "
            "encrypted to it: nobody can decrypt those messages and files any more, not even you.\n\n"
            "Export a backup first, or delete the key?")
-            .arg(owner, GpgME::GpgContext::beautifyFingerprint(key.fpr));
+            .arg(owner, Crypto::GpgContext::beautifyFingerprint(key.fpr));
     QString backupWritten;
     for (;;) {
         QMessageBox box(QMessageBox::Warning, tr("Delete Your Own Key"),
@@ -594,12 +600,12 @@ void KeyMgmt::changePassphrase(const Target &target)
 void KeyMgmt::setOwnerTrust(const Target &target)
 {
     const GpgKeyDetails &key = target.key;
-    OwnerTrustDialog dialog(userIdOf(key), key.fpr, GpgME::GpgContext::ownerTrustLevel(key.ownerTrust), key.secret,
+    OwnerTrustDialog dialog(userIdOf(key), key.fpr, Crypto::GpgContext::ownerTrustLevel(key.ownerTrust), key.secret,
                             this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     QString reason;
-    const bool done = mCtx->setOwnerTrust(key.fpr, GpgME::GpgContext::OwnerTrustLevel(dialog.level()), &reason);
+    const bool done = mCtx->setOwnerTrust(key.fpr, Crypto::GpgContext::OwnerTrustLevel(dialog.level()), &reason);
     const QString shown = displayText(userIdOf(key));
     reportChange(target.title, done, tr("The owner trust of %1 was set.").arg(shown),
                  tr("The owner trust of %1 was not changed.").arg(shown), reason);
@@ -635,7 +641,7 @@ void KeyMgmt::revokeUserId(const Target &target)
         return;
     QString reason;
     const bool done = mCtx->revokeUserId(key.fpr, dialog.chosen(),
-                                         GpgME::GpgContext::UserIdRevocationReason(dialog.reason()),
+                                         Crypto::GpgContext::UserIdRevocationReason(dialog.reason()),
                                          dialog.comment(), &reason);
     reportChange(target.title, done, tr("User ID revoked"), tr("The key was not changed."), reason);
 }

@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QStringList>
 
-#include "gpg/GpgKeyDetails.h"
+#include "records/GpgKeyDetails.h"
 
 class QAction;
 class QCloseEvent;
@@ -15,7 +15,7 @@ class QToolBar;
 class KeyCertifyActions;
 class KeyList;
 
-namespace GpgME {
+namespace Crypto {
 class GpgContext;
 }
 
@@ -38,14 +38,14 @@ class KeyMgmt : public QMainWindow
     Q_OBJECT
 
 public:
-    explicit KeyMgmt(GpgME::GpgContext *ctx, QWidget *parent = nullptr);
+    explicit KeyMgmt(Crypto::GpgContext *ctx, QWidget *parent = nullptr);
 
     KeyList *keyList() const { return mKeyList; }
     // The import actions, which the main window's "Import Key From..." menu shows too.
     QAction *importFromFileAction() const { return importKeyFromFileAct; }
     QAction *importFromClipboardAction() const { return importKeyFromClipboardAct; }
     QAction *importFromKeyServerAction() const { return importKeyFromKeyServerAct; }
-    GpgME::GpgContext *context() const { return mCtx; }
+    Crypto::GpgContext *context() const { return mCtx; }
     KeyCertifyActions *certifyActions() const { return mCertifyActions; }
 
     // Shows the window beside WINDOW, or over it where the screen has no room beside it, when
@@ -160,7 +160,7 @@ private:
     void reportChange(const QString &title, bool done, const QString &doneText, const QString &notDone,
                       const QString &reason);
 
-    GpgME::GpgContext *mCtx;
+    Crypto::GpgContext *mCtx;
     KeyList *mKeyList;
     QMenu *fileMenu = nullptr;
     QMenu *keyMenu = nullptr;

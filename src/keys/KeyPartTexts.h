@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QString>
 
-#include "gpg/GpgKeyDetails.h"
+#include "records/GpgKeyDetails.h"
 
 // How the key details dialog names the state, algorithm and usage of a key's user ids and
 // subkeys, without a widget. The states are a user's words for the engine's flags: a revoked part

@@ -3,8 +3,8 @@
 #include <QCoreApplication>
 #include <QString>
 
-#include "gpg/GpgImportInformation.h"
-#include "gpg/GpgKey.h"
+#include "records/GpgImportInformation.h"
+#include "records/GpgKey.h"
 
 // The status texts that tell what a key command did: which file an export went to and whose
 // key it holds, how many keys were deleted, what an import found. Names come from other

@@ -19,6 +19,7 @@
 #include <QSettings>
 #include <QTableWidget>
 
+#include "base/DialogOwner.h"
 #include "base/DisplayDate.h"
 #include "base/DisplayText.h"
 #include "base/Logging.h"
@@ -76,7 +77,7 @@ void release(QNetworkReply *reply)
 
 }  // namespace
 
-KeyServerImportDialog::KeyServerImportDialog(GpgME::GpgContext *ctx, KeyList *keyList, QWidget *parent)
+KeyServerImportDialog::KeyServerImportDialog(Crypto::GpgContext *ctx, KeyList *keyList, QWidget *parent)
     : QDialog(parent), mCtx(ctx), mKeyList(keyList)
 {
     mCloseButton = createButton(tr("&Close"), [this]() { close(); });
@@ -133,10 +134,10 @@ KeyServerImportDialog::KeyServerImportDialog(GpgME::GpgContext *ctx, KeyList *ke
     mSearchLineEdit->setFocus();
 
     // A key imported meanwhile, here or elsewhere, is marked in the table.
-    connect(mCtx, &GpgME::GpgContext::keyDBChanged, this, &KeyServerImportDialog::markKeysInKeyring);
+    connect(mCtx, &Crypto::GpgContext::keyDBChanged, this, &KeyServerImportDialog::markKeysInKeyring);
 }
 
-KeyServerImportDialog *KeyServerImportDialog::importInBackground(GpgME::GpgContext *ctx, KeyList *keyList,
+KeyServerImportDialog *KeyServerImportDialog::importInBackground(Crypto::GpgContext *ctx, KeyList *keyList,
                                                                  const QStringList &keyIds, QWidget *from,
                                                                  const QList<SignedData> &signedData)
 {
@@ -420,7 +421,7 @@ void KeyServerImportDialog::importFinished()
     // Today's keyservers answer a request for a key they do not have with 404.
     if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 404) {
         reportImport(tr("The keyserver has no key %1.")
-                         .arg(GpgME::GpgContext::beautifyFingerprint(
+                         .arg(Crypto::GpgContext::beautifyFingerprint(
                              normalisedKeyId(reply->property(keyIdProperty).toString()))),
                      true);
         release(reply);
@@ -524,8 +525,8 @@ void KeyServerImportDialog::reportFilterResult(RequestedKeysFilter *filter, cons
     }
     if (selected.cancelled)
         return;
-    if (!selected.engineError.isEmpty()) {
-        reportImport(tr("The keyserver's reply could not be read: %1").arg(selected.engineError), true);
+    if (!selected.gpgError.isEmpty()) {
+        reportImport(tr("The keyserver's reply could not be read: %1").arg(selected.gpgError), true);
         return;
     }
     // The report of a key already in the keyring (a refresh) says what the import changed.
@@ -537,7 +538,7 @@ void KeyServerImportDialog::reportFilterResult(RequestedKeysFilter *filter, cons
     if (!selected.leftOut.isEmpty()) {
         QStringList leftOut;
         for (const RequestedKeys::Key &key : selected.leftOut)
-            leftOut << GpgME::GpgContext::beautifyFingerprint(key.fpr) + "  " + displayText(key.uid);
+            leftOut << Crypto::GpgContext::beautifyFingerprint(key.fpr) + "  " + displayText(key.uid);
         reportLeftOutKeys(keyId, !selected.kept.isEmpty(), leftOut);
     } else if (selected.kept.isEmpty()) {
         reportImport(tr("The keyserver sent no key for %1.").arg(keyId), true);
@@ -595,6 +596,8 @@ void KeyServerImportDialog::importKeys(QByteArray inBuffer, const QList<GpgKeySt
     for (const GpgKeyState &state : before)
         if (state.found)
             changes << keyChanges(state, mCtx->keyState(state.fpr));
-    KeyImportDetailDialog report(mCtx, result, this, changes);
+    // A background import (for the verification bar) has no window shown: its report opens
+    // over the window in use.
+    KeyImportDetailDialog report(mCtx, result, dialogOwner(this), changes);
     report.exec();
 }

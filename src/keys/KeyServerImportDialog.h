@@ -10,7 +10,7 @@
 
 #include <functional>
 
-#include "gpg/GpgKeyState.h"
+#include "records/GpgKeyState.h"
 #include "keys/KeyServerRequest.h"
 #include "keys/RequestedKeys.h"
 
@@ -25,7 +25,7 @@ class QTableWidget;
 class KeyList;
 class RequestedKeysFilter;
 
-namespace GpgME {
+namespace Crypto {
 class GpgContext;
 }
 
@@ -64,9 +64,9 @@ class KeyServerImportDialog : public QDialog
 public:
     static constexpr qint64 maxReplyBytes = KeyServerRequest::maxReplyBytes;
     static constexpr int defaultReplyTimeoutMs = 30000;
-    static constexpr int defaultFilterTimeoutMs = EngineRunLimits::defaultTimeoutMs;
+    static constexpr int defaultFilterTimeoutMs = GpgRunLimits::defaultTimeoutMs;
 
-    KeyServerImportDialog(GpgME::GpgContext *ctx, KeyList *keyList, QWidget *parent = nullptr);
+    KeyServerImportDialog(Crypto::GpgContext *ctx, KeyList *keyList, QWidget *parent = nullptr);
 
     // Fetches and imports the keys with a hidden dialog that belongs to the outermost window
     // above `from` (the main window for a verification bar or details dialog), not to `from`:
@@ -75,7 +75,7 @@ public:
     // itself once every request has been handled. SIGNED is what the signatures that asked
     // for the keys cover: a key that has a requested id only as a subkey is imported only when
     // one of them verifies against it (see selectRequestedKeys).
-    static KeyServerImportDialog *importInBackground(GpgME::GpgContext *ctx, KeyList *keyList,
+    static KeyServerImportDialog *importInBackground(Crypto::GpgContext *ctx, KeyList *keyList,
                                                      const QStringList &keyIds, QWidget *from,
                                                      const QList<SignedData> &signedData = {});
 
@@ -134,7 +134,7 @@ private:
     // dialog's message is never seen, so a failure or a warning also comes up in a box.
     void reportImport(const QString &text, bool error, bool warning = false);
 
-    GpgME::GpgContext *mCtx;
+    Crypto::GpgContext *mCtx;
     KeyList *mKeyList;  // handed over by the caller, not used here
     QLineEdit *mSearchLineEdit = nullptr;
     QComboBox *mKeyServerComboBox = nullptr;

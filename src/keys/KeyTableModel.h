@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "gpg/GpgKey.h"
+#include "records/GpgKey.h"
 #include "keys/KeyFilter.h"
 
 // The rows of a key table (KeyList) as a model: one row per key of a GpgKeyList, the columns

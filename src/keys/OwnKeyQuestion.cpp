@@ -17,13 +17,13 @@ QStringList importedSecretKeys(const GpgImportInformation &info)
     return fprs;
 }
 
-void ask(GpgME::GpgContext *ctx, const GpgImportInformation &info, QWidget *parent)
+void ask(Crypto::GpgContext *ctx, const GpgImportInformation &info, QWidget *parent)
 {
     int asked = 0;
     for (const QString &fpr : importedSecretKeys(info)) {
         const GpgKeyDetails key = ctx->relistKeyDetails(fpr, true);
         if (!key.found || !key.secret
-            || GpgME::GpgContext::ownerTrustLevel(key.ownerTrust) == GpgME::GpgContext::TrustUltimate)
+            || Crypto::GpgContext::ownerTrustLevel(key.ownerTrust) == Crypto::GpgContext::TrustUltimate)
             continue;
         if (asked++ == maxQuestions)
             break;
@@ -32,14 +32,14 @@ void ask(GpgME::GpgContext *ctx, const GpgImportInformation &info, QWidget *pare
                         QCoreApplication::translate("OwnKeyQuestion", "Is this your own key?\n\n%1\n%2\n\nAnswer Yes only for a key that you made "
                            "yourself. It is then trusted ultimately, so that the keys you certify "
                            "with it count as valid.")
-                            .arg(userId, GpgME::GpgContext::beautifyFingerprint(fpr)),
+                            .arg(userId, Crypto::GpgContext::beautifyFingerprint(fpr)),
                         QMessageBox::Yes | QMessageBox::No, parent);
         box.setTextFormat(Qt::PlainText);
         box.setDefaultButton(QMessageBox::No);
         if (box.exec() != QMessageBox::Yes)
             continue;
         QString reason;
-        if (!ctx->setOwnerTrust(fpr, GpgME::GpgContext::TrustUltimate, &reason)) {
+        if (!ctx->setOwnerTrust(fpr, Crypto::GpgContext::TrustUltimate, &reason)) {
             QMessageBox failure(QMessageBox::Critical, QCoreApplication::translate("OwnKeyQuestion", "Set Owner Trust"),
                                 QCoreApplication::translate("OwnKeyQuestion", "The owner trust of %1 was not changed.\n\n%2").arg(userId, reason),
                                 QMessageBox::Ok, parent);

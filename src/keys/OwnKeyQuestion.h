@@ -2,11 +2,11 @@
 
 #include <QStringList>
 
-#include "gpg/GpgImportInformation.h"
+#include "records/GpgImportInformation.h"
 
 class QWidget;
 
-namespace GpgME {
+namespace Crypto {
 class GpgContext;
 }
 
@@ -23,6 +23,6 @@ constexpr int maxQuestions = 10;
 QStringList importedSecretKeys(const GpgImportInformation &info);
 
 // Asks about each imported secret key that is in the keyring and not yet trusted ultimately.
-void ask(GpgME::GpgContext *ctx, const GpgImportInformation &info, QWidget *parent);
+void ask(Crypto::GpgContext *ctx, const GpgImportInformation &info, QWidget *parent);
 
 }  // namespace OwnKeyQuestion

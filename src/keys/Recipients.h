@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "gpg/GpgKey.h"
+#include "records/GpgKey.h"
 
 // Whom a message or file is encrypted for: the keys checked in a key table and, while the
 // setting "Also encrypt for my own key" is on, the user's own key, so that the user can read

@@ -14,22 +14,22 @@
 namespace {
 
 // How often a waiting run looks at its deadline and the cancel flag.
-constexpr int engineWaitSliceMs = 50;
+constexpr int gpgWaitSliceMs = 50;
 
 // Undoes gpg's C-style escapes in colon listings ("\x3a" for ":").
 QString unescapeColonField(const QByteArray &field) { return QString::fromUtf8(GpgColons::unescaped(field)); }
 
-struct EngineRun {
+struct GpgRun {
     QByteArray out;
     bool ran = false;
     bool timedOut = false;
     bool cancelled = false;
 };
 
-EngineRun runEngine(const QString &home, const QStringList &args, const QByteArray &input,
-                    const EngineRunLimits &limits, const QDeadlineTimer &deadline)
+GpgRun runGpg(const QString &home, const QStringList &args, const QByteArray &input,
+              const GpgRunLimits &limits, const QDeadlineTimer &deadline)
 {
-    EngineRun run;
+    GpgRun run;
     run.cancelled = limits.cancel && limits.cancel->load();
     run.timedOut = deadline.hasExpired();
     if (run.cancelled || run.timedOut)
@@ -45,7 +45,7 @@ EngineRun runEngine(const QString &home, const QStringList &args, const QByteArr
     gpg.closeWriteChannel();
     // The wait feeds the input and collects the output; it is cut into slices so that a
     // deadline or a cancel ends the run promptly.
-    while (!gpg.waitForFinished(engineWaitSliceMs)) {
+    while (!gpg.waitForFinished(gpgWaitSliceMs)) {
         if (gpg.state() == QProcess::NotRunning)
             break;
         run.cancelled = limits.cancel && limits.cancel->load();
@@ -63,7 +63,7 @@ EngineRun runEngine(const QString &home, const QStringList &args, const QByteArr
 
 // Copies the stop reason of a run into the result; true when the run did not end by itself,
 // and then nothing is kept.
-bool stopped(const EngineRun &run, RequestedKeys *result)
+bool stopped(const GpgRun &run, RequestedKeys *result)
 {
     result->timedOut = run.timedOut;
     result->cancelled = run.cancelled;
@@ -127,7 +127,7 @@ QString makeHome(const QString &parent, const QString &name)
 }
 
 // The status output of one check of SIGNED in HOME.
-EngineRun verifyIn(const QString &home, const SignedData &signedData, const EngineRunLimits &limits,
+GpgRun verifyIn(const QString &home, const SignedData &signedData, const GpgRunLimits &limits,
                    const QDeadlineTimer &deadline)
 {
     QStringList args{"--status-fd", "1", "--verify"};
@@ -136,7 +136,7 @@ EngineRun verifyIn(const QString &home, const SignedData &signedData, const Engi
         QFile signature(home + QStringLiteral("/signature"));
         if (!signature.open(QIODevice::WriteOnly)
             || signature.write(signedData.signature) != signedData.signature.size())
-            return EngineRun();
+            return GpgRun();
         args << signature.fileName();
     }
     // The bytes on standard input, or the file named.
@@ -144,7 +144,7 @@ EngineRun verifyIn(const QString &home, const SignedData &signedData, const Engi
         args << signedData.dataPath;
     else
         args << QStringLiteral("-");
-    return runEngine(home, args, input, limits, deadline);
+    return runGpg(home, args, input, limits, deadline);
 }
 
 }  // namespace
@@ -194,7 +194,7 @@ bool validSignatureBy(const QByteArray &status, const QString &requestedId, cons
 }
 
 RequestedKeys selectRequestedKeys(const QByteArray &reply, const QString &requestedId,
-                                  const EngineRunLimits &limits, const QList<SignedData> &signedData)
+                                  const GpgRunLimits &limits, const QList<SignedData> &signedData)
 {
     RequestedKeys result;
     const OpenPgpPacketCount counted = OpenPgpPackets::count(reply);
@@ -211,30 +211,30 @@ RequestedKeys selectRequestedKeys(const QByteArray &reply, const QString &reques
     // Short and private: gpg keeps sockets in its home, and the reply is nobody else's business.
     QTemporaryDir tempDir(QDir::tempPath() + "/sealpad-fetch-XXXXXX");
     if (!tempDir.isValid()) {
-        result.engineError = tempDir.errorString();
+        result.gpgError = tempDir.errorString();
         return result;
     }
     QFile::setPermissions(tempDir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QString home = makeHome(tempDir.path(), QStringLiteral("reply"));
     if (home.isEmpty()) {
-        result.engineError = QStringLiteral("no private folder for gpg in %1").arg(tempDir.path());
+        result.gpgError = QStringLiteral("no private folder for gpg in %1").arg(tempDir.path());
         return result;
     }
     const QDeadlineTimer deadline(limits.timeoutMs);
 
     // Secret keys cannot be imported there (no agent may start); their public parts are.
-    const EngineRun imported = runEngine(home, {"--import"}, reply, limits, deadline);
+    const GpgRun imported = runGpg(home, {"--import"}, reply, limits, deadline);
     if (stopped(imported, &result))
         return result;
-    const EngineRun listed = runEngine(home, {"--with-colons", "--list-keys"}, QByteArray(), limits, deadline);
+    const GpgRun listed = runGpg(home, {"--with-colons", "--list-keys"}, QByteArray(), limits, deadline);
     if (stopped(listed, &result))
         return result;
     // Every key of the home, one block per primary key, to pick the kept ones from.
-    const EngineRun exported = runEngine(home, {"--export"}, QByteArray(), limits, deadline);
+    const GpgRun exported = runGpg(home, {"--export"}, QByteArray(), limits, deadline);
     if (stopped(exported, &result))
         return result;
     if (!imported.ran || !listed.ran || !exported.ran) {
-        result.engineError = QStringLiteral("gpg could not read the keyserver's reply");
+        result.gpgError = QStringLiteral("gpg could not read the keyserver's reply");
         return result;
     }
     QHash<QString, QByteArray> blocks;
@@ -252,14 +252,14 @@ RequestedKeys selectRequestedKeys(const QByteArray &reply, const QString &reques
         if (!keep && !checked.isEmpty() && blocks.contains(key.fpr) && subkeyMatchesRequest(key, requestedId)) {
             // The key alone, so that no other key of the reply answers for it.
             const QString own = makeHome(tempDir.path(), QStringLiteral("key%1").arg(++subkeyHomes));
-            const EngineRun alone =
-                own.isEmpty() ? EngineRun() : runEngine(own, {"--import"}, blocks.value(key.fpr), limits, deadline);
+            const GpgRun alone =
+                own.isEmpty() ? GpgRun() : runGpg(own, {"--import"}, blocks.value(key.fpr), limits, deadline);
             if (stopped(alone, &result))
                 return result;
             for (const SignedData &data : checked) {
                 if (!alone.ran)
                     break;
-                const EngineRun verified = verifyIn(own, data, limits, deadline);
+                const GpgRun verified = verifyIn(own, data, limits, deadline);
                 if (stopped(verified, &result))
                     return result;
                 if (validSignatureBy(verified.out, requestedId, key.fpr)) {
@@ -278,19 +278,19 @@ RequestedKeys selectRequestedKeys(const QByteArray &reply, const QString &reques
     if (result.kept.isEmpty())
         return result;
 
-    // Armoured by the engine, from a home that holds the kept keys and nothing else.
+    // Armoured by gpg, from a home that holds the kept keys and nothing else.
     const QString out = makeHome(tempDir.path(), QStringLiteral("kept"));
-    const EngineRun keptImported =
-        out.isEmpty() ? EngineRun() : runEngine(out, {"--import"}, keptBlocks, limits, deadline);
+    const GpgRun keptImported =
+        out.isEmpty() ? GpgRun() : runGpg(out, {"--import"}, keptBlocks, limits, deadline);
     if (stopped(keptImported, &result))
         return result;
-    const EngineRun armoured = keptImported.ran
-                                   ? runEngine(out, {"--armor", "--export"}, QByteArray(), limits, deadline)
-                                   : EngineRun();
+    const GpgRun armoured = keptImported.ran
+                                   ? runGpg(out, {"--armor", "--export"}, QByteArray(), limits, deadline)
+                                   : GpgRun();
     if (stopped(armoured, &result))
         return result;
     if (!armoured.ran || armoured.out.isEmpty()) {
-        result.engineError = QStringLiteral("gpg could not export the requested key");
+        result.gpgError = QStringLiteral("gpg could not export the requested key");
         result.kept.clear();
         result.leftOut.clear();
         return result;

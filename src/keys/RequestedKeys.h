@@ -8,7 +8,7 @@
 #include <atomic>
 
 // A keyserver answers a request for one key with whatever key data it likes. Before anything
-// reaches the keyring, the reply is read by the real engine into a throw-away GnuPG home and
+// reaches the keyring, the reply is read by the real gpg into a throw-away GnuPG home and
 // only the keys asked for are passed on. A request names a key id (8 or 16 hex digits) or a
 // fingerprint (40), with or without "0x", in any case:
 // - a key whose primary key has that id is kept;
@@ -19,14 +19,14 @@
 //   key of theirs as a subkey (with the other key's user id, too), so a subkey alone proves
 //   nothing; a signing subkey that really belongs to a key carries that key's back-signature,
 //   which gpg checks when it verifies.
-// The keys kept are selected by their primary fingerprints in the engine's export, never by an
+// The keys kept are selected by their primary fingerprints in gpg's export, never by an
 // export of the requested id, which would also take along every key that borrowed it. Only
 // public key material is passed on; secret keys in a reply are dropped.
 //
-// Before any engine run the reply's packets are counted (OpenPgpPackets): a reply for one key
+// Before any run of gpg the reply's packets are counted (OpenPgpPackets): a reply for one key
 // id holding more than maxPrimaryKeys primary keys, or data whose keys cannot be counted
 // (compressed packets, more packets than the reader walks), is refused unread, so that a server
-// cannot keep the engine busy with thousands of keys.
+// cannot keep gpg busy with thousands of keys.
 struct RequestedKeys {
     // A key with all its subkeys is one primary key; a keyserver sends one key for an id, rarely
     // a few that share it, far fewer than a hundred.
@@ -48,17 +48,17 @@ struct RequestedKeys {
     QByteArray keys;      // ASCII armour holding the requested keys only; empty when none matched
     QList<Key> kept;      // the keys in `keys`
     QList<Key> leftOut;   // the other keys of the reply
-    QString engineError;  // set when the engine could not be run at all
+    QString gpgError;        // set when gpg could not be run at all
     Refusal refusal = NotRefused;
-    int primaryKeys = 0;     // counted in the reply before any engine run
-    bool timedOut = false;   // the engine runs took longer than allowed and were stopped
+    int primaryKeys = 0;     // counted in the reply before any run of gpg
+    bool timedOut = false;   // the runs of gpg took longer than allowed and were stopped
     bool cancelled = false;  // stopped on request
 };
 
 // What a signature covers, so that a key fetched for the signature can be checked against it:
 // a signed message or a clear-signed text checked on its own, `message` (or, when it is empty,
 // the file at `dataPath`); or a detached `signature` over the bytes `data` (or, when they are
-// empty, over the file at `dataPath`, which the engine reads itself, however large).
+// empty, over the file at `dataPath`, which gpg reads itself, however large).
 struct SignedData {
     // A text, a decrypted message or a file holds no more than this many signed parts that
     // a verification reads; more are not checked.
@@ -70,9 +70,9 @@ struct SignedData {
     QString dataPath;
 };
 
-// How the engine runs of one selection are bounded. The runs may be made on any thread; a
-// caller on a worker thread passes the engine path read on the thread that set it.
-struct EngineRunLimits {
+// How the runs of gpg of one selection are bounded. The runs may be made on any thread; a
+// caller on a worker thread passes the path of gpg read on the thread that set it.
+struct GpgRunLimits {
     static constexpr int defaultTimeoutMs = 60000;
 
     QString gpgPath;                      // empty: AppPaths::gpgPath()
@@ -80,13 +80,13 @@ struct EngineRunLimits {
     const std::atomic<bool> *cancel = nullptr;  // when set and true, the run in progress is killed
 };
 
-// Runs the engine (a few short local runs in temporary homes, two more for each key that has
+// Runs gpg (a few short local runs in temporary homes, two more for each key that has
 // the requested id as a subkey, and one per signed part checked against it), each killed when
-// the time-out is over or cancel is set; nothing is shared with the program's keyring or its
-// engine process. SIGNED is what the signatures that asked for the key cover (none for a
+// the time-out is over or cancel is set; nothing is shared with the program's keyring or the
+// sealpad-engine process. SIGNED is what the signatures that asked for the key cover (none for a
 // search, a refresh or an id typed by the user); at most SignedData::maxChecked are checked.
 RequestedKeys selectRequestedKeys(const QByteArray &reply, const QString &requestedId,
-                                  const EngineRunLimits &limits = EngineRunLimits(),
+                                  const GpgRunLimits &limits = GpgRunLimits(),
                                   const QList<SignedData> &signedData = {});
 
 // A key id or fingerprint as typed or sent: upper case, without blanks and "0x".

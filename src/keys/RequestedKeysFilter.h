@@ -41,7 +41,7 @@ private:
     QByteArray mReply;
     QString mRequestedId;
     QList<SignedData> mSignedData;
-    EngineRunLimits mLimits;
+    GpgRunLimits mLimits;
     std::atomic<bool> mCancel{false};
     RequestedKeys mResult;  // written by the worker, read after it has ended
     QThread *mThread = nullptr;

@@ -30,9 +30,9 @@ RevokeKeyDialog::RevokeKeyDialog(const QString &userId, const QString &fpr, QWid
 
     auto *form = new QFormLayout;
     mReason = new QComboBox(this);
-    mReason->addItem(tr("The key has been compromised"), int(GpgME::GpgContext::KeyCompromised));
-    mReason->addItem(tr("The key is superseded by a new one"), int(GpgME::GpgContext::KeySuperseded));
-    mReason->addItem(tr("The key is no longer used"), int(GpgME::GpgContext::KeyNoLongerUsed));
+    mReason->addItem(tr("The key has been compromised"), int(Crypto::GpgContext::KeyCompromised));
+    mReason->addItem(tr("The key is superseded by a new one"), int(Crypto::GpgContext::KeySuperseded));
+    mReason->addItem(tr("The key is no longer used"), int(Crypto::GpgContext::KeyNoLongerUsed));
     form->addRow(tr("Reason:"), mReason);
     mComment = new QPlainTextEdit(this);
     mComment->setPlaceholderText(tr("For example: the address of the new key"));
@@ -49,9 +49,9 @@ RevokeKeyDialog::RevokeKeyDialog(const QString &userId, const QString &fpr, QWid
     layout->addWidget(buttons);
 }
 
-GpgME::GpgContext::KeyRevocationReason RevokeKeyDialog::reason() const
+Crypto::GpgContext::KeyRevocationReason RevokeKeyDialog::reason() const
 {
-    return GpgME::GpgContext::KeyRevocationReason(mReason->currentData().toInt());
+    return Crypto::GpgContext::KeyRevocationReason(mReason->currentData().toInt());
 }
 
 QString RevokeKeyDialog::comment() const { return mComment->toPlainText(); }
@@ -86,13 +86,13 @@ RevokePartDialog::RevokePartDialog(Part part, const QString &question,
     mReason = new QComboBox(this);
     mReason->setObjectName("revocationReason");
     if (subkey) {
-        mReason->addItem(tr("The subkey has been compromised"), int(GpgME::GpgContext::KeyCompromised));
-        mReason->addItem(tr("The subkey is superseded by a new one"), int(GpgME::GpgContext::KeySuperseded));
-        mReason->addItem(tr("The subkey is no longer used"), int(GpgME::GpgContext::KeyNoLongerUsed));
-        mReason->addItem(tr("No reason given"), int(GpgME::GpgContext::NoReasonSpecified));
+        mReason->addItem(tr("The subkey has been compromised"), int(Crypto::GpgContext::KeyCompromised));
+        mReason->addItem(tr("The subkey is superseded by a new one"), int(Crypto::GpgContext::KeySuperseded));
+        mReason->addItem(tr("The subkey is no longer used"), int(Crypto::GpgContext::KeyNoLongerUsed));
+        mReason->addItem(tr("No reason given"), int(Crypto::GpgContext::NoReasonSpecified));
     } else {
-        mReason->addItem(tr("The user ID is no longer used"), int(GpgME::GpgContext::UserIdNoLongerValid));
-        mReason->addItem(tr("No reason given"), int(GpgME::GpgContext::UserIdNoReasonSpecified));
+        mReason->addItem(tr("The user ID is no longer used"), int(Crypto::GpgContext::UserIdNoLongerValid));
+        mReason->addItem(tr("No reason given"), int(Crypto::GpgContext::UserIdNoReasonSpecified));
     }
     form->addRow(tr("Reason:"), mReason);
     mComment = new QPlainTextEdit(this);

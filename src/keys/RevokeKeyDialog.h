@@ -22,7 +22,7 @@ class RevokeKeyDialog : public QDialog
 public:
     RevokeKeyDialog(const QString &userId, const QString &fpr, QWidget *parent = nullptr);
 
-    GpgME::GpgContext::KeyRevocationReason reason() const;
+    Crypto::GpgContext::KeyRevocationReason reason() const;
     QString comment() const;
 
 private:

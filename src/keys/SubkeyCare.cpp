@@ -36,7 +36,7 @@ QList<QPair<QByteArray, QString>> SubkeyCare::choices(const GpgKeyDetails &key)
     return list;
 }
 
-QString SubkeyCare::changeExpiry(GpgME::GpgContext *ctx, const GpgKeyDetails &key, const QString &subkeyFpr,
+QString SubkeyCare::changeExpiry(Crypto::GpgContext *ctx, const GpgKeyDetails &key, const QString &subkeyFpr,
                                  QWidget *parent)
 {
     const GpgSubkeyDetails *subkey = subkeyOf(key, subkeyFpr);
@@ -59,7 +59,7 @@ QString SubkeyCare::changeExpiry(GpgME::GpgContext *ctx, const GpgKeyDetails &ke
     return QString();
 }
 
-QString SubkeyCare::revoke(GpgME::GpgContext *ctx, const GpgKeyDetails &key,
+QString SubkeyCare::revoke(Crypto::GpgContext *ctx, const GpgKeyDetails &key,
                            const QList<QPair<QByteArray, QString>> &choices, QWidget *parent)
 {
     if (choices.isEmpty())
@@ -77,7 +77,7 @@ QString SubkeyCare::revoke(GpgME::GpgContext *ctx, const GpgKeyDetails &key,
     const GpgSubkeyDetails *subkey = subkeyOf(key, subkeyFpr);
     const QString keyId = subkey ? subkey->keyId : subkeyFpr;
     QString reason;
-    if (ctx->revokeSubkey(key.fpr, subkeyFpr, GpgME::GpgContext::KeyRevocationReason(dialog.reason()),
+    if (ctx->revokeSubkey(key.fpr, subkeyFpr, Crypto::GpgContext::KeyRevocationReason(dialog.reason()),
                           dialog.comment(), &reason))
         return tr("The subkey %1 of %2 was revoked.").arg(keyId, shown);
     if (!reason.isEmpty())

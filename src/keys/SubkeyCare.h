@@ -6,11 +6,11 @@
 #include <QPair>
 #include <QString>
 
-#include "gpg/GpgKeyDetails.h"
+#include "records/GpgKeyDetails.h"
 
 class QWidget;
 
-namespace GpgME {
+namespace Crypto {
 class GpgContext;
 }
 
@@ -29,10 +29,10 @@ public:
     static QList<QPair<QByteArray, QString>> choices(const GpgKeyDetails &key);
     // Asks for a new expiration date of the subkey SUBKEYFPR of the own key KEY (ExpiryDialog,
     // from the date it has now) and sets it.
-    static QString changeExpiry(GpgME::GpgContext *ctx, const GpgKeyDetails &key, const QString &subkeyFpr,
+    static QString changeExpiry(Crypto::GpgContext *ctx, const GpgKeyDetails &key, const QString &subkeyFpr,
                                 QWidget *parent);
     // Asks which of CHOICES (subkeys of the own key KEY, as choices() gives them) is to be
     // revoked, why and with what comment (RevokePartDialog), and revokes it.
-    static QString revoke(GpgME::GpgContext *ctx, const GpgKeyDetails &key,
+    static QString revoke(Crypto::GpgContext *ctx, const GpgKeyDetails &key,
                           const QList<QPair<QByteArray, QString>> &choices, QWidget *parent);
 };

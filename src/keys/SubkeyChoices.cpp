@@ -22,7 +22,7 @@ QList<SubkeyChoices::Algorithm> SubkeyChoices::algorithmsFor(Usage usage)
     return list;
 }
 
-unsigned SubkeyChoices::engineUsage(Usage usage)
+unsigned SubkeyChoices::gpgUsage(Usage usage)
 {
     switch (usage) {
     case Sign:

@@ -16,7 +16,7 @@ class SubkeyChoices
 public:
     enum Usage { Sign, Encrypt, Authenticate };
     struct Algorithm {
-        QByteArray engineName;  // as gpg names it: "rsa3072", "ed25519", "cv25519"
+        QByteArray gpgName;  // as gpg names it: "rsa3072", "ed25519", "cv25519"
         QString label;          // as the dialog shows it
     };
 
@@ -27,7 +27,7 @@ public:
     // The algorithm the dialog chooses first: RSA 3072, as for a new key.
     static constexpr int defaultAlgorithm = 1;
     // GPGME's flag for the usage (GPGME_CREATE_SIGN, _ENCR, _AUTH).
-    static unsigned engineUsage(Usage usage);
+    static unsigned gpgUsage(Usage usage);
     // When a subkey chosen to expire on DATE expires: at noon UTC of that day, so that the day
     // shown is the chosen one in every time zone of Europe, Africa and the Americas; 0 (never)
     // when neverExpire.

@@ -51,6 +51,12 @@ AddUserIdDialog::AddUserIdDialog(const QString &key, QWidget *parent) : QDialog(
     form->addRow(mMakePrimary);
     QDialogButtonBox *buttons = okCancel(this);
     connect(buttons, &QDialogButtonBox::accepted, this, &AddUserIdDialog::check);
+    // A message shown goes as soon as the input is mended.
+    for (QLineEdit *edit : {mName, mEmail, mComment})
+        connect(edit, &QLineEdit::textChanged, this, [this] {
+            if (!mError->text().isEmpty())
+                KeyGenDialog::showInputError(mError, inputError());
+        });
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(keyLabel(tr("New user ID for %1").arg(key)));
@@ -66,9 +72,14 @@ QByteArray AddUserIdDialog::userId() const
 
 bool AddUserIdDialog::makePrimary() const { return mMakePrimary->isChecked(); }
 
+QString AddUserIdDialog::inputError() const
+{
+    return KeyGenParameters::userIdErrorText(mName->text(), mEmail->text(), mComment->text());
+}
+
 void AddUserIdDialog::check()
 {
-    const QString error = KeyGenParameters::userIdErrorText(mName->text());
+    const QString error = inputError();
     if (error.isEmpty()) {
         accept();
         return;
@@ -135,7 +146,7 @@ void AddSubkeyDialog::usageChanged()
     mAlgorithm->clear();
     for (const SubkeyChoices::Algorithm &algorithm :
          SubkeyChoices::algorithmsFor(SubkeyChoices::Usage(mUsage->currentData().toInt())))
-        mAlgorithm->addItem(algorithm.label, algorithm.engineName);
+        mAlgorithm->addItem(algorithm.label, algorithm.gpgName);
     mAlgorithm->setCurrentIndex(SubkeyChoices::defaultAlgorithm);
 }
 
@@ -143,7 +154,7 @@ QByteArray AddSubkeyDialog::algorithm() const { return mAlgorithm->currentData()
 
 unsigned AddSubkeyDialog::usage() const
 {
-    return SubkeyChoices::engineUsage(SubkeyChoices::Usage(mUsage->currentData().toInt()));
+    return SubkeyChoices::gpgUsage(SubkeyChoices::Usage(mUsage->currentData().toInt()));
 }
 
 qint64 AddSubkeyDialog::expires() const

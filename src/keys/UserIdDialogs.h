@@ -34,6 +34,8 @@ private slots:
     void check();
 
 private:
+    QString inputError() const;
+
     QLineEdit *mName;
     QLineEdit *mEmail;
     QLineEdit *mComment;

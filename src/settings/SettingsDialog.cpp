@@ -480,8 +480,8 @@ QHash<QString, QString> SettingsDialog::listLanguages()
 {
     QHash<QString, QString> languages;
     languages.insert(QString(), tr("System Default"));
-    // The texts in the source are English: no translation file is needed to choose them, and
-    // choosing them loads none whatever the system's language.
+    // The texts in the source are English: they are there whatever the system's language, and
+    // sealpad_en.qm only gives the texts with a count their English plural forms.
     languages.insert(QStringLiteral("en"), QStringLiteral("English"));
 
     const QStringList fileNames =

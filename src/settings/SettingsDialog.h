@@ -5,7 +5,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "gpg/GpgKey.h"
+#include "records/GpgKey.h"
 
 class QButtonGroup;
 class QCheckBox;

@@ -11,13 +11,13 @@
 #include "verify/VerifyKeyDetailBox.h"
 #include "verify/VerifyVerdict.h"
 
-VerifyDetailsDialog::VerifyDetailsDialog(QWidget *parent, GpgME::GpgContext *ctx, KeyList *keyList,
+VerifyDetailsDialog::VerifyDetailsDialog(QWidget *parent, Crypto::GpgContext *ctx, KeyList *keyList,
                                          QTextEdit *edit, VerificationSource source)
     : QDialog(parent), context(ctx), keyList(keyList), textEditor(edit), mSource(std::move(source)),
       dialogLayout(new QHBoxLayout(this)), contentWidget(new QWidget(this))
 {
     setWindowTitle(tr("Signature Details"));
-    connect(context, &GpgME::GpgContext::keyDBChanged, this, &VerifyDetailsDialog::refresh);
+    connect(context, &Crypto::GpgContext::keyDBChanged, this, &VerifyDetailsDialog::refresh);
     dialogLayout->addWidget(contentWidget);
     refresh();
 }

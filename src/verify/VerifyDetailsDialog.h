@@ -8,7 +8,7 @@ class KeyList;
 class QHBoxLayout;
 class QTextEdit;
 
-namespace GpgME {
+namespace Crypto {
 class GpgContext;
 }
 
@@ -23,7 +23,7 @@ class VerifyDetailsDialog : public QDialog
 
 public:
     // SOURCE, when given, is the verification shown in place of verifying the text of EDIT.
-    VerifyDetailsDialog(QWidget *parent, GpgME::GpgContext *ctx, KeyList *keyList, QTextEdit *edit,
+    VerifyDetailsDialog(QWidget *parent, Crypto::GpgContext *ctx, KeyList *keyList, QTextEdit *edit,
                         VerificationSource source = {});
 
 private slots:
@@ -31,7 +31,7 @@ private slots:
     void refresh();
 
 private:
-    GpgME::GpgContext *context;
+    Crypto::GpgContext *context;
     KeyList *keyList;
     QTextEdit *textEditor;
     VerificationSource mSource;

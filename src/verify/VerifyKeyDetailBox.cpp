@@ -16,7 +16,7 @@ QLabel *plainLabel(const QString &text, QWidget *parent)
 }
 }  // namespace
 
-VerifyKeyDetailBox::VerifyKeyDetailBox(QWidget *parent, GpgME::GpgContext *ctx, KeyList *keyList,
+VerifyKeyDetailBox::VerifyKeyDetailBox(QWidget *parent, Crypto::GpgContext *ctx, KeyList *keyList,
                                        const SignatureCheck &signature, const QList<SignedData> &signedData)
     : QGroupBox(parent), context(ctx), keyList(keyList), signatureId(signature.fpr), mSignedData(signedData)
 {
@@ -41,7 +41,7 @@ VerifyKeyDetailBox::VerifyKeyDetailBox(QWidget *parent, GpgME::GpgContext *ctx, 
 
 QString VerifyKeyDetailBox::beautifyFingerprint(QString fingerprint)
 {
-    return GpgME::GpgContext::beautifyFingerprint(fingerprint);
+    return Crypto::GpgContext::beautifyFingerprint(fingerprint);
 }
 
 void VerifyKeyDetailBox::importFormKeyserver()

@@ -7,7 +7,7 @@
 
 class KeyList;
 
-namespace GpgME {
+namespace Crypto {
 class GpgContext;
 }
 
@@ -20,7 +20,7 @@ class VerifyKeyDetailBox : public QGroupBox
 
 public:
     // SIGNED: what the verification checked, for checking a key fetched for the signer.
-    VerifyKeyDetailBox(QWidget *parent, GpgME::GpgContext *ctx, KeyList *keyList,
+    VerifyKeyDetailBox(QWidget *parent, Crypto::GpgContext *ctx, KeyList *keyList,
                        const SignatureCheck &signature, const QList<SignedData> &signedData = {});
 
     // A fingerprint in groups of four; any text whose length is not a multiple of four above
@@ -31,7 +31,7 @@ private slots:
     void importFormKeyserver();
 
 private:
-    GpgME::GpgContext *context;
+    Crypto::GpgContext *context;
     KeyList *keyList;
     QString signatureId;  // the fingerprint or key id text of the signature
     QList<SignedData> mSignedData;

@@ -15,7 +15,7 @@
 #include "verify/VerifyDetailsDialog.h"
 #include "verify/VerifyLevelLook.h"
 
-VerifyNotification::VerifyNotification(QWidget *parent, GpgME::GpgContext *ctx, KeyList *keyList,
+VerifyNotification::VerifyNotification(QWidget *parent, Crypto::GpgContext *ctx, KeyList *keyList,
                                        QTextEdit *edit, VerificationSource source)
     : QWidget(parent), detailsMenu(new QMenu(this)),
       importAction(new QAction(tr("Import missing key from Keyserver"), this)),
@@ -52,7 +52,7 @@ VerifyNotification::VerifyNotification(QWidget *parent, GpgME::GpgContext *ctx, 
     layout->addWidget(mPanel, 2);
     layout->addWidget(detailsButton, 0);
 
-    connect(context, &GpgME::GpgContext::keyDBChanged, this, &VerifyNotification::refresh);
+    connect(context, &Crypto::GpgContext::keyDBChanged, this, &VerifyNotification::refresh);
     connect(textEditor, &QTextEdit::textChanged, this, &QWidget::close);
     connect(importAction, &QAction::triggered, this, &VerifyNotification::importFromKeyserver);
     connect(detailsAction, &QAction::triggered, this, &VerifyNotification::showVerifyDetails);

@@ -13,7 +13,7 @@ class QMenu;
 class QPushButton;
 class QTextEdit;
 
-namespace GpgME {
+namespace Crypto {
 class GpgContext;
 }
 
@@ -40,7 +40,7 @@ public:
     // SOURCE, when given, is the verification the bar shows in place of verifying the text of
     // EDIT (the signatures a decryption found in the message the page now shows); the bar
     // still closes when that text is edited.
-    VerifyNotification(QWidget *parent, GpgME::GpgContext *ctx, KeyList *keyList, QTextEdit *edit,
+    VerifyNotification(QWidget *parent, Crypto::GpgContext *ctx, KeyList *keyList, QTextEdit *edit,
                        VerificationSource source = {});
 
     // Shows TEXT on the colour of STATUS, with the status's icon and word beside it.
@@ -73,7 +73,7 @@ private:
     QFrame *mPanel;
     QLabel *mIcon;
     QLabel *verifyLabel;
-    GpgME::GpgContext *context;
+    Crypto::GpgContext *context;
     KeyList *keyList;
     QTextEdit *textEditor;
     VerificationSource mSource;

@@ -95,10 +95,10 @@ bool holdsOnlySignedBlocks(const QByteArray &bytes)
     return !blocks.isEmpty() && !ClearSigned::holdsArmouredMessage(bytes, blocks);
 }
 
-Verification verifyText(GpgME::GpgContext *ctx, const QString &text)
+Verification verifyText(Crypto::GpgContext *ctx, const QString &text)
 {
     QByteArray bytes = text.toUtf8();
-    GpgME::GpgContext::preventNoDataErr(&bytes);
+    Crypto::GpgContext::preventNoDataErr(&bytes);
     const QList<ClearSigned::Block> blocks = verifiableBlocks(bytes);
     Verification verification;
     verification.blockCount = int(blocks.size());
@@ -133,7 +133,7 @@ Verification verifyText(GpgME::GpgContext *ctx, const QString &text)
     return verification;
 }
 
-SignerLookup signerLookup(GpgME::GpgContext *ctx)
+SignerLookup signerLookup(Crypto::GpgContext *ctx)
 {
     // Each key listed once per lookup: a page of many blocks is mostly signed by one key.
     auto listed = std::make_shared<QHash<QString, GpgKeyDetails>>();
@@ -209,7 +209,7 @@ bool isFingerprint(const QString &fprOrId)
 
 QString missingKeyText(const QString &fprOrId)
 {
-    const QString grouped = GpgME::GpgContext::beautifyFingerprint(fprOrId);
+    const QString grouped = Crypto::GpgContext::beautifyFingerprint(fprOrId);
     if (isFingerprint(fprOrId))
         return BarTexts::tr("a key that is not in your keyring, fingerprint %1").arg(grouped);
     return BarTexts::tr("a key that is not in your keyring, key id %1").arg(grouped);
@@ -323,7 +323,7 @@ VerifyVerdict verifyVerdict(const Verification &verification, const SignerLookup
                 break;
             default:
                 verdict.lines << numberedLine(BarTexts::tr("Error for key with fingerprint ")
-                                                  + GpgME::GpgContext::beautifyFingerprint(signature.fpr),
+                                                  + Crypto::GpgContext::beautifyFingerprint(signature.fpr),
                                               PlainLine);
                 level = LABEL_WARNING;
                 break;
@@ -388,7 +388,7 @@ DetailBoxContent detailBoxContent(const SignatureCheck &signature, const SignerL
     if (signature.code() == SignatureNoPublicKey) {
         box.title = BoxTexts::tr("The signer's key is not in your keyring");
         box.rows = {{isFingerprint(signature.fpr) ? BoxTexts::tr("Fingerprint:") : BoxTexts::tr("Key ID:"),
-                     GpgME::GpgContext::beautifyFingerprint(signature.fpr)},
+                     Crypto::GpgContext::beautifyFingerprint(signature.fpr)},
                     {BoxTexts::tr("Status:"), BoxTexts::tr("Key not present in key list")}};
         box.importButton = true;
         return box;
@@ -398,12 +398,12 @@ DetailBoxContent detailBoxContent(const SignatureCheck &signature, const SignerL
     box.rows = signerRows(key, userId);
     if (signature.code() == SignatureGood) {
         box.title = displayText(userId.name);
-        box.rows << qMakePair(BoxTexts::tr("Fingerprint:"), GpgME::GpgContext::beautifyFingerprint(signature.fpr))
+        box.rows << qMakePair(BoxTexts::tr("Fingerprint:"), Crypto::GpgContext::beautifyFingerprint(signature.fpr))
                  << qMakePair(BoxTexts::tr("Status:"), BoxTexts::tr("OK"));
     } else {
         box.title = BoxTexts::tr("Error for key with id 0x") + signature.fpr;
-        box.rows << qMakePair(BoxTexts::tr("Status:"), GpgME::GpgContext::gpgErrString(signature.status))
-                 << qMakePair(BoxTexts::tr("Fingerprint:"), GpgME::GpgContext::beautifyFingerprint(key.fpr));
+        box.rows << qMakePair(BoxTexts::tr("Status:"), Crypto::GpgContext::gpgErrString(signature.status))
+                 << qMakePair(BoxTexts::tr("Fingerprint:"), Crypto::GpgContext::beautifyFingerprint(key.fpr));
     }
     return box;
 }

@@ -9,11 +9,11 @@
 #include <functional>
 
 #include "gpg/ClearSigned.h"
-#include "gpg/GpgKeyDetails.h"
-#include "gpg/SignatureCheck.h"
 #include "keys/RequestedKeys.h"
+#include "records/GpgKeyDetails.h"
+#include "records/SignatureCheck.h"
 
-namespace GpgME {
+namespace Crypto {
 class GpgContext;
 }
 
@@ -81,7 +81,7 @@ inline constexpr int maxVerifiedBlocks = 20;
 // (literal data alone, or encrypted data, which a verification never decrypts) is no signed
 // block: it counts nowhere. No blocks when the text holds none. At most maxVerifiedBlocks gpg
 // runs, whatever they find.
-Verification verifyText(GpgME::GpgContext *ctx, const QString &text);
+Verification verifyText(Crypto::GpgContext *ctx, const QString &text);
 
 // True when an armoured message (the bytes of its block) can be a signed message: its first
 // packet, marker packets aside, is a one-pass signature, a signature, compressed data or
@@ -109,7 +109,7 @@ using SignerLookup = std::function<GpgKeyDetails(const QString &)>;
 
 // The context's listing of one key (GpgContext::getKeyDetails), each key listed once for all
 // the calls of the lookup returned: one lookup serves one verdict.
-SignerLookup signerLookup(GpgME::GpgContext *ctx);
+SignerLookup signerLookup(Crypto::GpgContext *ctx);
 
 // The user id a signature is shown under: the user id of the signer's key whose address is the
 // signature's Signer's User ID (`signerUid`, as gpg reports it), when that user id is valid

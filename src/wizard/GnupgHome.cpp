@@ -221,7 +221,7 @@ bool agentRunning(const QString &dir)
     return connected;
 }
 
-bool readCurrentHome(const QString &dir, GpgME::GpgContext *ctx, QByteArray *keyData, QString *error)
+bool readCurrentHome(const QString &dir, Crypto::GpgContext *ctx, QByteArray *keyData, QString *error)
 {
     keyData->clear();
     // gpg-agent rewrites a secret key file it reads when the key was imported in the transfer

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace GpgME {
+namespace Crypto {
 class GpgContext;
 }
 
@@ -57,7 +57,7 @@ bool agentRunning(const QString &dir);
 // (each protected key asking for its passphrase through CTX, once per key; a key whose
 // passphrase is not given is left out), then the public keys, armoured. False with the
 // engine's or the system's words in ERROR when the keyring could not be read.
-bool readCurrentHome(const QString &dir, GpgME::GpgContext *ctx, QByteArray *keyData, QString *error);
+bool readCurrentHome(const QString &dir, Crypto::GpgContext *ctx, QByteArray *keyData, QString *error);
 
 // Removes every private copy in APPDIR/keydb that no running program holds locked: stops its
 // gpg-agent, overwrites its files and removes it. Start-up calls it once.

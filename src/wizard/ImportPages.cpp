@@ -14,7 +14,7 @@
 #include "base/AppPaths.h"
 #include "base/SettingsKeys.h"
 
-ImportFromSealpadPage::ImportFromSealpadPage(GpgME::GpgContext *ctx, KeyMgmt *keyMgmt, QWidget *parent)
+ImportFromSealpadPage::ImportFromSealpadPage(Crypto::GpgContext *ctx, KeyMgmt *keyMgmt, QWidget *parent)
     : QWizardPage(parent), mCtx(ctx), mKeyMgmt(keyMgmt)
 {
     setTitle(tr("Import from..."));
@@ -92,7 +92,7 @@ bool ImportFromSealpadPage::importConfFromSealpad(const QString &dir)
     return false;
 }
 
-ImportFromGnupgPage::ImportFromGnupgPage(GpgME::GpgContext *ctx, KeyMgmt *keyMgmt, QWidget *parent)
+ImportFromGnupgPage::ImportFromGnupgPage(Crypto::GpgContext *ctx, KeyMgmt *keyMgmt, QWidget *parent)
     : QWizardPage(parent), mCtx(ctx), mKeyMgmt(keyMgmt)
 {
     setTitle(tr("Import keys..."));

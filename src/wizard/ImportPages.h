@@ -9,7 +9,7 @@ class QCheckBox;
 class QPushButton;
 class KeyMgmt;
 
-namespace GpgME {
+namespace Crypto {
 class GpgContext;
 }
 
@@ -19,7 +19,7 @@ class ImportFromSealpadPage : public QWizardPage
     Q_OBJECT
 
 public:
-    ImportFromSealpadPage(GpgME::GpgContext *ctx, KeyMgmt *keyMgmt, QWidget *parent = nullptr);
+    ImportFromSealpadPage(Crypto::GpgContext *ctx, KeyMgmt *keyMgmt, QWidget *parent = nullptr);
     int nextId() const override { return Wizard::Page_Conclusion; }
 
 private slots:
@@ -29,7 +29,7 @@ private slots:
     bool importConfFromSealpad(const QString &dir);
 
 private:
-    GpgME::GpgContext *mCtx;
+    Crypto::GpgContext *mCtx;
     KeyMgmt *mKeyMgmt;
     QCheckBox *importKeyCheckBox;
     QCheckBox *importConfigCheckBox;
@@ -41,7 +41,7 @@ class ImportFromGnupgPage : public QWizardPage
     Q_OBJECT
 
 public:
-    ImportFromGnupgPage(GpgME::GpgContext *ctx, KeyMgmt *keyMgmt, QWidget *parent = nullptr);
+    ImportFromGnupgPage(Crypto::GpgContext *ctx, KeyMgmt *keyMgmt, QWidget *parent = nullptr);
     int nextId() const override { return Wizard::Page_Conclusion; }
 
     // GNUPGHOME as the program was started, or ~/.gnupg when it was not set; empty when that
@@ -52,7 +52,7 @@ private slots:
     void importKeysFromGnupg();
 
 private:
-    GpgME::GpgContext *mCtx;
+    Crypto::GpgContext *mCtx;
     KeyMgmt *mKeyMgmt;
     QPushButton *importFromGnupgButton;
 };

@@ -32,7 +32,7 @@ QLabel *wrappedLabel(const QString &text, QWidget *parent)
 
 }  // namespace
 
-Wizard::Wizard(GpgME::GpgContext *ctx, KeyMgmt *keyMgmt, QWidget *parent)
+Wizard::Wizard(Crypto::GpgContext *ctx, KeyMgmt *keyMgmt, QWidget *parent)
     : QWizard(parent), mCtx(ctx), mKeyMgmt(keyMgmt)
 {
     auto *introPage = new IntroPage(this);
@@ -140,8 +140,7 @@ IntroPage::IntroPage(QWidget *parent) : QWizardPage(parent)
     langSelectBox = new QComboBox(this);
     QSettings settings;
     LanguageChooser::fill(langSelectBox, languages, Settings::lang.read(settings));
-    // Connected only after the preselection, so that building the page changes nothing.
-    connect(langSelectBox, &QComboBox::currentTextChanged, this, &IntroPage::langChange);
+    mShownCode = LanguageChooser::codeOf(languages, langSelectBox->currentText());
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(topLabel);
@@ -149,15 +148,19 @@ IntroPage::IntroPage(QWidget *parent) : QWizardPage(parent)
     layout->addWidget(langSelectBox);
 }
 
-void IntroPage::langChange(const QString &lang)
+bool IntroPage::validatePage()
 {
+    const QString chosen = LanguageChooser::codeOf(languages, langSelectBox->currentText());
+    if (chosen == mShownCode)
+        return true;
     QSettings settings;
-    Settings::lang.write(settings, LanguageChooser::codeOf(languages, lang));
-    // The new language comes with a restart, which brings the wizard back to this page. When a
-    // document is kept open instead, the language waits for the next start.
-    Settings::wizardNextPage.write(settings, wizard()->currentId());
-    if (!Wizard::restartProgram(this))
-        Settings::wizardNextPage.remove(settings);
+    Settings::lang.write(settings, chosen);
+    Settings::wizardNextPage.write(settings, nextId());
+    if (Wizard::restartProgram(this))
+        return false;  // the restarted program's wizard goes on
+    Settings::wizardNextPage.remove(settings);
+    mShownCode = chosen;
+    return true;
 }
 
 ChoosePage::ChoosePage(QWidget *parent) : QWizardPage(parent)
@@ -203,7 +206,7 @@ void ChoosePage::jumpPage(const QString &page)
     wizard()->next();
 }
 
-KeyGenPage::KeyGenPage(GpgME::GpgContext *ctx, QWidget *parent) : QWizardPage(parent), mCtx(ctx)
+KeyGenPage::KeyGenPage(Crypto::GpgContext *ctx, QWidget *parent) : QWizardPage(parent), mCtx(ctx)
 {
     setTitle(tr("Create a key pair..."));
     setSubTitle(tr("...for decrypting and signing messages"));

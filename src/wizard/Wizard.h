@@ -9,7 +9,7 @@ class QCheckBox;
 class QComboBox;
 class KeyMgmt;
 
-namespace GpgME {
+namespace Crypto {
 class GpgContext;
 }
 
@@ -33,7 +33,7 @@ public:
     Q_ENUM(WizardPages)
 
     // Starts at the page stored under "wizard/nextPage" (removing it), else at the first page.
-    Wizard(GpgME::GpgContext *ctx, KeyMgmt *keyMgmt, QWidget *parent = nullptr);
+    Wizard(Crypto::GpgContext *ctx, KeyMgmt *keyMgmt, QWidget *parent = nullptr);
 
     // Hands the keyring of DIR to KEYMGMT's import and its report: the two .gpg files of a
     // GnuPG 1.x home as they are (secret keyring first), or what gpg reads from a current home.
@@ -53,7 +53,7 @@ private slots:
     void wizardAccepted();
 
 private:
-    GpgME::GpgContext *mCtx;
+    Crypto::GpgContext *mCtx;
     KeyMgmt *mKeyMgmt;
 };
 
@@ -64,16 +64,20 @@ class IntroPage : public QWizardPage
 public:
     explicit IntroPage(QWidget *parent = nullptr);
     int nextId() const override { return Wizard::Page_Choose; }
+    // Next applies a language chosen in the box (browsing it with the arrow keys changes
+    // nothing): it is stored and the program restarts in it, its wizard on the next page. When
+    // the user keeps an unsaved document instead, the language waits for the next start and
+    // the wizard goes on in this one.
+    bool validatePage() override;
 
 signals:
     void helpRequested(QString page);
 
-private slots:
-    void langChange(const QString &lang);
-
 private:
     QHash<QString, QString> languages;
     QComboBox *langSelectBox;
+    // The code of the language in use: shown when the page was built, or stored by Next.
+    QString mShownCode;
 };
 
 class ChoosePage : public QWizardPage
@@ -99,7 +103,7 @@ class KeyGenPage : public QWizardPage
     Q_OBJECT
 
 public:
-    KeyGenPage(GpgME::GpgContext *ctx, QWidget *parent = nullptr);
+    KeyGenPage(Crypto::GpgContext *ctx, QWidget *parent = nullptr);
     int nextId() const override { return Wizard::Page_Conclusion; }
 
 signals:
@@ -109,7 +113,7 @@ private slots:
     void generateKeyDialog();
 
 private:
-    GpgME::GpgContext *mCtx;
+    Crypto::GpgContext *mCtx;
 };
 
 class ConclusionPage : public QWizardPage

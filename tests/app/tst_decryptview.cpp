@@ -109,7 +109,7 @@ private slots:
     {
         QTest::addColumn<QByteArray>("plaintext");
         QTest::addColumn<qsizetype>("lines");
-        const qsizetype cap = GpgME::GpgContext::maxDecryptedTextLines;
+        const qsizetype cap = Crypto::GpgContext::maxDecryptedTextLines;
         QTest::newRow("at the cap") << QByteArray("x\n").repeated(cap) << qsizetype(0);
         QTest::newRow("one line more") << QByteArray("x\n").repeated(cap + 1) << cap + 1;
         QTest::newRow("the text part of a multipart message")

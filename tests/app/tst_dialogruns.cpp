@@ -19,7 +19,7 @@
 #include "settings/SettingsDialog.h"
 #include "verify/VerifyDetailsDialog.h"
 
-using GpgME::GpgContext;
+using Crypto::GpgContext;
 
 namespace {
 

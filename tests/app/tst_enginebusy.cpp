@@ -24,7 +24,7 @@
 #include "verify/VerifyNotification.h"
 #include "WindowAccess.h"
 
-using GpgME::GpgContext;
+using Crypto::GpgContext;
 
 namespace {
 

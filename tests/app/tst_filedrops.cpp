@@ -235,7 +235,7 @@ private slots:
             titles << "Key import details";
         QCOMPARE(answers.titles(), titles);
         if (confirm)
-            QCOMPARE(question, QString("You've dropped the key file %1.\nsealpad will now try to import the key(s) "
+            QCOMPARE(question, QString("You've dropped the key file %1.\nsealpad will now try to import the keys "
                                        "in it.\n").arg(path));
         QCOMPARE(mDir->gpg({"--with-colons", "--list-keys"}).contains(Fixtures::carolFpr), imported);
         QCOMPARE(Settings::confirmImportKeys.read(QSettings()), confirm && answer != "always");

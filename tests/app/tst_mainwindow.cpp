@@ -92,7 +92,7 @@ private slots:
         QTest::newRow("encrypt") << "encryptAct" << "&Encrypt" << true << "Ctrl+E" << "Encrypt Message";
         QTest::newRow("decrypt") << "decryptAct" << "&Decrypt" << true << "Ctrl+D" << "Decrypt Message";
         QTest::newRow("sign") << "signAct" << "&Sign" << true << "Ctrl+Shift+I" << "Sign Message";
-        QTest::newRow("sign and encrypt") << "signEncryptAct" << "Sign && &Encrypt" << true << "Ctrl+Shift+E"
+        QTest::newRow("sign and encrypt") << "signEncryptAct" << "Si&gn && Encrypt" << true << "Ctrl+Shift+E"
                                           << "Sign and encrypt the message in one step";
         QTest::newRow("verify") << "verifyAct" << "&Verify" << true << "Ctrl+Shift+V" << "Verify Message";
         QTest::newRow("spacing") << "cleanDoubleLinebreaksAct" << "Remove &spacing" << true << ""
@@ -100,7 +100,7 @@ private slots:
         QTest::newRow("zoom in") << "zoomInAct" << "Zoom In" << false << "ZoomIn" << "Zoom In";
         QTest::newRow("next tab") << "switchTabUpAct" << "" << false << "NextChild" << "";
         QTest::newRow("stegano") << "addPgpHeaderAct" << "Add PGP Header" << false << "" << "Add PGP Header";
-        QTest::newRow("settings") << "openSettingsAct" << "Se&ttings..." << false << ""
+        QTest::newRow("settings") << "openSettingsAct" << "S&ettings..." << false << ""
                                   << "Open settings dialog";
         QTest::newRow("mail") << "copyMailAddressToClipboardAct" << "Copy Email Address of Selected Key"
                               << false << "" << "Copy the selected key's email address to the clipboard";
@@ -142,10 +142,10 @@ private slots:
                               "&Close", "&Quit"}));
         QCOMPARE(menuEntries(menu(w, "&Edit")->actions()),
                  QStringList({"&Undo", "&Redo", "--", "Zoom In", "Zoom Out", "--", "&Copy", "Cu&t",
-                              "&Paste", "Select &All", "&Quote", "Remove &spacing", "--", "Se&ttings..."}));
+                              "&Paste", "Select &All", "&Quote", "Remove &spacing", "--", "S&ettings..."}));
         QCOMPARE(menuEntries(menu(w, "&Crypt")->actions()),
-                 QStringList({"&Encrypt", "Sign && &Encrypt", "&Decrypt", "--", "&Sign", "&Verify", "--",
-                              "&Encrypt File...", "&Decrypt File...", "&Sign File...", "&Verify File..."}));
+                 QStringList({"&Encrypt", "Si&gn && Encrypt", "&Decrypt", "--", "&Sign", "&Verify", "--",
+                              "Encrypt &File...", "Decrypt F&ile...", "Sign Fi&le...", "Ve&rify File..."}));
         QCOMPARE(menuEntries(menu(w, "&Keys")->actions()), QStringList({"&Import Key From", "Manage &keys"}));
         QMenu *import = menu(w, "&Keys")->actions().first()->menu();
         QCOMPARE(menuEntries(import->actions()), QStringList({"&File...", "&Editor", "&Clipboard", "&Keyserver..."}));
@@ -170,7 +170,7 @@ private slots:
                                     "specialEditToolBar"}));
         auto *crypt = w.findChild<QToolBar *>("cryptToolBar");
         QCOMPARE(menuEntries(crypt->actions()).mid(0, 5),
-                 QStringList({"&Encrypt", "Sign && &Encrypt", "&Decrypt", "&Sign", "&Verify"}));
+                 QStringList({"&Encrypt", "Si&gn && Encrypt", "&Decrypt", "&Sign", "&Verify"}));
         QList<QToolButton *> buttons;
         for (QToolBar *bar : w.findChildren<QToolBar *>(QString(), Qt::FindDirectChildrenOnly))
             for (QToolButton *b : bar->findChildren<QToolButton *>())
@@ -755,7 +755,7 @@ private slots:
         QCOMPARE(answers.seen().value(0).title, QString("About sealpad"));
         QVERIFY(text.contains("<h2>sealpad " SEALPAD_VERSION "</h2>"));
         QVERIFY(text.contains(QString("Built with Qt ") + qVersion()));
-        QVERIFY(text.contains(" and GPGME " + GpgME::GpgContext::getGpgmeVersion()));
+        QVERIFY(text.contains(" and GPGME " + Crypto::GpgContext::getGpgmeVersion()));
 
         {
             UrlCatcher browser("https");

@@ -78,7 +78,7 @@ int runChild(int argc, char **argv, const QString &appDir)
     QApplication app(argc, argv);
     AppPaths::setAppDir(appDir);
     qputenv("GNUPGHOME", QFile::encodeName(appDir + "/keydb"));
-    auto *ctx = new GpgME::GpgContext();
+    auto *ctx = new Crypto::GpgContext();
     QFile out, in;
     out.open(stdout, QIODevice::WriteOnly);
     out.write("ready\n");

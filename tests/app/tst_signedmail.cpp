@@ -322,7 +322,7 @@ private slots:
         setSetting(Settings::encryptToSelf, false);
         setRememberPassword(true);
         MainWindow w;
-        QCOMPARE(action(w, "signEncryptAct")->text(), QString("Sign && &Encrypt"));
+        QCOMPARE(action(w, "signEncryptAct")->text(), QString("Si&gn && Encrypt"));
         QCOMPARE(QKeySequence::listToString(action(w, "signEncryptAct")->shortcuts()), QString("Ctrl+Shift+E"));
         KeyTableAccess::check(w.keyList(), {Fixtures::aliceId, Fixtures::carolId});
         DialogAnswerer answers;
@@ -425,7 +425,7 @@ private slots:
         QFETCH(bool, on);
         Keyring keyring({"alice.sec.asc", "carol.pub.asc"});
         setSetting(Settings::encryptToSelf, on);
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         const QString plain = keyring.dir.file("letter.txt"), cipher = keyring.dir.file("letter.txt.asc");
         TestAppDir::writeFile(plain, "For Carol\n");
         DialogAnswerer answers;

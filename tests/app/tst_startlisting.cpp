@@ -16,7 +16,7 @@
 #include "gpg/GpgContext.h"
 #include "keys/KeyList.h"
 
-using GpgME::GpgContext;
+using Crypto::GpgContext;
 
 namespace {
 

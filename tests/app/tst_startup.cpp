@@ -32,7 +32,7 @@ void makeTranslation(const TestAppDir &dir, const QString &base, const QString &
     QCOMPARE(code, 0);
 }
 
-QString translated() { return QCoreApplication::translate("GpgME::GpgContext", "No Key Selected"); }
+QString translated() { return QCoreApplication::translate("Crypto::GpgContext", "No Key Selected"); }
 QString translatedByToolkit() { return QCoreApplication::translate("QShortcut", "Ctrl"); }
 
 // Calls act(window, pass) once for every new main window the loop shows.
@@ -131,9 +131,9 @@ private slots:
     {
         TestAppDir dir;
         Startup::prepareEnvironment(*qApp);
-        makeTranslation(dir, "sealpad_xx", "GpgME::GpgContext", "No Key Selected", "Kein Schluessel");
+        makeTranslation(dir, "sealpad_xx", "Crypto::GpgContext", "No Key Selected", "Kein Schluessel");
         makeTranslation(dir, "qt_linux_xx", "QShortcut", "Ctrl", "Strg");
-        makeTranslation(dir, "sealpad_zz_ZZ", "GpgME::GpgContext", "No Key Selected", "Zz key");
+        makeTranslation(dir, "sealpad_zz_ZZ", "Crypto::GpgContext", "No Key Selected", "Zz key");
         {
             QSettings settings;
             Settings::lang.write(settings, "xx_YY");  // finds sealpad_xx.qm by the lookup rule
@@ -165,7 +165,7 @@ private slots:
     {
         TestAppDir dir;
         Startup::prepareEnvironment(*qApp);
-        makeTranslation(dir, "sealpad_de", "GpgME::GpgContext", "No Key Selected", "Kein Schluessel");
+        makeTranslation(dir, "sealpad_de", "Crypto::GpgContext", "No Key Selected", "Kein Schluessel");
         makeTranslation(dir, "qt_linux_de", "QShortcut", "Ctrl", "Strg");
         QTranslator appTranslator, qtTranslator;
         {
@@ -193,18 +193,18 @@ private slots:
         QCOMPARE(watcher.windows(), 1);
     }
 
-    void missingEngineIsToldOnce()
+    void missingGpgIsToldOnce()
     {
         TestAppDir dir(false);
         DialogAnswerer answerer;
         answerer.press(QMessageBox::Ok);
-        QVERIFY(!Startup::checkEngine());
+        QVERIFY(!Startup::checkGnupg());
         QCOMPARE(answerer.seen().size(), 1);
         QVERIFY(answerer.seen()[0].text.contains(dir.file("bin/gpg")));
 
-        TestAppDir withEngine;
+        TestAppDir withGnupg;
         DialogAnswerer quiet;
-        QVERIFY(Startup::checkEngine());
+        QVERIFY(Startup::checkGnupg());
         QCOMPARE(quiet.seen().size(), 0);
     }
 };

@@ -8,10 +8,12 @@
 #include <QDockWidget>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -22,6 +24,7 @@
 #include "TestAppDir.h"
 #include "app/MainWindow.h"
 #include "app/Startup.h"
+#include "base/AppPaths.h"
 #include "base/SettingsKeys.h"
 #include "base/WindowPlacement.h"
 #include "editor/TextEdit.h"
@@ -148,11 +151,33 @@ private slots:
         QTRY_COMPARE(encryptDock(again)->width(), width);
     }
 
+    // The status bar is a line of text high, with or without its attachments-folder icon: the
+    // icon is drawn at the text's height, so the bar takes no more room under the editor.
+    void statusBarIsOneLineHigh()
+    {
+        TestAppDir dir;
+        noWizard();
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const int line = w.statusBar()->fontMetrics().height();
+        QVERIFY2(w.statusBar()->height() <= 2 * line,
+                 qPrintable(QString("status bar %1 px for a line of %2 px").arg(w.statusBar()->height()).arg(line)));
+        QDir().mkpath(AppPaths::attachmentsDir());
+        TestAppDir::writeFile(AppPaths::attachmentsDir() + "/left.txt", "plain");
+        { QSettings s; Settings::parseMime.write(s, true); }
+        QMetaObject::invokeMethod(&w, "checkAttachmentFolder");
+        auto *icon = w.statusBar()->findChild<QLabel *>();
+        QVERIFY(icon && icon->isVisible());
+        QVERIFY(!icon->pixmap().isNull());
+        QVERIFY(w.statusBar()->height() <= 2 * line);
+    }
+
     // Names and e-mails that do not fit their column end in "...", on one line.
     void keyTableElides()
     {
         TestAppDir dir;
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         KeyList list(&ctx);
         auto *table = list.findChild<QTableView *>();
         QVERIFY(table);
@@ -172,7 +197,7 @@ private slots:
     {
         QFETCH(int, action);
         TestAppDir dir;
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         const QString path = "/home/robert/Documents/Tax Office/2026/Receipts-June.pdf.asc";
         QCOMPARE(path.size(), 60);
         QStringList cut;

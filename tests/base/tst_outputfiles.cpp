@@ -31,7 +31,7 @@
 #include "mime/Attachments.h"
 #include "TestAppDir.h"
 
-using GpgME::GpgContext;
+using Crypto::GpgContext;
 using Dialog = FileEncryptionDialog;
 
 namespace {

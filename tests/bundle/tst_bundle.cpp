@@ -288,7 +288,7 @@ private slots:
         qputenv("GNUPGHOME", QFile::encodeName(bundle.file("keydb")));
         const QList<qint64> agentsBefore = agentsFor(bundle.file("keydb"));
         {
-            GpgME::GpgContext ctx;
+            Crypto::GpgContext ctx;
             KeyGenParameters params;
             params.name = "Bundle Test";
             params.email = "bundle@example.org";

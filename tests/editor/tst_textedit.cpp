@@ -188,7 +188,7 @@ void TestTextEdit::saveAsProposesTheTitle()
     answers.then([&](QWidget *w) {
         auto *dialog = qobject_cast<QFileDialog *>(w);
         QVERIFY(dialog);
-        QCOMPARE(dialog->windowTitle(), QString("Save file "));
+        QCOMPARE(dialog->windowTitle(), QString("Save file"));
         QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
         proposed = QFileInfo(dialog->selectedFiles().value(0)).fileName();
         dialog->reject();

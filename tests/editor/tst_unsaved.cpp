@@ -97,7 +97,7 @@ void TestUnsaved::singleQuestion()
     QCOMPARE(answers.seen().at(0).title, QString("Unsaved document"));
     QCOMPARE(answers.seen().at(0).text,
              QString("<h3>The document \"b.txt\" has been modified.<br/>Do you want to save your "
-                     "changes?</h3><b>Note:</b> If you don't save these files, all changes are "
+                     "changes?</h3><b>Note:</b> If you don't save this file, all changes are "
                      "lost.<br/>"));
     QCOMPARE(TestAppDir::readFile(dir.file("b.txt")), onDisk);
     if (closed) {
@@ -123,7 +123,7 @@ void TestUnsaved::savingAnUntitledTabAsksForAName()
         edit.closeTab();
         QCOMPARE(answers.unexpected(), 0);
         QCOMPARE(answers.seen().size(), 2);
-        QCOMPARE(answers.seen().at(1).title, QString("Save file "));
+        QCOMPARE(answers.seen().at(1).title, QString("Save file"));
         QCOMPARE(tabTitles(edit), QStringList{"* untitled1.txt"});
     }
     DialogAnswerer answers;
@@ -189,6 +189,8 @@ void TestUnsaved::quitDialogContents()
     QVERIFY(texts.contains("<h3>3 files contain unsaved information.<br/>Save the changes before "
                            "closing?</h3>"));
     QVERIFY(texts.contains("Check the files you want to save:"));
+    // Several files are "these files"; the question about one says "this file".
+    QVERIFY(texts.contains("<b>Note:</b> If you don't save these files, all changes are lost.<br/>"));
     QVERIFY(!dialog.isDiscarded());
 }
 

@@ -10,12 +10,12 @@
 #include "DialogAnswerer.h"
 #include "QuestionAnswers.h"
 #include "engine/EngineClient.h"
-#include "engine/StreamedParts.h"
+#include "records/Streamed.h"
 #include "Fixtures.h"
 #include "TestAppDir.h"
 #include "gpg/GpgContext.h"
 
-using GpgME::GpgContext;
+using Crypto::GpgContext;
 
 class TestEngineCertify : public QObject
 {
@@ -75,7 +75,7 @@ private slots:
 
         GpgContext ctx;
         const GpgKeyDetails details = ctx.getKeyDetails(Fixtures::bobId);
-        QVERIFY(Engine::bytesOf(details).size() > Engine::pieceSize);
+        QVERIFY(Records::bytesOf(details).size() > Engine::pieceSize);
         QVERIFY(details.secret);
         QCOMPARE(details.fpr, QString(Fixtures::bobFpr));
         QList<QByteArray> uids;
@@ -88,7 +88,7 @@ private slots:
         }
         QCOMPARE(uids, listed);
         // The secret listing of the same key says the same.
-        QCOMPARE(Engine::bytesOf(ctx.relistKeyDetails(Fixtures::bobFpr, true)), Engine::bytesOf(details));
+        QCOMPARE(Records::bytesOf(ctx.relistKeyDetails(Fixtures::bobFpr, true)), Records::bytesOf(details));
     }
 };
 

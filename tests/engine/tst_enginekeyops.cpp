@@ -21,7 +21,7 @@
 #include "PasswordDialogs.h"
 #include "TestAppDir.h"
 
-using GpgME::GpgContext;
+using Crypto::GpgContext;
 
 namespace {
 

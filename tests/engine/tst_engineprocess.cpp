@@ -34,7 +34,7 @@
 #include "PasswordDialogs.h"
 #include "TestAppDir.h"
 
-using GpgME::GpgContext;
+using Crypto::GpgContext;
 
 namespace {
 
@@ -106,6 +106,27 @@ QByteArray nestedFrame(Engine::FrameKind kind, quint32 callId, const QString &op
     return frame + payload;
 }
 
+// Makes the application directory's engine one that sends BYTES (frames) when it is first
+// started and then waits; the engines started after it are the real one.
+bool engineFirstSending(const TestAppDir &dir, const QByteArray &bytes)
+{
+    const QString engine = AppPaths::cryptoEnginePath();
+    const QString realEngine = QFileInfo(engine).symLinkTarget();
+    if (realEngine.isEmpty())
+        return false;
+    TestAppDir::writeFile(dir.file("first.frames"), bytes);
+    if (!QFile::remove(engine))
+        return false;
+    TestAppDir::writeFile(engine, QString("#!/bin/sh\n"
+                                          "if [ -e \"$0.sent\" ]; then exec '%1' \"$@\"; fi\n"
+                                          ": > \"$0.sent\"\n"
+                                          "cat '%2' >&3\n"
+                                          "exec sleep 600 >/dev/null 2>&1\n")
+                                      .arg(realEngine, dir.file("first.frames"))
+                                      .toUtf8());
+    return QFile::setPermissions(engine, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
 // The build's engine, started on this end of a socket pair as the program starts it.
 class EngineChild
 {
@@ -171,6 +192,26 @@ private:
 class TestEngineProcess : public QObject
 {
     Q_OBJECT
+
+    // The first engine started answers the first listing with FRAME (the ones after it are the
+    // real engine): the program refuses it like a frame it cannot read, says so, and the next
+    // listing runs on a new engine.
+    void firstListingRefused(const QByteArray &frame)
+    {
+        TestAppDir dir;
+        dir.importFixture("bob.pub.asc");
+        QVERIFY(engineFirstSending(dir, frame));
+
+        DialogAnswerer answers;
+        answers.press(QMessageBox::Ok);
+        GpgContext ctx;
+        QCOMPARE(answers.titles(), QStringList{"Error listing the keys:"});
+        QCOMPARE(answers.seen().at(0).text,
+                 QString("The crypto engine sent a message that could not be read, and was stopped."));
+        QVERIFY(ctx.keys().isEmpty());
+        QCOMPARE(ctx.listKeys().size(), 1);
+        QCOMPARE(answers.unexpected(), 0);
+    }
 
 private slots:
     void initTestCase() { Startup::registerResources(); }
@@ -461,34 +502,70 @@ private slots:
     // the next listing runs on a new engine.
     void nestedFrameFromTheEngine()
     {
-        TestAppDir dir;
-        dir.importFixture("bob.pub.asc");
-        const QString engine = AppPaths::cryptoEnginePath();
-        const QString realEngine = QFileInfo(engine).symLinkTarget();
-        QVERIFY(!realEngine.isEmpty());
         const QByteArray frame = nestedFrame(Engine::FrameKind::Reply, 1, "listKeys", 100000, false);
         QVERIFY(frame.size() - 4 <= Engine::maxFrameSize);
-        TestAppDir::writeFile(dir.file("nested.frame"), frame);
-        // The first engine started sends the frame; the ones after it are the real engine.
-        QVERIFY(QFile::remove(engine));
-        TestAppDir::writeFile(engine, QString("#!/bin/sh\n"
-                                              "if [ -e \"$0.sent\" ]; then exec '%1' \"$@\"; fi\n"
-                                              ": > \"$0.sent\"\n"
-                                              "cat '%2' >&3\n"
-                                              "exec sleep 600 >/dev/null 2>&1\n")
-                                          .arg(realEngine, dir.file("nested.frame"))
-                                          .toUtf8());
-        QVERIFY(QFile::setPermissions(engine, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        firstListingRefused(frame);
+    }
 
-        DialogAnswerer answers;
-        answers.press(QMessageBox::Ok);
-        GpgContext ctx;
-        QCOMPARE(answers.titles(), QStringList{"Error listing the keys:"});
-        QCOMPARE(answers.seen().at(0).text,
-                 QString("The crypto engine sent a message that could not be read, and was stopped."));
-        QVERIFY(ctx.keys().isEmpty());
-        QCOMPARE(ctx.listKeys().size(), 1);
-        QCOMPARE(answers.unexpected(), 0);
+    // A request whose fields are not its operation's (one missing, of another type) is refused
+    // like a frame that does not decode: the engine exits, and runs nothing. A request as its
+    // operation declares it is answered.
+    void requestOfAnotherShape_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QVariantMap>("fields");
+        QTest::addColumn<bool>("answered");
+        QTest::newRow("as declared") << "keyState" << QVariantMap{{"key", "0123456789ABCDEF"}} << true;
+        QTest::newRow("a field missing") << "keyState" << QVariantMap() << false;
+        QTest::newRow("a field of another type")
+            << "keyDetails" << QVariantMap{{"key", 5}, {"relist", false}, {"secret", false}} << false;
+        QTest::newRow("a passphrase of another type")
+            << "changePassphrase"
+            << QVariantMap{{"key", Fixtures::aliceFpr}, {"old", QString("old")}, {"new", QByteArray("new")}}
+            << false;
+    }
+
+    void requestOfAnotherShape()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QVariantMap, fields);
+        QFETCH(bool, answered);
+        TestAppDir dir;
+        dir.importFixture("alice.sec.asc");
+        EngineChild engine;
+        const Engine::Frame request{Engine::FrameKind::Request, 9, operation, fields};
+        QVERIFY(engine.write(Engine::encodeFrame(request)));
+        if (!answered) {
+            QCOMPARE(engine.exitStatus(), 3);
+            return;
+        }
+        const Engine::Frame reply = engine.read();
+        QCOMPARE(reply.kind, Engine::FrameKind::Reply);
+        QCOMPARE(reply.callId, quint32(9));
+        QVERIFY(reply.fields.contains("state"));
+    }
+
+    // The engine answers the first listing with fields that are not a listing's reply (one
+    // missing, of another type, bytes that hold no keys), or asks for a passphrase without
+    // saying about what: the program refuses the frame like one it cannot read and says so,
+    // and the next listing runs on a new engine. No empty listing is made of it.
+    void replyOfAnotherShape_data()
+    {
+        QTest::addColumn<QByteArray>("frame");
+        const auto reply = [](const QVariantMap &fields) {
+            return Engine::encodeFrame(Engine::Frame{Engine::FrameKind::Reply, 1, "listKeys", fields});
+        };
+        QTest::newRow("a field missing") << reply({{"error", 0u}});
+        QTest::newRow("a field of another type") << reply({{"error", QString("0")}, {"keys", QByteArray()}});
+        QTest::newRow("bytes that hold no keys") << reply({{"error", 0u}, {"keys", QByteArray("abc")}});
+        QTest::newRow("a passphrase question without its fields")
+            << Engine::encodeFrame(Engine::Frame{Engine::FrameKind::PassphraseQuestion, 1, QString(), {}});
+    }
+
+    void replyOfAnotherShape()
+    {
+        QFETCH(QByteArray, frame);
+        firstListingRefused(frame);
     }
 
     // Only the engine holds the socket: a child that the program starts has no fd on it, and

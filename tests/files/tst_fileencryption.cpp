@@ -40,7 +40,7 @@
 #include "verify/VerifyVerdict.h"
 #include "../verify/VerifyTestUtil.h"
 
-using GpgME::GpgContext;
+using Crypto::GpgContext;
 using Dialog = FileEncryptionDialog;
 
 namespace {

@@ -1,23 +1,27 @@
-// sources: src/engine/EngineProtocol.cpp src/engine/EngineStreams.cpp src/engine/GpgKeyDetails.cpp src/engine/GpgKeyState.cpp src/base/SecretBytes.cpp src/base/DisplayText.cpp
+// sources: src/engine/EngineProtocol.cpp src/records/GpgKeyDetails.cpp src/base/SecretBytes.cpp src/base/DisplayText.cpp
 // max_len: 2097152
 //
 // Feeds arbitrary byte streams to the frame reader as the program reads what the engine sends
-// (replies, passphrase questions, the pieces of their bulk fields), and every bytes field of a
-// reply to the program's readers of the records that cross as bytes (listed keys, key details
-// and states, signature checks, import counts): none may crash, overflow its stack, hang or
-// read outside the stream; see FrameFeed.h for what every reading must pass. Frames are up to
-// 1 MiB long, hence the large max_len.
+// (replies, passphrase questions, the pieces of their bulk fields), the fields of each reply to
+// the typed readers of every operation's reply (the seeds are recorded streams of the
+// operations) and of a passphrase question, and every bytes field of a reply to the readers of
+// the records that cross as bytes (listed keys, key details and states, signature checks,
+// import counts): none may crash, overflow its stack, hang or read outside the stream; see
+// FrameFeed.h for what every reading must pass. Frames are up to 1 MiB long, hence the large
+// max_len.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
 #include <gpgme.h>
 
-#include "engine/EngineStreams.h"
-#include "engine/GpgKeyDetails.h"
-#include "engine/GpgKeyState.h"
-#include "engine/StreamedParts.h"
+#include "records/GpgImportInformation.h"
+#include "records/GpgKey.h"
+#include "records/GpgKeyDetails.h"
+#include "records/GpgKeyState.h"
+#include "records/SignatureCheck.h"
 #include "FrameFeed.h"
+#include "FrameOperations.h"
 
 // GpgKeyDetails::fromKey, which reads a key that GPGME listed, is never called here: the one
 // GPGME function it names need not be linked.
@@ -27,19 +31,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray stream = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
     for (const Engine::Frame &frame : FrameFeed::checkedFrames(stream)) {
+        if (frame.kind == Engine::FrameKind::PassphraseQuestion) {
+            Engine::PassphraseQuestion question;
+            Engine::readFields(frame.fields, &question);
+        }
         if (frame.kind != Engine::FrameKind::Reply)
             continue;
+        FrameOperations::All::replies(frame.fields);
         for (const QVariant &field : frame.fields) {
             if (field.metaType().id() != QMetaType::QByteArray)
                 continue;
             const QByteArray bytes = field.toByteArray();
-            const std::optional<GpgKeyList> keys = Engine::keysFrom(bytes);
-            if (keys && keys->size() > bytes.size())
+            GpgKeyList keys;
+            if (Records::readItems(bytes, &keys) && keys.size() > bytes.size())
                 abort();
-            Engine::signaturesFrom(bytes);
-            Engine::valueFrom<GpgKeyDetails>(bytes);
-            Engine::valueFrom<GpgKeyState>(bytes);
-            Engine::listFrom<GpgKeyState>(bytes);
+            Records::valueFrom<QList<SignatureCheck>>(bytes);
+            Records::valueFrom<GpgKeyDetails>(bytes);
+            Records::valueFrom<GpgKeyState>(bytes);
+            Records::valueFrom<QList<GpgKeyState>>(bytes);
             QDataStream in(bytes);
             GpgImportInformation info;
             in >> info;

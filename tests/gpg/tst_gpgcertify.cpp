@@ -14,7 +14,7 @@
 #include "TestAppDir.h"
 #include "gpg/GpgContext.h"
 
-using GpgME::GpgContext;
+using Crypto::GpgContext;
 
 namespace {
 

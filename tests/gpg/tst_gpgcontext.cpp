@@ -8,7 +8,7 @@
 #include "gpg/GpgContext.h"
 #include "TestAppDir.h"
 
-using GpgME::GpgContext;
+using Crypto::GpgContext;
 
 namespace {
 
@@ -196,7 +196,7 @@ private slots:
         QVERIFY(!QFileInfo::exists(socket));
     }
 
-    void missingEngineFailsCleanly()
+    void missingGpgFailsCleanly()
     {
         TestAppDir dir(false);
         GpgContext ctx;

@@ -11,11 +11,11 @@
 #include "base/AppPaths.h"
 #include "engine/EngineGpgme.h"
 #include "gpg/GpgContext.h"
-#include "gpg/GpgKeyDetails.h"
+#include "records/GpgKeyDetails.h"
 #include "TestAppDir.h"
 #include "TrickyUserId.h"
 
-using GpgME::GpgContext;
+using Crypto::GpgContext;
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "TestAppDir.h"
 #include "gpg/GpgContext.h"
 
-using GpgME::GpgContext;
+using Crypto::GpgContext;
 
 namespace {
 
@@ -39,7 +39,7 @@ private slots:
     void messageBoxOnActiveWindow()
     {
         TestAppDir dir;
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         QWidget window;
         window.resize(400, 300);
         window.show();

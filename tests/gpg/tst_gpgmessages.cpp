@@ -13,7 +13,7 @@
 #include "RandomData.h"
 #include "TestAppDir.h"
 
-using GpgME::GpgContext;
+using Crypto::GpgContext;
 
 class TestGpgMessages : public QObject
 {

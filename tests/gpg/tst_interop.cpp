@@ -12,7 +12,7 @@
 #include "gpg/GpgConstants.h"
 #include "gpg/GpgContext.h"
 
-using GpgME::GpgContext;
+using Crypto::GpgContext;
 
 namespace {
 

@@ -15,9 +15,10 @@
 #include "PasswordDialogs.h"
 #include "TestAppDir.h"
 #include "engine/EngineClient.h"
+#include "engine/KeyEditOperations.h"
 #include "gpg/GpgContext.h"
 
-using GpgME::GpgContext;
+using Crypto::GpgContext;
 
 namespace {
 
@@ -319,10 +320,10 @@ private slots:
         }
         for (const QString &subkey : {QString(Fixtures::threeFpr), QString("8BB85CEEDB6B3A31B9A2B239B8A009E3B2088658"),
                                       QString("0000")}) {
-            const Engine::Client::Reply reply = ctx.engineClient()->call(
-                "revokeKey", {{"key", Fixtures::threeFpr}, {"subkey", subkey}, {"reason", 0}, {"comment", QString()}});
+            const Engine::RevokeKey::Reply reply =
+                ctx.engineClient()->call<Engine::RevokeKey>({Fixtures::threeFpr, 0, QString(), subkey});
             QVERIFY(!reply.lost);
-            QVERIFY(reply.fields.value("error").toUInt() != 0);
+            QVERIFY(reply.error != 0);
         }
         QCOMPARE(dir.gpg({"--with-colons", "--list-sigs"}), before);
         QCOMPARE(none.seen().size(), 0);

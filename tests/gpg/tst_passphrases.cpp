@@ -18,7 +18,7 @@
 #include "RandomData.h"
 #include "TestAppDir.h"
 
-using GpgME::GpgContext;
+using Crypto::GpgContext;
 
 namespace {
 

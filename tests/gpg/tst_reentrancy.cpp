@@ -24,7 +24,7 @@ private slots:
     {
         TestAppDir dir;
         dir.importFixture("alice.sec.asc");
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         dir.importFixture("bob.pub.asc");  // behind the context's back
         QCOMPARE(ctx.getKeyById(Fixtures::bobId).id, QString());
 
@@ -45,7 +45,7 @@ private slots:
         dir.importFixture("alice.sec.asc");
         HkpTestServer server;
         server.addKey(TestAppDir::fixture("bob.pub.asc"));
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         KeyServerImportDialog fetcher(&ctx, nullptr);
 
         DialogAnswerer answers;

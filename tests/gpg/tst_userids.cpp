@@ -13,7 +13,7 @@
 #include "TestAppDir.h"
 #include "gpg/GpgContext.h"
 
-using GpgME::GpgContext;
+using Crypto::GpgContext;
 
 namespace {
 

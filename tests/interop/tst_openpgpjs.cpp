@@ -16,7 +16,7 @@
 #include "keys/KeyMgmt.h"
 #include "verify/VerifyVerdict.h"
 
-using GpgME::GpgContext;
+using Crypto::GpgContext;
 
 namespace {
 

@@ -64,7 +64,7 @@ bool hasNoTrick(const QString &text)
 // and default keyserver.
 struct KeyServerSearch {
     HkpTestServer server;
-    std::unique_ptr<GpgME::GpgContext> ctx;
+    std::unique_ptr<Crypto::GpgContext> ctx;
     std::unique_ptr<KeyList> list;
     std::unique_ptr<KeyServerImportDialog> dialog;
 
@@ -73,7 +73,7 @@ struct KeyServerSearch {
         QSettings settings;
         Settings::keyServerList.write(settings, QStringList{server.url()});
         Settings::defaultKeyServer.write(settings, server.url());
-        ctx = std::make_unique<GpgME::GpgContext>();
+        ctx = std::make_unique<Crypto::GpgContext>();
         list = std::make_unique<KeyList>(ctx.get());
         dialog = std::make_unique<KeyServerImportDialog>(ctx.get(), list.get());
     }
@@ -104,7 +104,7 @@ private slots:
         TestAppDir dir;
         const QString id = generate(dir);
         QVERIFY(!id.isEmpty());
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         // The key itself keeps the user id as written: operations name it to gpg unchanged.
         QCOMPARE(ctx.getKeyById(id).name, name());
         QCOMPARE(ctx.getKeyById(id).email, email());
@@ -124,7 +124,7 @@ private slots:
         TestAppDir dir;
         const QString id = generate(dir, true);
         QVERIFY(!id.isEmpty());
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         QStringList owner, userIds;
         DialogAnswerer answers;
         answers.then([&](QWidget *w) {
@@ -150,7 +150,7 @@ private slots:
         QVERIFY(!id.isEmpty());
         const QByteArray key = dir.gpg({"--armor", "--export", id});
         TestAppDir other;
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         const GpgImportInformation result = ctx.importKey(key);
         QStringList cells;
         DialogAnswerer answers;
@@ -169,7 +169,7 @@ private slots:
         TestAppDir dir;
         const QString id = generate(dir);
         QVERIFY(!id.isEmpty());
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         KeyMgmt km(&ctx, nullptr);
         KeyTableAccess::select(km.findChild<KeyList *>(), {id});
         DialogAnswerer answers;
@@ -189,7 +189,7 @@ private slots:
         QVERIFY(!id.isEmpty());
         QSettings settings;
         Settings::rememberPassword.write(settings, false);
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         QStringList ids{id};
         QByteArray signedText;
         DialogAnswerer answers;
@@ -208,7 +208,7 @@ private slots:
         TestAppDir dir;
         const QString id = generate(dir, false, QString(), "sign");
         QVERIFY(!id.isEmpty());
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         QStringList ids{id};
         QByteArray out;
         DialogAnswerer answers;

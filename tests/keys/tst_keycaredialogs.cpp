@@ -30,7 +30,7 @@
 #include "TestAppDir.h"
 #include "WindowAccess.h"
 
-using GpgME::GpgContext;
+using Crypto::GpgContext;
 
 namespace {
 

@@ -35,7 +35,7 @@
 #include "keys/RevokeKeyDialog.h"
 #include "verify/VerifyNotification.h"
 
-using GpgME::GpgContext;
+using Crypto::GpgContext;
 
 namespace {
 

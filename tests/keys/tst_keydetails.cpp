@@ -22,7 +22,7 @@
 #include "gpg/GpgContext.h"
 #include "keys/KeyDetailsDialog.h"
 
-using GpgME::GpgContext;
+using Crypto::GpgContext;
 
 namespace {
 
@@ -586,15 +586,16 @@ private slots:
         QTest::addColumn<bool>("written");
         QTest::addColumn<QStringList>("titles");
 
-        const QString q = "Exporting Private Key", pw = "Enter Password", save = "Export Key To File";
+        const QString q = "Exporting Private Key", pw = "Enter Password", save = "Export Key To File",
+                      told = "Backup written";
         QTest::newRow("protected key, wrong then right passphrase")
             << "alice.sec.asc" << Fixtures::aliceId << QStringList{"wrong", "alice-pass"} << true
-            << QStringList{q, pw, pw, save};
+            << QStringList{q, pw, pw, save, told};
         QTest::newRow("protected key, password dialog cancelled")
             << "alice.sec.asc" << Fixtures::aliceId << QStringList{""} << false
             << QStringList{q, pw, "Export error"};
         QTest::newRow("unprotected key, no question")
-            << "bob.sec.asc" << Fixtures::bobId << QStringList() << true << QStringList{q, save};
+            << "bob.sec.asc" << Fixtures::bobId << QStringList() << true << QStringList{q, save, told};
     }
 
     void exportPrivateKey()
@@ -625,7 +626,7 @@ private slots:
                 answers.enterText(password);
         }
         if (written) {
-            answers.then(saveAs(target, &proposed));
+            answers.then(saveAs(target, &proposed)).press(QMessageBox::Ok);
         } else {
             answers.press(QMessageBox::Ok);
         }
@@ -640,6 +641,7 @@ private slots:
             return;
         }
         QCOMPARE(proposed, key.name + " " + key.email + "(" + id + ")_pub_sec.asc");
+        QVERIFY2(answers.seen().last().text.contains(" written to " + target + ". "), qPrintable(answers.seen().last().text));
         const QByteArray content = TestAppDir::readFile(target);
         QVERIFY(content.startsWith("-----BEGIN PGP PRIVATE KEY BLOCK-----"));
         const qsizetype secretEnd = content.indexOf("-----END PGP PRIVATE KEY BLOCK-----");

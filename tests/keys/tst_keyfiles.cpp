@@ -25,7 +25,7 @@
 #include "StatusWindow.h"
 #include "TestAppDir.h"
 
-using GpgME::GpgContext;
+using Crypto::GpgContext;
 
 namespace {
 
@@ -95,6 +95,7 @@ private slots:
         answers.press(QMessageBox::Ok).chooseFiles({target});
         if (existing)
             answers.press(QMessageBox::Ok);  // replace the old file
+        answers.press(QMessageBox::Ok);      // "Backup written"
         exportButton->click();
         ::umask(savedMask);
         QCOMPARE(answers.titles().mid(0, 2), (QStringList{"Exporting Private Key", "Export Key To File"}));

@@ -14,6 +14,7 @@
 
 #include <QComboBox>
 
+#include "ColonListing.h"
 #include "DialogAnswerer.h"
 #include "SqInspect.h"
 #include "TestAppDir.h"
@@ -21,11 +22,12 @@
 #include "keys/KeyGenDialog.h"
 #include "keys/KeyGenParameters.h"
 
-using GpgME::GpgContext;
+using Crypto::GpgContext;
 
 namespace {
 
-const QString nameError = "  Name must contain at least five characters.  \n";
+const QString nameError = "  Enter a name or an email address.  \n";
+const QString commentError = "  A comment needs a name.  \n";
 const QString passwordError = "  Password and Repeat don't match.  ";
 
 QString block(const QStringList &idLines, const QString &tail)
@@ -128,14 +130,27 @@ private slots:
         QTest::addColumn<QString>("block");  // checked when error is empty
 
         const QString mails = "Name-Email: a@b.org\n";
-        QTest::newRow("name of 4 characters") << "Abcd" << "a@b.org" << "" << QDate() << 2048
-                                              << "pw" << "pw" << nameError << "";
+        // A name is anything that is not blank, in any script; an address will do alone (gpg
+        // makes the user id "a@b.org" of it); a comment goes with a name.
+        QTest::newRow("one-letter name") << "B" << "" << "" << QDate() << 2048 << "pw" << "pw" << ""
+                                         << block({rsaLines(2048), "Name-Real: B"}, "Expire-Date: 0\nPassphrase: pw\n");
+        QTest::newRow("name of two Chinese characters")
+            << QString::fromUtf8("王伟") << "" << "" << QDate() << 2048 << "" << "" << ""
+            << block({rsaLines(2048), QString::fromLatin1("Name-Real: \xe7\x8e\x8b\xe4\xbc\x9f")}, "Expire-Date: 0\n");
+        QTest::newRow("e-mail address alone") << "" << "a@b.org" << "" << QDate() << 2048 << "" << "" << ""
+                                              << block({rsaLines(2048)}, mails + "Expire-Date: 0\n");
+        QTest::newRow("blank name, no e-mail") << "   " << "" << "" << QDate() << 2048 << "pw" << "pw"
+                                               << nameError << "";
+        QTest::newRow("blank e-mail, no name") << "" << " " << "" << QDate() << 2048 << "pw" << "pw"
+                                               << nameError << "";
+        QTest::newRow("comment and e-mail without a name") << "" << "a@b.org" << "c" << QDate() << 2048
+                                                           << "" << "" << commentError << "";
         QTest::newRow("name of 5 characters, everything given")
             << "Abcde" << "a@b.org" << "c" << QDate() << 2048 << "pw" << "pw" << ""
             << block({rsaLines(2048), "Name-Real: Abcde"},
                      "Name-Comment: c\n" + mails + "Expire-Date: 0\nPassphrase: pw\n");
-        QTest::newRow("name too short and passwords differ")
-            << "Abc" << "" << "" << QDate() << 2048 << "one" << "two" << nameError + passwordError
+        QTest::newRow("no name and passwords differ")
+            << "" << "" << "" << QDate() << 2048 << "one" << "two" << nameError + passwordError
             << "";
         QTest::newRow("passwords differ only") << "Abcdef" << "" << "" << QDate() << 2048 << "one"
                                                << "" << passwordError << "";
@@ -190,8 +205,8 @@ private slots:
         w.name->setText(name);
         w.email->setText(email);
         w.comment->setText(comment);
+        w.never->setChecked(expiry.isNull());
         if (!expiry.isNull()) {
-            w.never->setChecked(false);
             w.date->setDate(expiry);
             QCOMPARE(w.date->text(), expiry.toString("M/d/yyyy"));
         }
@@ -260,17 +275,47 @@ private slots:
         QCOMPARE(w.strength->toolTip(), QString("Password Strength"));
         QVERIFY(w.error->text().isEmpty());
 
-        QCOMPARE(w.date->date(), QDate::currentDate().addYears(5));
+        // A new key expires in two years unless "Never Expire" is ticked.
+        QCOMPARE(w.date->date(), QDate::currentDate().addYears(2));
         QCOMPARE(w.date->minimumDate(), QDate::currentDate());
         QCOMPARE(w.date->displayFormat(), QString("M/d/yyyy"));
         QVERIFY(w.date->calendarPopup());
-        QVERIFY(w.never->isChecked());
-        QVERIFY(!w.date->isEnabled());
-        w.never->setChecked(false);
+        QVERIFY(!w.never->isChecked());
         QVERIFY(w.date->isEnabled());
+        QVERIFY(dialog.parameters().parameterBlock().contains(
+            "\nExpire-Date: " + QDate::currentDate().addYears(2).toString("yyyy-MM-dd") + "\n"));
         w.never->setChecked(true);
         QVERIFY(!w.date->isEnabled());
         QVERIFY(dialog.parameters().parameterBlock().contains("\nExpire-Date: 0\n"));
+        w.never->setChecked(false);
+        QVERIFY(w.date->isEnabled());
+    }
+
+    // The message of a refused OK goes as the fault is mended, one message at a time; the
+    // dialog stays open until OK is pressed again.
+    void messagesGoWhenMended()
+    {
+        KeyGenDialog dialog(nullptr, nullptr);
+        KeyGenWidgets w(&dialog);
+        dialog.show();
+        w.password->setText("one");
+        w.repeat->setText("two");
+        w.buttons->button(QDialogButtonBox::Ok)->click();
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(w.error->text(), nameError + passwordError);
+        w.name->insert(QString::fromUtf8("王"));
+        QCOMPARE(w.error->text(), passwordError);
+        QVERIFY(w.error->autoFillBackground());
+        w.repeat->setText("one");
+        QCOMPARE(w.error->text(), QString());
+        QVERIFY(!w.error->autoFillBackground());  // no red ground left
+        w.name->clear();
+        QCOMPARE(w.error->text(), QString());  // told again only by the next OK
+        w.buttons->button(QDialogButtonBox::Ok)->click();
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(w.error->text(), nameError);
+        w.email->setText("wang@example.org");  // an address alone will do
+        QCOMPARE(w.error->text(), QString());
     }
 
     // The expiry date reads as a short date of the interface's locale with a four-digit year;
@@ -418,10 +463,24 @@ private slots:
         QCOMPARE(primary.pubkeyAlgo, int(GPGME_PK_RSA));
         QCOMPARE(primary.length, 2048u);
         QVERIFY(primary.canSign && !primary.canEncrypt);
-        QCOMPARE(primary.expires, qint64(0));
         QCOMPARE(subkey.pubkeyAlgo, int(GPGME_PK_RSA));
         QCOMPARE(subkey.length, 2048u);
         QVERIFY(subkey.canEncrypt && !subkey.canSign);
+
+        // As gpg lists it: the primary key and its encryption subkey both expire two years
+        // after they were made (the date's day, whatever the time of day).
+        const auto pub = ColonListing::records(dir, keys.first().fpr, "pub");
+        const auto sub = ColonListing::records(dir, keys.first().fpr, "sub");
+        QCOMPARE(pub.size(), 1);
+        QCOMPARE(sub.size(), 1);
+        for (const QList<QByteArray> &part : {pub.first(), sub.first()}) {
+            const QDate created = QDateTime::fromSecsSinceEpoch(part.value(5).toLongLong()).date();
+            const qint64 expires = part.value(6).toLongLong();
+            QVERIFY2(expires > 0, part.join(':').constData());
+            QVERIFY2(qAbs(QDateTime::fromSecsSinceEpoch(expires).date().daysTo(created.addYears(2))) <= 1,
+                     part.join(':').constData());
+        }
+        QCOMPARE(pub.first().value(6), sub.first().value(6));
 
         checkWithSequoia(&ctx, dir, key.id);
     }
@@ -432,6 +491,7 @@ private slots:
         KeyGenParameters params;
         QCOMPARE(params.algorithm, KeyGenParameters::Rsa);
         params.name = "Abcde";
+        params.neverExpire = true;
         params.algorithm = KeyGenParameters::Curve25519;
         params.keySize = 4096;
         QCOMPARE(params.parameterBlock(),
@@ -447,14 +507,23 @@ private slots:
         QCOMPARE(algorithm->count(), 2);
         QCOMPARE(algorithm->itemText(0), QString("RSA"));
         QCOMPARE(algorithm->currentIndex(), 0);
-        QVERIFY(w.size->isEnabled());
+        // The key size shows for RSA alone: a Curve25519 key has none to choose.
+        const auto sizeShown = [&] {
+            bool labelShown = false;
+            for (QLabel *label : dialog.findChildren<QLabel *>())
+                if (label->text() == "Key size (in bits):")
+                    labelShown = label->isVisibleTo(&dialog);
+            return w.size->isVisibleTo(&dialog) && labelShown;
+        };
+        QVERIFY(sizeShown());
         QVERIFY(dialog.parameters().parameterBlock().contains("Key-Type: RSA\nKey-Length: 3072\n"));
         w.name->setText("Abcde");
+        w.never->setChecked(true);
         algorithm->setCurrentIndex(1);
-        QVERIFY(!w.size->isEnabled());
+        QVERIFY(!sizeShown());
         QCOMPARE(dialog.parameters().parameterBlock(), params.parameterBlock());
         algorithm->setCurrentIndex(0);
-        QVERIFY(w.size->isEnabled());
+        QVERIFY(sizeShown());
     }
 
     // A Curve25519 key pair made through the dialog: gpg and Sequoia read an EdDSA primary key

@@ -78,7 +78,7 @@ Report readReport(QWidget *w)
 }
 
 // Shows the report for one import and returns what it showed; closes it with OK.
-Report showReport(GpgME::GpgContext *ctx, const GpgImportInformation &info, DialogAnswerer *answerer)
+Report showReport(Crypto::GpgContext *ctx, const GpgImportInformation &info, DialogAnswerer *answerer)
 {
     Report report;
     answerer->then([&report](QWidget *w) {
@@ -179,7 +179,7 @@ private slots:
 
         // The window's grid holds the same rows, from grid row 1 down without gaps.
         TestAppDir dir;
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         DialogAnswerer answerer;
         const Report report = showReport(&ctx, info, &answerer);
         QCOMPARE(report.firstGridRow, 1);
@@ -195,7 +195,7 @@ private slots:
     void newThenUnchanged()
     {
         TestAppDir dir;
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         DialogAnswerer answerer;
 
         const GpgImportInformation first = ctx.importKey(TestAppDir::fixture("alice.pub.asc"));
@@ -208,14 +208,14 @@ private slots:
         QCOMPARE(report.headers, (QStringList{"Name", "Email", "Status", "Fingerprint"}));
         QCOMPARE(report.grid, (QList<QPair<QString, QString>>{{"Considered:", "1"}, {"Imported:", "1"}}));
         QCOMPARE(report.rows, (QList<QStringList>{
-                                  {"Alice Example", "alice@example.org", "public, new key", GpgME::GpgContext::beautifyFingerprint(Fixtures::aliceFpr)}}));
+                                  {"Alice Example", "alice@example.org", "public, new key", Crypto::GpgContext::beautifyFingerprint(Fixtures::aliceFpr)}}));
 
         const GpgImportInformation again = ctx.importKey(TestAppDir::fixture("alice.pub.asc"));
         report = showReport(&ctx, again, &answerer);
         QCOMPARE(report.grid,
                  (QList<QPair<QString, QString>>{{"Considered:", "1"}, {"Public unchanged:", "1"}}));
         QCOMPARE(report.rows, (QList<QStringList>{{"Alice Example", "alice@example.org",
-                                                   "public, unchanged", GpgME::GpgContext::beautifyFingerprint(Fixtures::aliceFpr)}}));
+                                                   "public, unchanged", Crypto::GpgContext::beautifyFingerprint(Fixtures::aliceFpr)}}));
         QCOMPARE(answerer.unexpected(), 0);
     }
 
@@ -223,7 +223,7 @@ private slots:
     void secretKey()
     {
         TestAppDir dir;
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         DialogAnswerer answerer;
         const GpgImportInformation info = ctx.importKey(TestAppDir::fixture("bob.sec.asc"));
         const Report report = showReport(&ctx, info, &answerer);
@@ -238,7 +238,7 @@ private slots:
         bool sawPrivate = false;
         for (const QStringList &row : report.rows) {
             QCOMPARE(row[0], QString("Bob Example"));
-            QCOMPARE(row[3], GpgME::GpgContext::beautifyFingerprint(Fixtures::bobFpr));
+            QCOMPARE(row[3], Crypto::GpgContext::beautifyFingerprint(Fixtures::bobFpr));
             if (row[2].startsWith("private"))
                 sawPrivate = true;
         }
@@ -249,21 +249,21 @@ private slots:
     void unknownKey()
     {
         TestAppDir dir;
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         DialogAnswerer answerer;
         GpgImportInformation info;
         info.considered = 1;
         info.notImported = 1;
         info.importedKeys.append({QString(40, 'A'), 0});
         const Report report = showReport(&ctx, info, &answerer);
-        QCOMPARE(report.rows, (QList<QStringList>{{"", "", "public, unchanged", GpgME::GpgContext::beautifyFingerprint(QString(40, 'A'))}}));
+        QCOMPARE(report.rows, (QList<QStringList>{{"", "", "public, unchanged", Crypto::GpgContext::beautifyFingerprint(QString(40, 'A'))}}));
     }
 
     // Data without any key: a message box instead of the report.
     void noKeys()
     {
         TestAppDir dir;
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         DialogAnswerer answerer;
         answerer.press(QMessageBox::Ok);
         const GpgImportInformation info = ctx.importKey("no key in here");

@@ -81,7 +81,7 @@ private slots:
     {
         TestAppDir dir;
         dir.importFixture("alice.pub.asc");
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         KeyList list(&ctx, nullptr);
         QTableView *table = tableOf(&list);
         QCOMPARE(table->model()->columnCount(), 9);
@@ -127,7 +127,7 @@ private slots:
     void emptyKeyring()
     {
         TestAppDir dir;
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         KeyList list(&ctx, nullptr);
         QVERIFY(list.getChecked().isEmpty());
         QVERIFY(list.getPrivateChecked().isEmpty());
@@ -141,7 +141,7 @@ private slots:
         TestAppDir dir;
         for (const char *name : {"carol.pub.asc", "alice.pub.asc", "bob.pub.asc"})
             dir.importFixture(name);
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         KeyList list(&ctx, nullptr);
         QCOMPARE(displayedIds(&list), (QStringList{Fixtures::aliceId, Fixtures::bobId, Fixtures::carolId}));
 
@@ -170,7 +170,7 @@ private slots:
         TestAppDir dir;
         dir.importFixture("alice.pub.asc");
         dir.importFixture("bob.pub.asc");
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         KeyList list(&ctx, nullptr);
         check(&list, Fixtures::aliceId);
         check(&list, Fixtures::bobId);
@@ -207,7 +207,7 @@ private slots:
         TestAppDir dir;
         dir.importFixture(file);
         dir.importFixture("bob.pub.asc");
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         KeyList list(&ctx, nullptr);
         const int row = rowOf(&list, id);
         QVERIFY(row >= 0);
@@ -222,7 +222,7 @@ private slots:
         TestAppDir dir;
         dir.importFixture("alice.pub.asc");
         dir.importFixture("bob.sec.asc");
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         KeyList list(&ctx, nullptr);
         QVERIFY(!KeyTableAccess::cell(&list, rowOf(&list, Fixtures::aliceId), 1).shows());
         QVERIFY(KeyTableAccess::cell(&list, rowOf(&list, Fixtures::bobId), 1).shows());
@@ -255,7 +255,7 @@ private slots:
         TestAppDir dir;
         for (const char *name : {"alice.pub.asc", "bob.pub.asc", "carol.pub.asc"})
             dir.importFixture(name);
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         KeyList list(&ctx, nullptr);
         check(&list, Fixtures::carolId);
         list.setChecked(&ids);
@@ -265,7 +265,7 @@ private slots:
     void contextMenu()
     {
         TestAppDir dir;
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         KeyList list(&ctx, nullptr);
         QAction first("first"), second("second");
         list.addMenuAction(&first);
@@ -309,7 +309,7 @@ private slots:
             if (setting.isValid())
                 Settings::confirmImportKeys.write(settings, setting.toBool());
         }
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         KeyList list(&ctx, nullptr);
 
         DialogAnswerer answerer;
@@ -320,7 +320,7 @@ private slots:
                 QVERIFY(qobject_cast<QDialog *>(w)->isModal());
                 auto *label = w->findChild<QLabel *>();
                 QCOMPARE(label->text(), QString("You've dropped something on the key list.\n"
-                                                "sealpad will now try to import key(s).\n"));
+                                                "sealpad will now try to import the keys in it.\n"));
                 auto *box = w->findChild<QCheckBox *>();
                 QCOMPARE(box->text(), QString("Always import without bothering."));
                 QVERIFY(!box->isChecked());
@@ -351,7 +351,7 @@ private slots:
     void dropAsksNoMore()
     {
         TestAppDir dir;
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         KeyList list(&ctx, nullptr);
         DialogAnswerer answerer;
         QStringList reports;
@@ -379,7 +379,7 @@ private slots:
             QSettings settings;
             Settings::confirmImportKeys.write(settings, false);
         }
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         KeyList list(&ctx, nullptr);
         DialogAnswerer answerer;
         QStringList reports;
@@ -415,7 +415,7 @@ private slots:
             QSettings settings;
             Settings::confirmImportKeys.write(settings, false);
         }
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         KeyList list(&ctx, nullptr);
         DialogAnswerer answerer;
         QStringList reports;

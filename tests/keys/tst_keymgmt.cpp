@@ -100,7 +100,7 @@ private slots:
     void quitAndCloseKeys()
     {
         TestAppDir dir;
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         QMainWindow main;
         main.show();
         auto *km = new KeyMgmt(&ctx, &main);
@@ -124,7 +124,7 @@ private slots:
     void certifyActionsInMenus()
     {
         TestAppDir dir;
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         KeyMgmt km(&ctx, nullptr);
         const QStringList menu = menuEntries(km.menuBar()->actions()[1]->menu()->actions());
         const QStringList block{"Certify...", "Revoke Certification...", "Revoke Key...",
@@ -144,7 +144,7 @@ private slots:
     void actionsMenusToolbar()
     {
         TestAppDir dir;
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         KeyMgmt km(&ctx, nullptr);
         QCOMPARE(km.windowTitle(), QString("Key Management"));
         QCOMPARE(km.centralWidget(), km.keyList());
@@ -228,7 +228,7 @@ private slots:
                 Settings::keymgmtSize.write(settings, storedSize);
             }
         }
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         KeyMgmt km(&ctx, nullptr);
         QCOMPARE(km.size(), size);
         if (!pos.isNull())
@@ -239,7 +239,7 @@ private slots:
     void closeStoresGeometry()
     {
         TestAppDir dir;
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         {
             KeyMgmt km(&ctx, nullptr);
             km.move(120, 130);
@@ -265,7 +265,7 @@ private slots:
     void anyParent()
     {
         TestAppDir dir;
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         QTest::failOnWarning(QRegularExpression(".*"));
         QWidget plain;
         KeyMgmt other(&ctx, &plain);
@@ -277,7 +277,7 @@ private slots:
     void importFromFile()
     {
         TestAppDir dir;
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         KeyMgmt km(&ctx, nullptr);
         DialogAnswerer answerer;
         QStringList filters, reports;
@@ -293,7 +293,7 @@ private slots:
         // A keyring file, picked with the keyring filter.
         answerer.then(chooseFile(TestAppDir::fixturePath("keyring.gpg"), "Keyring files (*.gpg)")).then(recordReport(&reports));
         km.importKeyFromFile();
-        QCOMPARE(reports, QStringList{GpgME::GpgContext::beautifyFingerprint(Fixtures::bobFpr)});
+        QCOMPARE(reports, QStringList{Crypto::GpgContext::beautifyFingerprint(Fixtures::bobFpr)});
         QCOMPARE(tableOf(&km)->model()->rowCount(), 1);
         QCOMPARE(answerer.unexpected(), 0);
     }
@@ -311,7 +311,7 @@ private slots:
         QFETCH(QByteArray, text);
         QFETCH(QStringList, fprs);
         TestAppDir dir;
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         KeyMgmt km(&ctx, nullptr);
         QApplication::clipboard()->setText(QString::fromLatin1(text));
         DialogAnswerer answerer;
@@ -326,7 +326,7 @@ private slots:
             QCOMPARE(answerer.seen()[0].text, QString("No keys found to import"));
         QStringList grouped;
         for (const QString &fpr : fprs)
-            grouped << GpgME::GpgContext::beautifyFingerprint(fpr);
+            grouped << Crypto::GpgContext::beautifyFingerprint(fpr);
         QCOMPARE(reports, grouped);
         QCOMPARE(tableOf(&km)->model()->rowCount(), int(fprs.size()));
         QCOMPARE(answerer.unexpected(), 0);
@@ -341,7 +341,7 @@ private slots:
         TestAppDir dir;
         for (const char *name : {"carol.pub.asc", "bob.pub.asc", "alice.pub.asc"})
             dir.importFixture(name);
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         StatusWindow window;
         auto *km = window.keyManager(&ctx);
         check(km, {Fixtures::carolId, Fixtures::aliceId, Fixtures::bobId});
@@ -392,7 +392,7 @@ private slots:
         TestAppDir dir;
         for (const char *name : {"alice.pub.asc", "bob.pub.asc"})
             dir.importFixture(name);
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         KeyMgmt km(&ctx, nullptr);
         check(&km, {Fixtures::bobId});
         QString proposed;
@@ -414,7 +414,7 @@ private slots:
         TestAppDir dir;
         const QString id = generateKey(dir, "../../etc/evil <x/y@example.org>");
         QVERIFY(!id.isEmpty());
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         KeyMgmt km(&ctx, nullptr);
         check(&km, {id});
         QString proposed, directory;
@@ -440,7 +440,7 @@ private slots:
     {
         TestAppDir dir;
         dir.importFixture("alice.pub.asc");
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         StatusWindow window;
         auto *km = window.keyManager(&ctx);
         DialogAnswerer answerer;
@@ -462,7 +462,7 @@ private slots:
         TestAppDir dir;
         for (const char *name : {"alice.pub.asc", "bob.pub.asc"})
             dir.importFixture(name);
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         StatusWindow window;
         auto *km = window.keyManager(&ctx);
         QApplication::clipboard()->setText("before");
@@ -485,7 +485,7 @@ private slots:
         QCOMPARE(inText, (QStringList{Fixtures::bobFpr, Fixtures::aliceFpr}));
 
         TestAppDir other;
-        GpgME::GpgContext otherCtx;
+        Crypto::GpgContext otherCtx;
         const GpgImportInformation info = otherCtx.importKey(text);
         QCOMPARE(info.imported, 2);
         QCOMPARE(info.importedKeys.value(0).fpr, QString(Fixtures::aliceFpr));
@@ -496,7 +496,7 @@ private slots:
     {
         TestAppDir dir;
         dir.importFixture("alice.pub.asc");
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         KeyMgmt km(&ctx, nullptr);
         DialogAnswerer answerer;
         km.deleteSelectedKeys();
@@ -527,7 +527,7 @@ private slots:
         QVERIFY(!markup.isEmpty());
         // Other people's keys: an own key gets a question of its own (deleteOwnKey).
         dir.gpg({"--yes", "--delete-secret-keys", ColonListing::fingerprint(dir, markup)});
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         KeyMgmt km(&ctx, nullptr);
         {
             const GpgKeyDetails key = ctx.getKeyDetails(markup);
@@ -598,7 +598,7 @@ private slots:
         TestAppDir dir;
         dir.importFixture("alice.pub.asc");
         dir.importFixture("bob.sec.asc");
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         StatusWindow window;
         KeyMgmt *km = window.keyManager(&ctx);
         check(km, {Fixtures::aliceId, Fixtures::bobId});
@@ -626,7 +626,7 @@ private slots:
         QCOMPARE(answerer.unexpected(), 0);
         QCOMPARE(answerer.pending(), 0);
 
-        const QString fpr = GpgME::GpgContext::beautifyFingerprint(Fixtures::bobFpr);
+        const QString fpr = Crypto::GpgContext::beautifyFingerprint(Fixtures::bobFpr);
         const DialogAnswerer::Seen own = answerer.seen().first();
         QCOMPARE(own.title, QString("Delete Your Own Key"));
         QVERIFY2(own.text.startsWith("Bob Example <bob@example.org> is one of YOUR keys") && own.text.contains(fpr)
@@ -657,7 +657,7 @@ private slots:
     {
         TestAppDir dir;
         dir.importFixture("bob.pub.asc");
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         KeyMgmt km(&ctx, nullptr);
         DialogAnswerer answerer;
         km.showKeyDetails();  // nothing selected

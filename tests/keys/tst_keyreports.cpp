@@ -26,7 +26,7 @@
 #include "keys/KeyMgmt.h"
 #include "keys/KeyReports.h"
 
-using GpgME::GpgContext;
+using Crypto::GpgContext;
 
 namespace {
 
@@ -189,13 +189,17 @@ private slots:
         answers
             .then(exportFromDetails)
             .press(QMessageBox::Ok)  // "Exporting private Key"
-            .chooseFiles({target});
+            .chooseFiles({target})
+            .press(QMessageBox::Ok);  // "Backup written"
         km.showKeyDetails();
         QCOMPARE(answers.unexpected(), 0);
         QCOMPARE(answers.pending(), 0);
         QVERIFY(TestAppDir::readFile(target).startsWith("-----BEGIN PGP PRIVATE KEY BLOCK-----"));
-        QCOMPARE(status(&km), "Private key of Bob Example written to " + target
-                                  + ". Keep this file safe: anyone who gets it can use your key.");
+        const QString written = "Private key of Bob Example written to " + target
+                                + ". Keep this file safe: anyone who gets it can use your key.";
+        QCOMPARE(answers.titles().last(), QString("Backup written"));
+        QCOMPARE(answers.seen().last().text, written);
+        QCOMPARE(status(&km), written);
 
         km.statusBar()->clearMessage();
         answers.then(exportFromDetails).press(QMessageBox::Cancel);
@@ -219,7 +223,8 @@ private slots:
         DialogAnswerer::clickBox(&dialog, QDialogButtonBox::Ok);
         QCOMPARE(answers.titles(), QStringList{"No passphrase"});
         QCOMPARE(answers.seen().first().text,
-                 QString("Create the key without a passphrase? Anyone who gets this file can use your key."));
+                 "Create the key without a passphrase? Anyone who gets a copy of your keyring folder "
+                     + dir.keydb() + " or a backup of the key can use your key.");
         QVERIFY(dialog.isVisible());
         QCOMPARE(fields(&dialog).at(0)->text(), QString("Nobody Special"));
         QCOMPARE(keysInKeyring(dir), 1);
@@ -250,30 +255,40 @@ private slots:
     }
 
     // The first key pair of a keyring: its fingerprint, grouped, and the offer of a backup,
-    // which exports it through the key details' export into the file chosen.
+    // which exports it through the key details' export into the file chosen and says where it
+    // went, in the key manager as in the wizard (whose page owns the dialog there).
     void firstKeyBackup_data()
     {
         QTest::addColumn<bool>("backup");
-        QTest::newRow("backup now") << true;
-        QTest::newRow("later") << false;
+        QTest::addColumn<bool>("wizard");
+        QTest::newRow("backup now") << true << false;
+        QTest::newRow("later") << false << false;
+        QTest::newRow("backup now, in the wizard") << true << true;
     }
     void firstKeyBackup()
     {
         QFETCH(bool, backup);
+        QFETCH(bool, wizard);
         TestAppDir dir;
         dir.importFixture("carol.pub.asc");  // a public key is no key pair of one's own
         GpgContext ctx;
         auto *km = new KeyMgmt(&ctx);
         QScopedPointer<KeyMgmt> owner(km);
-        km->generateKeyDialog();
-        auto *dialog = km->findChild<KeyGenDialog *>();
+        QWidget page;
+        KeyGenDialog *dialog = nullptr;
+        if (wizard) {
+            dialog = new KeyGenDialog(&ctx, &page);
+        } else {
+            km->generateKeyDialog();
+            dialog = km->findChild<KeyGenDialog *>();
+        }
         QVERIFY(dialog);
         fillIn(dialog, "First Owner", "first-pass");
         const QString target = dir.file("backup.asc");
         DialogAnswerer answers;
         answers.then([](QWidget *) {});  // the progress dialog closes by itself
         if (backup)
-            answers.pressText("Export Backup...").enterText("first-pass").chooseFiles({target});
+            answers.pressText("Export Backup...").enterText("first-pass").chooseFiles({target}).press(QMessageBox::Ok);
         else
             answers.pressText("Later");
         DialogAnswerer::clickBox(dialog, QDialogButtonBox::Ok);
@@ -296,12 +311,14 @@ private slots:
             QCOMPARE(status(km), QString());
             return;
         }
-        QCOMPARE(answers.titles().mid(2), (QStringList{"Enter Password", "Export Key To File"}));
+        QCOMPARE(answers.titles().mid(2), (QStringList{"Enter Password", "Export Key To File", "Backup written"}));
         const QByteArray content = TestAppDir::readFile(target);
         QVERIFY(content.startsWith("-----BEGIN PGP PRIVATE KEY BLOCK-----"));
         QCOMPARE(QFile::permissions(target) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
-        QCOMPARE(status(km), "Private key of First Owner written to " + target
-                                 + ". Keep this file safe: anyone who gets it can use your key.");
+        const QString written = "Private key of First Owner written to " + target
+                                + ". Keep this file safe: anyone who gets it can use your key.";
+        QCOMPARE(answers.seen().last().text, written);
+        QCOMPARE(status(km), wizard ? QString() : written);
         // The backup restores the key pair elsewhere.
         TestAppDir other;
         other.gpg({"--import", target});

@@ -34,7 +34,7 @@ QString cellOf(KeyList *list, const QString &id, int column)
 }
 
 // Long enough for the watch of the keyring to have gathered a change and listed it.
-void waitPastKeyringDelay() { QTest::qWait(4 * GpgME::GpgContext::keyringChangeDelayMs + 500); }
+void waitPastKeyringDelay() { QTest::qWait(4 * Crypto::GpgContext::keyringChangeDelayMs + 500); }
 
 // The validity column's word for the first user id's validity letter of gpg's colon listing.
 QString validityWord(const QByteArray &letter)
@@ -80,7 +80,7 @@ private slots:
         if (keyringFileFirst)
             dir.importFixture("alice.pub.asc");
         QCOMPARE(QFileInfo::exists(dir.keydb() + "/pubring.kbx"), keyringFileFirst);
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         KeyList list(&ctx, nullptr);
         const QStringList first = keyringFileFirst ? QStringList{Fixtures::aliceId} : QStringList();
         QCOMPARE(shownIds(&list), first);
@@ -103,8 +103,8 @@ private slots:
     {
         TestAppDir dir;
         dir.importFixture("alice.pub.asc");
-        GpgME::GpgContext ctx;
-        QSignalSpy changes(&ctx, &GpgME::GpgContext::keyDBChanged);
+        Crypto::GpgContext ctx;
+        QSignalSpy changes(&ctx, &Crypto::GpgContext::keyDBChanged);
         const GpgImportInformation imported = ctx.importKey(TestAppDir::fixture("bob.pub.asc"));
         QCOMPARE(imported.imported, 1);
         QCOMPARE(changes.count(), 1);
@@ -145,7 +145,7 @@ private slots:
         dir.gpg({"--yes", "-u", QString::fromLatin1(ownFpr), "--quick-sign-key", Fixtures::bobFpr});
         QCOMPARE(gpgValidity(dir, Fixtures::bobFpr), QByteArray("f"));
 
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         KeyList list(&ctx, nullptr);
         const QString ownId = QString::fromLatin1(ownFpr.right(16));
         QCOMPARE(cellOf(&list, Fixtures::bobId, KeyList::ValidityColumn), QString("Full"));
@@ -154,7 +154,7 @@ private slots:
         // The certificate gpg stored when it made the key, made importable.
         QFile stored(dir.keydb() + "/openpgp-revocs.d/" + QString::fromLatin1(ownFpr) + ".rev");
         QVERIFY(stored.open(QIODevice::ReadOnly));
-        const QByteArray certificate = GpgME::GpgContext::revocationCertificate(stored.readAll());
+        const QByteArray certificate = Crypto::GpgContext::revocationCertificate(stored.readAll());
         QVERIFY(!certificate.isEmpty());
         dir.gpg({"--import"}, certificate);
 

@@ -28,7 +28,7 @@ namespace {
 struct Fixture {
     TestAppDir app;
     HkpTestServer server;
-    std::unique_ptr<GpgME::GpgContext> ctx;
+    std::unique_ptr<Crypto::GpgContext> ctx;
     std::unique_ptr<KeyList> keyList;
     std::unique_ptr<KeyServerImportDialog> dialog;
 
@@ -38,7 +38,7 @@ struct Fixture {
         const QStringList list = keyServers.isEmpty() ? QStringList{server.url()} : keyServers;
         Settings::keyServerList.write(settings, list);
         Settings::defaultKeyServer.write(settings, list.first());
-        ctx = std::make_unique<GpgME::GpgContext>();
+        ctx = std::make_unique<Crypto::GpgContext>();
         keyList = std::make_unique<KeyList>(ctx.get());
         dialog = std::make_unique<KeyServerImportDialog>(ctx.get(), keyList.get());
     }
@@ -119,7 +119,7 @@ QByteArray busyReply(const TestAppDir &app, int copies)
 {
     const QByteArray alice = app.gpg({"--dearmor"}, TestAppDir::fixture("alice.pub.asc"));
     QList<QByteArray> packets;
-    for (const PacketData::EnginePacket &packet : PacketData::enginePackets(app, alice))
+    for (const PacketData::GpgPacket &packet : PacketData::gpgPackets(app, alice))
         packets << alice.mid(packet.offset, packet.size);
     if (packets.size() < 3)
         return QByteArray();
@@ -263,7 +263,7 @@ void TestKeyServer::comboBoxSelection()
     QSettings settings;
     Settings::keyServerList.write(settings, list);
     Settings::defaultKeyServer.write(settings, defaultServer);
-    GpgME::GpgContext ctx;
+    Crypto::GpgContext ctx;
     KeyServerImportDialog dialog(&ctx, nullptr);
     auto *combo = dialog.findChild<QComboBox *>();
     QStringList items;
@@ -637,7 +637,7 @@ void TestKeyServer::onlyTheRequestedKeyIsImported()
     // Used hidden, the dialog says so in a box as well as in its message.
     const QString box = answerer.seen().at(1).text;
     QVERIFY2(box.contains("left out"), qPrintable(box));
-    QVERIFY(box.contains(GpgME::GpgContext::beautifyFingerprint(Fixtures::aliceFpr)));
+    QVERIFY(box.contains(Crypto::GpgContext::beautifyFingerprint(Fixtures::aliceFpr)));
     QVERIFY(box.contains(Fixtures::aliceUid));
     QCOMPARE(f.message()->text(), box);
     QVERIFY(f.hasKey(Fixtures::bobId));
@@ -902,7 +902,7 @@ void TestKeyServer::keyServerRememberedOnlyWhenNew()
 void TestKeyServer::keyManagerOpensDialog()
 {
     TestAppDir app;
-    GpgME::GpgContext ctx;
+    Crypto::GpgContext ctx;
     KeyMgmt keyMgmt(&ctx);
     keyMgmt.importKeyFromKeyServer();
     auto dialogs = keyMgmt.findChildren<KeyServerImportDialog *>();

@@ -362,8 +362,8 @@ void TestKeyServerIndex::requestedKeys()
     QFETCH(QStringList, leftOut);
 
     TestAppDir app;
-    const RequestedKeys result = selectRequestedKeys(reply, requested, EngineRunLimits(), signedData);
-    QVERIFY(result.engineError.isEmpty());
+    const RequestedKeys result = selectRequestedKeys(reply, requested, GpgRunLimits(), signedData);
+    QVERIFY(result.gpgError.isEmpty());
     QStringList keptFprs, leftOutFprs;
     for (const auto &key : result.kept)
         keptFprs << key.fpr;
@@ -393,12 +393,12 @@ void TestKeyServerIndex::requestedKeysSignedFile()
     TestAppDir app;
     const QList<SignedData> signedFile = detached("victor-subkey-signed.txt", app.file("signed file.txt"));
     const RequestedKeys result = selectRequestedKeys(TestAppDir::fixture("victor.pub.asc"),
-                                                     Fixtures::victorSigningFpr, EngineRunLimits(), signedFile);
+                                                     Fixtures::victorSigningFpr, GpgRunLimits(), signedFile);
     QCOMPARE(result.kept.size(), 1);
     QCOMPARE(result.kept.first().fpr, QString(Fixtures::victorFpr));
     TestAppDir::writeFile(signedFile.first().dataPath, "another text");
     QVERIFY(selectRequestedKeys(TestAppDir::fixture("victor.pub.asc"), Fixtures::victorSigningFpr,
-                                EngineRunLimits(), signedFile)
+                                GpgRunLimits(), signedFile)
                 .kept.isEmpty());
 }
 

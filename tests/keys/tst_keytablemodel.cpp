@@ -65,7 +65,7 @@ private slots:
     void marksStayThroughFilterSortAndRefresh()
     {
         TestAppDir dir;
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         KeyList list(&ctx, nullptr);
         GpgKeyList keys = numberedKeys(kManyKeys);
         list.showKeys(keys);
@@ -117,7 +117,7 @@ private slots:
         TestAppDir dir;
         for (const char *file : {"alice.sec.asc", "bob.pub.asc"})
             dir.importFixture(file);
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         KeyList list(&ctx, nullptr);
         QVERIFY(KeyTableAccess::check(&list, {Fixtures::aliceId}));
         list.setLockedChecked(Fixtures::bobId);
@@ -204,7 +204,7 @@ private slots:
         keys[2].privkey = true;
 
         TestAppDir dir;
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         KeyList list(&ctx, nullptr);
         list.showKeys(keys);
         QVERIFY(KeyTableAccess::check(&list, {keys[1].id}));
@@ -235,7 +235,7 @@ private slots:
         GpgKeyList keys = numberedKeys(2);
         keys[1].revoked = true;
         TestAppDir dir;
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         KeyList list(&ctx, nullptr);
         list.setRevokedCheckable(true);
         list.showKeys(keys);

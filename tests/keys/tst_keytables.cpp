@@ -152,7 +152,7 @@ private slots:
         QTest::newRow("key id, lower case") << QString(Fixtures::bobId).toLower() << 1 << QString(Fixtures::bobId);
         QTest::newRow("key id with 0x") << "0x" + QString(Fixtures::carolId) << 1 << QString(Fixtures::carolId);
         QTest::newRow("fingerprint in groups")
-            << GpgME::GpgContext::beautifyFingerprint(Fixtures::aliceFpr) << 1 << QString(Fixtures::aliceId);
+            << Crypto::GpgContext::beautifyFingerprint(Fixtures::aliceFpr) << 1 << QString(Fixtures::aliceId);
         QTest::newRow("part of a fingerprint") << "B052 DD6F cc91" << 1 << QString(Fixtures::aliceId);
         QTest::newRow("no key") << "nobody-at-all" << 0 << QString();
         QTest::newRow("white space only") << "   " << kGeneratedKeys + 3 << QString();
@@ -164,7 +164,7 @@ private slots:
         QFETCH(QString, among);
         TestAppDir dir;
         install(dir);
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         KeyList list(&ctx, nullptr);
         QCOMPARE(KeyTableAccess::rowCount(&list), kGeneratedKeys + 3);
         QTest::keyClicks(filterOf(&list), typed);
@@ -189,7 +189,7 @@ private slots:
         QTest::newRow("subkey id, lower case") << "5265e7a2b349cb22" << three;
         QTest::newRow("subkey id with 0x") << "0x" + QString(Fixtures::aliceSubId) << alice;
         QTest::newRow("subkey fingerprint in groups")
-            << GpgME::GpgContext::beautifyFingerprint("134B42FD09669B83F8F09F6D5265E7A2B349CB22") << three;
+            << Crypto::GpgContext::beautifyFingerprint("134B42FD09669B83F8F09F6D5265E7A2B349CB22") << three;
         QTest::newRow("part of a subkey fingerprint") << "E4ED 34DB 1522" << alice;
     }
     void filterFindsEveryPart()
@@ -225,7 +225,7 @@ private slots:
     {
         TestAppDir dir;
         install(dir);
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         KeyList list(&ctx, nullptr);
         KeyTableAccess::check(&list, {Fixtures::aliceId, Fixtures::carolId});
         KeyTableAccess::select(&list, {Fixtures::aliceId, Fixtures::bobId});
@@ -251,7 +251,7 @@ private slots:
     {
         TestAppDir dir;
         dir.importFixture("alice.pub.asc");
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         QDialog dialog;
         auto *list = new KeyList(&ctx, &dialog);
         (new QVBoxLayout(&dialog))->addWidget(list);
@@ -324,7 +324,7 @@ private slots:
     {
         TestAppDir dir;
         importFixtures(dir, {"carol.pub.asc", "alice.pub.asc", "expired.pub.asc", "bob.pub.asc"});
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         KeyList list(&ctx, nullptr);
         list.resize(900, 400);
         list.show();
@@ -391,7 +391,7 @@ private slots:
             dir.gpg({"--import-ownertrust"}, QByteArray(id == Fixtures::aliceId ? Fixtures::aliceFpr
                                                                                : Fixtures::expiredFpr)
                                                    + ":6:\n");
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         KeyList list(&ctx, nullptr);
         QTableView *table = KeyTableAccess::table(&list);
         const int row = KeyTableAccess::rowOf(&list, id);
@@ -496,7 +496,7 @@ private slots:
     {
         TestAppDir dir;
         dir.importFixture("bob.pub.asc");
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         KeyList list(&ctx, nullptr);
         list.resize(600, 300);
         QVERIFY(activate(&list));
@@ -522,7 +522,7 @@ private slots:
         QFETCH(bool, yes);
         TestAppDir dir;
         importFixtures(dir, {"alice.pub.asc", "bob.pub.asc", "carol.pub.asc"});
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         KeyMgmt km(&ctx, nullptr);
         QVERIFY(activate(&km));
         KeyList *list = km.keyList();
@@ -547,7 +547,7 @@ private slots:
     {
         TestAppDir dir;
         importFixtures(dir, {"alice.pub.asc", "bob.pub.asc", "carol.pub.asc"});
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         DialogAnswerer answers;
         bool stayedOpen = false, focusedByCtrlF = false;
         QStringList checked, shown;

@@ -27,7 +27,7 @@
 #include "keys/SubkeyChoices.h"
 #include "WindowAccess.h"
 
-using GpgME::GpgContext;
+using Crypto::GpgContext;
 
 namespace {
 
@@ -174,7 +174,7 @@ private slots:
         bool stayedOpen = false;
         answers
             .then([&](QWidget *w) {
-                fillUserId(w, {"Bob", "short@example.org"}, false);
+                fillUserId(w, {"  ", ""}, false);
                 stayedOpen = w->isVisible();
                 error = errorShown(w);
                 fillUserId(w, {"Alice Work", "alice@work.example", "office"}, makePrimary);
@@ -184,7 +184,7 @@ private slots:
         QCOMPARE(answers.unexpected(), 0);
         QCOMPARE(answers.titles(), (QStringList{"Add User ID", "Enter Password"}));
         QVERIFY(stayedOpen);
-        QCOMPARE(error, QString("  Name must contain at least five characters.  \n"));
+        QCOMPARE(error, QString("  Enter a name or an email address.  \n"));
         const QString added = "- Alice Work (office) <alice@work.example>";
         const QString alice = "- " + QString(Fixtures::aliceUid);
         QCOMPARE(listedUids(m.dir, Fixtures::aliceFpr),

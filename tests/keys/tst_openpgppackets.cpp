@@ -46,11 +46,11 @@ class TestOpenPgpPackets : public QObject
 private slots:
     void count_data();
     void count();
-    void fixturesAsTheEngineSeesThem_data();
-    void fixturesAsTheEngineSeesThem();
+    void fixturesAsGpgSeesThem_data();
+    void fixturesAsGpgSeesThem();
     void packetLimit();
-    void refusedBeforeTheEngine_data();
-    void refusedBeforeTheEngine();
+    void refusedBeforeGpg_data();
+    void refusedBeforeGpg();
     void keyBlocksByFingerprint();
 };
 
@@ -107,7 +107,7 @@ void TestOpenPgpPackets::count()
     QCOMPARE(describe(OpenPgpPackets::count(data)), expected);
 }
 
-void TestOpenPgpPackets::fixturesAsTheEngineSeesThem_data()
+void TestOpenPgpPackets::fixturesAsGpgSeesThem_data()
 {
     QTest::addColumn<QString>("fixture");
     QTest::newRow("alice") << "alice.pub.asc";
@@ -121,7 +121,7 @@ void TestOpenPgpPackets::fixturesAsTheEngineSeesThem_data()
 
 // The reader finds the packets and tags that gpg --list-packets reports, and its packets cover
 // the data exactly. (gpg gives no whole size for a packet of partial lengths.)
-void TestOpenPgpPackets::fixturesAsTheEngineSeesThem()
+void TestOpenPgpPackets::fixturesAsGpgSeesThem()
 {
     QFETCH(QString, fixture);
     TestAppDir app;
@@ -131,7 +131,7 @@ void TestOpenPgpPackets::fixturesAsTheEngineSeesThem()
         QCOMPARE(binary, app.gpg({"--dearmor"}, data));
 
     QStringList engine;
-    for (const PacketData::EnginePacket &packet : PacketData::enginePackets(app, binary))
+    for (const PacketData::GpgPacket &packet : PacketData::gpgPackets(app, binary))
         engine << QStringLiteral("%1:%2").arg(packet.offset).arg(packet.tag);
     QStringList ours;
     qsizetype covered = 0;
@@ -147,7 +147,7 @@ void TestOpenPgpPackets::fixturesAsTheEngineSeesThem()
     QCOMPARE(ours, engine);
     QCOMPARE(covered, binary.size());
     int primaryKeys = 0;
-    for (const PacketData::EnginePacket &packet : PacketData::enginePackets(app, binary))
+    for (const PacketData::GpgPacket &packet : PacketData::gpgPackets(app, binary))
         primaryKeys += packet.tag == OpenPgpPackets::publicKeyTag || packet.tag == OpenPgpPackets::secretKeyTag;
     QCOMPARE(count.primaryKeys, primaryKeys);
 }
@@ -169,7 +169,7 @@ void TestOpenPgpPackets::packetLimit()
     QCOMPARE(count.packets, 3);
 }
 
-void TestOpenPgpPackets::refusedBeforeTheEngine_data()
+void TestOpenPgpPackets::refusedBeforeGpg_data()
 {
     QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<int>("refusal");
@@ -187,20 +187,20 @@ void TestOpenPgpPackets::refusedBeforeTheEngine_data()
                                       << int(RequestedKeys::TooManyPackets) << 0;
 }
 
-void TestOpenPgpPackets::refusedBeforeTheEngine()
+void TestOpenPgpPackets::refusedBeforeGpg()
 {
     QFETCH(QByteArray, reply);
     QFETCH(int, refusal);
     QFETCH(int, primaryKeys);
     TestAppDir app;
-    EngineRunLimits limits;
+    GpgRunLimits limits;
     // A refused reply never reaches the engine: with no engine at all it is refused the same.
     if (refusal != RequestedKeys::NotRefused)
         limits.gpgPath = app.file("bin/no-such-gpg");
     const RequestedKeys result = selectRequestedKeys(reply, Fixtures::bobId, limits);
     QCOMPARE(int(result.refusal), refusal);
     QCOMPARE(result.primaryKeys, primaryKeys);
-    QVERIFY(result.engineError.isEmpty());
+    QVERIFY(result.gpgError.isEmpty());
     QCOMPARE(result.keys.isEmpty(), refusal != RequestedKeys::NotRefused);
     QCOMPARE(result.kept.size(), refusal == RequestedKeys::NotRefused ? 1 : 0);
 }

@@ -29,7 +29,7 @@ private slots:
         QFETCH(bool, listingMeanwhile);
         QFETCH(QString, password);
         TestAppDir dir;
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         KeyGenParameters params;
         params.name = "Slow Subkey";
         params.email = "slow@example.org";

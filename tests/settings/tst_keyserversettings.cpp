@@ -292,7 +292,7 @@ private slots:
             QCOMPARE(defaultBox(w)->currentText(), server.url());
             press(w, QDialogButtonBox::Cancel);
         });
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         KeyServerImportDialog dialog(&ctx, nullptr);
         auto *combo = dialog.findChild<QComboBox *>();
         QCOMPARE(items(combo), expected);

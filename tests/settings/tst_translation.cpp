@@ -76,7 +76,30 @@ bool hasAccelerator(QString text)
     return text.contains('&');  // any single "&" marks the next character, a space too
 }
 
+// The program's translations for LANGUAGE, installed as start-up installs them, from the
+// built translation files copied into the ts folder of a test's application directory; taken
+// away again when it goes.
+struct Translated {
+    Translated(const TestAppDir &dir, const QString &language)
+    {
+        const QString built = QStringLiteral(SEALPAD_BUILD_APPDIR) + "/ts/";
+        for (const QString &name : QDir(built).entryList({"*.qm"}, QDir::Files))
+            copied = QFile::copy(built + name, dir.file("ts/" + name)) && copied;
+        QSettings().setValue("int/lang", language);
+        Startup::installTranslations(appTranslator, qtTranslator);
+    }
+    ~Translated()
+    {
+        QCoreApplication::removeTranslator(&appTranslator);
+        QCoreApplication::removeTranslator(&qtTranslator);
+    }
+    QTranslator appTranslator;
+    QTranslator qtTranslator;
+    bool copied = true;
+};
+
 const QString tsPath = QStringLiteral(SEALPAD_SOURCE_DIR) + "/ts/sealpad_de.ts";
+const QString englishTsPath = QStringLiteral(SEALPAD_SOURCE_DIR) + "/ts/sealpad_en.ts";
 
 }  // namespace
 
@@ -90,16 +113,9 @@ private slots:
     void germanAtStartup()
     {
         TestAppDir dir;
-        for (const char *name : {"sealpad_de.qm", "qt_linux_de.qm"}) {
-            const QString built = QStringLiteral(SEALPAD_BUILD_APPDIR) + "/ts/" + name;
-            QVERIFY2(QFile::copy(built, dir.file(QString("ts/") + name)), qPrintable(built));
-        }
-        QSettings().setValue("int/lang", "de");
-        QTranslator appTranslator;
-        QTranslator qtTranslator;
-        Startup::installTranslations(appTranslator, qtTranslator);
-
         {
+            const Translated german(dir, "de");
+            QVERIFY(german.copied);
             MainWindow w;  // first start: the wizard opens too
             QCOMPARE(menuTitles(w), (QStringList{"&Datei", "&Bearbeiten", "&Krypto", "&Schlüssel",
                                                  "&Ansicht", "&Hilfe"}));
@@ -120,8 +136,6 @@ private slots:
             QCOMPARE(wizard->buttonText(QWizard::CancelButton), QString("Abbrechen"));
             wizard->reject();
         }
-        QCoreApplication::removeTranslator(&appTranslator);
-        QCoreApplication::removeTranslator(&qtTranslator);
         QCOMPARE(SettingsDialog::listLanguages().value("de"), QString("Deutsch (de)"));
     }
 
@@ -142,6 +156,86 @@ private slots:
                 faults << where + " loses or gains an accelerator";
         }
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    }
+
+    // A text with a count reads as English does, "1 key" and "3 keys", never "key(s)": in
+    // English (chosen, or as the system's language) and in a language without a translation.
+    void englishPlurals_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English chosen") << "en";
+        QTest::newRow("English of the system") << "en_GB";
+        QTest::newRow("no translation") << "fr";
+    }
+
+    void englishPlurals()
+    {
+        QFETCH(QString, language);
+        TestAppDir dir;
+        const Translated translated(dir, language);
+        QVERIFY(translated.copied);
+        const auto shown = [](const char *context, const char *text, int n) {
+            return QCoreApplication::translate(context, text, nullptr, n);
+        };
+        QCOMPARE(shown("KeyCertifyActions", "%n key(s) published", 1), QString("Key published"));
+        QCOMPARE(shown("KeyCertifyActions", "%n key(s) published", 3), QString("3 keys published"));
+        QCOMPARE(shown("KeyCertifyActions", "and %n more key(s)", 1), QString("and 1 more key"));
+        QCOMPARE(shown("VerifyNotification", "Not signed: %n more header line(s)", 2),
+                 QString("Not signed: 2 more header lines"));
+        QCOMPARE(shown("KeyReports", "%n keys deleted", 1), QString("1 key deleted"));
+    }
+
+    // The English file holds every text with a count, each with both forms and without "(s)",
+    // and nothing else.
+    void englishPluralsAreComplete()
+    {
+        const QList<Message> messages = readTs(englishTsPath);
+        QVERIFY(messages.size() >= 10);
+        QStringList faults;
+        for (const Message &m : messages) {
+            const QString where = m.context + ": \"" + m.source + "\"";
+            if (!m.type.isEmpty() || m.translation.trimmed().isEmpty())
+                faults << where + " is not translated";
+            else if (m.translation.contains("(s)"))
+                faults << where + " still says (s)";
+            else if (!m.source.contains("%n"))
+                faults << where + " has no count";
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+
+        const QString lupdate = QLibraryInfo::path(QLibraryInfo::BinariesPath) + "/lupdate";
+        QTemporaryDir temp;
+        const QString copy = temp.filePath("sealpad_en.ts");
+        QVERIFY(QFile::copy(englishTsPath, copy));
+        int exitCode = -1;
+        runProgram(lupdate, {"-silent", "-no-obsolete", "-locations", "none", "-pluralonly",
+                             QStringLiteral(SEALPAD_SOURCE_DIR) + "/src", "-ts", copy},
+                   QByteArray(), &exitCode);
+        QCOMPARE(exitCode, 0);
+        QStringList missing;
+        for (const Message &m : readTs(copy))
+            if (!m.type.isEmpty())
+                missing << m.context + ": \"" + m.source + "\" (" + m.type + ")";
+        QVERIFY2(missing.isEmpty(), qPrintable("Run the sealpad_lupdate target and give the English forms:\n"
+                                               + missing.join('\n')));
+        QCOMPARE(readTs(copy).size(), messages.size());
+    }
+
+    // German has one word for a passphrase, "Passphrase", in every text: never "Passwort" or
+    // "Kennwort", whatever the English source says.
+    void germanSaysPassphrase()
+    {
+        const QRegularExpression other("passw[oö]rt|kennw[oö]rt", QRegularExpression::CaseInsensitiveOption);
+        const QList<Message> messages = readTs(tsPath);
+        QStringList faults;
+        int passphrases = 0;
+        for (const Message &m : messages) {
+            if (other.match(m.translation).hasMatch())
+                faults << m.context + ": \"" + m.translation + "\"";
+            passphrases += m.translation.contains("Passphrase");
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        QVERIFY(passphrases > 20);
     }
 
     // lupdate over the sources adds nothing: every text of the program is in the file.
@@ -269,6 +363,55 @@ private slots:
         QVERIFY(!entry->text().isEmpty());
         QCOMPARE(entry->text().endsWith("..."), asks);
         QVERIFY2(!entry->text().endsWith("..") || entry->text().endsWith("..."), qPrintable(entry->text()));
+    }
+
+    // In every menu of the main window and the key manager, and in their menu bars, each
+    // entry's mnemonic (the letter after "&") is its own: Alt and that letter reach one entry.
+    void mnemonicsAreUnique_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "en";
+        QTest::newRow("German") << "de";
+    }
+
+    void mnemonicsAreUnique()
+    {
+        QFETCH(QString, language);
+        TestAppDir dir;
+        QSettings settings;
+        Settings::showWizard.write(settings, false);
+        Settings::steganography.write(settings, true);  // its menu too
+        const Translated translated(dir, language);
+        QVERIFY(translated.copied);
+        MainWindow w;
+        auto *keys = w.findChild<KeyMgmt *>();
+        QVERIFY(keys);
+        QCOMPARE(menuTitles(w).contains("&Crypt"), language == "en");
+
+        QList<QPair<QString, QList<QAction *>>> menus;
+        for (QMainWindow *window : {static_cast<QMainWindow *>(&w), static_cast<QMainWindow *>(keys)}) {
+            menus.append({window->objectName() + " menu bar", window->menuBar()->actions()});
+            for (QMenu *menu : window->findChildren<QMenu *>())
+                menus.append({menu->title().isEmpty() ? menu->objectName() : menu->title(), menu->actions()});
+        }
+        QStringList faults;
+        int checked = 0;
+        for (const auto &[title, actions] : menus) {
+            QMap<int, QStringList> byKey;
+            for (QAction *action : actions) {
+                if (action->isSeparator() || !action->isVisible())
+                    continue;
+                const QKeySequence mnemonic = QKeySequence::mnemonic(action->text());
+                if (!mnemonic.isEmpty())
+                    byKey[mnemonic[0].toCombined()] << action->text();
+            }
+            for (const QStringList &texts : byKey)
+                if (texts.size() > 1)
+                    faults << title + ": " + texts.join(", ");
+            checked += int(byKey.size());
+        }
+        QVERIFY(checked > 40);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
     }
 
     // A submenu, and a tool button that only opens one, is a place on the way: its title has no

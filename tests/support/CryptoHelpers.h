@@ -9,7 +9,7 @@
 
 // The armoured message of `plain` encrypted through the context for one key id; empty when
 // the context refused or failed.
-inline QByteArray encryptedFor(GpgME::GpgContext &ctx, const QString &id, const QByteArray &plain)
+inline QByteArray encryptedFor(Crypto::GpgContext &ctx, const QString &id, const QByteArray &plain)
 {
     QStringList ids{id};
     QByteArray cipher;

@@ -7,7 +7,7 @@
 
 #include "TestAppDir.h"
 
-// OpenPGP test data built packet by packet, and the packets as the real engine sees them.
+// OpenPGP test data built packet by packet, and the packets as the real gpg sees them.
 namespace PacketData {
 
 // ASCII armour around binary packets, with optional header lines ("Comment: x\n"); without
@@ -21,16 +21,16 @@ inline QByteArray armoured(const QByteArray &binary, const QByteArray &headers =
     return text + "-----END PGP PUBLIC KEY BLOCK-----\n";
 }
 
-struct EnginePacket {
+struct GpgPacket {
     qsizetype offset = 0;
     int tag = 0;
     qsizetype size = 0;  // header and body; for partial lengths only the first header's part
 };
 
 // The top-level packets of binary data as gpg --list-packets reports them.
-inline QList<EnginePacket> enginePackets(const TestAppDir &app, const QByteArray &binary)
+inline QList<GpgPacket> gpgPackets(const TestAppDir &app, const QByteArray &binary)
 {
-    QList<EnginePacket> packets;
+    QList<GpgPacket> packets;
     const QByteArray listing = app.gpg({"--list-packets"}, binary);
     const QRegularExpression header(QStringLiteral("^# off=(\\d+) ctb=\\w+ tag=(\\d+) hlen=(\\d+) plen=(\\d+)"),
                                     QRegularExpression::MultilineOption);

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QPixmap>
+#include <QScreen>
 #include <QWidget>
 
 namespace ScreenPixels {
@@ -9,6 +10,14 @@ namespace ScreenPixels {
 QImage of(QWidget *widget)
 {
     QPixmap pixmap = widget->grab();
+    pixmap.setDevicePixelRatio(1);
+    return pixmap.toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QImage onScreen(QWidget *widget)
+{
+    const QPoint at = widget->mapToGlobal(QPoint(0, 0));
+    QPixmap pixmap = widget->screen()->grabWindow(0, at.x(), at.y(), widget->width(), widget->height());
     pixmap.setDevicePixelRatio(1);
     return pixmap.toImage().convertToFormat(QImage::Format_RGB32);
 }

@@ -13,6 +13,9 @@ namespace ScreenPixels {
 
 // WIDGET as it paints itself now (QWidget::grab), one pixel per device-independent pixel.
 QImage of(QWidget *widget);
+// WIDGET's place on its screen as the display holds it (QScreen::grabWindow): what the user
+// sees there, whatever covers it, on a real display.
+QImage onScreen(QWidget *widget);
 // How many pixels of IMAGE have exactly COLOUR.
 int count(const QImage &image, const QColor &colour);
 // The colour most pixels of IMAGE have, as "#rrggbb"; "none" for an empty image.

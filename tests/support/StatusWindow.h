@@ -12,7 +12,7 @@ class StatusWindow : public QWidget
     Q_OBJECT
 public:
     QStringList texts;
-    KeyMgmt *keyManager(GpgME::GpgContext *ctx)
+    KeyMgmt *keyManager(Crypto::GpgContext *ctx)
     {
         auto *km = new KeyMgmt(ctx, this);
         connect(km, &KeyMgmt::statusBarChanged, this, [this](const QString &text) { texts << text; });

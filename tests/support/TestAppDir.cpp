@@ -28,14 +28,14 @@ QByteArray runProgram(const QString &program, const QStringList &args, const QBy
     return process.readAllStandardOutput();
 }
 
-TestAppDir::TestAppDir(bool withEngine)
+TestAppDir::TestAppDir(bool withGnupg)
 {
     QByteArray templ = "/tmp/sp-XXXXXX";
     mPath = QString::fromLocal8Bit(mkdtemp(templ.data()));
     QDir dir(mPath);
     for (const char *sub : {"bin", "conf", "css", "help", "ts"})
         dir.mkpath(sub);
-    if (withEngine) {
+    if (withGnupg) {
         QFile::link(QStandardPaths::findExecutable("gpg"), mPath + "/bin/gpg");
         QFile::link(QStandardPaths::findExecutable("gpgconf"), mPath + "/bin/gpgconf");
     }

@@ -5,14 +5,14 @@
 #include <QStringList>
 
 // A fresh, short application directory under /tmp for one test case: bin/gpg and bin/gpgconf
-// linked to the system's GnuPG (unless withEngine is false), bin/sealpad-engine linked to the
+// linked to the system's GnuPG (unless withGnupg is false), bin/sealpad-engine linked to the
 // build's, an empty keyring in keydb (mode 0700), conf, css, help and ts.
 // The program's paths, GNUPGHOME and the settings store point into it while it lives; on
 // destruction its gpg-agent is stopped and the directory removed.
 class TestAppDir
 {
 public:
-    explicit TestAppDir(bool withEngine = true);
+    explicit TestAppDir(bool withGnupg = true);
     ~TestAppDir();
     TestAppDir(const TestAppDir &) = delete;
     TestAppDir &operator=(const TestAppDir &) = delete;
@@ -26,11 +26,11 @@ public:
                    int *exitCode = nullptr, QByteArray *stdErr = nullptr) const;
     // Imports a file of tests/fixtures into the keyring with gpg.
     void importFixture(const QString &name) const;
-    // Makes the application directory's engine slow: bin/gpg becomes a script that waits SECONDS
+    // Makes the application directory's gpg slow: bin/gpg becomes a script that waits SECONDS
     // before every run with one of OPTIONS (such as "--decrypt") and then runs the system's gpg
     // with the same arguments.
     void slowGpg(const QStringList &options, double seconds) const;
-    // Records how the program runs its engine: bin/gpg becomes a script that appends its
+    // Records how the program runs gpg: bin/gpg becomes a script that appends its
     // arguments, one run a line, to the file LOG and then runs the system's gpg with them.
     void logGpgRuns(const QString &log) const;
 

@@ -5,31 +5,23 @@
 // have the colour the scene wants). Exit code 0 when every scene showed a bar.
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QScreen>
 #include <QTest>
 #include <QTextEdit>
-#include <QWindow>
-
-#include <cstdio>
 
 #include "BarOnScreen.h"
+#include "RealDisplay.h"
 #include "ScreenPixels.h"
 
 using namespace BarOnScreen;
 
 namespace {
 
-void say(const QString &line)
-{
-    std::printf("%s\n", line.toUtf8().constData());
-    std::fflush(stdout);
-}
+const auto say = &RealDisplay::say;
 
 // The bar's pixels on screen as the X server holds them, the share of them with COLOUR.
 int percentOnScreen(VerifyNotification *bar, const QColor &colour)
 {
-    const QPoint at = bar->mapToGlobal(QPoint(0, 0));
-    const QImage shot = bar->screen()->grabWindow(0, at.x(), at.y(), bar->width(), bar->height()).toImage();
+    const QImage shot = ScreenPixels::onScreen(bar);
     if (shot.isNull() || shot.width() * shot.height() == 0)
         return 0;
     return int(100LL * ScreenPixels::count(shot, colour) / (shot.width() * shot.height()));
@@ -72,13 +64,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     const QColor green("#ccffcc"), yellow("#ececba"), red("#ff8080"), grey("#e0e0e0");
     ProgramWindow program({"bob.sec.asc"});
-    QWindow *window = program.window->windowHandle();
-    QElapsedTimer waited;
-    waited.start();
-    while ((!window->isExposed() || window->frameMargins().top() == 0 || !window->isActive())
-           && waited.elapsed() < 20000)
-        QTest::qWait(50);
-    say(QString("frame %1").arg(window->frameMargins().top()));
+    say(QString("frame %1").arg(RealDisplay::awaitFrame(program.window.get())));
 
     const QByteArray pay = "Pay Carol 10 EUR\n";
     const QByteArray bobSigned = program.dir.gpg({"--local-user", Fixtures::bobId, "--clearsign"}, pay);

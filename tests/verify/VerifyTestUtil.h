@@ -42,7 +42,7 @@ inline const QString notPresent = "a key that is not in your keyring, fingerprin
 // A fingerprint (or key id) as the windows show it: in groups of four.
 inline QString grouped(const QString &fpr)
 {
-    return GpgME::GpgContext::beautifyFingerprint(fpr);
+    return Crypto::GpgContext::beautifyFingerprint(fpr);
 }
 
 struct SqRun {
@@ -111,7 +111,7 @@ inline QByteArray sqClearSign(const QString &folder, const QByteArray &text,
 }
 
 // Clear-signs `text` through the context (gpg).
-inline QByteArray gpgClearSign(GpgME::GpgContext &ctx, const QByteArray &text,
+inline QByteArray gpgClearSign(Crypto::GpgContext &ctx, const QByteArray &text,
                                QStringList signerIds)
 {
     QByteArray out;
@@ -213,7 +213,7 @@ inline void useKeyServer(const QString &url)
 
 // What the main window's verify command does on a page: the bar of an earlier verification
 // closes, and a new bar is shown when the text gave a signature. Null when it gave none.
-inline VerifyNotification *verifyPage(EditorPage *page, GpgME::GpgContext *ctx, KeyList *keyList)
+inline VerifyNotification *verifyPage(EditorPage *page, Crypto::GpgContext *ctx, KeyList *keyList)
 {
     page->closeNoteByClass("verifyNotification");
     auto *bar = new VerifyNotification(page, ctx, keyList, page->getTextPage());
@@ -237,7 +237,7 @@ inline bool importFixtureKeys(const TestAppDir &dir)
 struct PageOnKeyring {
     TestAppDir dir;
     bool keysImported = importFixtureKeys(dir);
-    GpgME::GpgContext ctx;
+    Crypto::GpgContext ctx;
     KeyList keyList{&ctx};
     EditorPage page;
     SqKey strangerKey = makeSqKey(dir.path(), "Stranger Example", "stranger@example.org");

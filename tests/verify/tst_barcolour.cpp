@@ -7,12 +7,9 @@
 
 #include <QLabel>
 #include <QPalette>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include "BarOnScreen.h"
+#include "RealDisplay.h"
 #include "ScreenPixels.h"
 #include "base/AtExit.h"
 #include "verify/VerifyLevelLook.h"
@@ -166,47 +163,14 @@ private slots:
     // X server holds them, counted by a child program that runs the main window there.
     void onRealDisplay()
     {
-        for (const char *program : {"Xvfb", "openbox"})
-            if (QStandardPaths::findExecutable(program).isEmpty())
-                QSKIP(qPrintable(QString("%1 is not installed (scripts/setup.sh installs it)").arg(program)));
-        QProcess xvfb;
-        AtExit stopXvfb{[&xvfb] {
-            xvfb.terminate();
-            if (!xvfb.waitForFinished(5000))
-                xvfb.kill();
-        }};
-        // Xvfb picks a free display itself and writes its number to standard output.
-        xvfb.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-        QVERIFY(xvfb.waitForStarted());
-        QByteArray number;
-        while (!number.contains('\n') && xvfb.waitForReadyRead(20000))
-            number += xvfb.readAllStandardOutput();
-        const QString display = ":" + QString::fromLatin1(number.trimmed());
-        QVERIFY2(QRegularExpression("^:\\d+$").match(display).hasMatch(), number.constData());
-
-        QTemporaryDir wmConfig;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("DISPLAY", display);
-        environment.insert("XDG_CONFIG_HOME", wmConfig.path());
-        QProcess wm;
-        AtExit stopWm{[&wm] {
-            wm.terminate();
-            if (!wm.waitForFinished(5000))
-                wm.kill();
-        }};
-        wm.setProcessEnvironment(environment);
-        wm.start("openbox", {"--sm-disable"});
-        QVERIFY(wm.waitForStarted());
-
-        environment.insert("QT_QPA_PLATFORM", "xcb");
-        environment.remove("QT_LOGGING_RULES");
-        QProcess child;
-        child.setProcessEnvironment(environment);
-        child.start(SEALPAD_BARDISPLAY_CHILD, {});
-        QVERIFY(child.waitForFinished(180000));
-        const QString out = QString::fromUtf8(child.readAllStandardOutput());
-        const QString err = QString::fromUtf8(child.readAllStandardError());
-        QVERIFY2(child.exitCode() == 0, qPrintable(out + err));
+        if (!RealDisplay::missingPrograms().isEmpty())
+            QSKIP(qPrintable(RealDisplay::missingPrograms()));
+        const RealDisplay display;
+        QVERIFY2(display.ready(), qPrintable(display.failure()));
+        const RealDisplay::Run child = display.run(SEALPAD_BARDISPLAY_CHILD, {});
+        const QString out = child.out;
+        const QString err = child.err;
+        QVERIFY2(child.exitCode == 0, qPrintable(out + err));
 
         // "frame TOP": the window manager framed the window; "SCENE PERCENT": the share of the
         // bar's pixels on screen that have the scene's colour.

@@ -56,7 +56,7 @@ struct UserKeyring {
     // What the bar says about SIGNEDTEXT, verified on a page of the program.
     QString barText(const QByteArray &signedText)
     {
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         KeyList keyList(&ctx);
         EditorPage page;
         page.getTextPage()->setPlainText(QString::fromUtf8(signedText));
@@ -66,7 +66,7 @@ struct UserKeyring {
     // The rows of the details dialog's box for the first signature of SIGNEDTEXT.
     QStringList detailRows(const QByteArray &signedText)
     {
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         const QList<SignatureCheck> signatures = ctx.verify(signedText);
         if (signatures.isEmpty())
             return {"no signature"};

@@ -24,7 +24,7 @@
 #include "verify/VerifyDetailsDialog.h"
 #include "verify/VerifyKeyDetailBox.h"
 
-using GpgME::GpgContext;
+using Crypto::GpgContext;
 using namespace VerifyTest;
 
 namespace {

@@ -28,7 +28,7 @@
 #include "verify/VerifyNotification.h"
 #include "WindowAccess.h"
 
-using GpgME::GpgContext;
+using Crypto::GpgContext;
 using namespace VerifyTest;
 
 namespace {

@@ -99,7 +99,7 @@ class TestImportPages : public QObject
 
     struct Setup {
         TestAppDir dir;
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         KeyMgmt keyMgmt{&ctx};
         OwnerWindow window;
         Wizard *wizard = nullptr;
@@ -345,7 +345,7 @@ private slots:
     void deepApplicationFolder()
     {
         TestAppDir dir;
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         GnupgTestHome home;
         home.gpg({"--import", TestAppDir::fixturePath("bob.sec.asc")});
         home.stopAgent();

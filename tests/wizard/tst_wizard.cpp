@@ -54,7 +54,7 @@ private slots:
     void pagesTitlesAndStart()
     {
         TestAppDir dir;
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         KeyMgmt keyMgmt(&ctx);
         Wizard wizard(&ctx, &keyMgmt, nullptr);
         QCOMPARE(wizard.windowTitle(), QString("First Start Wizard"));
@@ -89,7 +89,7 @@ private slots:
         TestAppDir dir;
         if (stored.isValid())
             QSettings().setValue("wizard/nextPage", stored);
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         KeyMgmt keyMgmt(&ctx);
         Wizard wizard(&ctx, &keyMgmt, nullptr);
         QCOMPARE(wizard.startId(), start);
@@ -119,7 +119,7 @@ private slots:
     void nextWithoutLinkGoesToConclusion()
     {
         TestAppDir dir;
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         KeyMgmt keyMgmt(&ctx);
         Wizard wizard(&ctx, &keyMgmt, nullptr);
         wizard.restart();
@@ -145,7 +145,7 @@ private slots:
         QFETCH(QString, target);
         QFETCH(int, page);
         TestAppDir dir;
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         KeyMgmt keyMgmt(&ctx);
         Wizard wizard(&ctx, &keyMgmt, nullptr);
         wizard.restart();
@@ -165,7 +165,7 @@ private slots:
     void unknownLinkTargetStays()
     {
         TestAppDir dir;
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         KeyMgmt keyMgmt(&ctx);
         Wizard wizard(&ctx, &keyMgmt, nullptr);
         wizard.restart();
@@ -179,7 +179,7 @@ private slots:
     void helpLinksOpenInTheMainWindow()
     {
         TestAppDir dir;
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         KeyMgmt keyMgmt(&ctx);
         HelpWindow window;
         auto *wizard = new Wizard(&ctx, &keyMgmt, &window);
@@ -206,7 +206,7 @@ private slots:
         QFETCH(bool, openHelp);
         QFETCH(bool, dontShow);
         TestAppDir dir;
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         KeyMgmt keyMgmt(&ctx);
         HelpWindow window;
         QSettings().setValue("wizard/nextPage", 5);
@@ -224,7 +224,7 @@ private slots:
     void cancelStoresNothing()
     {
         TestAppDir dir;
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         KeyMgmt keyMgmt(&ctx);
         HelpWindow window;
         auto *wizard = new Wizard(&ctx, &keyMgmt, &window);
@@ -240,7 +240,7 @@ private slots:
     void keyDialogClosedWithoutKey()
     {
         TestAppDir dir;
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         KeyMgmt keyMgmt(&ctx);
         QSettings().setValue("wizard/nextPage", 4);
         Wizard wizard(&ctx, &keyMgmt, nullptr);
@@ -257,7 +257,7 @@ private slots:
     void keyGeneratedFromTheWizard()
     {
         TestAppDir dir;
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         KeyMgmt keyMgmt(&ctx);
         QSettings().setValue("wizard/nextPage", 4);
         Wizard wizard(&ctx, &keyMgmt, nullptr);
@@ -290,7 +290,7 @@ private slots:
     {
         TestAppDir dir;
         TestAppDir::writeFile(dir.file("ts/sealpad_de.qm"), "x");
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         KeyMgmt keyMgmt(&ctx);
         HelpWindow window;
         auto *wizard = new Wizard(&ctx, &keyMgmt, &window);
@@ -300,18 +300,35 @@ private slots:
         QCOMPARE(box->currentText(), QString("System Default"));
         QVERIFY(QSettings().allKeys().isEmpty());  // building the page stored nothing
 
-        const int code = exitCodeOf([box] { box->setCurrentIndex(box->findText("Deutsch (de)")); });
+        // Going through the languages with the arrow keys changes nothing yet.
+        box->setFocus();
+        QCOMPARE(exitCodeOf([box] {
+                     QTest::keyClick(box, Qt::Key_Down);
+                     QTest::keyClick(box, Qt::Key_Up);
+                     box->setCurrentIndex(box->findText("Deutsch (de)"));
+                 }),
+                 0);
+        QVERIFY(QSettings().allKeys().isEmpty());
+        QCOMPARE(wizard->currentId(), int(Wizard::Page_Intro));
+
+        // Next applies it: stored, and the program restarts in it.
+        const int code = exitCodeOf([wizard] { wizard->next(); });
         QCOMPARE(code, 1000);
         QCOMPARE(QSettings().value("int/lang").toString(), QString("de"));
-        QCOMPARE(QSettings().value("wizard/nextPage").toInt(), int(Wizard::Page_Intro));
+        QCOMPARE(QSettings().value("wizard/nextPage").toInt(), int(Wizard::Page_Choose));
 
-        // The restarted program's wizard: first page, new language current, key gone.
+        // The restarted program's wizard: the page after the first, new language stored, key gone.
         delete wizard;
         Wizard again(&ctx, &keyMgmt, &window);
         again.restart();
-        QCOMPARE(again.currentId(), int(Wizard::Page_Intro));
-        QCOMPARE(again.currentPage()->findChild<QComboBox *>()->currentText(), QString("Deutsch (de)"));
+        QCOMPARE(again.currentId(), int(Wizard::Page_Choose));
         QVERIFY(!QSettings().contains("wizard/nextPage"));
+        // Opened again later: the language shown is the one stored, and Next restarts nothing.
+        Wizard later(&ctx, &keyMgmt, &window);
+        later.restart();
+        QCOMPARE(later.currentPage()->findChild<QComboBox *>()->currentText(), QString("Deutsch (de)"));
+        QCOMPARE(exitCodeOf([&later] { later.next(); }), 0);
+        QCOMPARE(later.currentId(), int(Wizard::Page_Choose));
     }
 
     void languageChangeWithUnsavedText_data()
@@ -330,7 +347,7 @@ private slots:
         QFETCH(int, code);
         TestAppDir dir;
         TestAppDir::writeFile(dir.file("ts/sealpad_de.qm"), "x");
-        GpgME::GpgContext ctx;
+        Crypto::GpgContext ctx;
         KeyMgmt keyMgmt(&ctx);
         HelpWindow window;
         window.edit->newTab();
@@ -342,14 +359,16 @@ private slots:
 
         DialogAnswerer answers;
         answers.press(QMessageBox::StandardButton(answer));
-        QCOMPARE(exitCodeOf([box] { box->setCurrentIndex(box->findText("Deutsch (de)")); }), code);
+        box->setCurrentIndex(box->findText("Deutsch (de)"));
+        QCOMPARE(exitCodeOf([wizard] { wizard->next(); }), code);
         QCOMPARE(answers.seen().size(), 1);
         QCOMPARE(answers.seen().at(0).className, QString("QMessageBox"));
         QCOMPARE(QSettings().value("int/lang").toString(), QString("de"));
         QCOMPARE(QSettings().contains("wizard/nextPage"), code == 1000);
         if (code == 0)
             QCOMPARE(window.edit->unsavedDocuments().size(), 1);  // the text is still there
-        QCOMPARE(wizard->currentId(), int(Wizard::Page_Intro));
+        // Kept: the wizard goes on in the old language.
+        QCOMPARE(wizard->currentId(), int(code == 1000 ? Wizard::Page_Intro : Wizard::Page_Choose));
     }
 
     // After a restart request the loop machinery still runs dialogs (no stale quit flag).

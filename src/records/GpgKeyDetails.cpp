@@ -1,18 +1,10 @@
-#include "engine/GpgKeyDetails.h"
-
-#include <QDataStream>
-
-#include <initializer_list>
+#include "records/GpgKeyDetails.h"
 
 #include <gpgme.h>
 
 #include "base/DisplayText.h"
-#include "engine/StreamedParts.h"
 
 namespace {
-
-using Engine::readParts;
-using Engine::writeParts;
 
 QString latin1(const char *text)
 {
@@ -23,23 +15,6 @@ QString latin1(const char *text)
 QString userIdPart(const char *text)
 {
     return text ? userIdText(QByteArray(text)) : QString();
-}
-
-// The flags of a part, one bit each, in a fixed order.
-quint32 packFlags(std::initializer_list<bool> flags)
-{
-    quint32 bits = 0, bit = 1;
-    for (bool flag : flags) {
-        if (flag)
-            bits |= bit;
-        bit <<= 1;
-    }
-    return bits;
-}
-
-bool flag(quint32 bits, int index)
-{
-    return bits & (quint32(1) << index);
 }
 
 bool isRevocation(gpgme_key_sig_t sig) { return sig->revoked || sig->sig_class == 0x30; }
@@ -150,111 +125,4 @@ GpgKeyDetails GpgKeyDetails::fromKey(const _gpgme_key *key)
         details.uids.append(userId);
     }
     return details;
-}
-
-QDataStream &operator<<(QDataStream &out, const GpgSubkeyDetails &subkey)
-{
-    out << subkey.keyId << subkey.fpr << qint32(subkey.pubkeyAlgo) << subkey.algorithm << quint32(subkey.length)
-        << subkey.curve << subkey.created << subkey.expires
-        << packFlags({subkey.revoked, subkey.expired, subkey.disabled, subkey.invalid, subkey.canEncrypt,
-                      subkey.canSign, subkey.canCertify, subkey.canAuthenticate, subkey.secret, subkey.isCardKey});
-    return out;
-}
-
-QDataStream &operator>>(QDataStream &in, GpgSubkeyDetails &subkey)
-{
-    qint32 algo = 0;
-    quint32 length = 0, flags = 0;
-    in >> subkey.keyId >> subkey.fpr >> algo >> subkey.algorithm >> length >> subkey.curve >> subkey.created
-        >> subkey.expires >> flags;
-    subkey.pubkeyAlgo = algo;
-    subkey.length = length;
-    subkey.revoked = flag(flags, 0);
-    subkey.expired = flag(flags, 1);
-    subkey.disabled = flag(flags, 2);
-    subkey.invalid = flag(flags, 3);
-    subkey.canEncrypt = flag(flags, 4);
-    subkey.canSign = flag(flags, 5);
-    subkey.canCertify = flag(flags, 6);
-    subkey.canAuthenticate = flag(flags, 7);
-    subkey.secret = flag(flags, 8);
-    subkey.isCardKey = flag(flags, 9);
-    return in;
-}
-
-QDataStream &operator<<(QDataStream &out, const GpgCertificationDetails &certification)
-{
-    return out << certification.signerKeyId << certification.signerUserId << certification.created
-               << certification.expires << certification.revokedOn << qint32(certification.check)
-               << packFlags({certification.exportable, certification.expired, certification.revoked});
-}
-
-QDataStream &operator>>(QDataStream &in, GpgCertificationDetails &certification)
-{
-    qint32 check = 0;
-    quint32 flags = 0;
-    in >> certification.signerKeyId >> certification.signerUserId >> certification.created >> certification.expires
-        >> certification.revokedOn >> check >> flags;
-    certification.check = check >= GpgCertificationDetails::Good && check <= GpgCertificationDetails::Unchecked
-                              ? GpgCertificationDetails::Check(check)
-                              : GpgCertificationDetails::Unchecked;
-    certification.exportable = flag(flags, 0);
-    certification.expired = flag(flags, 1);
-    certification.revoked = flag(flags, 2);
-    return in;
-}
-
-QDataStream &operator<<(QDataStream &out, const GpgUserIdDetails &userId)
-{
-    out << userId.uid << userId.name << userId.email << userId.comment << qint32(userId.validity)
-        << packFlags({userId.revoked, userId.invalid});
-    writeParts(out, userId.certifications);
-    return out;
-}
-
-QDataStream &operator>>(QDataStream &in, GpgUserIdDetails &userId)
-{
-    qint32 validity = 0;
-    quint32 flags = 0;
-    in >> userId.uid >> userId.name >> userId.email >> userId.comment >> validity >> flags;
-    userId.validity = validity;
-    userId.revoked = flag(flags, 0);
-    userId.invalid = flag(flags, 1);
-    readParts(in, &userId.certifications);
-    return in;
-}
-
-QDataStream &operator<<(QDataStream &out, const GpgKeyDetails &key)
-{
-    out << key.found << key.fpr
-        << packFlags({key.secret, key.revoked, key.expired, key.disabled, key.invalid, key.canEncrypt,
-                      key.canSign, key.canCertify, key.canAuthenticate})
-        << qint32(key.ownerTrust);
-    writeParts(out, key.subkeys);
-    writeParts(out, key.uids);
-    return out;
-}
-
-QDataStream &operator>>(QDataStream &in, GpgKeyDetails &key)
-{
-    key = GpgKeyDetails();
-    GpgKeyDetails read;
-    quint32 flags = 0;
-    qint32 ownerTrust = 0;
-    in >> read.found >> read.fpr >> flags >> ownerTrust;
-    read.secret = flag(flags, 0);
-    read.revoked = flag(flags, 1);
-    read.expired = flag(flags, 2);
-    read.disabled = flag(flags, 3);
-    read.invalid = flag(flags, 4);
-    read.canEncrypt = flag(flags, 5);
-    read.canSign = flag(flags, 6);
-    read.canCertify = flag(flags, 7);
-    read.canAuthenticate = flag(flags, 8);
-    read.ownerTrust = ownerTrust;
-    readParts(in, &read.subkeys);
-    readParts(in, &read.uids);
-    if (in.status() == QDataStream::Ok)
-        key = read;
-    return in;
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+
+#include "records/Streamed.h"
 
 // One key of the key cache. The id (16 hex digits of the primary key) names a key everywhere.
 class GpgKey
@@ -26,6 +29,23 @@ public:
     // follows on a line of its own). Empty for a key of one user id without subkeys.
     QString otherUserIds;
     QString subkeyIds;
+
+    template <typename Visit>
+    void fields(Visit &v)
+    {
+        v("id", id);
+        v("name", name);
+        v("email", email);
+        v("fpr", fpr);
+        v("privkey", privkey);
+        v("expired", expired);
+        v("revoked", revoked);
+        v("validity", validity);
+        v("expires", expires);
+        v("ownerTrust", ownerTrust);
+        v("otherUserIds", otherUserIds);
+        v("subkeyIds", subkeyIds);
+    }
 };
 
 using GpgKeyList = QList<GpgKey>;

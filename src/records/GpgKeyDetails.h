@@ -4,7 +4,7 @@
 #include <QList>
 #include <QString>
 
-#include "engine/StreamedParts.h"
+#include "records/Streamed.h"
 
 struct _gpgme_key;  // GPGME's key record (gpgme_key_t points to one)
 
@@ -30,6 +30,21 @@ struct GpgSubkeyDetails {
     bool canAuthenticate = false;
     bool secret = false;   // the secret part is in the keyring (a secret listing says so per subkey)
     bool isCardKey = false;  // the secret part is on a smartcard
+
+    template <typename Visit>
+    void fields(Visit &v)
+    {
+        v("keyId", keyId);
+        v("fpr", fpr);
+        v("pubkeyAlgo", pubkeyAlgo);
+        v("algorithm", algorithm);
+        v("length", length);
+        v("curve", curve);
+        v("created", created);
+        v("expires", expires);
+        v("flags", Records::Flags{&revoked, &expired, &disabled, &invalid, &canEncrypt, &canSign, &canCertify,
+                                  &canAuthenticate, &secret, &isCardKey});
+    }
 };
 
 // A certification of a user id by another key, as gpg checked it (a listing with signatures;
@@ -51,6 +66,18 @@ struct GpgCertificationDetails {
     // for another reason (Unchecked).
     enum Check { Good, Bad, KeyMissing, Unchecked };
     Check check = Unchecked;
+
+    template <typename Visit>
+    void fields(Visit &v)
+    {
+        v("signerKeyId", signerKeyId);
+        v("signerUserId", signerUserId);
+        v("created", created);
+        v("expires", expires);
+        v("revokedOn", revokedOn);
+        v("check", Records::Enum<Check>{&check, Unchecked, Unchecked});
+        v("flags", Records::Flags{&exportable, &expired, &revoked});
+    }
 };
 
 // One user id of a listed key.
@@ -73,6 +100,18 @@ struct GpgUserIdDetails {
     // A user id carries a few certifications; those of a key flooded with them are not read
     // beyond this many.
     static constexpr int maxCertifications = 1000;
+
+    template <typename Visit>
+    void fields(Visit &v)
+    {
+        v("uid", uid);
+        v("name", name);
+        v("email", email);
+        v("comment", comment);
+        v("validity", validity);
+        v("flags", Records::Flags{&revoked, &invalid});
+        v("certifications", certifications);
+    }
 };
 
 // Everything the windows read about one key, as the engine listed it at one moment: plain
@@ -95,6 +134,18 @@ struct GpgKeyDetails {
     QList<GpgSubkeyDetails> subkeys;  // the primary key first, then the subkeys in the listing's order
     QList<GpgUserIdDetails> uids;     // the primary user id first
 
+    template <typename Visit>
+    void fields(Visit &v)
+    {
+        v("found", found);
+        v("fpr", fpr);
+        v("flags", Records::Flags{&secret, &revoked, &expired, &disabled, &invalid, &canEncrypt, &canSign,
+                                  &canCertify, &canAuthenticate});
+        v("ownerTrust", ownerTrust);
+        v("subkeys", subkeys);
+        v("uids", uids);
+    }
+
     bool isNull() const { return !found; }
     // The primary key and the first user id; null when the listing holds none.
     const GpgSubkeyDetails *primary() const { return subkeys.isEmpty() ? nullptr : &subkeys.first(); }
@@ -109,16 +160,5 @@ struct GpgKeyDetails {
     // A key read from a stream holds at most this many subkeys and as many user ids; a count
     // beyond it (data from elsewhere that no keyring listing writes) sets the stream's status
     // to QDataStream::ReadCorruptData and gives a null key.
-    static constexpr qint32 maxStreamedParts = Engine::maxStreamedParts;
+    static constexpr qint32 maxStreamedParts = Records::maxStreamedParts;
 };
-
-// The key's values in the stream's own encoding, for another process of this program; read
-// back with the stream's version set as when written.
-QDataStream &operator<<(QDataStream &out, const GpgSubkeyDetails &subkey);
-QDataStream &operator>>(QDataStream &in, GpgSubkeyDetails &subkey);
-QDataStream &operator<<(QDataStream &out, const GpgCertificationDetails &certification);
-QDataStream &operator>>(QDataStream &in, GpgCertificationDetails &certification);
-QDataStream &operator<<(QDataStream &out, const GpgUserIdDetails &userId);
-QDataStream &operator>>(QDataStream &in, GpgUserIdDetails &userId);
-QDataStream &operator<<(QDataStream &out, const GpgKeyDetails &key);
-QDataStream &operator>>(QDataStream &in, GpgKeyDetails &key);

@@ -1,4 +1,4 @@
-// When the engine refuses or fails, the user reads why: encryption for an unusable key, an
+// When gpg refuses or fails, the user reads why: encryption for an unusable key, an
 // import into a keyring that cannot be written, a key generation on a full disk.
 #include <QtTest>
 
@@ -16,7 +16,7 @@
 #include "keys/KeyGenDialog.h"
 #include "keys/KeyImportDetailDialog.h"
 
-using GpgME::GpgContext;
+using Crypto::GpgContext;
 
 namespace {
 
@@ -33,7 +33,7 @@ DialogAnswerer::Answer pressOkNoting(bool *plain)
 
 }  // namespace
 
-class TestEngineFailures : public QObject
+class TestGpgFailures : public QObject
 {
     Q_OBJECT
 
@@ -143,5 +143,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestEngineFailures)
-#include "tst_enginefailures.moc"
+QTEST_MAIN(TestGpgFailures)
+#include "tst_gpgfailures.moc"

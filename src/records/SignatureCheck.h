@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include "records/Streamed.h"
+
 // One signature of a verification, copied out of GPGME's result: that list lives only until
 // the next operation on the context, and looking a signer up may be such an operation.
 struct SignatureCheck {
@@ -20,6 +22,16 @@ struct SignatureCheck {
 
     // The error code of the status: 0 good, 8 bad signature, 9 no public key, others.
     int code() const { return int(status & 0xFFFF); }
+
+    template <typename Visit>
+    void fields(Visit &v)
+    {
+        v("fpr", fpr);
+        v("status", status);
+        v("timestamp", timestamp);
+        v("validity", validity);
+        v("signerUid", signerUid);
+    }
 };
 
 enum : int {

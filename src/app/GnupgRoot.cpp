@@ -1,4 +1,4 @@
-#include "app/EngineRoot.h"
+#include "app/GnupgRoot.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,7 +11,7 @@
 
 #include <gpgme.h>
 
-namespace EngineRoot {
+namespace GnupgRoot {
 
 QByteArray controlFileContent(const QString &appDir)
 {
@@ -31,10 +31,10 @@ bool pointAtAppDir()
         return false;
     const QByteArray content = controlFileContent(AppPaths::appDir());
     if (content.isEmpty()) {
-        qCDebug(lcApp) << "The engine cannot be pointed at" << AppPaths::appDir();
+        qCDebug(lcApp) << "GnuPG cannot be pointed at" << AppPaths::appDir();
         return false;
     }
-    const QString path = AppPaths::engineControlPath();
+    const QString path = AppPaths::gnupgControlPath();
     QFile current(path);
     if (current.open(QIODevice::ReadOnly) && current.readAll() == content)
         return true;
@@ -49,4 +49,4 @@ bool pointAtAppDir()
 
 void pointLibraryAtAppDir() { Engine::pointLibraryAt(AppPaths::appDir() + "/bin"); }
 
-}  // namespace EngineRoot
+}  // namespace GnupgRoot

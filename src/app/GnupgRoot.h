@@ -8,22 +8,22 @@
 // gpgconf.ctl beside its own executable: "rootdir=DIR" makes DIR/bin the folder of gpg,
 // gpg-agent, gpgconf and gpg-connect-agent. That file must name the folder the bundle lies in
 // now, which changes whenever it is copied or the drive is mounted elsewhere.
-namespace EngineRoot {
+namespace GnupgRoot {
 
 // The content of gpgconf.ctl for an application directory: "rootdir=DIR\n". Empty when DIR
 // cannot be written there (a line break in the path).
 QByteArray controlFileContent(const QString &appDir);
 
-// When APPDIR/bin holds its own gpg-agent (the bundle; not the build's appdir, whose engine is
-// a link to the system's GnuPG), writes APPDIR/bin/gpgconf.ctl pointing at APPDIR, unless it
-// already says so. Returns whether the engine now looks in APPDIR; false also when there is
+// When APPDIR/bin holds its own gpg-agent (the bundle; not the build's appdir, whose gpg is a
+// link to the system's GnuPG), writes APPDIR/bin/gpgconf.ctl pointing at APPDIR, unless it
+// already says so. Returns whether GnuPG now looks in APPDIR; false also when there is
 // nothing to point (no bundled agent).
 bool pointAtAppDir();
 
 // GPGME learns where GnuPG lies once, when it first starts, from the gpgconf it finds along
 // PATH (or in /usr/bin); where it finds none, every context fails ("Invalid crypto engine"),
-// even one given the engine's file name. Makes GPGME take its first look with APPDIR/bin at the
+// even one given gpg's file name. Makes GPGME take its first look with APPDIR/bin at the
 // front of PATH, then gives the process its PATH back. Call it before the first context.
 void pointLibraryAtAppDir();
 
-}  // namespace EngineRoot
+}  // namespace GnupgRoot

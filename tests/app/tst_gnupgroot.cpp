@@ -1,10 +1,10 @@
-// A bundled engine is pointed at the folder the bundle lies in, so that gpg starts the bundle's
+// A bundled GnuPG is pointed at the folder the bundle lies in, so that gpg starts the bundle's
 // agent and gpgconf stops it.
 #include <QtTest>
 
 #include <QStandardPaths>
 
-#include "app/EngineRoot.h"
+#include "app/GnupgRoot.h"
 #include "base/AppPaths.h"
 #include "TestAppDir.h"
 
@@ -18,7 +18,7 @@ bool copyProgram(const QString &name, const QString &to)
 
 }  // namespace
 
-class TestEngineRoot : public QObject
+class TestGnupgRoot : public QObject
 {
     Q_OBJECT
 
@@ -38,7 +38,7 @@ private slots:
         TestAppDir dir(false);
         const QString path = dir.file(folder);
         QVERIFY(QDir().mkpath(path));
-        const QByteArray content = EngineRoot::controlFileContent(path);
+        const QByteArray content = GnupgRoot::controlFileContent(path);
         if (writable)
             QCOMPARE(content, "rootdir=" + QFile::encodeName(path) + "\n");
         else
@@ -51,22 +51,22 @@ private slots:
         TestAppDir dir(false);
         QVERIFY(QDir().mkpath(dir.file("real")));
         QVERIFY(QFile::link(dir.file("real"), dir.file("link")));
-        QCOMPARE(EngineRoot::controlFileContent(dir.file("link")),
+        QCOMPARE(GnupgRoot::controlFileContent(dir.file("link")),
                  "rootdir=" + QFile::encodeName(dir.file("real")) + "\n");
     }
 
     // The build's application directory links to the system's GnuPG: nothing to point.
-    void linkedEngineIsLeftAlone()
+    void linkedGnupgIsLeftAlone()
     {
         TestAppDir dir;  // bin/gpg and bin/gpgconf link to the system's
         QVERIFY(QFile::link(QStandardPaths::findExecutable("gpg-agent"), dir.file("bin/gpg-agent")));
-        QVERIFY(!EngineRoot::pointAtAppDir());
+        QVERIFY(!GnupgRoot::pointAtAppDir());
         QVERIFY(!QFileInfo::exists(dir.file("bin/gpgconf.ctl")));
     }
 
     // With copies of GnuPG's programs in bin/, their own gpgconf reports bin/ as the folder of
     // every component; a stale file from another place is rewritten, a current one kept.
-    void copiedEngineLooksInItsFolder()
+    void copiedGnupgLooksInItsFolder()
     {
         TestAppDir dir(false);
         const QString appDir = dir.file("USB Stick");
@@ -76,10 +76,10 @@ private slots:
             QVERIFY(copyProgram(program, appDir + "/bin/" + program));
         TestAppDir::writeFile(appDir + "/bin/gpgconf.ctl", "rootdir=/media/elsewhere\n");
 
-        QVERIFY(EngineRoot::pointAtAppDir());
+        QVERIFY(GnupgRoot::pointAtAppDir());
         QCOMPARE(TestAppDir::readFile(appDir + "/bin/gpgconf.ctl"), "rootdir=" + QFile::encodeName(appDir) + "\n");
         const QDateTime written = QFileInfo(appDir + "/bin/gpgconf.ctl").lastModified();
-        QVERIFY(EngineRoot::pointAtAppDir());
+        QVERIFY(GnupgRoot::pointAtAppDir());
         QCOMPARE(QFileInfo(appDir + "/bin/gpgconf.ctl").lastModified(), written);
 
         int code = -1;
@@ -92,5 +92,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestEngineRoot)
-#include "tst_engineroot.moc"
+QTEST_MAIN(TestGnupgRoot)
+#include "tst_gnupgroot.moc"

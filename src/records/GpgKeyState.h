@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-class QDataStream;
+#include "records/Streamed.h"
 
 // One key as a fresh listing with its signatures shows it: what an edit of the key (a
 // certification, a revocation) or a refresh from a keyserver is checked against afterwards.
@@ -22,12 +22,31 @@ struct GpgUserIdState {
     QStringList localCertifiers;
     // Exactly the bytes GPGME lists: what an edit names the user id by.
     QByteArray bytes;
+
+    template <typename Visit>
+    void fields(Visit &v)
+    {
+        v("uid", uid);
+        v("revoked", revoked);
+        v("invalid", invalid);
+        v("certifiers", certifiers);
+        v("localCertifiers", localCertifiers);
+        v("bytes", bytes);
+    }
 };
 
 struct GpgSubkeyState {
     QString keyId;
     long long expires = 0;  // seconds since 1970; 0 never
     bool revoked = false;
+
+    template <typename Visit>
+    void fields(Visit &v)
+    {
+        v("keyId", keyId);
+        v("expires", expires);
+        v("revoked", revoked);
+    }
 };
 
 struct GpgKeyState {
@@ -45,6 +64,22 @@ struct GpgKeyState {
     int ownerTrust = 0;
     QList<GpgUserIdState> uids;
     QList<GpgSubkeyState> subkeys;  // without the primary key
+
+    template <typename Visit>
+    void fields(Visit &v)
+    {
+        v("found", found);
+        v("fpr", fpr);
+        v("keyId", keyId);
+        v("secret", secret);
+        v("revoked", revoked);
+        v("expired", expired);
+        v("expires", expires);
+        v("validity", validity);
+        v("ownerTrust", ownerTrust);
+        v("uids", uids);
+        v("subkeys", subkeys);
+    }
 
     const GpgUserIdState *userId(const QString &uid) const
     {
@@ -70,13 +105,3 @@ struct GpgKeyState {
         return n;
     }
 };
-
-// The values in the stream's own encoding, for the other process of this program. A count of
-// parts beyond Engine::maxStreamedParts (data that no listing writes) sets the stream's
-// status to QDataStream::ReadCorruptData and gives a state not found.
-QDataStream &operator<<(QDataStream &out, const GpgUserIdState &state);
-QDataStream &operator>>(QDataStream &in, GpgUserIdState &state);
-QDataStream &operator<<(QDataStream &out, const GpgSubkeyState &state);
-QDataStream &operator>>(QDataStream &in, GpgSubkeyState &state);
-QDataStream &operator<<(QDataStream &out, const GpgKeyState &state);
-QDataStream &operator>>(QDataStream &in, GpgKeyState &state);

@@ -1,4 +1,0 @@
-#pragma once
-
-// The type lives with the crypto engine, which lists and checks on both sides of its protocol.
-#include "engine/GpgKey.h"
