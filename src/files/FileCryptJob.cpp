@@ -98,6 +98,14 @@ FileCryptJob::Result FileCryptJob::open()
         return result;
     }
 
+    if (mDirection == Direction::Encrypt) {
+        // Read where it lies, without moving the input's position; a pipe has no head to look at.
+        QByteArray head(16, '\0');
+        const ssize_t n = ::pread(mInput->handle(), head.data(), size_t(head.size()), 0);
+        head.truncate(n > 0 ? qsizetype(n) : 0);
+        mCompressedInput = FileContent::isCompressed(head);
+    }
+
     if (mDirection == Direction::Encrypt && mKeyIds.isEmpty()) {
         result.critical = true;
         result.title = tr("No Key Selected");
@@ -304,9 +312,12 @@ gpgme_error_t FileCryptJob::encryptOnce(gpgme_ctx_t ctx, gpgme_key_t *recipients
     PipeLoop loop(ctx, readInput, writeOutput, this, &mCancelled);
     Data in, out;
     gpgme_error_t err = loop.makeData(&in.handle, &out.handle);
+    // gpg reads its input from a pipe and cannot look at it first: it would compress an archive,
+    // an image or a video again, at the cost of the whole compression and for no gain.
+    const auto flags = gpgme_encrypt_flags_t(GPGME_ENCRYPT_ALWAYS_TRUST
+                                             | (mCompressedInput ? GPGME_ENCRYPT_NO_COMPRESS : 0));
     if (!err)
-        err = Crypto::GpgContext::checkErr(
-            gpgme_op_encrypt_start(ctx, recipients, GPGME_ENCRYPT_ALWAYS_TRUST, in.handle, out.handle));
+        err = Crypto::GpgContext::checkErr(gpgme_op_encrypt_start(ctx, recipients, flags, in.handle, out.handle));
     if (!err)
         err = Crypto::GpgContext::checkErr(loop.run());
     return err;

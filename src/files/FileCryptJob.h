@@ -145,6 +145,7 @@ private:
     std::unique_ptr<QFile> mInput;
     std::unique_ptr<StagedFile> mOutput;
     qint64 mInputSize = 0;
+    bool mCompressedInput = false;  // an encryption's input is compressed already (FileContent)
     qint64 mRead = 0;
     qint64 mReported = 0;
     qint64 mWritten = 0;      // bytes of output written

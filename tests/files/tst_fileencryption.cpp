@@ -453,6 +453,51 @@ private slots:
         QCOMPARE(TestAppDir::readFile(dir.file("back")), plain);
     }
 
+    // A file that is compressed already (an archive, an image) is encrypted without compressing
+    // it again, as gpg does with a file it reads itself; other files are compressed. Judged by
+    // the packets gpg finds in the message, and by the round trip through the job.
+    void compressedInputNotCompressedAgain_data()
+    {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<bool>("compressed");
+        QTest::newRow("gzip") << QByteArray("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10) << false;
+        QTest::newRow("zip") << QByteArray("PK\x03\x04\x14\x00", 6) << false;
+        QTest::newRow("xz") << QByteArray("\xfd" "7zXZ\x00\x00", 7) << false;
+        QTest::newRow("zstd") << QByteArray("\x28\xb5\x2f\xfd", 4) << false;
+        QTest::newRow("JPEG") << QByteArray("\xff\xd8\xff\xe0\x00\x10JFIF", 10) << false;
+        QTest::newRow("PNG") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) << false;
+        QTest::newRow("MP4") << QByteArray("\x00\x00\x00\x20" "ftypisom", 12) << false;
+        QTest::newRow("text") << QByteArray("Dear Bob,\n") << true;
+        QTest::newRow("gzip magic later") << QByteArray("x\x1f\x8b\x08", 4) << true;
+    }
+    void compressedInputNotCompressedAgain()
+    {
+        QFETCH(QByteArray, head);
+        QFETCH(bool, compressed);
+        TestAppDir dir;
+        dir.importFixture("bob.sec.asc");
+        const QByteArray plain = head + QByteArray("some text to compress ").repeated(4000);
+        TestAppDir::writeFile(dir.file("plain"), plain);
+
+        FileCryptJob encrypt(FileCryptJob::Direction::Encrypt, dir.file("plain"), dir.file("cipher"),
+                             {Fixtures::bobId});
+        QCOMPARE(encrypt.open().status, FileCryptJob::Status::Done);
+        QCOMPARE(encrypt.run().status, FileCryptJob::Status::Done);
+        QString error;
+        QVERIFY2(encrypt.commit(&error), qPrintable(error));
+
+        const QByteArray packets = dir.gpg({"--list-packets", dir.file("cipher")});
+        QVERIFY2(packets.contains(":literal data packet:"), packets.constData());
+        QCOMPARE(packets.contains(":compressed packet:"), compressed);
+        QCOMPARE(dir.gpg({"--decrypt", dir.file("cipher")}), plain);
+
+        FileCryptJob decrypt(FileCryptJob::Direction::Decrypt, dir.file("cipher"), dir.file("back"));
+        QCOMPARE(decrypt.open().status, FileCryptJob::Status::Done);
+        QCOMPARE(decrypt.run().status, FileCryptJob::Status::Done);
+        QVERIFY2(decrypt.commit(&error), qPrintable(error));
+        QCOMPARE(TestAppDir::readFile(dir.file("back")), plain);
+    }
+
     // A wrong passphrase is asked again with "Wrong password" on top; a cancelled question
     // ends quietly with nothing written.
     void passphraseAgainAndCancelled()
