@@ -78,8 +78,10 @@ FileCryptJob::Result FileCryptJob::open()
         reason = systemReason(EISDIR);
     } else {
         mInput = std::make_unique<QFile>(mInputPath);
-        if (mInput->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        if (mInput->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
             mInputSize = mInput->size();
+            mInputIsFile = QFileInfo(mInputPath).isFile();
+        }
         else
             reason = mInput->errorString();
     }
@@ -310,6 +312,7 @@ gpgme_error_t FileCryptJob::withPassphraseTries(const std::function<gpgme_error_
 gpgme_error_t FileCryptJob::encryptOnce(gpgme_ctx_t ctx, gpgme_key_t *recipients)
 {
     PipeLoop loop(ctx, readInput, writeOutput, this, &mCancelled);
+    spliceInputInto(&loop);
     Data in, out;
     gpgme_error_t err = loop.makeData(&in.handle, &out.handle);
     // gpg reads its input from a pipe and cannot look at it first: it would compress an archive,
@@ -326,6 +329,7 @@ gpgme_error_t FileCryptJob::encryptOnce(gpgme_ctx_t ctx, gpgme_key_t *recipients
 gpgme_error_t FileCryptJob::signOnce(gpgme_ctx_t ctx)
 {
     PipeLoop loop(ctx, readInput, writeOutput, this, &mCancelled);
+    spliceInputInto(&loop);
     Data in, out;
     gpgme_error_t err = loop.makeData(&in.handle, &out.handle);
     if (!err)
@@ -345,6 +349,7 @@ gpgme_error_t FileCryptJob::verifyOnce(gpgme_ctx_t ctx, Result *result)
 {
     // The input streams in as the signed data; the signature comes from memory; nothing comes out.
     PipeLoop loop(ctx, readInput, writeOutput, this, &mCancelled);
+    spliceInputInto(&loop);
     Data in, unused, signature;
     gpgme_error_t err = loop.makeData(&in.handle, &unused.handle);
     if (!err)
@@ -376,6 +381,7 @@ gpgme_error_t FileCryptJob::verifyOnce(gpgme_ctx_t ctx, Result *result)
 gpgme_error_t FileCryptJob::decryptOnce(gpgme_ctx_t ctx, Result *result)
 {
     PipeLoop loop(ctx, readInput, writeOutput, this, &mCancelled);
+    spliceInputInto(&loop);
     Data in, out;
     gpgme_error_t err = loop.makeData(&in.handle, &out.handle);
     // GPGME's buffers of the plaintext are wiped when the data object goes.
@@ -442,6 +448,15 @@ void FileCryptJob::reportRead(qint64 bytes)
         mReported = mRead;
         emit progress(mRead, mInputSize);
     }
+}
+
+// A plain file goes into gpg's pipe without passing through the job's memory.
+void FileCryptJob::spliceInputInto(PipeLoop *loop)
+{
+    if (mInputIsFile)
+        loop->spliceInputFrom(mInput->handle(), [](void *handle, size_t size) {
+            static_cast<FileCryptJob *>(handle)->reportRead(qint64(size));
+        });
 }
 
 ssize_t FileCryptJob::readInput(void *handle, void *buffer, size_t size)

@@ -13,6 +13,7 @@
 
 #include "verify/VerifyVerdict.h"
 
+class PipeLoop;
 class QFile;
 class StagedFile;
 
@@ -134,6 +135,7 @@ private:
     bool lookupKeys(gpgme_ctx_t ctx, bool secret, std::vector<gpgme_key_t> *keys, Result *result);
     QString failureTitle() const;
     QString noSignatureText() const;
+    void spliceInputInto(PipeLoop *loop);
     void reportRead(qint64 bytes);
     void startWriteback();
 
@@ -145,6 +147,7 @@ private:
     std::unique_ptr<QFile> mInput;
     std::unique_ptr<StagedFile> mOutput;
     qint64 mInputSize = 0;
+    bool mInputIsFile = false;  // a plain file, not a pipe or a device
     bool mCompressedInput = false;  // an encryption's input is compressed already (FileContent)
     qint64 mRead = 0;
     qint64 mReported = 0;

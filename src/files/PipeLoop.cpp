@@ -210,10 +210,23 @@ size_t PipeLoop::moveOutput(Handler *handler)
     return 0;
 }
 
+void PipeLoop::spliceInputFrom(int fd, MovedFn moved)
+{
+#ifdef SPLICE_F_NONBLOCK
+    mInputFile = fd;
+    mMoved = moved;
+#else
+    (void)fd;
+    (void)moved;
+#endif
+}
+
 // gpg's input pipe: filled as far as it takes. At the end of the input, and when gpg has closed
 // the pipe, GPGME's handler closes its end. Returns the bytes written into the pipe.
 size_t PipeLoop::moveInput(Handler *handler)
 {
+    if (mInputFile >= 0)
+        return spliceInput(handler);
     if (mPending == 0) {
         const ssize_t n = mRead(mHandle, mInput.data(), mInput.size());
         if (n < 0) {
@@ -237,6 +250,32 @@ size_t PipeLoop::moveInput(Handler *handler)
         mPending = 0;
         dispatchToGpgme(handler);
     } else if (n < 0 && errno != EINTR && errno != EAGAIN) {
+        fail(errno);
+    }
+    return 0;
+}
+
+// As moveInput, from the input file straight into the pipe.
+size_t PipeLoop::spliceInput(Handler *handler)
+{
+    if (mCancelled && *mCancelled)
+        return 0;  // run() stops the operation
+#ifdef SPLICE_F_NONBLOCK
+    const ssize_t n = ::splice(mInputFile, nullptr, handler->fd, nullptr, pieceSize, SPLICE_F_NONBLOCK);
+#else
+    const ssize_t n = -1;
+    errno = EINVAL;
+#endif
+    if (n > 0) {
+        mMoved(mHandle, size_t(n));
+        return size_t(n);
+    }
+    if (n == 0 || errno == EPIPE) {
+        dispatchToGpgme(handler);
+    } else if (errno == EINVAL) {
+        mInputFile = -1;  // a file the system cannot splice from: read as any other
+        return moveInput(handler);
+    } else if (errno != EINTR && errno != EAGAIN) {
         fail(errno);
     }
     return 0;

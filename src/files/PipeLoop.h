@@ -29,6 +29,10 @@
 // (gpg waits for the agent, the passphrase, or its own work) lets the loop wait on the pipes
 // again until gpg next touches one, so that an idle operation costs no beats.
 //
+// Where the input is a plain file (spliceInputFrom), the loop moves it into gpg's input pipe by
+// splice(2): its bytes then pass through the kernel only, not through the loop's memory, which
+// saves a copy of the whole input on the way in.
+//
 // Use: make the loop on the context, create the operation's data objects with makeData(),
 // start the operation with gpgme_op_..._start, then run(). The context gets its own I/O back
 // when the loop goes, and can be used for the next operation.
@@ -50,6 +54,13 @@ public:
     // The operation's input, read through `read`, and its output, written through `write`. The
     // caller releases both after run().
     gpgme_error_t makeData(gpgme_data_t *input, gpgme_data_t *output);
+
+    // From the loop's takeover of the input pipe on, the input's bytes come from `fd` (a plain
+    // file, read from its current position) by splice, and `moved` is told of each piece; the
+    // operation's end is the file's end. GPGME's first piece still comes through `read`, which
+    // must read the same file. Where the system cannot splice from `fd`, `read` serves it all.
+    using MovedFn = void (*)(void *handle, size_t size);
+    void spliceInputFrom(int fd, MovedFn moved);
 
     // Runs the started operation to its end: 0, the first error of `read` or `write`, or the
     // operation's error. GPG_ERR_TRUNCATED when the operation itself reported nothing wrong but
@@ -95,12 +106,15 @@ private:
     bool serveBeat();
     size_t moveOutput(Handler *handler);
     size_t moveInput(Handler *handler);
+    size_t spliceInput(Handler *handler);
     void fail(int error);
 
     gpgme_ctx_t mCtx;
     ReadFn mRead;
     WriteFn mWrite;
     void *mHandle;
+    int mInputFile = -1;  // spliced into the input pipe (spliceInputFrom), -1 for none
+    MovedFn mMoved = nullptr;
     const std::atomic<bool> *mCancelled;
     std::vector<std::unique_ptr<Handler>> mHandlers;
     Handler *mDispatching = nullptr;
