@@ -81,9 +81,9 @@ FileCryptJob::Result FileCryptJob::open()
         if (mInput->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
             mInputSize = mInput->size();
             mInputIsFile = QFileInfo(mInputPath).isFile();
-        }
-        else
+        } else {
             reason = mInput->errorString();
+        }
     }
     if (!reason.isEmpty()) {
         qCDebug(lcFiles) << tr("Couldn't open file: ") + mInputPath;

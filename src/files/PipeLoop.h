@@ -29,9 +29,11 @@
 // (gpg waits for the agent, the passphrase, or its own work) lets the loop wait on the pipes
 // again until gpg next touches one, so that an idle operation costs no beats.
 //
-// Where the input is a plain file (spliceInputFrom), the loop moves it into gpg's input pipe by
-// splice(2): its bytes then pass through the kernel only, not through the loop's memory, which
-// saves a copy of the whole input on the way in.
+// GPGME hands gpg every data object through a pipe, even one made on a file's descriptor
+// (gpgme_data_new_from_fd), which it then reads and writes into the pipe itself: gpg never reads
+// the input file directly. Where the input is a plain file (spliceInputFrom), the loop moves it
+// into gpg's input pipe by splice(2) instead: its bytes then pass through the kernel only, not
+// through the loop's memory, which saves a copy of the whole input on the way in.
 //
 // Use: make the loop on the context, create the operation's data objects with makeData(),
 // start the operation with gpgme_op_..._start, then run(). The context gets its own I/O back

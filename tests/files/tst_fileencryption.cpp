@@ -103,6 +103,21 @@ void encryptForBob(const TestAppDir &dir, const QString &plain, const QString &c
              "--encrypt", plain});
 }
 
+// One job of the file dialog's worker, opened, run and committed as the dialog does it: empty
+// when its output is in place, what went wrong otherwise.
+QString runJob(FileCryptJob::Direction direction, const QString &input, const QString &output,
+               const QStringList &keyIds = QStringList())
+{
+    FileCryptJob job(direction, input, output, keyIds);
+    FileCryptJob::Result result = job.open();
+    if (result.status == FileCryptJob::Status::Done)
+        result = job.run();
+    if (result.status != FileCryptJob::Status::Done)
+        return "not done: " + result.title + " " + result.text;
+    QString error;
+    return job.commit(&error) ? QString() : "not committed: " + error;
+}
+
 // The permission bits of a file, 0 when it is missing.
 int modeOf(const QString &path)
 {
@@ -438,18 +453,10 @@ private slots:
         const QByteArray plain = randomBytes(size);
         TestAppDir::writeFile(dir.file("plain"), plain);
 
-        FileCryptJob encrypt(FileCryptJob::Direction::Encrypt, dir.file("plain"), dir.file("cipher"),
-                             {Fixtures::bobId});
-        QCOMPARE(encrypt.open().status, FileCryptJob::Status::Done);
-        QCOMPARE(encrypt.run().status, FileCryptJob::Status::Done);
-        QString error;
-        QVERIFY2(encrypt.commit(&error), qPrintable(error));
+        QCOMPARE(runJob(FileCryptJob::Direction::Encrypt, dir.file("plain"), dir.file("cipher"), {Fixtures::bobId}),
+                 QString());
         QVERIFY(TestAppDir::readFile(dir.file("cipher")).startsWith("-----BEGIN PGP MESSAGE-----"));
-
-        FileCryptJob decrypt(FileCryptJob::Direction::Decrypt, dir.file("cipher"), dir.file("back"));
-        QCOMPARE(decrypt.open().status, FileCryptJob::Status::Done);
-        QCOMPARE(decrypt.run().status, FileCryptJob::Status::Done);
-        QVERIFY2(decrypt.commit(&error), qPrintable(error));
+        QCOMPARE(runJob(FileCryptJob::Direction::Decrypt, dir.file("cipher"), dir.file("back")), QString());
         QCOMPARE(TestAppDir::readFile(dir.file("back")), plain);
     }
 
@@ -479,22 +486,13 @@ private slots:
         const QByteArray plain = head + QByteArray("some text to compress ").repeated(4000);
         TestAppDir::writeFile(dir.file("plain"), plain);
 
-        FileCryptJob encrypt(FileCryptJob::Direction::Encrypt, dir.file("plain"), dir.file("cipher"),
-                             {Fixtures::bobId});
-        QCOMPARE(encrypt.open().status, FileCryptJob::Status::Done);
-        QCOMPARE(encrypt.run().status, FileCryptJob::Status::Done);
-        QString error;
-        QVERIFY2(encrypt.commit(&error), qPrintable(error));
-
+        QCOMPARE(runJob(FileCryptJob::Direction::Encrypt, dir.file("plain"), dir.file("cipher"), {Fixtures::bobId}),
+                 QString());
         const QByteArray packets = dir.gpg({"--list-packets", dir.file("cipher")});
         QVERIFY2(packets.contains(":literal data packet:"), packets.constData());
         QCOMPARE(packets.contains(":compressed packet:"), compressed);
         QCOMPARE(dir.gpg({"--decrypt", dir.file("cipher")}), plain);
-
-        FileCryptJob decrypt(FileCryptJob::Direction::Decrypt, dir.file("cipher"), dir.file("back"));
-        QCOMPARE(decrypt.open().status, FileCryptJob::Status::Done);
-        QCOMPARE(decrypt.run().status, FileCryptJob::Status::Done);
-        QVERIFY2(decrypt.commit(&error), qPrintable(error));
+        QCOMPARE(runJob(FileCryptJob::Direction::Decrypt, dir.file("cipher"), dir.file("back")), QString());
         QCOMPARE(TestAppDir::readFile(dir.file("back")), plain);
     }
 
@@ -1050,11 +1048,7 @@ private slots:
         const auto direction = decrypt ? FileCryptJob::Direction::Decrypt : FileCryptJob::Direction::Encrypt;
         const QStringList keys = decrypt ? QStringList() : QStringList{Fixtures::bobId};
         if (unnamedTemporaries) {
-            FileCryptJob job(direction, input, target, keys);
-            QCOMPARE(job.open().status, FileCryptJob::Status::Done);
-            QCOMPARE(job.run().status, FileCryptJob::Status::Done);
-            QString error;
-            QVERIFY2(job.commit(&error), qPrintable(error));
+            QCOMPARE(runJob(direction, input, target, keys), QString());
         } else {
             JobChild child(dir, QStringList{decrypt ? "decrypt" : "encrypt", input, target} + keys, false);
             QVERIFY2(child.finish(), child.output().constData());
