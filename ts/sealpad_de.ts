@@ -2033,10 +2033,6 @@ sealpad versucht jetzt, Schlüssel daraus zu importieren.</translation>
         <translation>Schlüssel</translation>
     </message>
     <message>
-        <source>Import key from</source>
-        <translation>Schlüssel importieren aus</translation>
-    </message>
-    <message>
         <source>Import key</source>
         <translation>Schlüssel importieren</translation>
     </message>
@@ -2365,6 +2361,26 @@ Zuerst eine Sicherung exportieren oder den Schlüssel löschen?</translation>
     <message>
         <source>The key was not changed.</source>
         <translation>Der Schlüssel wurde nicht geändert.</translation>
+    </message>
+    <message>
+        <source>Import key from</source>
+        <comment>tool bar</comment>
+        <translation>Importieren aus</translation>
+    </message>
+    <message>
+        <source>Delete Checked Keys</source>
+        <comment>tool bar</comment>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>Export Checked Keys To File</source>
+        <comment>tool bar</comment>
+        <translation>In Datei</translation>
+    </message>
+    <message>
+        <source>Export Checked Keys To Clipboard</source>
+        <comment>tool bar</comment>
+        <translation>In Zwischenablage</translation>
     </message>
 </context>
 <context>

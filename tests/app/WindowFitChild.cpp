@@ -6,7 +6,8 @@
 // - "window WIDTH" and "dock WIDTH": the main window's (as the X server holds it) and the
 //   "Encrypt for:" dock's width;
 //   "dock columns whole 0|1": the dock's Name and Email columns fit its table without scrolling;
-// - "overflow TOOLBAR 0|1": the tool bar hides actions behind its "»" button;
+// - "overflow TOOLBAR 0|1": the tool bar hides actions behind its "»" button (the key
+//   manager's tool bars as "keys-TOOLBAR");
 // - "bar text fits 0|1", "bar lines N", "bar button fits 0|1": the verification bar of a
 //   partially signed text, its text wholly shown and the Details button whole inside it;
 // - "centre TITLE DX DY": how far the centre of the dialog TITLE opened off the centre of the
@@ -257,6 +258,13 @@ int main(int argc, char *argv[])
     window.findChild<QAction *>("openKeyManagementAct")->trigger();
     RealDisplay::awaitFrame(keys);
     QTest::qWait(300);
+    // The key manager's tool bar at its first size shows all its actions too.
+    for (QToolBar *bar : keys->findChildren<QToolBar *>()) {
+        if (!bar->isVisible())
+            continue;
+        auto *extension = bar->findChild<QToolButton *>("qt_toolbar_ext_button");
+        say(QString("overflow keys-%1 %2").arg(bar->objectName()).arg(extension && extension->isVisible() ? 1 : 0));
+    }
     centring("Key import details over the key manager", keys, [&] { keys->importKeys(TestAppDir::fixture("carol.pub.asc")); });
     keys->hide();
 

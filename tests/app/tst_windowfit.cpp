@@ -64,7 +64,7 @@ private slots:
                 ++bars;
                 QVERIFY2(it.value() == "0", qPrintable(it.key() + "\n" + all));
             }
-        QCOMPARE(bars, 4);  // Crypt, Key, Edit, Special edit
+        QCOMPARE(bars, 5);  // Crypt, Key, Edit, Special edit; the key manager's
 
         QVERIFY2(shown.value("bar lines").toInt() >= 2, qPrintable(all));
         QVERIFY2(shown.value("bar text fits") == "1", qPrintable(all));
