@@ -2,8 +2,8 @@
 // the overwrite question, failures that leave the target alone, a cancel in the middle of a
 // large file, files exchanged with Sequoia's sq, the modes of the files it writes, what a
 // program killed in the middle leaves behind and how the next operation clears it, signed
-// files verified on decryption, whole outputs when gpg ends before the job took them, and empty
-// input.
+// files verified on decryption, whole outputs when gpg ends before the job took them, empty
+// input, and inputs that are compressed already.
 #include <QtTest>
 
 #include <QDialogButtonBox>
