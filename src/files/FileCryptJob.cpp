@@ -18,6 +18,7 @@
 #include "files/FileContent.h"
 #include "files/PipeLoop.h"
 #include "gpg/GpgContext.h"
+#include "engine/EngineGpgme.h"
 #include "engine/GpgSignatureChecks.h"
 
 namespace {
@@ -61,6 +62,11 @@ FileCryptJob::FileCryptJob(Direction direction, QString inputPath, QString outpu
       mOutputPath(std::move(outputPath)),
       mKeyIds(std::move(keyIds))
 {
+    // GPGME serves only the file jobs in this process (the engine process runs everything
+    // else), so it takes its first look for GnuPG when the first job is made, not at start:
+    // on the thread that makes it, before the job's own thread reads the environment.
+    static const bool pointed = (Engine::pointLibraryAt(AppPaths::appDir() + "/bin"), true);
+    Q_UNUSED(pointed);
 }
 
 // The output, unless committed, goes with the job: StagedFile removes what it wrote.
@@ -108,7 +114,7 @@ FileCryptJob::Result FileCryptJob::open()
         mCompressedInput = FileContent::isCompressed(head);
     }
 
-    if (mDirection == Direction::Encrypt && mKeyIds.isEmpty()) {
+    if (mDirection == Direction::Encrypt && mKeyIds.isEmpty() && !mSymmetric) {
         result.critical = true;
         result.title = tr("No Key Selected");
         result.text = tr("No Key Selected");
@@ -315,12 +321,14 @@ gpgme_error_t FileCryptJob::encryptOnce(gpgme_ctx_t ctx, gpgme_key_t *recipients
     spliceInputInto(&loop);
     Data in, out;
     gpgme_error_t err = loop.makeData(&in.handle, &out.handle);
-    // gpg reads its input from a pipe and cannot look at it first: it would compress an archive,
-    // an image or a video again, at the cost of the whole compression and for no gain.
-    const auto flags = gpgme_encrypt_flags_t(GPGME_ENCRYPT_ALWAYS_TRUST
+    // For a passphrase alone GPGME takes no recipients at all, not an empty list. gpg reads its
+    // input from a pipe and cannot look at it first: it would compress an archive, an image or a
+    // video again, at the cost of the whole compression and for no gain.
+    const auto flags = gpgme_encrypt_flags_t(GPGME_ENCRYPT_ALWAYS_TRUST | (mSymmetric ? GPGME_ENCRYPT_SYMMETRIC : 0)
                                              | (mCompressedInput ? GPGME_ENCRYPT_NO_COMPRESS : 0));
     if (!err)
-        err = Crypto::GpgContext::checkErr(gpgme_op_encrypt_start(ctx, recipients, flags, in.handle, out.handle));
+        err = Crypto::GpgContext::checkErr(
+            gpgme_op_encrypt_start(ctx, recipients[0] ? recipients : nullptr, flags, in.handle, out.handle));
     if (!err)
         err = Crypto::GpgContext::checkErr(loop.run());
     return err;
