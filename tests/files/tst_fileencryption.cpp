@@ -20,6 +20,7 @@
 #include <QStandardPaths>
 
 #include <functional>
+#include <thread>
 
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -531,6 +532,26 @@ private slots:
         QVERIFY(TestAppDir::readFile(dir.file("cipher")).startsWith("-----BEGIN PGP MESSAGE-----"));
         QCOMPARE(runJob(FileCryptJob::Direction::Decrypt, dir.file("cipher"), dir.file("back")), QString());
         QCOMPARE(TestAppDir::readFile(dir.file("back")), plain);
+    }
+
+    // A named pipe as the input: read piece by piece and written into gpg's pipe, as a plain file
+    // is not (that goes by splice).
+    void namedPipeInput()
+    {
+        TestAppDir dir;
+        dir.importFixture("bob.sec.asc");
+        const QByteArray plain = randomBytes(3 * 1024 * 1024 + 17);
+        const QString fifo = dir.file("fifo");
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        std::thread writer([&] {
+            QFile end(fifo);
+            if (end.open(QIODevice::WriteOnly))
+                end.write(plain);
+        });
+        const QString result = runJob(FileCryptJob::Direction::Encrypt, fifo, dir.file("cipher"), {Fixtures::bobId});
+        writer.join();
+        QCOMPARE(result, QString());
+        QCOMPARE(dir.gpg({"--decrypt", dir.file("cipher")}), plain);
     }
 
     // A file that is compressed already (an archive, an image) is encrypted without compressing
