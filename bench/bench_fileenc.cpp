@@ -10,8 +10,9 @@
 // text (lines of a server log, which gpg's compression shrinks about five times), random bytes
 // (which it cannot shrink, and on which zlib spends most of an encryption's time), and random
 // bytes behind a gzip header, as a compressed archive looks (gpg does not compress a file again
-// that it reads by name and finds compressed, gzip, bzip2 or zip; what it reads from a pipe it
-// cannot look at first, and compresses); each repetition encrypts and decrypts each in turn. Each operation of the program runs
+// that it reads by name and finds compressed, gzip, bzip2 or zip; the program, which hands gpg
+// its input through a pipe, looks at the file's first bytes itself); each repetition encrypts
+// and decrypts each in turn. Each operation of the program runs
 // in a child process of its own that does only the file operation (open, run, commit, as the
 // dialog does) and then reports its time and its VmHWM. The child's time runs from opening the
 // files to the committed output, after the set-up of GPGME that the program does once at its

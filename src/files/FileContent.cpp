@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -118,6 +119,38 @@ Kind kindOf(const QByteArray &data)
         pos += packet.size;
     }
     return Kind::Other;
+}
+
+bool isCompressed(const QByteArray &head)
+{
+    struct Magic {
+        qsizetype offset;
+        QByteArrayView bytes;
+    };
+    static constexpr Magic magics[] = {
+        {0, QByteArrayView("\x1f\x8b", 2)},  // gzip
+        {0, QByteArrayView("BZh", 3)},  // bzip2
+        {0, QByteArrayView("\xfd" "7zXZ\x00", 6)},  // xz
+        {0, QByteArrayView("\x28\xb5\x2f\xfd", 4)},  // zstd
+        {0, QByteArrayView("LZIP", 4)},  // lzip
+        {0, QByteArrayView("\x04\x22\x4d\x18", 4)},  // LZ4
+        {0, QByteArrayView("7z\xbc\xaf\x27\x1c", 6)},  // 7-Zip
+        {0, QByteArrayView("Rar!\x1a\x07", 6)},  // RAR
+        {0, QByteArrayView("PK\x03\x04", 4)},  // zip
+        {0, QByteArrayView("\xff\xd8\xff", 3)},  // JPEG
+        {0, QByteArrayView("\x89PNG\r\n\x1a\n", 8)},  // PNG
+        {0, QByteArrayView("GIF8", 4)},  // GIF
+        {8, QByteArrayView("WEBP", 4)},  // WebP, behind "RIFF" and a size
+        {4, QByteArrayView("ftyp", 4)},  // MP4, MOV, HEIC, behind a size
+        {0, QByteArrayView("\x1a\x45\xdf\xa3", 4)},  // Matroska, WebM
+        {0, QByteArrayView("OggS", 4)},  // Ogg
+        {0, QByteArrayView("fLaC", 4)},  // FLAC
+        {0, QByteArrayView("ID3", 3)},  // MP3
+    };
+    for (const Magic &magic : magics)
+        if (QByteArrayView(head).sliced(std::min(magic.offset, head.size())).startsWith(magic.bytes))
+            return true;
+    return false;
 }
 
 bool readHead(const QString &path, QByteArray *head, QString *error)

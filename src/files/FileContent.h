@@ -33,6 +33,12 @@ constexpr int maxMarkerPackets = 4;
 
 Kind kindOf(const QByteArray &head);
 
+// True when the head begins as a file whose content is compressed already: gzip, bzip2, xz,
+// zstd, lzip, LZ4, 7-Zip, RAR, zip (and the formats built on it: office documents, jars,
+// e-books), JPEG, PNG, GIF, WebP, the MP4 family, Matroska, Ogg, FLAC and MP3. Compressing such
+// a file again gains next to nothing and costs the time of the whole compression.
+bool isCompressed(const QByteArray &head);
+
 // The first headSize bytes of the file at `path`; false with the system's reason in *error
 // when it cannot be read (a folder, a missing file, no permission).
 bool readHead(const QString &path, QByteArray *head, QString *error);

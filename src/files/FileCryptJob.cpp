@@ -128,10 +128,12 @@ FileCryptJob::Result FileCryptJob::open()
         reason = systemReason(EISDIR);
     } else {
         mInput = std::make_unique<QFile>(mInputPath);
-        if (mInput->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        if (mInput->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
             mInputSize = mInput->size();
-        else
+            mInputIsFile = QFileInfo(mInputPath).isFile();
+        } else {
             reason = mInput->errorString();
+        }
     }
     if (!reason.isEmpty()) {
         qCDebug(lcFiles) << tr("Couldn't open file: ") + mInputPath;
@@ -152,6 +154,14 @@ FileCryptJob::Result FileCryptJob::open()
         result.title = tr("File");
         result.text = tr("The file %1 is empty; there is nothing to decrypt.").arg(mInputPath);
         return result;
+    }
+
+    if (mDirection == Direction::Encrypt) {
+        // Read where it lies, without moving the input's position; a pipe has no head to look at.
+        QByteArray head(16, '\0');
+        const ssize_t n = ::pread(mInput->handle(), head.data(), size_t(head.size()), 0);
+        head.truncate(n > 0 ? qsizetype(n) : 0);
+        mCompressedInput = FileContent::isCompressed(head);
     }
 
     if (mDirection == Direction::Encrypt && mKeyIds.isEmpty() && !mSymmetric) {
@@ -377,11 +387,14 @@ gpgme_error_t FileCryptJob::withPassphraseTries(const std::function<gpgme_error_
 gpgme_error_t FileCryptJob::encryptOnce(gpgme_ctx_t ctx, gpgme_key_t *recipients, bool sign)
 {
     PipeLoop loop(ctx, readInput, writeOutput, this, &mCancelled);
+    spliceInputInto(&loop);
     Data in, out;
     gpgme_error_t err = loop.makeData(&in.handle, &out.handle);
-    // For a passphrase alone GPGME takes no recipients at all, not an empty list.
-    const gpgme_encrypt_flags_t flags =
-        gpgme_encrypt_flags_t(GPGME_ENCRYPT_ALWAYS_TRUST | (mSymmetric ? GPGME_ENCRYPT_SYMMETRIC : 0));
+    // For a passphrase alone GPGME takes no recipients at all, not an empty list. gpg reads its
+    // input from a pipe and cannot look at it first: it would compress an archive, an image or a
+    // video again, at the cost of the whole compression and for no gain.
+    const auto flags = gpgme_encrypt_flags_t(GPGME_ENCRYPT_ALWAYS_TRUST | (mSymmetric ? GPGME_ENCRYPT_SYMMETRIC : 0)
+                                             | (mCompressedInput ? GPGME_ENCRYPT_NO_COMPRESS : 0));
     if (!err)
         err = Crypto::GpgContext::checkErr(
             sign ? gpgme_op_encrypt_sign_start(ctx, recipients[0] ? recipients : nullptr, flags, in.handle, out.handle)
@@ -396,6 +409,7 @@ gpgme_error_t FileCryptJob::encryptOnce(gpgme_ctx_t ctx, gpgme_key_t *recipients
 gpgme_error_t FileCryptJob::signOnce(gpgme_ctx_t ctx)
 {
     PipeLoop loop(ctx, readInput, writeOutput, this, &mCancelled);
+    spliceInputInto(&loop);
     Data in, out;
     gpgme_error_t err = loop.makeData(&in.handle, &out.handle);
     if (!err)
@@ -411,6 +425,7 @@ gpgme_error_t FileCryptJob::verifyOnce(gpgme_ctx_t ctx, Result *result)
 {
     // The input streams in as the signed data; the signature comes from memory; nothing comes out.
     PipeLoop loop(ctx, readInput, writeOutput, this, &mCancelled);
+    spliceInputInto(&loop);
     Data in, unused, signature;
     gpgme_error_t err = loop.makeData(&in.handle, &unused.handle);
     if (!err)
@@ -442,6 +457,7 @@ gpgme_error_t FileCryptJob::verifyOnce(gpgme_ctx_t ctx, Result *result)
 gpgme_error_t FileCryptJob::decryptOnce(gpgme_ctx_t ctx, Result *result)
 {
     PipeLoop loop(ctx, readInput, writeOutput, this, &mCancelled);
+    spliceInputInto(&loop);
     Data in, out;
     gpgme_error_t err = loop.makeData(&in.handle, &out.handle);
     // GPGME's buffers of the plaintext are wiped when the data object goes.
@@ -517,6 +533,15 @@ void FileCryptJob::reportRead(qint64 bytes)
         mReported = mRead;
         emit progress(mRead, mInputSize);
     }
+}
+
+// A plain file goes into gpg's pipe without passing through the job's memory.
+void FileCryptJob::spliceInputInto(PipeLoop *loop)
+{
+    if (mInputIsFile)
+        loop->spliceInputFrom(mInput->handle(), [](void *handle, size_t size) {
+            static_cast<FileCryptJob *>(handle)->reportRead(qint64(size));
+        });
 }
 
 ssize_t FileCryptJob::readInput(void *handle, void *buffer, size_t size)

@@ -14,6 +14,7 @@
 #include "files/FileContent.h"
 #include "verify/VerifyVerdict.h"
 
+class PipeLoop;
 class QFile;
 class StagedFile;
 
@@ -165,6 +166,7 @@ private:
     bool addSigners(gpgme_ctx_t ctx, const QStringList &ids, Result *result, gpgme_error_t *err);
     QString failureTitle() const;
     QString noSignatureText() const;
+    void spliceInputInto(PipeLoop *loop);
     void reportRead(qint64 bytes);
     void startWriteback();
 
@@ -180,6 +182,8 @@ private:
     std::unique_ptr<QFile> mInput;
     std::unique_ptr<StagedFile> mOutput;
     qint64 mInputSize = 0;
+    bool mInputIsFile = false;  // a plain file, not a pipe or a device
+    bool mCompressedInput = false;  // an encryption's input is compressed already (FileContent)
     qint64 mRead = 0;
     qint64 mReported = 0;
     qint64 mWritten = 0;      // bytes of output written

@@ -18,6 +18,10 @@ namespace {
 // One piece of data moved at a time, and the capacity asked of each data pipe.
 constexpr size_t pieceSize = 1024 * 1024;
 constexpr int cancelCheckMs = 100;
+// The beat of the paced data pipes, and the buffer a pipe needs for it: gpg moves at most a few
+// hundred megabytes a second, a quarter of such a buffer between two beats.
+constexpr int beatMs = 1;
+constexpr size_t pacedMinCapacity = 512 * 1024;
 
 std::atomic<int> wakePauseMs{0};
 
@@ -69,27 +73,36 @@ gpgme_error_t PipeLoop::run()
         }
         fds.clear();
         polled.clear();
+        bool live = false, beating = false;
         for (const auto &handler : mHandlers) {
             if (handler->removed)
                 continue;
+            live = true;
+            if (handler->paced && !mWaitOnData) {
+                beating = true;
+                continue;
+            }
             fds.push_back({handler->fd, short(handler->dir ? POLLIN : POLLOUT), 0});
             polled.push_back(handler.get());
         }
-        if (fds.empty()) {
+        if (!live) {
             // GPGME reports the end when it closes its last pipe; nothing is left to wait for.
             mError = mError ? mError : gpgme_error(GPG_ERR_GENERAL);
             break;
         }
-        const int ready = ::poll(fds.data(), fds.size(), cancelCheckMs);
+        const int ready = ::poll(fds.data(), fds.size(), beating ? beatMs : cancelCheckMs);
         if (ready < 0 && errno != EINTR) {
             fail(errno);
             continue;
         }
         if (wakePauseMs > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(wakePauseMs));
+        // The paced pipes first, on every round: gpg's output is then taken before the ends of
+        // GPGME's own pipes are looked at.
+        mWaitOnData = !serveBeat();
         for (size_t i = 0; ready > 0 && i < fds.size() && !mDone; ++i) {
             Handler *handler = polled[i];
-            if (!fds[i].revents || handler->removed)
+            if (!fds[i].revents || handler->removed || handler->paced)
                 continue;
             // The end of one of GPGME's own pipes (the status pipe above all) can end the whole
             // operation, and GPGME then closes every pipe at once: such an end waits while
@@ -106,6 +119,26 @@ gpgme_error_t PipeLoop::run()
     if (mError || mDoneError)
         return mError ? mError : mDoneError;
     return mOutputCut ? gpgme_error(GPG_ERR_TRUNCATED) : 0;
+}
+
+// Moves what the paced pipes take now: the output pipe emptied, the input pipe filled. True when
+// a byte moved or a pipe ended.
+bool PipeLoop::serveBeat()
+{
+    bool moved = false;
+    for (size_t i = 0; i < mHandlers.size() && !mDone && !mError; ++i) {
+        Handler *handler = mHandlers[i].get();
+        if (!handler->paced)
+            continue;
+        while (!handler->removed && !mDone && !mError) {
+            const size_t n = handler->role == Role::Output ? moveOutput(handler) : moveInput(handler);
+            if (n == 0)
+                break;
+            moved = true;
+        }
+        moved = moved || handler->removed;
+    }
+    return moved;
 }
 
 void PipeLoop::dispatch(Handler *handler)
@@ -148,6 +181,7 @@ void PipeLoop::dispatchToGpgme(Handler *handler)
         ::fcntl(handler->fd, F_SETFL, ::fcntl(handler->fd, F_GETFL) | O_NONBLOCK);
 #ifdef F_SETPIPE_SZ
         ::fcntl(handler->fd, F_SETPIPE_SZ, int(pieceSize));  // fewer wake-ups; the default will do
+        handler->paced = ::fcntl(handler->fd, F_GETPIPE_SZ) >= int(pacedMinCapacity);
 #endif
     }
 }
@@ -159,33 +193,49 @@ void PipeLoop::claim(Handler *handler, Role role)
     (role == Role::Input ? mInputClaimed : mOutputClaimed) = true;
 }
 
-// gpg's output pipe: taken as it comes, until its end, which GPGME then sees for itself.
-void PipeLoop::moveOutput(Handler *handler)
+// gpg's output pipe: taken as it comes, until its end, which GPGME then sees for itself. Returns
+// the bytes taken.
+size_t PipeLoop::moveOutput(Handler *handler)
 {
     const ssize_t n = ::read(handler->fd, mOutput.data(), mOutput.size());
     if (n > 0) {
         if (mWrite(mHandle, mOutput.data(), size_t(n)) != n)
             fail(errno);
-    } else if (n == 0) {
-        dispatchToGpgme(handler);
-    } else if (errno != EINTR && errno != EAGAIN) {
-        fail(errno);
+        return size_t(n);
     }
+    if (n == 0)
+        dispatchToGpgme(handler);
+    else if (errno != EINTR && errno != EAGAIN)
+        fail(errno);
+    return 0;
+}
+
+void PipeLoop::spliceInputFrom(int fd, MovedFn moved)
+{
+#ifdef SPLICE_F_NONBLOCK
+    mInputFile = fd;
+    mMoved = moved;
+#else
+    (void)fd;
+    (void)moved;
+#endif
 }
 
 // gpg's input pipe: filled as far as it takes. At the end of the input, and when gpg has closed
-// the pipe, GPGME's handler closes its end.
-void PipeLoop::moveInput(Handler *handler)
+// the pipe, GPGME's handler closes its end. Returns the bytes written into the pipe.
+size_t PipeLoop::moveInput(Handler *handler)
 {
+    if (mInputFile >= 0)
+        return spliceInput(handler);
     if (mPending == 0) {
         const ssize_t n = mRead(mHandle, mInput.data(), mInput.size());
         if (n < 0) {
             fail(errno);
-            return;
+            return 0;
         }
         if (n == 0) {
             dispatchToGpgme(handler);
-            return;
+            return 0;
         }
         mPending = size_t(n);
         mOffset = 0;
@@ -194,12 +244,41 @@ void PipeLoop::moveInput(Handler *handler)
     if (n > 0) {
         mOffset += size_t(n);
         mPending -= size_t(n);
-    } else if (n < 0 && errno == EPIPE) {
+        return size_t(n);
+    }
+    if (n < 0 && errno == EPIPE) {
         mPending = 0;
         dispatchToGpgme(handler);
     } else if (n < 0 && errno != EINTR && errno != EAGAIN) {
         fail(errno);
     }
+    return 0;
+}
+
+// As moveInput, from the input file straight into the pipe.
+size_t PipeLoop::spliceInput(Handler *handler)
+{
+    if (mCancelled && *mCancelled)
+        return 0;  // run() stops the operation
+#ifdef SPLICE_F_NONBLOCK
+    const ssize_t n = ::splice(mInputFile, nullptr, handler->fd, nullptr, pieceSize, SPLICE_F_NONBLOCK);
+#else
+    const ssize_t n = -1;
+    errno = EINVAL;
+#endif
+    if (n > 0) {
+        mMoved(mHandle, size_t(n));
+        return size_t(n);
+    }
+    if (n == 0 || errno == EPIPE) {
+        dispatchToGpgme(handler);
+    } else if (errno == EINVAL) {
+        mInputFile = -1;  // a file the system cannot splice from: read as any other
+        return moveInput(handler);
+    } else if (errno != EINTR && errno != EAGAIN) {
+        fail(errno);
+    }
+    return 0;
 }
 
 void PipeLoop::fail(int error)

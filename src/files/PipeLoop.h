@@ -20,6 +20,21 @@
 // in large pieces, and hands each back to GPGME only at its end. The status, command and
 // diagnostics pipes stay GPGME's.
 //
+// gpg reads its input and writes its output 8 KiB at a time. A loop that waited on the two data
+// pipes would be woken at every one of those reads and writes (about 130,000 times a GiB), each
+// wake-up taking time from gpg's own core. Where the system grants the data pipes a large buffer,
+// the loop instead serves them on a beat of its own, a millisecond apart, filling the input pipe
+// and emptying the output pipe each time, and does not wait on them: gpg then reads from a full
+// pipe and writes into a roomy one without waking anyone. A beat on which neither pipe moved
+// (gpg waits for the agent, the passphrase, or its own work) lets the loop wait on the pipes
+// again until gpg next touches one, so that an idle operation costs no beats.
+//
+// GPGME hands gpg every data object through a pipe, even one made on a file's descriptor
+// (gpgme_data_new_from_fd), which it then reads and writes into the pipe itself: gpg never reads
+// the input file directly. Where the input is a plain file (spliceInputFrom), the loop moves it
+// into gpg's input pipe by splice(2) instead: its bytes then pass through the kernel only, not
+// through the loop's memory, which saves a copy of the whole input on the way in.
+//
 // Use: make the loop on the context, create the operation's data objects with makeData(),
 // start the operation with gpgme_op_..._start, then run(). The context gets its own I/O back
 // when the loop goes, and can be used for the next operation.
@@ -41,6 +56,13 @@ public:
     // The operation's input, read through `read`, and its output, written through `write`. The
     // caller releases both after run().
     gpgme_error_t makeData(gpgme_data_t *input, gpgme_data_t *output);
+
+    // From the loop's takeover of the input pipe on, the input's bytes come from `fd` (a plain
+    // file, read from its current position) by splice, and `moved` is told of each piece; the
+    // operation's end is the file's end. GPGME's first piece still comes through `read`, which
+    // must read the same file. Where the system cannot splice from `fd`, `read` serves it all.
+    using MovedFn = void (*)(void *handle, size_t size);
+    void spliceInputFrom(int fd, MovedFn moved);
 
     // Runs the started operation to its end: 0, the first error of `read` or `write`, or the
     // operation's error. GPG_ERR_TRUNCATED when the operation itself reported nothing wrong but
@@ -69,6 +91,7 @@ private:
         gpgme_io_cb_t fnc;
         void *fncData;
         Role role = Role::Gpgme;
+        bool paced = false;  // a data pipe served on the loop's beat (see above)
         bool removed = false;
     };
 
@@ -82,14 +105,18 @@ private:
     bool otherOutputWaiting(const Handler *handler) const;
     void dispatchToGpgme(Handler *handler);
     void claim(Handler *handler, Role role);
-    void moveOutput(Handler *handler);
-    void moveInput(Handler *handler);
+    bool serveBeat();
+    size_t moveOutput(Handler *handler);
+    size_t moveInput(Handler *handler);
+    size_t spliceInput(Handler *handler);
     void fail(int error);
 
     gpgme_ctx_t mCtx;
     ReadFn mRead;
     WriteFn mWrite;
     void *mHandle;
+    int mInputFile = -1;  // spliced into the input pipe (spliceInputFrom), -1 for none
+    MovedFn mMoved = nullptr;
     const std::atomic<bool> *mCancelled;
     std::vector<std::unique_ptr<Handler>> mHandlers;
     Handler *mDispatching = nullptr;
@@ -97,6 +124,7 @@ private:
     bool mOutputClaimed = false;
     bool mDone = false;
     bool mOutputCut = false;
+    bool mWaitOnData = false;  // the paced pipes are waited on, after a beat that moved nothing
     gpgme_error_t mDoneError = 0;
     gpgme_error_t mError = 0;
     std::vector<char> mInput;   // read, on its way into the input pipe

@@ -85,6 +85,26 @@ private slots:
         QCOMPARE(FileContent::kindOf(content), kind);
     }
 
+    // Formats that hold compressed data, by their first bytes, at the edges of a short head.
+    void compressed_data()
+    {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<bool>("compressed");
+        QTest::newRow("bzip2") << QByteArray("BZh91AY&SY") << true;
+        QTest::newRow("WebP") << QByteArray("RIFF\x10\x00\x00\x00WEBPVP8 ", 16) << true;
+        QTest::newRow("WAVE") << QByteArray("RIFF\x10\x00\x00\x00WAVEfmt ", 16) << false;
+        QTest::newRow("half a gzip magic") << QByteArray("\x1f", 1) << false;
+        QTest::newRow("empty") << QByteArray() << false;
+        QTest::newRow("binary message") << binaryOf("bob-encrypted.asc") << false;
+        QTest::newRow("PDF") << QByteArray("%PDF-1.4\n") << false;
+    }
+    void compressed()
+    {
+        QFETCH(QByteArray, head);
+        QFETCH(bool, compressed);
+        QCOMPARE(FileContent::isCompressed(head), compressed);
+    }
+
     // Armour far behind the head is not looked for: only the first bytes are read.
     void onlyTheHeadCounts()
     {

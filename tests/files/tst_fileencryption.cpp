@@ -2,8 +2,8 @@
 // the overwrite question, failures that leave the target alone, a cancel in the middle of a
 // large file, files exchanged with Sequoia's sq, the modes of the files it writes, what a
 // program killed in the middle leaves behind and how the next operation clears it, signed
-// files verified on decryption, whole outputs when gpg ends before the job took them, and empty
-// input.
+// files verified on decryption, whole outputs when gpg ends before the job took them, empty
+// input, and inputs that are compressed already.
 #include <QtTest>
 
 #include <QCheckBox>
@@ -21,6 +21,7 @@
 #include <QStandardPaths>
 
 #include <functional>
+#include <thread>
 
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -121,6 +122,21 @@ bool writtenAs(const QByteArray &bytes, bool armor, const QByteArray &label)
 QByteArray packetsOf(const TestAppDir &dir, const QString &path)
 {
     return dir.gpg({"--pinentry-mode", "cancel", "--list-packets", path});
+}
+
+// One job of the file dialog's worker, opened, run and committed as the dialog does it: empty
+// when its output is in place, what went wrong otherwise.
+QString runJob(FileCryptJob::Direction direction, const QString &input, const QString &output,
+               const QStringList &keyIds = QStringList())
+{
+    FileCryptJob job(direction, input, output, keyIds);
+    FileCryptJob::Result result = job.open();
+    if (result.status == FileCryptJob::Status::Done)
+        result = job.run();
+    if (result.status != FileCryptJob::Status::Done)
+        return "not done: " + result.title + " " + result.text;
+    QString error;
+    return job.commit(&error) ? QString() : "not committed: " + error;
 }
 
 // The permission bits of a file, 0 when it is missing.
@@ -544,18 +560,66 @@ private slots:
         const QByteArray plain = randomBytes(size);
         TestAppDir::writeFile(dir.file("plain"), plain);
 
-        FileCryptJob encrypt(FileCryptJob::Direction::Encrypt, dir.file("plain"), dir.file("cipher"),
-                             {Fixtures::bobId});
-        QCOMPARE(encrypt.open().status, FileCryptJob::Status::Done);
-        QCOMPARE(encrypt.run().status, FileCryptJob::Status::Done);
-        QString error;
-        QVERIFY2(encrypt.commit(&error), qPrintable(error));
+        QCOMPARE(runJob(FileCryptJob::Direction::Encrypt, dir.file("plain"), dir.file("cipher"), {Fixtures::bobId}),
+                 QString());
         QVERIFY(TestAppDir::readFile(dir.file("cipher")).startsWith("-----BEGIN PGP MESSAGE-----"));
+        QCOMPARE(runJob(FileCryptJob::Direction::Decrypt, dir.file("cipher"), dir.file("back")), QString());
+        QCOMPARE(TestAppDir::readFile(dir.file("back")), plain);
+    }
 
-        FileCryptJob decrypt(FileCryptJob::Direction::Decrypt, dir.file("cipher"), dir.file("back"));
-        QCOMPARE(decrypt.open().status, FileCryptJob::Status::Done);
-        QCOMPARE(decrypt.run().status, FileCryptJob::Status::Done);
-        QVERIFY2(decrypt.commit(&error), qPrintable(error));
+    // A named pipe as the input: read piece by piece and written into gpg's pipe, as a plain file
+    // is not (that goes by splice).
+    void namedPipeInput()
+    {
+        TestAppDir dir;
+        dir.importFixture("bob.sec.asc");
+        const QByteArray plain = randomBytes(3 * 1024 * 1024 + 17);
+        const QString fifo = dir.file("fifo");
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        std::thread writer([&] {
+            QFile end(fifo);
+            if (end.open(QIODevice::WriteOnly))
+                end.write(plain);
+        });
+        const QString result = runJob(FileCryptJob::Direction::Encrypt, fifo, dir.file("cipher"), {Fixtures::bobId});
+        writer.join();
+        QCOMPARE(result, QString());
+        QCOMPARE(dir.gpg({"--decrypt", dir.file("cipher")}), plain);
+    }
+
+    // A file that is compressed already (an archive, an image) is encrypted without compressing
+    // it again, as gpg does with a file it reads itself; other files are compressed. Judged by
+    // the packets gpg finds in the message, and by the round trip through the job.
+    void compressedInputNotCompressedAgain_data()
+    {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<bool>("compressed");
+        QTest::newRow("gzip") << QByteArray("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10) << false;
+        QTest::newRow("zip") << QByteArray("PK\x03\x04\x14\x00", 6) << false;
+        QTest::newRow("xz") << QByteArray("\xfd" "7zXZ\x00\x00", 7) << false;
+        QTest::newRow("zstd") << QByteArray("\x28\xb5\x2f\xfd", 4) << false;
+        QTest::newRow("JPEG") << QByteArray("\xff\xd8\xff\xe0\x00\x10JFIF", 10) << false;
+        QTest::newRow("PNG") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) << false;
+        QTest::newRow("MP4") << QByteArray("\x00\x00\x00\x20" "ftypisom", 12) << false;
+        QTest::newRow("text") << QByteArray("Dear Bob,\n") << true;
+        QTest::newRow("gzip magic later") << QByteArray("x\x1f\x8b\x08", 4) << true;
+    }
+    void compressedInputNotCompressedAgain()
+    {
+        QFETCH(QByteArray, head);
+        QFETCH(bool, compressed);
+        TestAppDir dir;
+        dir.importFixture("bob.sec.asc");
+        const QByteArray plain = head + QByteArray("some text to compress ").repeated(4000);
+        TestAppDir::writeFile(dir.file("plain"), plain);
+
+        QCOMPARE(runJob(FileCryptJob::Direction::Encrypt, dir.file("plain"), dir.file("cipher"), {Fixtures::bobId}),
+                 QString());
+        const QByteArray packets = dir.gpg({"--list-packets", dir.file("cipher")});
+        QVERIFY2(packets.contains(":literal data packet:"), packets.constData());
+        QCOMPARE(packets.contains(":compressed packet:"), compressed);
+        QCOMPARE(dir.gpg({"--decrypt", dir.file("cipher")}), plain);
+        QCOMPARE(runJob(FileCryptJob::Direction::Decrypt, dir.file("cipher"), dir.file("back")), QString());
         QCOMPARE(TestAppDir::readFile(dir.file("back")), plain);
     }
 
@@ -1119,11 +1183,7 @@ private slots:
         const auto direction = decrypt ? FileCryptJob::Direction::Decrypt : FileCryptJob::Direction::Encrypt;
         const QStringList keys = decrypt ? QStringList() : QStringList{Fixtures::bobId};
         if (unnamedTemporaries) {
-            FileCryptJob job(direction, input, target, keys);
-            QCOMPARE(job.open().status, FileCryptJob::Status::Done);
-            QCOMPARE(job.run().status, FileCryptJob::Status::Done);
-            QString error;
-            QVERIFY2(job.commit(&error), qPrintable(error));
+            QCOMPARE(runJob(direction, input, target, keys), QString());
         } else {
             JobChild child(dir, QStringList{decrypt ? "decrypt" : "encrypt", input, target} + keys, false);
             QVERIFY2(child.finish(), child.output().constData());
