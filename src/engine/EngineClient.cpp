@@ -21,6 +21,8 @@ namespace {
 
 // How long a stopped engine may take to exit before it is killed.
 constexpr int stopWaitMs = 2000;
+// How long one wait on the socket lasts while the application quits and runs no event loops.
+constexpr int awaitStepMs = 100;
 
 }  // namespace
 
@@ -180,8 +182,12 @@ Client::Ending Client::exchange(const char *operation, const FieldWriter &reques
         }
         QEventLoop loop;
         pending->loop = &loop;
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        const int ended = loop.exec(QEventLoop::ExcludeUserInputEvents);
         pending->loop = nullptr;
+        // Once the application is told to quit (a signal, the last window closed) it runs no
+        // more event loops: exec returns at once, and the reply is awaited on the socket itself.
+        if (ended != 0 && !pending->done)
+            awaitFrames();
     }
     return pending->ending;
 }
@@ -224,6 +230,15 @@ bool Client::readAvailable()
             continue;
         return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
     }
+}
+
+void Client::awaitFrames()
+{
+    if (mFd < 0)
+        return;
+    pollfd readable{mFd, POLLIN, 0};
+    if (::poll(&readable, 1, awaitStepMs) > 0)
+        onReadable();
 }
 
 void Client::onReadable()

@@ -92,6 +92,8 @@ private:
     // Reads what the socket holds; false at its end.
     bool readAvailable();
     void onReadable();
+    // Waits a moment for the socket without an event loop, and takes what came.
+    void awaitFrames();
     void processFrames();
     void finish(quint32 id, Ending ending);
     // Ends the connection and every waiting call, MALFORMED telling why.
