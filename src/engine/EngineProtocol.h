@@ -43,6 +43,7 @@
 // matched to their calls by id, never by order.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
 #include <QVariantMap>
@@ -96,22 +97,50 @@ class FrameReader
 public:
     enum class Result { NeedMore, Frame, Malformed };
     void append(const char *bytes, qsizetype size);
+    // Reads what FD holds now (at most readSize bytes) straight into the buffer: the bytes read,
+    // 0 at the end of the stream, -1 with errno set (EAGAIN when a non-blocking FD holds none).
+    qsizetype readFrom(int fd);
+    static constexpr qsizetype readSize = 256 * 1024;
     // The next whole frame; Malformed stays so once returned.
     Result next(Frame *frame);
     void clear();
 
 private:
+    // Room for SIZE more bytes at the buffer's end, moved and grown by hand.
+    void makeRoom(qsizetype size);
     QByteArray mBuffer;
     qsizetype mStart = 0;  // bytes before it are consumed (and zeroed)
     bool mMalformed = false;
     QHash<quint32, QVariantMap> mPieces;
 };
 
-// Writes FRAME's bytes to a blocking FD entirely; false when the peer is gone.
-bool writeAll(int fd, const QByteArray &bytes);
+// One frame as it is written: HEAD, then the bytes of PIECE where they lie (a DataPiece's bytes,
+// never copied into a frame of their own; empty for any other frame).
+struct FrameBytes {
+    QByteArray head;
+    QByteArrayView piece;
+};
 
-// The frames that carry FIELDS and BULK (each bulk field cut into DataPiece frames first) for a
-// call: what sendFrames() writes. Bulk fields replace fields of the same name on arrival.
+// The DataPiece frame of BYTES (a piece's worth, well below maxFrameSize), one piece of the bulk
+// field NAME of call ID. BYTES must stay alive while the frame is written.
+FrameBytes pieceFrame(quint32 id, const QString &name, QByteArrayView bytes);
+
+// Hands WRITE, in order, the frames that carry FRAME and BULK: each bulk field cut into DataPiece
+// frames first, then FRAME itself (bulk fields replace fields of the same name on arrival).
+// Stops at the first frame WRITE fails on; false then.
+bool forEachFrame(const Frame &frame, const QHash<QString, QByteArray> &bulk,
+                  const std::function<bool(const FrameBytes &bytes)> &write);
+
+// The same frames, each as one run of bytes.
 QList<QByteArray> framesFor(const Frame &frame, const QHash<QString, QByteArray> &bulk);
+
+// Writes BYTES to a blocking FD entirely; false when the peer is gone.
+bool writeAll(int fd, const QByteArray &bytes);
+// Writes a frame's head and piece to a blocking FD entirely, in one call where the socket
+// takes them; false when the peer is gone.
+bool writeAll(int fd, const FrameBytes &bytes);
+// Writes what it can of the frame's bytes from DONE on, without waiting: the bytes written
+// (DONE grows by them), or -1 with errno set (EAGAIN when the socket is full).
+qsizetype writeSome(int fd, const FrameBytes &bytes, qsizetype done);
 
 }  // namespace Engine

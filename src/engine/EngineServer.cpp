@@ -42,14 +42,8 @@ Frame Server::readFrame()
         case FrameReader::Result::NeedMore:
             break;
         }
-        char buffer[65536];
-        const ssize_t n = ::read(mFd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
+        if (mReader.readFrom(mFd) <= 0)
             lost(0);
-        mReader.append(buffer, n);
-        SecretBytes::zero(buffer, std::size_t(n));
     }
 }
 
@@ -65,14 +59,14 @@ int Server::run()
 
 void Server::send(const Frame &frame, const QHash<QString, QByteArray> &bulk)
 {
-    for (const QByteArray &bytes : framesFor(frame, bulk))
-        if (!writeAll(mFd, bytes))
-            lost(0);
+    if (!forEachFrame(frame, bulk, [this](const FrameBytes &bytes) { return writeAll(mFd, bytes); }))
+        lost(0);
 }
 
 void Server::sendPiece(quint32 id, const QString &name, const QByteArray &bytes)
 {
-    send(Frame{FrameKind::DataPiece, id, QString(), {{"name", name}, {"bytes", bytes}}});
+    if (!writeAll(mFd, pieceFrame(id, name, bytes)))
+        lost(0);
 }
 
 void Server::sendFields(quint32 id, FrameKind kind, const QString &operation, const FieldWriter &fields)
