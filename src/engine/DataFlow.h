@@ -7,6 +7,7 @@
 #include <QByteArray>
 
 #include <cerrno>
+#include <functional>
 #include <limits>
 #include <new>
 
@@ -37,23 +38,33 @@ inline gpgme_error_t newDataFrom(Data *data, const QByteArray &bytes)
 }
 
 // Output that the engine writes straight into `bytes`, as it comes: no buffer inside GPGME and
-// no copy after the operation. Past `limit` bytes the write fails and the operation ends.
+// no copy after the operation. Past `limit` bytes the write fails and the operation ends. With
+// `pass`, the bytes go on as they come: each time they reach `passAt`, they are handed to it
+// and leave `bytes` (`passed` counts them, towards the limit too).
 struct Sink {
     QByteArray *bytes;
     qsizetype limit;
     bool overflow = false;
+    std::function<void(const QByteArray &bytes)> pass = {};
+    qsizetype passAt = 0;
+    qsizetype passed = 0;
 };
 
 inline ssize_t appendTo(void *handle, const void *buffer, size_t size)
 {
     auto *sink = static_cast<Sink *>(handle);
-    if (qsizetype(size) > sink->limit - sink->bytes->size()) {
+    if (qsizetype(size) > sink->limit - sink->passed - sink->bytes->size()) {
         sink->overflow = true;
         errno = EFBIG;
         return -1;
     }
     try {
         sink->bytes->append(static_cast<const char *>(buffer), qsizetype(size));
+        if (sink->pass && sink->bytes->size() >= sink->passAt) {
+            sink->pass(*sink->bytes);
+            sink->passed += sink->bytes->size();
+            sink->bytes->resize(0);  // keeps its room for the next bytes
+        }
     } catch (const std::bad_alloc &) {
         errno = ENOMEM;
         return -1;

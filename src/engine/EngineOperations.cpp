@@ -153,10 +153,10 @@ Encrypt::Reply encryptWith(Call &call, const Encrypt::Request &request, const QS
     recipients.push_back(nullptr);
     const QByteArray &input = request.input;
     QByteArray output;
+    ReplyStream stream(call, "output");
     const auto run = [&]() -> gpgme_error_t {
-        output.clear();
         Data dataIn, dataOut;
-        Sink sink{&output, unlimited};
+        Sink sink = stream.sink(&output, unlimited);
         gpgme_error_t e = newDataFrom(&dataIn, input);
         if (!e)
             e = newDataInto(&dataOut, &sink);
@@ -172,10 +172,12 @@ Encrypt::Reply encryptWith(Call &call, const Encrypt::Request &request, const QS
     recipients.pop_back();
     reply.ran = true;
     reply.error = err;
-    if (err)
+    if (err) {
+        stream.drop();
         reply.refused = refusedRecipients(call.ctx, recipients);
-    else
+    } else {
         reply.output = output;
+    }
     releaseKeys(&recipients);
     return reply;
 }
@@ -192,10 +194,10 @@ EncryptSign::Reply encryptSign(Call &call, const EncryptSign::Request &request)
 QByteArray unwrap(Call &call, const QByteArray &message, qsizetype limit)
 {
     QByteArray inner;
+    ReplyStream stream(call, "signedMessage");
     const gpgme_error_t err = withPassphrase(call, [&]() -> gpgme_error_t {
-        inner.clear();
         Data dataIn, dataOut;
-        Sink sink{&inner, limit};
+        Sink sink = stream.sink(&inner, limit);
         gpgme_error_t e = newDataFrom(&dataIn, message);
         if (!e)
             e = newDataInto(&dataOut, &sink);
@@ -203,8 +205,10 @@ QByteArray unwrap(Call &call, const QByteArray &message, qsizetype limit)
             e = gpgme_op_decrypt_ext(call.ctx, GPGME_DECRYPT_UNWRAP, dataIn.handle, dataOut.handle);
         return e;
     });
-    if (err)
+    if (err) {
+        stream.drop();
         inner.clear();
+    }
     return inner;
 }
 
@@ -220,12 +224,12 @@ Decrypt::Reply decrypt(Call &call, const Decrypt::Request &request)
     QList<SignatureCheck> signatures;
     MissingSecretKeys missing;
     QString unsupported;
+    ReplyStream stream(call, "output");
     const auto attempt = [&]() -> gpgme_error_t {
-        output.clear();
         missing = MissingSecretKeys();
         unsupported.clear();
         Data dataIn, dataOut;
-        Sink sink{&output, limit};
+        Sink sink = stream.sink(&output, limit);
         gpgme_error_t e = newDataFrom(&dataIn, input);
         if (!e)
             e = newDataInto(&dataOut, &sink);
@@ -258,6 +262,8 @@ Decrypt::Reply decrypt(Call &call, const Decrypt::Request &request)
     }
     reply.error = err;
     reply.tooLarge = tooLarge;
+    if (tooLarge || err)
+        stream.drop();
     if (tooLarge)
         return reply;
     reply.unsupported = unsupported;
@@ -281,10 +287,10 @@ Sign::Reply sign(Call &call, const Sign::Request &request)
         return reply;
     const QByteArray &input = request.input;
     QByteArray signedText;
+    ReplyStream stream(call, "output");
     const gpgme_error_t err = withPassphrase(call, [&]() -> gpgme_error_t {
-        signedText.clear();
         Data dataIn, dataOut;
-        Sink sink{&signedText, unlimited};
+        Sink sink = stream.sink(&signedText, unlimited);
         gpgme_error_t e = newDataFrom(&dataIn, input);
         if (!e)
             e = newDataInto(&dataOut, &sink);
@@ -294,7 +300,9 @@ Sign::Reply sign(Call &call, const Sign::Request &request)
     });
     gpgme_signers_clear(call.ctx);
     reply.error = err;
-    if (!err)
+    if (err)
+        stream.drop();
+    else
         reply.output = signedText;
     return reply;
 }
@@ -402,7 +410,8 @@ ExportKeys::Reply exportKeys(Call &call, const ExportKeys::Request &request)
         patterns.push_back(id.constData());
     patterns.push_back(nullptr);
     Data dataOut;
-    Sink sink{&output, unlimited};
+    ReplyStream stream(call, "output");
+    Sink sink = stream.sink(&output, unlimited);
     if (!ids.empty() && !newDataInto(&dataOut, &sink))
         gpgme_op_export_ext(call.ctx, patterns.data(), 0, dataOut.handle);
     return reply;

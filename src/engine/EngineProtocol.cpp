@@ -309,6 +309,8 @@ FrameReader::Result FrameReader::next(Frame *frame)
             const QString name = read.fields.value("name").toString();
             const QByteArray bytes = read.fields.value("bytes").toByteArray();
             QByteArray joined = pieces.take(name).toByteArray();
+            if (read.fields.value("restart").toBool())
+                joined = QByteArray();
             if (name.isEmpty() || joined.size() + bytes.size() > maxBulkSize) {
                 mMalformed = true;
                 continue;
@@ -317,9 +319,15 @@ FrameReader::Result FrameReader::next(Frame *frame)
             pieces.insert(name, joined);
             continue;
         }
-        for (auto it = pieces.constBegin(); it != pieces.constEnd(); ++it)
-            read.fields.insert(it.key(), it.value());
-        mPieces.remove(read.callId);
+        // A passphrase question or answer of the call may come between its pieces and the
+        // request or reply they belong to.
+        if (read.kind == FrameKind::Request || read.kind == FrameKind::Reply) {
+            for (auto it = pieces.constBegin(); it != pieces.constEnd(); ++it)
+                read.fields.insert(it.key(), it.value());
+            mPieces.remove(read.callId);
+        } else if (pieces.isEmpty()) {
+            mPieces.remove(read.callId);
+        }
         *frame = std::move(read);
         return Result::Frame;
     }

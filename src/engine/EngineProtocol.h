@@ -23,8 +23,11 @@
 //  - PassphraseAnswer (program -> engine): the passphrase, or a cancel (PassphraseAnswer). The
 //    engine wipes its copy after writing it to gpg, and both sides wipe the frame's bytes.
 //  - DataPiece (either way): one piece of a bulk field ("name", "bytes") of the Request or
-//    Reply with the same call id that follows it; pieces of one name are joined in order. Texts
-//    (up to maxBulkSize) travel so, never in one frame.
+//    Reply with the same call id that follows it (passphrase questions and answers of the call
+//    may come between them); pieces of one name are joined in order. Texts
+//    (up to maxBulkSize) travel so, never in one frame. The engine sends the pieces of a reply
+//    while the operation runs; a piece whose field "restart" is true drops what came before it
+//    of that name (a try that failed and runs again, a reply that carries nothing of it).
 // The fields hold only these values: bool, int, uint, qlonglong, qulonglong, double, QString,
 // QByteArray, QStringList, and QVariantList and QVariantMap of them, nested at most
 // maxFieldDepth deep (records and lists of them cross as the QByteArray of their stream form,

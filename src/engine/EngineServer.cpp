@@ -63,10 +63,35 @@ void Server::send(const Frame &frame, const QHash<QString, QByteArray> &bulk)
         lost(0);
 }
 
-void Server::sendPiece(quint32 id, const QString &name, const QByteArray &bytes)
+void Server::sendPiece(quint32 id, const QString &name, QByteArrayView bytes)
 {
-    if (!writeAll(mFd, pieceFrame(id, name, bytes)))
-        lost(0);
+    for (qsizetype at = 0; at < bytes.size(); at += pieceSize)
+        if (!writeAll(mFd, pieceFrame(id, name, bytes.sliced(at, qMin(pieceSize, bytes.size() - at)))))
+            lost(0);
+}
+
+void Server::dropPieces(quint32 id, const QString &name)
+{
+    send(Frame{FrameKind::DataPiece, id, QString(), {{"name", name}, {"bytes", QByteArray()}, {"restart", true}}});
+}
+
+DataFlow::Sink ReplyStream::sink(QByteArray *bytes, qsizetype limit)
+{
+    drop();
+    bytes->clear();
+    return DataFlow::Sink{bytes, limit, false,
+                [this](const QByteArray &piece) {
+                    mCall.server->sendPiece(mCall.id, mName, piece);
+                    mSent = true;
+                },
+                pieceSize};
+}
+
+void ReplyStream::drop()
+{
+    if (mSent)
+        mCall.server->dropPieces(mCall.id, mName);
+    mSent = false;
 }
 
 void Server::sendFields(quint32 id, FrameKind kind, const QString &operation, const FieldWriter &fields)
