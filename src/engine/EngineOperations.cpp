@@ -157,14 +157,16 @@ Encrypt::Reply encryptWith(Call &call, const Encrypt::Request &request, const QS
     const auto run = [&]() -> gpgme_error_t {
         Data dataIn, dataOut;
         Sink sink = stream.sink(&output, unlimited);
-        gpgme_error_t e = newDataFrom(&dataIn, input);
+        gpgme_error_t e = newDataFrom(&dataIn, input, gpgPipeSize);
         if (!e)
-            e = newDataInto(&dataOut, &sink);
+            e = newDataInto(&dataOut, &sink, gpgPipeSize);
         if (!e)
-            e = sign ? gpgme_op_encrypt_sign(call.ctx, recipients.data(), GPGME_ENCRYPT_ALWAYS_TRUST,
-                                             dataIn.handle, dataOut.handle)
-                     : gpgme_op_encrypt(call.ctx, recipients.data(), GPGME_ENCRYPT_ALWAYS_TRUST,
-                                        dataIn.handle, dataOut.handle);
+            e = runToEnd(call.ctx, [&] {
+                return sign ? gpgme_op_encrypt_sign_start(call.ctx, recipients.data(), GPGME_ENCRYPT_ALWAYS_TRUST,
+                                                          dataIn.handle, dataOut.handle)
+                            : gpgme_op_encrypt_start(call.ctx, recipients.data(), GPGME_ENCRYPT_ALWAYS_TRUST,
+                                                     dataIn.handle, dataOut.handle);
+            });
         return e;
     };
     const gpgme_error_t err = sign ? withPassphrase(call, run) : run();
@@ -198,11 +200,13 @@ QByteArray unwrap(Call &call, const QByteArray &message, qsizetype limit)
     const gpgme_error_t err = withPassphrase(call, [&]() -> gpgme_error_t {
         Data dataIn, dataOut;
         Sink sink = stream.sink(&inner, limit);
-        gpgme_error_t e = newDataFrom(&dataIn, message);
+        gpgme_error_t e = newDataFrom(&dataIn, message, gpgPipeSize);
         if (!e)
-            e = newDataInto(&dataOut, &sink);
+            e = newDataInto(&dataOut, &sink, gpgPipeSize);
         if (!e)
-            e = gpgme_op_decrypt_ext(call.ctx, GPGME_DECRYPT_UNWRAP, dataIn.handle, dataOut.handle);
+            e = runToEnd(call.ctx, [&] {
+                return gpgme_op_decrypt_ext_start(call.ctx, GPGME_DECRYPT_UNWRAP, dataIn.handle, dataOut.handle);
+            });
         return e;
     });
     if (err) {
@@ -230,15 +234,17 @@ Decrypt::Reply decrypt(Call &call, const Decrypt::Request &request)
         unsupported.clear();
         Data dataIn, dataOut;
         Sink sink = stream.sink(&output, limit);
-        gpgme_error_t e = newDataFrom(&dataIn, input);
+        gpgme_error_t e = newDataFrom(&dataIn, input, gpgPipeSize);
         if (!e)
-            e = newDataInto(&dataOut, &sink);
+            e = newDataInto(&dataOut, &sink, gpgPipeSize);
         if (e)
             return e;
         const SignerUidReader signerUids(call.ctx);
         // Most encrypted mail is signed too: the signatures are checked in the same run.
-        e = withSignatures ? gpgme_op_decrypt_verify(call.ctx, dataIn.handle, dataOut.handle)
-                           : gpgme_op_decrypt(call.ctx, dataIn.handle, dataOut.handle);
+        e = runToEnd(call.ctx, [&] {
+            return withSignatures ? gpgme_op_decrypt_verify_start(call.ctx, dataIn.handle, dataOut.handle)
+                                  : gpgme_op_decrypt_start(call.ctx, dataIn.handle, dataOut.handle);
+        });
         tooLarge = sink.overflow;
         if (tooLarge)
             return e ? e : gpgme_error(GPG_ERR_TOO_LARGE);
@@ -291,11 +297,13 @@ Sign::Reply sign(Call &call, const Sign::Request &request)
     const gpgme_error_t err = withPassphrase(call, [&]() -> gpgme_error_t {
         Data dataIn, dataOut;
         Sink sink = stream.sink(&signedText, unlimited);
-        gpgme_error_t e = newDataFrom(&dataIn, input);
+        gpgme_error_t e = newDataFrom(&dataIn, input, gpgPipeSize);
         if (!e)
-            e = newDataInto(&dataOut, &sink);
+            e = newDataInto(&dataOut, &sink, gpgPipeSize);
         if (!e)
-            e = gpgme_op_sign(call.ctx, dataIn.handle, dataOut.handle, GPGME_SIG_MODE_CLEAR);
+            e = runToEnd(call.ctx, [&] {
+                return gpgme_op_sign_start(call.ctx, dataIn.handle, dataOut.handle, GPGME_SIG_MODE_CLEAR);
+            });
         return e;
     });
     gpgme_signers_clear(call.ctx);
@@ -315,10 +323,10 @@ Verify::Reply verify(Call &call, const Verify::Request &request)
 {
     Verify::Reply reply;
     Data dataIn;
-    gpgme_error_t err = newDataFrom(&dataIn, request.input);
+    gpgme_error_t err = newDataFrom(&dataIn, request.input, gpgPipeSize);
     const SignerUidReader signerUids(call.ctx);
     if (!err)
-        err = gpgme_op_verify(call.ctx, dataIn.handle, nullptr, nullptr);
+        err = runToEnd(call.ctx, [&] { return gpgme_op_verify_start(call.ctx, dataIn.handle, nullptr, nullptr); });
     reply.error = err;
     if (err)
         return reply;
@@ -331,12 +339,12 @@ VerifyDetached::Reply verifyDetached(Call &call, const VerifyDetached::Request &
 {
     VerifyDetached::Reply reply;
     Data sig, text;
-    gpgme_error_t err = newDataFrom(&sig, request.signature);
+    gpgme_error_t err = newDataFrom(&sig, request.signature, gpgPipeSize);
     if (!err)
-        err = newDataFrom(&text, request.signedData);
+        err = newDataFrom(&text, request.signedData, gpgPipeSize);
     const SignerUidReader signerUids(call.ctx);
     if (!err)
-        err = gpgme_op_verify(call.ctx, sig.handle, text.handle, nullptr);
+        err = runToEnd(call.ctx, [&] { return gpgme_op_verify_start(call.ctx, sig.handle, text.handle, nullptr); });
     reply.error = err;
     if (err)
         return reply;
