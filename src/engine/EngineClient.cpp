@@ -21,6 +21,8 @@ namespace {
 
 // How long a stopped engine may take to exit before it is killed.
 constexpr int stopWaitMs = 2000;
+// What each end of the socket asks to hold on its way (the system caps it at net.core.wmem_max).
+constexpr int socketBufferSize = 2 * 1024 * 1024;
 
 }  // namespace
 
@@ -45,6 +47,10 @@ bool Client::start()
         mStartFailure = QString::fromLocal8Bit(strerror(errno));
         return false;
     }
+    // A request of a text up to about a MiB fits the socket whole where the system allows it:
+    // written at once, and read by the engine in a few large reads.
+    for (int end : pair)
+        ::setsockopt(end, SOL_SOCKET, SO_SNDBUF, &socketBufferSize, sizeof socketBufferSize);
     const int childFd = pair[1];
     delete mProcess;
     mProcess = new QProcess(this);

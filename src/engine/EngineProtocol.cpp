@@ -194,9 +194,11 @@ bool forEachFrame(const Frame &frame, const QHash<QString, QByteArray> &bulk,
 {
     for (auto it = bulk.constBegin(); it != bulk.constEnd(); ++it) {
         const QByteArray &data = it.value();
-        for (qsizetype at = 0; at < data.size(); at += pieceSize)
-            if (!write(pieceFrame(frame.callId, it.key(), QByteArrayView(data).sliced(at, qMin(pieceSize, data.size() - at)))))
+        for (qsizetype at = 0; at < data.size(); at += pieceSize) {
+            const QByteArrayView piece = QByteArrayView(data).sliced(at, qMin(pieceSize, data.size() - at));
+            if (!write(pieceFrame(frame.callId, it.key(), piece)))
                 return false;
+        }
     }
     // The frame's own bytes may hold a passphrase: wiped once written.
     FrameBytes last{encodeFrame(frame), {}};
