@@ -79,12 +79,11 @@ DataFlow::Sink ReplyStream::sink(QByteArray *bytes, qsizetype limit)
 {
     drop();
     bytes->clear();
-    return DataFlow::Sink{bytes, limit, false,
-                [this](const QByteArray &piece) {
-                    mCall.server->sendPiece(mCall.id, mName, piece);
-                    mSent = true;
-                },
-                pieceSize};
+    const auto send = [this](const QByteArray &piece) {
+        mCall.server->sendPiece(mCall.id, mName, piece);
+        mSent = true;
+    };
+    return DataFlow::Sink{bytes, limit, false, send, pieceSize};
 }
 
 void ReplyStream::drop()

@@ -130,7 +130,7 @@ private:
 // A bulk field of the reply to a call that goes to the program while the operation runs, each
 // piece's worth as it comes, instead of piling up in the engine; what is left at the end goes
 // with the reply. Each try of the operation takes a new sink: what an earlier try sent is
-// dropped by the program, as is everything after drop() (a reply that carries none of it).
+// dropped by the program, as is all that was sent before drop() (a reply that carries none).
 class ReplyStream
 {
 public:

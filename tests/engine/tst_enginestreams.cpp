@@ -8,6 +8,7 @@
 #include "DialogAnswerer.h"
 #include "Fixtures.h"
 #include "PasswordDialogs.h"
+#include "PeakMemory.h"
 #include "RandomData.h"
 #include "TestAppDir.h"
 #include "engine/EngineClient.h"
@@ -16,18 +17,6 @@
 using Crypto::GpgContext;
 
 namespace {
-
-// The peak resident memory of the process PID so far, in KiB; -1 when it cannot be read.
-qint64 peakMemoryKiB(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
 
 // SIZE bytes of text in lines of 76 characters.
 QByteArray textOfLines(qsizetype size)
