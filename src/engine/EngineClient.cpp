@@ -23,6 +23,8 @@ namespace {
 constexpr int stopWaitMs = 2000;
 // How long one wait on the socket lasts while the application quits and runs no event loops.
 constexpr int awaitStepMs = 100;
+// What each end of the socket asks to hold on its way (the system caps it at net.core.wmem_max).
+constexpr int socketBufferSize = 2 * 1024 * 1024;
 
 }  // namespace
 
@@ -47,6 +49,10 @@ bool Client::start()
         mStartFailure = QString::fromLocal8Bit(strerror(errno));
         return false;
     }
+    // A request of a text up to about a MiB fits the socket whole where the system allows it:
+    // written at once, and read by the engine in a few large reads.
+    for (int end : pair)
+        ::setsockopt(end, SOL_SOCKET, SO_SNDBUF, &socketBufferSize, sizeof socketBufferSize);
     const int childFd = pair[1];
     delete mProcess;
     mProcess = new QProcess(this);
@@ -99,7 +105,7 @@ void Client::stop()
     }
 }
 
-bool Client::writeRaw(const QByteArray &bytes) { return start() && writeFrames({bytes}); }
+bool Client::writeRaw(const QByteArray &bytes) { return start() && writeFrame(FrameBytes{bytes, {}}); }
 
 void Client::receiveRaw(const QByteArray &bytes)
 {
@@ -109,36 +115,32 @@ void Client::receiveRaw(const QByteArray &bytes)
     processFrames();
 }
 
-bool Client::writeFrames(const QList<QByteArray> &frames)
+bool Client::writeFrame(const FrameBytes &bytes)
 {
-    for (const QByteArray &frame : frames) {
-        qsizetype done = 0;
-        while (done < frame.size()) {
-            if (mFd < 0)
-                return false;
-            const ssize_t n = ::send(mFd, frame.constData() + done, std::size_t(frame.size() - done),
-                                     MSG_NOSIGNAL);
-            if (n > 0) {
-                done += n;
-                continue;
-            }
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-                // The engine may be writing to us meanwhile: what it sends is read (and kept)
-                // while we wait, so neither side blocks the other.
-                pollfd fds{mFd, POLLOUT | POLLIN, 0};
-                if (::poll(&fds, 1, -1) < 0 && errno != EINTR)
-                    return false;
-                if ((fds.revents & POLLIN) && !readAvailable()) {
-                    connectionLost(false);
-                    return false;
-                }
-                continue;
-            }
-            connectionLost(false);
+    const qsizetype total = bytes.head.size() + bytes.piece.size();
+    qsizetype done = 0;
+    while (done < total) {
+        if (mFd < 0)
             return false;
+        const qsizetype n = writeSome(mFd, bytes, done);
+        if (n > 0) {
+            done += n;
+            continue;
         }
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // The engine may be writing to us meanwhile: what it sends is read (and kept)
+            // while we wait, so neither side blocks the other.
+            pollfd fds{mFd, POLLOUT | POLLIN, 0};
+            if (::poll(&fds, 1, -1) < 0 && errno != EINTR)
+                return false;
+            if ((fds.revents & POLLIN) && !readAvailable()) {
+                connectionLost(false);
+                return false;
+            }
+            continue;
+        }
+        connectionLost(false);
+        return false;
     }
     return true;
 }
@@ -156,12 +158,10 @@ quint32 Client::send(const char *operation, const FieldWriter &request, const st
         return id;
     }
     // A request may carry passphrases (a passphrase change's, a key generation's own, one for a
-    // run of gpg): its bytes are wiped once written.
-    QList<QByteArray> frames =
-        framesFor(Frame{FrameKind::Request, id, QLatin1String(operation), request.fields}, request.pieces);
-    writeFrames(frames);
-    for (QByteArray &frame : frames)
-        SecretBytes::zero(frame.data(), std::size_t(frame.size()));
+    // run of gpg): its frame's bytes are wiped once written. Its bulk fields go out in pieces
+    // from where the caller holds them.
+    forEachFrame(Frame{FrameKind::Request, id, QLatin1String(operation), request.fields}, request.pieces,
+                 [this](const FrameBytes &bytes) { return writeFrame(bytes); });
     processFrames();
     return id;
 }
@@ -212,21 +212,16 @@ void Client::answer(quint32 id, const SecretBytes *passphrase)
         answer.passphrase.emplace(*passphrase);
     QByteArray frame = encodeFrame(Frame{FrameKind::PassphraseAnswer, id, QString(), fieldsOf(answer).fields});
     answer.passphrase.reset();
-    writeFrames({frame});
+    writeFrame(FrameBytes{frame, {}});
     SecretBytes::zero(frame.data(), std::size_t(frame.size()));
     processFrames();
 }
 
 bool Client::readAvailable()
 {
-    char buffer[65536];
     for (;;) {
-        const ssize_t n = ::read(mFd, buffer, sizeof buffer);
-        if (n > 0) {
-            mReader.append(buffer, n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
+        const qsizetype n = mReader.readFrom(mFd);
+        if (n > 0)
             continue;
         return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
     }

@@ -87,7 +87,8 @@ private:
     void exchangeAsync(const char *operation, const FieldWriter &request, ReplyReader read,
                        std::function<void(const Ending &)> done);
     quint32 send(const char *operation, const FieldWriter &request, const std::shared_ptr<Pending> &pending);
-    bool writeFrames(const QList<QByteArray> &frames);
+    // Writes the frame whole, reading what the engine sends meanwhile; false when it is lost.
+    bool writeFrame(const FrameBytes &bytes);
     void answer(quint32 id, const SecretBytes *passphrase);
     // Reads what the socket holds; false at its end.
     bool readAvailable();

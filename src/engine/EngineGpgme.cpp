@@ -3,7 +3,13 @@
 #include <QFile>
 #include <QStringList>
 
+#include <array>
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+
 #include "base/DisplayText.h"
+#include "engine/DataFlow.h"
 
 namespace Engine {
 
@@ -20,6 +26,88 @@ void pointLibraryAt(const QString &binDir)
         qputenv("PATH", path);
     else
         qunsetenv("PATH");
+}
+
+namespace {
+
+// The file descriptors GPGME watches during one runToEnd, and how the operation ended.
+struct OwnLoop {
+    struct Watch {
+        int fd = -1;
+        int dir = 0;  // 1: GPGME reads from it
+        gpgme_io_cb_t handler = nullptr;
+        void *handlerData = nullptr;
+        bool used = false;
+    };
+    std::array<Watch, 16> watches;
+    bool done = false;
+    gpgme_error_t err = 0;
+
+    static gpgme_error_t add(void *data, int fd, int dir, gpgme_io_cb_t handler, void *handlerData, void **tag)
+    {
+        auto *loop = static_cast<OwnLoop *>(data);
+        for (Watch &watch : loop->watches) {
+            if (watch.used)
+                continue;
+            watch = Watch{fd, dir, handler, handlerData, true};
+            *tag = &watch;
+            ::fcntl(fd, F_SETPIPE_SZ, DataFlow::gpgPipeSize);  // a pipe that stays shallower works as well
+            return 0;
+        }
+        return gpgme_error(GPG_ERR_GENERAL);
+    }
+    static void remove(void *tag) { static_cast<Watch *>(tag)->used = false; }
+    static void event(void *data, gpgme_event_io_t type, void *typeData)
+    {
+        auto *loop = static_cast<OwnLoop *>(data);
+        if (type != GPGME_EVENT_DONE)
+            return;
+        loop->done = true;
+        const auto *end = static_cast<gpgme_io_event_done_data_t>(typeData);
+        loop->err = end ? (end->err ? end->err : end->op_err) : 0;
+    }
+};
+
+}  // namespace
+
+gpgme_error_t runToEnd(gpgme_ctx_t ctx, const std::function<gpgme_error_t()> &start)
+{
+    OwnLoop loop;
+    gpgme_io_cbs callbacks{&OwnLoop::add, &loop, &OwnLoop::remove, &OwnLoop::event, &loop};
+    gpgme_set_io_cbs(ctx, &callbacks);
+    const gpgme_error_t started = start();
+    gpgme_error_t err = started;
+    while (!err && !loop.done) {
+        std::array<pollfd, 16> fds{};
+        std::array<OwnLoop::Watch *, 16> watched{};
+        nfds_t count = 0;
+        for (OwnLoop::Watch &watch : loop.watches)
+            if (watch.used) {
+                fds[count] = pollfd{watch.fd, short(watch.dir ? POLLIN : POLLOUT), 0};
+                watched[count++] = &watch;
+            }
+        if (count == 0) {
+            err = gpgme_error(GPG_ERR_GENERAL);  // nothing to wait for, and no end
+            break;
+        }
+        if (::poll(fds.data(), count, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            err = gpgme_error_from_syserror();
+            break;
+        }
+        // A handler may end the operation, or remove and add watches: each is called only while
+        // it still watches the descriptor poll saw.
+        for (nfds_t i = 0; i < count && !loop.done; ++i) {
+            OwnLoop::Watch *watch = watched[i];
+            if (fds[i].revents && watch->used && watch->fd == fds[i].fd)
+                watch->handler(watch->handlerData, fds[i].fd);
+        }
+    }
+    if (!started && err && !loop.done)
+        gpgme_cancel(ctx);  // closes gpg's pipes: the operation ends
+    gpgme_set_io_cbs(ctx, nullptr);
+    return err ? err : loop.err;
 }
 
 gpgme_ctx_t newContext(const QString &gpgPath, const QString &homeDir, gpgme_passphrase_cb_t callback,

@@ -11,6 +11,7 @@
 
 #include <gpgme.h>
 
+#include <functional>
 #include <memory>
 
 #include "records/GpgKey.h"
@@ -43,6 +44,13 @@ QString gpgWords(gpgme_ctx_t ctx);
 // look with BINDIR at the front of PATH, then gives the process its PATH back. Called once,
 // before the first context of the process, while no other thread reads the environment.
 void pointLibraryAt(const QString &binDir);
+
+// Runs the operation that START begins on CTX (a gpgme_op_..._start call) to its end in a loop
+// of its own instead of GPGME's: gpg's pipes are made DataFlow::gpgPipeSize deep as GPGME opens
+// them, so that with data objects made for such pipes an input up to that size goes to gpg in
+// one write and gpg's output comes in large reads, each side woken once where GPGME's loop of
+// 4 KiB pieces woke both for each piece. The operation's error, as the synchronous call gives it.
+gpgme_error_t runToEnd(gpgme_ctx_t ctx, const std::function<gpgme_error_t()> &start);
 
 // A GPGME context on the gpg at GPGPATH and the home HOMEDIR, armoured, with loopback
 // passphrases answered by CALLBACK with HOOK; null when GPGME refuses one.

@@ -160,16 +160,18 @@ Encrypt::Reply encryptWith(Call &call, const Encrypt::Request &request, const QS
         gpgme_encrypt_flags_t(GPGME_ENCRYPT_ALWAYS_TRUST | (symmetric ? GPGME_ENCRYPT_SYMMETRIC : 0));
     const QByteArray &input = request.input;
     QByteArray output;
+    ReplyStream stream(call, "output");
     const auto run = [&]() -> gpgme_error_t {
-        output.clear();
         Data dataIn, dataOut;
-        Sink sink{&output, unlimited};
-        gpgme_error_t e = newDataFrom(&dataIn, input);
+        Sink sink = stream.sink(&output, unlimited);
+        gpgme_error_t e = newDataFrom(&dataIn, input, gpgPipeSize);
         if (!e)
-            e = newDataInto(&dataOut, &sink);
+            e = newDataInto(&dataOut, &sink, gpgPipeSize);
         if (!e)
-            e = sign ? gpgme_op_encrypt_sign(call.ctx, recipientKeys, flags, dataIn.handle, dataOut.handle)
-                     : gpgme_op_encrypt(call.ctx, recipientKeys, flags, dataIn.handle, dataOut.handle);
+            e = runToEnd(call.ctx, [&] {
+                return sign ? gpgme_op_encrypt_sign_start(call.ctx, recipientKeys, flags, dataIn.handle, dataOut.handle)
+                            : gpgme_op_encrypt_start(call.ctx, recipientKeys, flags, dataIn.handle, dataOut.handle);
+            });
         return e;
     };
     const gpgme_error_t err = sign ? withPassphrase(call, run) : run();
@@ -177,10 +179,12 @@ Encrypt::Reply encryptWith(Call &call, const Encrypt::Request &request, const QS
     recipients.pop_back();
     reply.ran = true;
     reply.error = err;
-    if (err)
+    if (err) {
+        stream.drop();
         reply.refused = refusedRecipients(call.ctx, recipients);
-    else
+    } else {
         reply.output = output;
+    }
     releaseKeys(&recipients);
     return reply;
 }
@@ -207,19 +211,23 @@ EncryptWithPassphrase::Reply encryptWithPassphrase(Call &call, const EncryptWith
 QByteArray unwrap(Call &call, const QByteArray &message, qsizetype limit)
 {
     QByteArray inner;
+    ReplyStream stream(call, "signedMessage");
     const gpgme_error_t err = withPassphrase(call, [&]() -> gpgme_error_t {
-        inner.clear();
         Data dataIn, dataOut;
-        Sink sink{&inner, limit};
-        gpgme_error_t e = newDataFrom(&dataIn, message);
+        Sink sink = stream.sink(&inner, limit);
+        gpgme_error_t e = newDataFrom(&dataIn, message, gpgPipeSize);
         if (!e)
-            e = newDataInto(&dataOut, &sink);
+            e = newDataInto(&dataOut, &sink, gpgPipeSize);
         if (!e)
-            e = gpgme_op_decrypt_ext(call.ctx, GPGME_DECRYPT_UNWRAP, dataIn.handle, dataOut.handle);
+            e = runToEnd(call.ctx, [&] {
+                return gpgme_op_decrypt_ext_start(call.ctx, GPGME_DECRYPT_UNWRAP, dataIn.handle, dataOut.handle);
+            });
         return e;
     });
-    if (err)
+    if (err) {
+        stream.drop();
         inner.clear();
+    }
     return inner;
 }
 
@@ -235,21 +243,23 @@ Decrypt::Reply decrypt(Call &call, const Decrypt::Request &request)
     QList<SignatureCheck> signatures;
     MissingSecretKeys missing;
     QString unsupported;
+    ReplyStream stream(call, "output");
     const auto attempt = [&]() -> gpgme_error_t {
-        output.clear();
         missing = MissingSecretKeys();
         unsupported.clear();
         Data dataIn, dataOut;
-        Sink sink{&output, limit};
-        gpgme_error_t e = newDataFrom(&dataIn, input);
+        Sink sink = stream.sink(&output, limit);
+        gpgme_error_t e = newDataFrom(&dataIn, input, gpgPipeSize);
         if (!e)
-            e = newDataInto(&dataOut, &sink);
+            e = newDataInto(&dataOut, &sink, gpgPipeSize);
         if (e)
             return e;
         const SignerUidReader signerUids(call.ctx);
         // Most encrypted mail is signed too: the signatures are checked in the same run.
-        e = withSignatures ? gpgme_op_decrypt_verify(call.ctx, dataIn.handle, dataOut.handle)
-                           : gpgme_op_decrypt(call.ctx, dataIn.handle, dataOut.handle);
+        e = runToEnd(call.ctx, [&] {
+            return withSignatures ? gpgme_op_decrypt_verify_start(call.ctx, dataIn.handle, dataOut.handle)
+                                  : gpgme_op_decrypt_start(call.ctx, dataIn.handle, dataOut.handle);
+        });
         tooLarge = sink.overflow;
         if (tooLarge)
             return e ? e : gpgme_error(GPG_ERR_TOO_LARGE);
@@ -273,6 +283,8 @@ Decrypt::Reply decrypt(Call &call, const Decrypt::Request &request)
     }
     reply.error = err;
     reply.tooLarge = tooLarge;
+    if (tooLarge || err)
+        stream.drop();
     if (tooLarge)
         return reply;
     reply.unsupported = unsupported;
@@ -296,20 +308,24 @@ Sign::Reply sign(Call &call, const Sign::Request &request)
         return reply;
     const QByteArray &input = request.input;
     QByteArray signedText;
+    ReplyStream stream(call, "output");
     const gpgme_error_t err = withPassphrase(call, [&]() -> gpgme_error_t {
-        signedText.clear();
         Data dataIn, dataOut;
-        Sink sink{&signedText, unlimited};
-        gpgme_error_t e = newDataFrom(&dataIn, input);
+        Sink sink = stream.sink(&signedText, unlimited);
+        gpgme_error_t e = newDataFrom(&dataIn, input, gpgPipeSize);
         if (!e)
-            e = newDataInto(&dataOut, &sink);
+            e = newDataInto(&dataOut, &sink, gpgPipeSize);
         if (!e)
-            e = gpgme_op_sign(call.ctx, dataIn.handle, dataOut.handle, GPGME_SIG_MODE_CLEAR);
+            e = runToEnd(call.ctx, [&] {
+                return gpgme_op_sign_start(call.ctx, dataIn.handle, dataOut.handle, GPGME_SIG_MODE_CLEAR);
+            });
         return e;
     });
     gpgme_signers_clear(call.ctx);
     reply.error = err;
-    if (!err)
+    if (err)
+        stream.drop();
+    else
         reply.output = signedText;
     return reply;
 }
@@ -322,10 +338,10 @@ Verify::Reply verify(Call &call, const Verify::Request &request)
 {
     Verify::Reply reply;
     Data dataIn;
-    gpgme_error_t err = newDataFrom(&dataIn, request.input);
+    gpgme_error_t err = newDataFrom(&dataIn, request.input, gpgPipeSize);
     const SignerUidReader signerUids(call.ctx);
     if (!err)
-        err = gpgme_op_verify(call.ctx, dataIn.handle, nullptr, nullptr);
+        err = runToEnd(call.ctx, [&] { return gpgme_op_verify_start(call.ctx, dataIn.handle, nullptr, nullptr); });
     reply.error = err;
     if (err)
         return reply;
@@ -338,12 +354,12 @@ VerifyDetached::Reply verifyDetached(Call &call, const VerifyDetached::Request &
 {
     VerifyDetached::Reply reply;
     Data sig, text;
-    gpgme_error_t err = newDataFrom(&sig, request.signature);
+    gpgme_error_t err = newDataFrom(&sig, request.signature, gpgPipeSize);
     if (!err)
-        err = newDataFrom(&text, request.signedData);
+        err = newDataFrom(&text, request.signedData, gpgPipeSize);
     const SignerUidReader signerUids(call.ctx);
     if (!err)
-        err = gpgme_op_verify(call.ctx, sig.handle, text.handle, nullptr);
+        err = runToEnd(call.ctx, [&] { return gpgme_op_verify_start(call.ctx, sig.handle, text.handle, nullptr); });
     reply.error = err;
     if (err)
         return reply;
@@ -417,7 +433,8 @@ ExportKeys::Reply exportKeys(Call &call, const ExportKeys::Request &request)
         patterns.push_back(id.constData());
     patterns.push_back(nullptr);
     Data dataOut;
-    Sink sink{&output, unlimited};
+    ReplyStream stream(call, "output");
+    Sink sink = stream.sink(&output, unlimited);
     if (!ids.empty() && !newDataInto(&dataOut, &sink))
         gpgme_op_export_ext(call.ctx, patterns.data(), 0, dataOut.handle);
     return reply;

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include "base/SecretBytes.h"
@@ -167,24 +168,58 @@ QByteArray encodeFrame(const Frame &frame)
     return bytes;
 }
 
-QList<QByteArray> framesFor(const Frame &frame, const QHash<QString, QByteArray> &bulk)
+FrameBytes pieceFrame(quint32 id, const QString &name, QByteArrayView bytes)
 {
-    QList<QByteArray> frames;
+    // The payload as QDataStream writes a frame whose fields map "name" to NAME and "bytes" to
+    // BYTES, with "bytes" last so that the bytes themselves end the frame and are written
+    // where they lie (a map's reader takes its entries in any order).
+    FrameBytes frame;
+    frame.piece = bytes;
+    frame.head = QByteArray(4, '\0');
+    {
+        QDataStream out(&frame.head, QIODevice::WriteOnly | QIODevice::Append);
+        out.setVersion(streamVersion);
+        out << quint8(FrameKind::DataPiece) << id << QString() << quint32(2) << QStringLiteral("name")
+            << QVariant(name) << QStringLiteral("bytes") << quint32(QMetaType::QByteArray) << quint8(0)
+            << quint32(bytes.size());
+    }
+    const quint32 length = quint32(frame.head.size() - 4 + bytes.size());
+    for (int i = 0; i < 4; ++i)
+        frame.head[i] = char((length >> (24 - 8 * i)) & 0xFF);
+    return frame;
+}
+
+bool forEachFrame(const Frame &frame, const QHash<QString, QByteArray> &bulk,
+                  const std::function<bool(const FrameBytes &bytes)> &write)
+{
     for (auto it = bulk.constBegin(); it != bulk.constEnd(); ++it) {
         const QByteArray &data = it.value();
         for (qsizetype at = 0; at < data.size(); at += pieceSize) {
-            Frame piece{FrameKind::DataPiece, frame.callId, QString(),
-                        {{"name", it.key()}, {"bytes", data.mid(at, pieceSize)}}};
-            frames << encodeFrame(piece);
+            const QByteArrayView piece = QByteArrayView(data).sliced(at, qMin(pieceSize, data.size() - at));
+            if (!write(pieceFrame(frame.callId, it.key(), piece)))
+                return false;
         }
     }
-    frames << encodeFrame(frame);
+    // The frame's own bytes may hold a passphrase: wiped once written.
+    FrameBytes last{encodeFrame(frame), {}};
+    const bool written = write(last);
+    SecretBytes::zero(last.head.data(), std::size_t(last.head.size()));
+    return written;
+}
+
+QList<QByteArray> framesFor(const Frame &frame, const QHash<QString, QByteArray> &bulk)
+{
+    QList<QByteArray> frames;
+    forEachFrame(frame, bulk, [&frames](const FrameBytes &bytes) {
+        frames << bytes.head + bytes.piece.toByteArray();
+        return true;
+    });
     return frames;
 }
 
 bool hasFrameShape(const QByteArray &payload) { return FrameShape(payload).isFrame(); }
 
-void FrameReader::append(const char *bytes, qsizetype size)
+void FrameReader::makeRoom(qsizetype size)
 {
     // The buffer holds passphrase answers on their way: it is moved and grown by hand, each old
     // place wiped, so that no copy stays behind in freed or unused memory.
@@ -202,7 +237,27 @@ void FrameReader::append(const char *bytes, qsizetype size)
         SecretBytes::zero(mBuffer.data(), std::size_t(mBuffer.size()));
         mBuffer.swap(grown);
     }
+}
+
+void FrameReader::append(const char *bytes, qsizetype size)
+{
+    makeRoom(size);
     mBuffer.append(bytes, size);
+}
+
+qsizetype FrameReader::readFrom(int fd)
+{
+    makeRoom(readSize);
+    const qsizetype before = mBuffer.size();
+    mBuffer.resize(before + readSize);  // within the room made: no move
+    ssize_t n;
+    do
+        n = ::read(fd, mBuffer.data() + before, std::size_t(readSize));
+    while (n < 0 && errno == EINTR);
+    const int error = errno;
+    mBuffer.truncate(before + qMax<qsizetype>(n, 0));
+    errno = error;
+    return qsizetype(n);
 }
 
 void FrameReader::clear()
@@ -256,6 +311,8 @@ FrameReader::Result FrameReader::next(Frame *frame)
             const QString name = read.fields.value("name").toString();
             const QByteArray bytes = read.fields.value("bytes").toByteArray();
             QByteArray joined = pieces.take(name).toByteArray();
+            if (read.fields.value("restart").toBool())
+                joined = QByteArray();
             if (name.isEmpty() || joined.size() + bytes.size() > maxBulkSize) {
                 mMalformed = true;
                 continue;
@@ -264,26 +321,55 @@ FrameReader::Result FrameReader::next(Frame *frame)
             pieces.insert(name, joined);
             continue;
         }
-        for (auto it = pieces.constBegin(); it != pieces.constEnd(); ++it)
-            read.fields.insert(it.key(), it.value());
-        mPieces.remove(read.callId);
+        // A passphrase question or answer of the call may come between its pieces and the
+        // request or reply they belong to.
+        if (read.kind == FrameKind::Request || read.kind == FrameKind::Reply) {
+            for (auto it = pieces.constBegin(); it != pieces.constEnd(); ++it)
+                read.fields.insert(it.key(), it.value());
+            mPieces.remove(read.callId);
+        } else if (pieces.isEmpty()) {
+            mPieces.remove(read.callId);
+        }
         *frame = std::move(read);
         return Result::Frame;
     }
 }
 
-bool writeAll(int fd, const QByteArray &bytes)
+qsizetype writeSome(int fd, const FrameBytes &bytes, qsizetype done)
 {
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::send(fd, bytes.constData() + done, std::size_t(bytes.size() - done), MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
+    const qsizetype headSize = bytes.head.size();
+    iovec parts[2];
+    int count = 0;
+    if (done < headSize)
+        parts[count++] = {const_cast<char *>(bytes.head.constData()) + done, std::size_t(headSize - done)};
+    const qsizetype pieceDone = qMax<qsizetype>(0, done - headSize);
+    if (pieceDone < bytes.piece.size())
+        parts[count++] = {const_cast<char *>(bytes.piece.data()) + pieceDone,
+                          std::size_t(bytes.piece.size() - pieceDone)};
+    if (count == 0)
+        return 0;
+    msghdr message{};
+    message.msg_iov = parts;
+    message.msg_iovlen = std::size_t(count);
+    ssize_t n;
+    do
+        n = ::sendmsg(fd, &message, MSG_NOSIGNAL);
+    while (n < 0 && errno == EINTR);
+    return qsizetype(n);
+}
+
+bool writeAll(int fd, const FrameBytes &bytes)
+{
+    const qsizetype total = bytes.head.size() + bytes.piece.size();
+    for (qsizetype done = 0; done < total;) {
+        const qsizetype n = writeSome(fd, bytes, done);
         if (n <= 0)
             return false;
         done += n;
     }
     return true;
 }
+
+bool writeAll(int fd, const QByteArray &bytes) { return writeAll(fd, FrameBytes{bytes, {}}); }
 
 }  // namespace Engine

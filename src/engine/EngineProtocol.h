@@ -23,8 +23,11 @@
 //  - PassphraseAnswer (program -> engine): the passphrase, or a cancel (PassphraseAnswer). The
 //    engine wipes its copy after writing it to gpg, and both sides wipe the frame's bytes.
 //  - DataPiece (either way): one piece of a bulk field ("name", "bytes") of the Request or
-//    Reply with the same call id that follows it; pieces of one name are joined in order. Texts
-//    (up to maxBulkSize) travel so, never in one frame.
+//    Reply with the same call id that follows it (passphrase questions and answers of the call
+//    may come between them); pieces of one name are joined in order. Texts
+//    (up to maxBulkSize) travel so, never in one frame. The engine sends the pieces of a reply
+//    while the operation runs; a piece whose field "restart" is true drops what came before it
+//    of that name (a try that failed and runs again, a reply that carries nothing of it).
 // The fields hold only these values: bool, int, uint, qlonglong, qulonglong, double, QString,
 // QByteArray, QStringList, and QVariantList and QVariantMap of them, nested at most
 // maxFieldDepth deep (records and lists of them cross as the QByteArray of their stream form,
@@ -43,6 +46,7 @@
 // matched to their calls by id, never by order.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
 #include <QVariantMap>
@@ -96,22 +100,50 @@ class FrameReader
 public:
     enum class Result { NeedMore, Frame, Malformed };
     void append(const char *bytes, qsizetype size);
+    // Reads what FD holds now (at most readSize bytes) straight into the buffer: the bytes read,
+    // 0 at the end of the stream, -1 with errno set (EAGAIN when a non-blocking FD holds none).
+    qsizetype readFrom(int fd);
+    static constexpr qsizetype readSize = 256 * 1024;
     // The next whole frame; Malformed stays so once returned.
     Result next(Frame *frame);
     void clear();
 
 private:
+    // Room for SIZE more bytes at the buffer's end, moved and grown by hand.
+    void makeRoom(qsizetype size);
     QByteArray mBuffer;
     qsizetype mStart = 0;  // bytes before it are consumed (and zeroed)
     bool mMalformed = false;
     QHash<quint32, QVariantMap> mPieces;
 };
 
-// Writes FRAME's bytes to a blocking FD entirely; false when the peer is gone.
-bool writeAll(int fd, const QByteArray &bytes);
+// One frame as it is written: HEAD, then the bytes of PIECE where they lie (a DataPiece's bytes,
+// never copied into a frame of their own; empty for any other frame).
+struct FrameBytes {
+    QByteArray head;
+    QByteArrayView piece;
+};
 
-// The frames that carry FIELDS and BULK (each bulk field cut into DataPiece frames first) for a
-// call: what sendFrames() writes. Bulk fields replace fields of the same name on arrival.
+// The DataPiece frame of BYTES (a piece's worth, well below maxFrameSize), one piece of the bulk
+// field NAME of call ID. BYTES must stay alive while the frame is written.
+FrameBytes pieceFrame(quint32 id, const QString &name, QByteArrayView bytes);
+
+// Hands WRITE, in order, the frames that carry FRAME and BULK: each bulk field cut into DataPiece
+// frames first, then FRAME itself (bulk fields replace fields of the same name on arrival).
+// Stops at the first frame WRITE fails on; false then.
+bool forEachFrame(const Frame &frame, const QHash<QString, QByteArray> &bulk,
+                  const std::function<bool(const FrameBytes &bytes)> &write);
+
+// The same frames, each as one run of bytes.
 QList<QByteArray> framesFor(const Frame &frame, const QHash<QString, QByteArray> &bulk);
+
+// Writes BYTES to a blocking FD entirely; false when the peer is gone.
+bool writeAll(int fd, const QByteArray &bytes);
+// Writes a frame's head and piece to a blocking FD entirely, in one call where the socket
+// takes them; false when the peer is gone.
+bool writeAll(int fd, const FrameBytes &bytes);
+// Writes what it can of the frame's bytes from DONE on, without waiting: the bytes written
+// (DONE grows by them), or -1 with errno set (EAGAIN when the socket is full).
+qsizetype writeSome(int fd, const FrameBytes &bytes, qsizetype done);
 
 }  // namespace Engine

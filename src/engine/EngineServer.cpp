@@ -42,14 +42,8 @@ Frame Server::readFrame()
         case FrameReader::Result::NeedMore:
             break;
         }
-        char buffer[65536];
-        const ssize_t n = ::read(mFd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
+        if (mReader.readFrom(mFd) <= 0)
             lost(0);
-        mReader.append(buffer, n);
-        SecretBytes::zero(buffer, std::size_t(n));
     }
 }
 
@@ -65,14 +59,38 @@ int Server::run()
 
 void Server::send(const Frame &frame, const QHash<QString, QByteArray> &bulk)
 {
-    for (const QByteArray &bytes : framesFor(frame, bulk))
-        if (!writeAll(mFd, bytes))
+    if (!forEachFrame(frame, bulk, [this](const FrameBytes &bytes) { return writeAll(mFd, bytes); }))
+        lost(0);
+}
+
+void Server::sendPiece(quint32 id, const QString &name, QByteArrayView bytes)
+{
+    for (qsizetype at = 0; at < bytes.size(); at += pieceSize)
+        if (!writeAll(mFd, pieceFrame(id, name, bytes.sliced(at, qMin(pieceSize, bytes.size() - at)))))
             lost(0);
 }
 
-void Server::sendPiece(quint32 id, const QString &name, const QByteArray &bytes)
+void Server::dropPieces(quint32 id, const QString &name)
 {
-    send(Frame{FrameKind::DataPiece, id, QString(), {{"name", name}, {"bytes", bytes}}});
+    send(Frame{FrameKind::DataPiece, id, QString(), {{"name", name}, {"bytes", QByteArray()}, {"restart", true}}});
+}
+
+DataFlow::Sink ReplyStream::sink(QByteArray *bytes, qsizetype limit)
+{
+    drop();
+    bytes->clear();
+    const auto send = [this](const QByteArray &piece) {
+        mCall.server->sendPiece(mCall.id, mName, piece);
+        mSent = true;
+    };
+    return DataFlow::Sink{bytes, limit, false, send, pieceSize};
+}
+
+void ReplyStream::drop()
+{
+    if (mSent)
+        mCall.server->dropPieces(mCall.id, mName);
+    mSent = false;
 }
 
 void Server::sendFields(quint32 id, FrameKind kind, const QString &operation, const FieldWriter &fields)

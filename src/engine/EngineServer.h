@@ -16,6 +16,7 @@
 
 #include <gpgme.h>
 
+#include "engine/DataFlow.h"
 #include "engine/EngineFields.h"
 #include "engine/EngineProtocol.h"
 
@@ -87,8 +88,11 @@ public:
     // (the process's exit status then, 3).
     int run();
 
-    // Writes a DataPiece of the bulk field NAME of the reply to call ID now (listings stream).
-    void sendPiece(quint32 id, const QString &name, const QByteArray &bytes);
+    // Writes a DataPiece of the bulk field NAME of the reply to call ID now (listings stream),
+    // cut into pieces of pieceSize.
+    void sendPiece(quint32 id, const QString &name, QByteArrayView bytes);
+    // Tells the program to drop what it was sent of the bulk field NAME of the reply to call ID.
+    void dropPieces(quint32 id, const QString &name);
     // Sends REPLY as the reply to call ID of the operation NAME.
     template <typename Reply>
     void sendReply(quint32 id, const char *name, const Reply &reply);
@@ -121,6 +125,26 @@ private:
     std::array<Depth, maxNesting> mDepths;
     QHash<QString, gpgme_key_t> mKeys;
     quint64 mKeysGeneration = 0;
+};
+
+// A bulk field of the reply to a call that goes to the program while the operation runs, each
+// piece's worth as it comes, instead of piling up in the engine; what is left at the end goes
+// with the reply. Each try of the operation takes a new sink: what an earlier try sent is
+// dropped by the program, as is all that was sent before drop() (a reply that carries none).
+class ReplyStream
+{
+public:
+    ReplyStream(Call &call, const char *name) : mCall(call), mName(QLatin1String(name)) {}
+    ReplyStream(const ReplyStream &) = delete;
+    ReplyStream &operator=(const ReplyStream &) = delete;
+    // The sink of a try: BYTES (emptied) hold what is not yet sent, LIMIT counts all of it.
+    DataFlow::Sink sink(QByteArray *bytes, qsizetype limit);
+    void drop();
+
+private:
+    Call &mCall;
+    QString mName;
+    bool mSent = false;
 };
 
 // Runs OPERATION with the passphrase questions of its tries: with loopback pinentry, GnuPG 2

@@ -6,6 +6,7 @@
 #include <QProcess>
 
 #include "DialogAnswerer.h"
+#include "PeakMemory.h"
 #include "TestAppDir.h"
 #include "gpg/GpgContext.h"
 
@@ -14,18 +15,6 @@ using Crypto::GpgContext;
 namespace {
 
 const char *childVariable = "SEALPAD_BOMB_CHILD";
-
-// The peak resident memory of this process so far, in KiB.
-qint64 peakMemoryKiB()
-{
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
 
 // The child: one operation on the bomb, then one line "before after result title" on stdout.
 int runChild(int argc, char **argv, const QByteArray &operation)
