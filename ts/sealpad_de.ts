@@ -369,18 +369,6 @@ Entfernen Sie den Link; der Ordner wird dann neu angelegt.</translation>
         <translation>Fehler beim Signieren:</translation>
     </message>
     <message>
-        <source>Wrong password</source>
-        <translation>Falsche Passphrase</translation>
-    </message>
-    <message>
-        <source>Enter Password for</source>
-        <translation>Passphrase eingeben für</translation>
-    </message>
-    <message>
-        <source>Enter Password</source>
-        <translation>Passphrase eingeben</translation>
-    </message>
-    <message>
         <source>gpg could not write the keyring.</source>
         <translation>gpg konnte den Schlüsselbund nicht schreiben.</translation>
     </message>
@@ -441,14 +429,6 @@ Es wurde nichts verschlüsselt.</translation>
 Decrypt the message as a file instead.</source>
         <translation>Der entschlüsselte Text ist größer als %1 MiB und damit zu groß, um hier angezeigt zu werden; es wurde nichts entschlüsselt.
 Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
-    </message>
-    <message>
-        <source>Invalid password</source>
-        <translation>Ungültige Passphrase</translation>
-    </message>
-    <message>
-        <source>A password cannot contain a line break.</source>
-        <translation>Eine Passphrase kann keinen Zeilenumbruch enthalten.</translation>
     </message>
     <message>
         <source>Encrypted for the key 0x%1, whose secret key is not in your keyring.</source>
@@ -3412,6 +3392,29 @@ Antworten Sie nur bei einem Schlüssel mit Ja, den Sie selbst erzeugt haben. Ihm
     <message>
         <source>  The old passphrase cannot contain a line break.  </source>
         <translation>  Die alte Passphrase kann keinen Zeilenumbruch enthalten.  </translation>
+    </message>
+</context>
+<context>
+    <name>PassphraseDialog</name>
+    <message>
+        <source>Wrong password</source>
+        <translation>Falsche Passphrase</translation>
+    </message>
+    <message>
+        <source>Enter Password for</source>
+        <translation>Passphrase eingeben für</translation>
+    </message>
+    <message>
+        <source>Enter Password</source>
+        <translation>Passphrase eingeben</translation>
+    </message>
+    <message>
+        <source>Invalid password</source>
+        <translation>Ungültige Passphrase</translation>
+    </message>
+    <message>
+        <source>A password cannot contain a line break.</source>
+        <translation>Eine Passphrase kann keinen Zeilenumbruch enthalten.</translation>
     </message>
 </context>
 <context>

@@ -362,14 +362,14 @@ void FileEncryptionDialog::executeAction()
     // The engine asks on the worker thread; the question comes up on the GUI thread, through
     // the program's context and its passphrase cache. The progress dialog waits meanwhile.
     operation->job.setPassphraseHandler(
-        [this](const char *uidHint, const char *info, int prevWasBad, int fd) -> gpgme_error_t {
+        [this](const char *uidHint, const char * /*info*/, int prevWasBad, int fd) -> gpgme_error_t {
             gpgme_error_t err = gpgme_error(GPG_ERR_CANCELED);
             QMetaObject::invokeMethod(
                 this,
                 [&] {
                     const bool waiting = running->showTimer.isActive();
                     running->showTimer.stop();
-                    err = context->passphrase(uidHint, info, prevWasBad, fd);
+                    err = context->passphrases().answerOnFd(uidHint, prevWasBad, fd);
                     if (waiting)
                         running->showTimer.start();
                 },

@@ -1,8 +1,6 @@
 #include "gpg/GpgContext.h"
 
-#include <QApplication>
 #include <QCoreApplication>
-#include <QMessageBox>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -16,7 +14,6 @@
 
 #include "base/AppPaths.h"
 #include "base/Logging.h"
-#include "base/SettingsKeys.h"
 #include "engine/KeyringOperations.h"
 
 namespace Crypto {
@@ -67,8 +64,9 @@ void GpgContext::listInBackground()
     const KeyringStamp stamp = keyringStamp();
     mEngine->callAsync<Engine::ListKeys>({}, [this, started, stamp](const Engine::ListKeys::Reply &reply) {
         mLoadingKeys = false;
+        // The window shows that the keyring could not be listed, not just an empty table.
         if (reply.lost)
-            qCWarning(lcGpg) << "the first listing of the keyring failed:" << reply.lostReason;
+            tellEngineLost(tr("Error listing the keys:"), reply);
         // A change of the keyring listed meanwhile is newer than this listing.
         if (started >= mNewestStored) {
             mNewestStored = started;
@@ -163,7 +161,7 @@ GpgKeyList GpgContext::listKeys()
 {
     const Engine::ListKeys::Reply reply = callEngine<Engine::ListKeys>({});
     if (reply.lost) {
-        showEngineLost(tr("Error listing the keys:"), reply);
+        tellEngineLost(tr("Error listing the keys:"), reply);
         return GpgKeyList();
     }
     checkErr(reply.error);
@@ -172,24 +170,19 @@ GpgKeyList GpgContext::listKeys()
 
 const SecretBytes *GpgContext::answerQuestion(const Engine::PassphraseQuestion &question)
 {
-    const QString hint = mSubjectUserId.isEmpty() ? question.uidHint : QStringLiteral("- ") + mSubjectUserId;
     // Only a question the user sees pauses the indication; a cached answer goes at once.
-    const bool asks = question.prevWasBad || mPasswordCache.isEmpty();
+    const bool asks = mPassphrases.wouldAsk(question.prevWasBad);
     if (asks)
         pauseBusyWait();
-    const bool answered = ensurePassphrase(hint, question.prevWasBad, mSubjectFingerprint);
+    const SecretBytes *answer = mPassphrases.answer(question.uidHint, question.prevWasBad);
     if (asks)
         resumeBusyWait();
-    if (!answered)
-        return nullptr;
-    return &mPasswordCache;
+    return answer;
 }
 
-void GpgContext::showEngineLost(const QString &title, const Engine::ReplyBase &reply)
+void GpgContext::tellEngineLost(const QString &title, const Engine::ReplyBase &reply)
 {
-    QMessageBox box(QMessageBox::Critical, title, reply.lostReason, QMessageBox::Ok, QApplication::activeWindow());
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
+    FailureNotice::tellInstalled({title, reply.lostReason});
 }
 
 void GpgContext::refreshKeyList()
@@ -250,7 +243,7 @@ GpgKeyDetails GpgContext::listedDetails(const Engine::KeyDetails::Request &reque
         if (lost)
             *lost = reply.lostReason;
         else
-            showEngineLost(tr("Error listing the keys:"), reply);
+            tellEngineLost(tr("Error listing the keys:"), reply);
         return GpgKeyDetails();
     }
     return reply.details;
@@ -274,19 +267,6 @@ QString GpgContext::beautifyFingerprint(QString fpr)
         for (int n = len / 4 - 1; n > 0; --n)
             fpr.insert(n * 4, ' ');
     return fpr;
-}
-
-void GpgContext::clearPasswordCache() { mPasswordCache.wipe(); }
-
-void GpgContext::clearPasswordCacheUnlessRemembered()
-{
-    if (!rememberPassword())
-        clearPasswordCache();
-}
-
-bool GpgContext::rememberPassword() const
-{
-    return Settings::rememberPassword.read(mSettings);
 }
 
 }  // namespace Crypto

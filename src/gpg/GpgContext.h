@@ -1,11 +1,8 @@
 #pragma once
 
-#include <optional>
-#include <QPoint>
 #include <QByteArray>
 #include <QHash>
 #include <QObject>
-#include <QSettings>
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +17,8 @@
 #include "engine/KeyEditOperations.h"
 #include "engine/KeyringOperations.h"
 #include "engine/MessageOperations.h"
+#include "gpg/OperationFailure.h"
+#include "gpg/Passphrases.h"
 #include "records/GpgImportInformation.h"
 #include "records/GpgKey.h"
 #include "records/GpgKeyDetails.h"
@@ -95,12 +94,14 @@ public:
     static constexpr int maxRecipientsRead = Engine::maxRecipientsRead;
     static QString getGpgmeVersion();
     static QString beautifyFingerprint(QString fpr);
-    void clearPasswordCache();
+    // The passphrase cache and its question (Passphrases.h).
+    Passphrases &passphrases() { return mPassphrases; }
+    void clearPasswordCache() { mPassphrases.clear(); }
     // The crypto engine process's client: for tests, which reach the engine's process id and
     // its socket through it.
     Engine::Client *engineClient() const { return mEngine.get(); }
     // Clears it unless "General/rememberPassword" is set: at the end of every operation.
-    void clearPasswordCacheUnlessRemembered();
+    void clearPasswordCacheUnlessRemembered() { mPassphrases.clearUnlessRemembered(); }
 
     // Message operations. A decrypted text larger than this is not collected: decrypt() stops
     // the engine and suggests decrypting the message as a file.
@@ -116,28 +117,30 @@ public:
     // An engine run that has not ended after this long is stopped.
     static constexpr int gpgRunTimeoutMs = 30000;
 
-    bool encrypt(QStringList *uidList, const QByteArray &inBuffer, QByteArray *outBuffer);
+    // The message operations below return whether they gave their result; when they did not,
+    // FAILURE, when given, receives what the window shows (OperationFailure.h), and stays null
+    // when the user cancelled a passphrase question. decrypt() may give its result and a
+    // failure both: an unsupported algorithm is told while the page keeps its text.
+    bool encrypt(QStringList *uidList, const QByteArray &inBuffer, QByteArray *outBuffer,
+                 OperationFailure *failure = nullptr);
     struct DecryptedSignatures;
     // Decrypts and verifies in one engine run; `signatures`, when given, receives what the
     // verification found (see DecryptedSignatures).
     bool decrypt(const QByteArray &inBuffer, QByteArray *outBuffer,
-                 DecryptedSignatures *signatures = nullptr);
-    bool sign(QStringList *uidList, const QByteArray &inBuffer, QByteArray *outBuffer);
+                 DecryptedSignatures *signatures = nullptr, OperationFailure *failure = nullptr);
+    bool sign(QStringList *uidList, const QByteArray &inBuffer, QByteArray *outBuffer,
+              OperationFailure *failure = nullptr);
     // The signatures of the result, in GPGME's order; none when the text holds no signature
-    // data. The signed data is checked as it streams by and not kept.
+    // data (or the engine stopped, which is told through the FailureNotice). The signed data
+    // is checked as it streams by and not kept.
     QList<SignatureCheck> verify(QByteArray inBuffer);
-    // Answers a passphrase request of a GPGME context of this process (a file operation's, see
-    // FileEncryptionDialog) on file descriptor FD, through the passphrase dialog and its cache;
-    // GPG_ERR_CANCELED when the user cancels. Call it on the GUI thread.
-    gpgme_error_t passphrase(const char *uid_hint, const char *passphrase_info, int prev_was_bad,
-                             int fd);
     static void preventNoDataErr(QByteArray *in);
 
     // Key operations.
     GpgImportInformation importKey(QByteArray inBuffer);
-    // The public keys of UIDLIST in one armoured block; false (after a message) when the list is
+    // The public keys of UIDLIST in one armoured block; false (with FAILURE) when the list is
     // empty or the engine was lost.
-    bool exportKeys(QStringList *uidList, QByteArray *outBuffer);
+    bool exportKeys(QStringList *uidList, QByteArray *outBuffer, OperationFailure *failure = nullptr);
     // The armoured secret key block followed by the public block. Asks for the key's passphrase
     // when the key is protected, again only when gpg calls it wrong. Leaves outBuffer empty and
     // returns false unless gpg exported the whole key and ended normally (unknown id, cancelled
@@ -183,11 +186,11 @@ public:
     };
     // Encrypts for the recipients and signs with the signers in one engine run, so that the
     // passphrase is asked for once. Refuses with "Key Selection" / "No Private Key Selected"
-    // without a signer and with "No Key Selected" without a recipient; shows the engine's
+    // without a signer and with "No Key Selected" without a recipient; gives the engine's
     // reasons (refused recipients, an unusable signer) when it fails, nothing when the
     // passphrase question was cancelled.
     bool encryptSign(const QStringList &recipientIds, const QStringList &signerIds,
-                     const QByteArray &inBuffer, QByteArray *outBuffer);
+                     const QByteArray &inBuffer, QByteArray *outBuffer, OperationFailure *failure = nullptr);
     // The signatures of a detached `signature` over `signedData` (a PGP/MIME signed part in
     // its canonical form); none when the signature data holds none.
     QList<SignatureCheck> verifyDetached(const QByteArray &signature, const QByteArray &signedData);
@@ -383,13 +386,10 @@ private slots:
     void refreshKeyList();
 
 private:
-    // Refuses an operation for an id that matches no key, with a message box naming it.
-    void showMissingKey(const QString &id, const QString &refusal);
-    // The passphrase dialog shared by the engine's questions, the secret-key export and the
-    // file operations' passphrase(). Fills the cache when it is empty; false when the user cancels.
-    // FINGERPRINT, when given, is shown under the user id.
-    bool ensurePassphrase(const QString &uidHint, bool prevWasBad, const QString &fingerprint = QString());
-    bool rememberPassword() const;
+    // Sets FAILURE (when given) and returns false.
+    static bool fail(OperationFailure *failure, const QString &title, const QString &text, bool richText = false);
+    // The refusal of an operation for an id that matches no key.
+    static QString missingKeyText(const QString &id, const QString &refusal);
     void prepareAgentConfig();
     void stopAgent();
 
@@ -412,13 +412,12 @@ private:
     // Input up to this size that an import found no key in is checked for keys once more, to
     // tell a keyring that cannot be written from data without keys.
     static constexpr qsizetype maxCheckedImportSize = qsizetype(4) * 1024 * 1024;
-    // Shows a failed encryption with the refused keys (as the engine process describes them,
-    // see EngineOperations.cpp) and the engine's reasons.
-    void showEncryptFailure(gpgme_error_t err, const QList<Engine::RefusedRecipient> &refused);
+    // A failed encryption with the refused keys (as the engine process describes them, see
+    // EngineOperations.cpp) and the engine's reasons.
+    static QString encryptFailureText(gpgme_error_t err, const QList<Engine::RefusedRecipient> &refused);
 
     // The crypto engine process and the calls to it. Passphrase questions of a call go through
-    // answerQuestion(), which asks ensurePassphrase() with the subject and cache rules of
-    // passphrase().
+    // answerQuestion(), which answers them from the passphrase cache (Passphrases::answer).
     std::unique_ptr<Engine::Client> mEngine;
     // Every call of the engine's operation OP goes through here: it tells busyChanged() around
     // the wait (GpgEngineBusy.cpp).
@@ -427,8 +426,9 @@ private:
     const SecretBytes *answerQuestion(const Engine::PassphraseQuestion &question);
     // The key details the engine's KeyDetails lists for REQUEST.
     GpgKeyDetails listedDetails(const Engine::KeyDetails::Request &request, QString *lost = nullptr);
-    // Shows that the engine stopped during an operation, under TITLE, in the active window.
-    void showEngineLost(const QString &title, const Engine::ReplyBase &reply);
+    // Tells that the engine stopped during an operation that returns no failure, under TITLE,
+    // through the installed FailureNotice.
+    static void tellEngineLost(const QString &title, const Engine::ReplyBase &reply);
     // The generation of the key cache, for the recipient and signer lookups in the engine:
     // their cache lives as long as it.
     quint64 keyring() const { return mListings; }
@@ -447,32 +447,11 @@ private:
     QString mBusyText;
     bool mBusyShown = false;
 
-public:
-    // Names the key whose passphrase the operations inside this scope ask for: the engine
-    // names none when a key is edited (expiry, passphrase, user ids, certifications), so the
-    // passphrase question shows this user id, exactly as listed, and the key's fingerprint.
-    class PassphraseSubject
-    {
-    public:
-        PassphraseSubject(GpgContext *ctx, const QString &userId, const QString &fingerprint);
-        ~PassphraseSubject();
-        PassphraseSubject(const PassphraseSubject &) = delete;
-        PassphraseSubject &operator=(const PassphraseSubject &) = delete;
-
-    private:
-        GpgContext *mContext;
-        QString mUserId, mFingerprint;  // the scope's predecessor, set back at its end
-    };
-
-private:
-    QString mSubjectUserId, mSubjectFingerprint;
-
-    SecretBytes mPasswordCache;
-    std::optional<QPoint> mPassphraseDialogPos;  // where the passphrase question was last shown
+    using PassphraseSubject = Passphrases::Subject;
+    Passphrases mPassphrases;
     // A shared lock on the keyring's instance lock file while this context lives; the agent is
     // stopped only by the last context on the keyring, in any process.
     int mInstanceLock = -1;
-    QSettings mSettings;
     GpgKeyList mKeyCache;
     // The first listing in the background is a call to the engine that does not wait.
     bool mLoadingKeys = false;
@@ -520,7 +499,7 @@ template <typename Op>
 typename Op::Reply GpgContext::editInEngine(const GpgKeyDetails &key, typename Op::Request request)
 {
     const GpgUserIdDetails *first = key.firstUserId();
-    const PassphraseSubject subject(this, first ? userIdText(first->uid) : QString(), key.fpr);
+    const PassphraseSubject subject(&mPassphrases, first ? userIdText(first->uid) : QString(), key.fpr);
     request.key = key.fpr;
     return callEngine<Op>(request);
 }

@@ -12,6 +12,7 @@
 #include "base/AppPaths.h"
 #include "base/DisplayText.h"
 #include "base/SettingsKeys.h"
+#include "cryptoui/FailureBox.h"
 #include "gpg/GpgContext.h"
 #include "keys/CertificationDialog.h"
 #include "keys/KeyFileWriter.h"
@@ -316,7 +317,10 @@ void KeyCertifyActions::publishKeys(const QStringList &ids)
     const QString keyServer = Settings::defaultKeyServerInDialogs.read(settings);
     QStringList exported = ids;
     QByteArray armour;
-    if (!mCtx->exportKeys(&exported, &armour))
+    Crypto::OperationFailure failure;
+    const bool exportedOk = mCtx->exportKeys(&exported, &armour, &failure);
+    showOperationFailure(mWindow, failure);
+    if (!exportedOk)
         return;
     if (armour.isEmpty()) {
         showFailure(title, tr("The keys could not be exported; nothing was sent."));

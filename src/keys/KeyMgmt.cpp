@@ -24,6 +24,7 @@
 #include "base/OutputTarget.h"
 #include "base/SettingsKeys.h"
 #include "base/WindowPlacement.h"
+#include "cryptoui/FailureBox.h"
 #include "gpg/GpgContext.h"
 #include "keys/KeyCareDialogs.h"
 #include "keys/KeyCertifyActions.h"
@@ -353,7 +354,10 @@ void KeyMgmt::exportKeys(const Target &target, bool toFile)
 {
     QByteArray keyArray;
     QStringList ids = target.ids;
-    if (!mCtx->exportKeys(&ids, &keyArray))
+    Crypto::OperationFailure failure;
+    const bool exported = mCtx->exportKeys(&ids, &keyArray, &failure);
+    showOperationFailure(this, failure);
+    if (!exported)
         return;
     if (!toFile) {
         QApplication::clipboard()->setText(QString::fromLatin1(keyArray.constData()));

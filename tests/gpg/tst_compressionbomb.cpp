@@ -6,6 +6,7 @@
 #include <QProcess>
 
 #include "DialogAnswerer.h"
+#include "ShownFailure.h"
 #include "TestAppDir.h"
 #include "gpg/GpgContext.h"
 
@@ -40,7 +41,7 @@ int runChild(int argc, char **argv, const QByteArray &operation)
     QByteArray result;
     if (operation == "decrypt") {
         QByteArray out;
-        const bool ok = ctx.decrypt(TestAppDir::fixture("bomb-1g-bob.asc"), &out);
+        const bool ok = ctx.decrypt(TestAppDir::fixture("bomb-1g-bob.asc"), &out, nullptr, ShownFailure());
         result = QByteArray(ok ? "decrypted" : "refused") + ":" + QByteArray::number(out.size());
     } else {
         const QList<SignatureCheck> signatures = ctx.verify(TestAppDir::fixture("bomb-1g-signed-bob.asc"));
