@@ -258,7 +258,7 @@ bool GpgContext::importRevocation(const QByteArray &fileContents, QString *revok
     // A certificate alone names its key only by a key id inside its packet; the keys that are
     // revoked after the import and were not before are the ones it revoked.
     QStringList revokedBefore;
-    for (const GpgKey &key : mKeyCache)
+    for (const GpgKey &key : mKeyCache->keys())
         if (key.revoked)
             revokedBefore << key.fpr;
     const Engine::ImportRevocation::Reply reply = callEngine<Engine::ImportRevocation>({certificate});
@@ -269,7 +269,7 @@ bool GpgContext::importRevocation(const QByteArray &fileContents, QString *revok
     }
 
     QStringList fprs = reply.imported;
-    for (const GpgKey &key : mKeyCache)
+    for (const GpgKey &key : mKeyCache->keys())
         if (key.revoked && !revokedBefore.contains(key.fpr) && !fprs.contains(key.fpr))
             fprs << key.fpr;
     for (const QString &fpr : fprs) {

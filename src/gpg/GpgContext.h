@@ -17,6 +17,9 @@
 #include "engine/KeyEditOperations.h"
 #include "engine/KeyringOperations.h"
 #include "engine/MessageOperations.h"
+#include "gpg/EngineBusy.h"
+#include "gpg/GnupgAgent.h"
+#include "gpg/KeyCache.h"
 #include "gpg/OperationFailure.h"
 #include "gpg/Passphrases.h"
 #include "records/GpgImportInformation.h"
@@ -25,9 +28,6 @@
 #include "records/GpgKeyState.h"
 #include "base/SecretBytes.h"
 #include "records/SignatureCheck.h"
-
-class QFileSystemWatcher;
-class QTimer;
 
 namespace Crypto {
 
@@ -65,9 +65,9 @@ public:
     GpgKeyList listKeys();
     // A snapshot: a refresh while the caller holds it (in a nested event loop) replaces the cache
     // for later readers and leaves the caller's list as it was.
-    GpgKeyList keys() const { return mKeyCache; }
-    GpgKey getKeyById(QString id);
-    GpgKey getKeyByFpr(QString fpr);
+    GpgKeyList keys() const { return mKeyCache->keys(); }
+    GpgKey getKeyById(QString id) { return mKeyCache->byId(id); }
+    GpgKey getKeyByFpr(QString fpr) { return mKeyCache->byFpr(fpr); }
     // The key that ID (a key id or fingerprint of the key or of one of its subkeys) names, as
     // the engine lists it now: the secret listing when the keyring holds the secret key, else
     // the public one. Null (found false) when the keyring has no such key.
@@ -355,13 +355,12 @@ private:
                             CertificationEdit edit, QString *reason);
 
 public:
-    // How long an engine call may wait for its reply before busyChanged(true) tells that it runs:
-    // a quick call shows nothing, so the window does not flicker.
-    static constexpr int busyIndicationDelayMs = 300;
-    bool engineBusy() const { return mBusyShown; }
+    // How long an engine call may wait for its reply before busyChanged(true) tells that it runs.
+    static constexpr int busyIndicationDelayMs = EngineBusy::delayMs;
+    bool engineBusy() const { return mBusy->shown(); }
 
     // The keyring as it is now, also after gpg changed it outside the program (on the command
-    // line, by another copy of the program; GpgKeyringWatch.cpp): lists it afresh for the key
+    // line, by another copy of the program; KeyCache.h): lists it afresh for the key
     // cache and every receiver of keyDBChanged(), and once more when that listing changed how
     // a key is valid (a revocation imported), so that the validities are those gpg computes
     // after the update of its trust database that the first listing ran. F5 ("Refresh") in a
@@ -369,7 +368,7 @@ public:
     // keyringChangeDelayMs after it, gathering the changes meanwhile. The program's own
     // listings and changes (which announce themselves) start none.
     void relistKeyring();
-    static constexpr int keyringChangeDelayMs = 300;
+    static constexpr int keyringChangeDelayMs = KeyCache::keyringChangeDelayMs;
 
 signals:
     // A call of the engine has waited busyIndicationDelayMs for its reply (BUSY true, WHAT says
@@ -390,8 +389,6 @@ private:
     static bool fail(OperationFailure *failure, const QString &title, const QString &text, bool richText = false);
     // The refusal of an operation for an id that matches no key.
     static QString missingKeyText(const QString &id, const QString &refusal);
-    void prepareAgentConfig();
-    void stopAgent();
 
     // One run of APPDIR/bin/gpg, as the engine's RunGpg tells it (KeyringOperations.h): lost
     // when the engine process stopped meanwhile. The passphrase, when given, travels to the
@@ -420,7 +417,7 @@ private:
     // answerQuestion(), which answers them from the passphrase cache (Passphrases::answer).
     std::unique_ptr<Engine::Client> mEngine;
     // Every call of the engine's operation OP goes through here: it tells busyChanged() around
-    // the wait (GpgEngineBusy.cpp).
+    // the wait.
     template <typename Op>
     typename Op::Reply callEngine(const typename Op::Request &request);
     const SecretBytes *answerQuestion(const Engine::PassphraseQuestion &question);
@@ -431,67 +428,29 @@ private:
     static void tellEngineLost(const QString &title, const Engine::ReplyBase &reply);
     // The generation of the key cache, for the recipient and signer lookups in the engine:
     // their cache lives as long as it.
-    quint64 keyring() const { return mListings; }
-    // The busy indication of the calls (GpgEngineBusy.cpp). Calls nest (a timer's listing during
-    // a decryption): the outermost one names what runs (BUSY, an operation's busy text), and the
-    // indication ends with it. A passphrase question pauses it, and the delay starts anew after
-    // the answer.
-    void startBusyWait(const char *busy);
-    void endBusyWait();
-    void pauseBusyWait();
-    void resumeBusyWait();
-    void setBusyShown(bool shown);
-    QTimer *mBusyTimer = nullptr;
-    int mEngineCallDepth = 0;
-    int mPassphraseQuestionsOpen = 0;
-    QString mBusyText;
-    bool mBusyShown = false;
+    quint64 keyring() const { return mKeyCache->generation(); }
+    // The busy indication of the calls (EngineBusy.h), whose busyChanged() is this context's.
+    EngineBusy *mBusy;
 
     using PassphraseSubject = Passphrases::Subject;
     Passphrases mPassphrases;
-    // A shared lock on the keyring's instance lock file while this context lives; the agent is
-    // stopped only by the last context on the keyring, in any process.
-    int mInstanceLock = -1;
-    GpgKeyList mKeyCache;
+    // The agent of the keyring, configured before the engine starts, stopped after it ends.
+    GnupgAgent mAgent;
+    // The keys of the newest listing, and the watch of the keyring file (KeyCache.h).
+    KeyCache *mKeyCache;
     // The first listing in the background is a call to the engine that does not wait.
     bool mLoadingKeys = false;
     bool mListedInBackground = false;  // tells refreshKeyList that the cache was just filled
-    quint64 mListings = 0;  // the cache's generation: listings that filled it
-    // Listings started so far (the first one and those of keyring changes), and the newest of
-    // them that filled the cache: a listing that ends after a newer one stored is stale.
-    quint64 mListingsStarted = 0;
-    quint64 mNewestStored = 0;
     void listInBackground();
-
-    // The keyring file watched for changes outside the program (GpgKeyringWatch.cpp). gpg
-    // writes a changed keyring as a new file that replaces the old one, so the watch follows
-    // the file's name, set again after every change; the folder is watched only while the file
-    // does not exist yet (it changes with every gpg run, through the keyring's lock file).
-    struct KeyringStamp {
-        bool exists = false;
-        quint64 device = 0, inode = 0;
-        qint64 size = 0, modifiedNs = 0, changedNs = 0;
-        bool operator==(const KeyringStamp &other) const;
-        bool operator!=(const KeyringStamp &other) const { return !(*this == other); }
-    };
-    static QString keyringPath();
-    static KeyringStamp keyringStamp();
-    void watchKeyring();
-    void keyringChangeSettled();
-    QFileSystemWatcher *mKeyringWatcher = nullptr;
-    QTimer *mKeyringChange = nullptr;
-    // The keyring file as the listing in the cache began: a change that it already saw (the
-    // program's own, announced by keyDBChanged()) needs no listing of its own.
-    KeyringStamp mListedStamp;
 };
 
 template <typename Op>
 typename Op::Reply GpgContext::callEngine(const typename Op::Request &request)
 {
-    startBusyWait(Op::busy);
+    mBusy->start(Op::busy);
     typename Op::Reply reply = mEngine->call<Op>(
         request, [this](const Engine::PassphraseQuestion &question) { return answerQuestion(question); });
-    endBusyWait();
+    mBusy->end();
     return reply;
 }
 
