@@ -1895,31 +1895,6 @@ Dies ist Ihr erster Schlüssel. Exportieren Sie jetzt eine Sicherung davon und b
         <translation>Abgelaufen</translation>
     </message>
     <message>
-        <source>Unknown</source>
-        <translation>Unbekannt</translation>
-    </message>
-    <message>
-        <source>Undefined</source>
-        <translation>Nicht festgelegt</translation>
-    </message>
-    <message>
-        <source>Never</source>
-        <comment>validity</comment>
-        <translation>Nie</translation>
-    </message>
-    <message>
-        <source>Marginal</source>
-        <translation>Marginal</translation>
-    </message>
-    <message>
-        <source>Full</source>
-        <translation>Vollständig</translation>
-    </message>
-    <message>
-        <source>Ultimate</source>
-        <translation>Uneingeschränkt</translation>
-    </message>
-    <message>
         <source>Key ID</source>
         <translation>Schlüssel-ID</translation>
     </message>
@@ -2348,89 +2323,6 @@ Zuerst eine Sicherung exportieren oder den Schlüssel löschen?</translation>
     </message>
 </context>
 <context>
-    <name>KeyPartTexts</name>
-    <message>
-        <source>revoked</source>
-        <translation>widerrufen</translation>
-    </message>
-    <message>
-        <source>expired</source>
-        <translation>abgelaufen</translation>
-    </message>
-    <message>
-        <source>invalid</source>
-        <translation>ungültig</translation>
-    </message>
-    <message>
-        <source>valid</source>
-        <translation>gültig</translation>
-    </message>
-    <message>
-        <source>disabled</source>
-        <translation>deaktiviert</translation>
-    </message>
-    <message>
-        <source>Sign</source>
-        <translation>Signieren</translation>
-    </message>
-    <message>
-        <source>Encrypt</source>
-        <translation>Verschlüsseln</translation>
-    </message>
-    <message>
-        <source>Certify</source>
-        <translation>Beglaubigen</translation>
-    </message>
-    <message>
-        <source>Authenticate</source>
-        <translation>Authentisieren</translation>
-    </message>
-    <message>
-        <source>none</source>
-        <translation>keine</translation>
-    </message>
-    <message>
-        <source>bad signature</source>
-        <translation>ungültige Signatur</translation>
-    </message>
-    <message>
-        <source>not checked: the key is not in your keyring</source>
-        <translation>nicht geprüft: der Schlüssel ist nicht in Ihrem Schlüsselbund</translation>
-    </message>
-    <message>
-        <source>not checked</source>
-        <translation>nicht geprüft</translation>
-    </message>
-    <message>
-        <source>revoked on %1</source>
-        <translation>widerrufen am %1</translation>
-    </message>
-    <message>
-        <source>exportable</source>
-        <translation>exportierbar</translation>
-    </message>
-    <message>
-        <source>local</source>
-        <translation>lokal</translation>
-    </message>
-    <message>
-        <source>unknown key</source>
-        <translation>unbekannter Schlüssel</translation>
-    </message>
-    <message>
-        <source>expires %1</source>
-        <translation>läuft am %1 ab</translation>
-    </message>
-    <message>
-        <source>never expires</source>
-        <translation>läuft nie ab</translation>
-    </message>
-    <message>
-        <source>%1: %2, %3, %4</source>
-        <translation>%1: %2, %3, %4</translation>
-    </message>
-</context>
-<context>
     <name>KeyReports</name>
     <message>
         <source>Public key of %1 written to %2</source>
@@ -2641,6 +2533,139 @@ Zuerst eine Sicherung exportieren oder den Schlüssel löschen?</translation>
     <message>
         <source>The keyserver has no key %1.</source>
         <translation>Der Schlüsselserver hat keinen Schlüssel %1.</translation>
+    </message>
+</context>
+<context>
+    <name>KeyTexts</name>
+    <message>
+        <source>revoked</source>
+        <translation>widerrufen</translation>
+    </message>
+    <message>
+        <source>expired</source>
+        <translation>abgelaufen</translation>
+    </message>
+    <message>
+        <source>invalid</source>
+        <translation>ungültig</translation>
+    </message>
+    <message>
+        <source>valid</source>
+        <translation>gültig</translation>
+    </message>
+    <message>
+        <source>disabled</source>
+        <translation>deaktiviert</translation>
+    </message>
+    <message>
+        <source>Sign</source>
+        <translation>Signieren</translation>
+    </message>
+    <message>
+        <source>Encrypt</source>
+        <translation>Verschlüsseln</translation>
+    </message>
+    <message>
+        <source>Certify</source>
+        <translation>Beglaubigen</translation>
+    </message>
+    <message>
+        <source>Authenticate</source>
+        <translation>Authentisieren</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>keine</translation>
+    </message>
+    <message>
+        <source>bad signature</source>
+        <translation>ungültige Signatur</translation>
+    </message>
+    <message>
+        <source>not checked: the key is not in your keyring</source>
+        <translation>nicht geprüft: der Schlüssel ist nicht in Ihrem Schlüsselbund</translation>
+    </message>
+    <message>
+        <source>not checked</source>
+        <translation>nicht geprüft</translation>
+    </message>
+    <message>
+        <source>revoked on %1</source>
+        <translation>widerrufen am %1</translation>
+    </message>
+    <message>
+        <source>exportable</source>
+        <translation>exportierbar</translation>
+    </message>
+    <message>
+        <source>local</source>
+        <translation>lokal</translation>
+    </message>
+    <message>
+        <source>unknown key</source>
+        <translation>unbekannter Schlüssel</translation>
+    </message>
+    <message>
+        <source>expires %1</source>
+        <translation>läuft am %1 ab</translation>
+    </message>
+    <message>
+        <source>never expires</source>
+        <translation>läuft nie ab</translation>
+    </message>
+    <message>
+        <source>%1: %2, %3, %4</source>
+        <translation>%1: %2, %3, %4</translation>
+    </message>
+    <message>
+        <source>Undefined</source>
+        <translation>Nicht festgelegt</translation>
+    </message>
+    <message>
+        <source>Never</source>
+        <comment>validity</comment>
+        <translation>Nie</translation>
+    </message>
+    <message>
+        <source>Marginal</source>
+        <translation>Marginal</translation>
+    </message>
+    <message>
+        <source>Full</source>
+        <translation>Vollständig</translation>
+    </message>
+    <message>
+        <source>Ultimate</source>
+        <translation>Uneingeschränkt</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>Unbekannt</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <comment>owner trust</comment>
+        <translation>Kein</translation>
+    </message>
+    <message>
+        <source>Marginal</source>
+        <comment>owner trust</comment>
+        <translation>Gering</translation>
+    </message>
+    <message>
+        <source>Full</source>
+        <comment>owner trust</comment>
+        <translation>Vollständig</translation>
+    </message>
+    <message>
+        <source>Ultimate</source>
+        <comment>owner trust</comment>
+        <translation>Uneingeschränkt</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <comment>owner trust</comment>
+        <translation>Unbekannt</translation>
     </message>
 </context>
 <context>
@@ -3336,31 +3361,6 @@ Antworten Sie nur bei einem Schlüssel mit Ja, den Sie selbst erzeugt haben. Ihm
     <message>
         <source>I don&apos;t know</source>
         <translation>Ich weiß es nicht</translation>
-    </message>
-    <message>
-        <source>None</source>
-        <comment>owner trust</comment>
-        <translation>Kein</translation>
-    </message>
-    <message>
-        <source>Marginal</source>
-        <comment>owner trust</comment>
-        <translation>Gering</translation>
-    </message>
-    <message>
-        <source>Full</source>
-        <comment>owner trust</comment>
-        <translation>Vollständig</translation>
-    </message>
-    <message>
-        <source>Ultimate</source>
-        <comment>owner trust</comment>
-        <translation>Uneingeschränkt</translation>
-    </message>
-    <message>
-        <source>Unknown</source>
-        <comment>owner trust</comment>
-        <translation>Unbekannt</translation>
     </message>
 </context>
 <context>
