@@ -359,7 +359,7 @@ KeyDetails::Reply keyDetails(Call &call, const KeyDetails::Request &request)
         if (!key)
             key = keyNamed(call.ctx, id, false);
     }
-    reply.details = GpgKeyDetails::fromKey(key.get());
+    reply.details = Engine::keyDetailsOf(key.get());
     GpgKeyDetails &details = reply.details;
     if (details.found && request.certifications) {
         // The certifications are on the public key, and gpg checks each (--check-sigs).
@@ -368,7 +368,7 @@ KeyDetails::Reply keyDetails(Call &call, const KeyDetails::Request &request)
                                              | GPGME_KEYLIST_MODE_VALIDATE);
         const KeyRef listedWithSignatures = firstListed(call.ctx, details.fpr, false);
         gpgme_set_keylist_mode(call.ctx, mode);
-        const GpgKeyDetails withSignatures = GpgKeyDetails::fromKey(listedWithSignatures.get());
+        const GpgKeyDetails withSignatures = Engine::keyDetailsOf(listedWithSignatures.get());
         for (qsizetype i = 0; i < details.uids.size() && i < withSignatures.uids.size(); ++i)
             if (details.uids[i].uid == withSignatures.uids[i].uid)
                 details.uids[i].certifications = withSignatures.uids[i].certifications;

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "records/GpgKey.h"
+#include "records/GpgKeyDetails.h"
 #include "records/MissingSecretKeys.h"
 
 namespace Engine {
@@ -47,9 +48,14 @@ void pointLibraryAt(const QString &binDir);
 gpgme_ctx_t newContext(const QString &gpgPath, const QString &homeDir, gpgme_passphrase_cb_t callback,
                        void *hook);
 
-// The cache's entry for a listed key (primary key and first user id, and what the filter finds
-// it by besides: the other user ids and the subkeys, at most maxSearchedParts of each); SECRET
-// tells whether the keyring holds its secret part.
+// The program's record of GPGME's record of a key (null gives a key not found): the one
+// conversion of a listed key (EngineKeyRecord.cpp). The record may be released afterwards.
+GpgKeyDetails keyDetailsOf(const _gpgme_key *key);
+// The cache's flat row of a key record (primary key and first user id, and what the filter
+// finds it by besides: the other user ids and the subkeys, at most maxSearchedParts of each);
+// SECRET tells whether the keyring holds its secret part.
+GpgKey keyRowOf(const GpgKeyDetails &details, bool secret);
+// The row of a listed key: keyRowOf its record.
 GpgKey keyFrom(gpgme_key_t key, bool secret);
 // Keys have a few user ids and subkeys; the filter does not search those of a crafted key
 // beyond this many.

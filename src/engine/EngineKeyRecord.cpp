@@ -1,8 +1,12 @@
-#include "records/GpgKeyDetails.h"
+// The one conversion of a key that GPGME listed into the program's key record
+// (records/GpgKeyDetails.h), and the key cache's flat row derived from that record.
+#include "engine/EngineGpgme.h"
 
-#include <gpgme.h>
+#include <QStringList>
 
 #include "base/DisplayText.h"
+
+namespace Engine {
 
 namespace {
 
@@ -73,7 +77,7 @@ QList<GpgCertificationDetails> certificationsOf(gpgme_user_id_t uid, const char 
 
 }  // namespace
 
-GpgKeyDetails GpgKeyDetails::fromKey(const _gpgme_key *key)
+GpgKeyDetails keyDetailsOf(const _gpgme_key *key)
 {
     GpgKeyDetails details;
     if (!key)
@@ -126,3 +130,40 @@ GpgKeyDetails GpgKeyDetails::fromKey(const _gpgme_key *key)
     }
     return details;
 }
+
+GpgKey keyFrom(gpgme_key_t key, bool secret) { return keyRowOf(keyDetailsOf(key), secret); }
+
+GpgKey keyRowOf(const GpgKeyDetails &details, bool secret)
+{
+    GpgKey row;
+    const GpgSubkeyDetails *primary = details.primary();
+    if (!primary)
+        return row;
+    row.id = primary->keyId;
+    row.fpr = primary->fpr;
+    row.expired = details.expired;
+    row.revoked = details.revoked;
+    row.expires = primary->expires;
+    row.ownerTrust = details.ownerTrust;
+    if (const GpgUserIdDetails *first = details.firstUserId()) {
+        row.name = first->name;
+        row.email = first->email;
+        row.validity = first->validity;
+    }
+    QStringList otherUserIds, subkeyIds;
+    for (qsizetype i = 1; i < details.uids.size() && otherUserIds.size() < maxSearchedParts; ++i)
+        if (!details.uids[i].uid.isNull())
+            otherUserIds << details.uids[i].shown();
+    for (qsizetype i = 1; i < details.subkeys.size() && subkeyIds.size() < 2 * maxSearchedParts; ++i) {
+        const GpgSubkeyDetails &sub = details.subkeys[i];
+        subkeyIds << sub.fpr;
+        if (!sub.fpr.contains(sub.keyId))
+            subkeyIds << sub.keyId;
+    }
+    row.otherUserIds = otherUserIds.join('\n');
+    row.subkeyIds = subkeyIds.join('\n');
+    row.privkey = secret;
+    return row;
+}
+
+}  // namespace Engine
