@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 
+#include <algorithm>
+
 #include "base/DisplayText.h"
 #include "base/SecretBytes.h"
 #include "gpg/GpgContext.h"
@@ -12,9 +14,18 @@
 bool PassphraseDialog::ask(const Asked &asked, SecretBytes *answer)
 {
     QString text;
-    if (asked.again)
+    if (asked.again && asked.forMessage)
+        text.append("<i>")
+            .append(tr("Wrong passphrase: it does not decrypt this message."))
+            .append("</i><br>")
+            .append(tr("Check the spelling, Caps Lock and the keyboard layout, and enter it again."))
+            .append("<br><br>\n\n");
+    else if (asked.again)
         text.append("<i>").append(tr("Wrong password")).append(".</i><br><br>\n\n");
-    if (!asked.uidHint.isEmpty()) {
+    // The hint names a key; a message's question may carry the hint of the key asked for before.
+    if (asked.forMessage) {
+        text.append("<b>").append(tr("Enter the passphrase this message was encrypted with")).append("</b>");
+    } else if (!asked.uidHint.isEmpty()) {
         const int space = asked.uidHint.indexOf(' ');
         const QString userId = space >= 0 ? asked.uidHint.mid(space) : QString();
         text.append("<b>").append(tr("Enter Password for")).append("</b><br>");
@@ -27,9 +38,12 @@ bool PassphraseDialog::ask(const Asked &asked, SecretBytes *answer)
     bool again = asked.again && mLastPos.has_value();
     for (;;) {
         QInputDialog dialog(QApplication::activeWindow());
-        dialog.setWindowTitle(tr("Enter Password"));
+        dialog.setWindowTitle(asked.forMessage ? tr("Enter Passphrase") : tr("Enter Password"));
         dialog.setLabelText(text);
         dialog.setTextEchoMode(QLineEdit::Password);
+        // Wide enough for the window manager to show the title whole beside its buttons.
+        const int titleWidth = dialog.fontMetrics().horizontalAdvance(dialog.windowTitle());
+        dialog.setMinimumWidth(std::max(dialog.minimumSizeHint().width(), 2 * titleWidth + 160));
         if (again)
             dialog.move(*mLastPos);
         const bool ok = dialog.exec() == QDialog::Accepted;

@@ -113,10 +113,11 @@ GpgKeyList GpgContext::listKeys()
 const SecretBytes *GpgContext::answerQuestion(const Engine::PassphraseQuestion &question)
 {
     // Only a question the user sees pauses the indication; a cached answer goes at once.
-    const bool asks = mPassphrases.wouldAsk(question.prevWasBad);
+    const bool forMessage = Engine::asksForMessagePassphrase(question.info);
+    const bool asks = mPassphrases.wouldAsk(question.prevWasBad, forMessage);
     if (asks)
         mBusy->pause();
-    const SecretBytes *answer = mPassphrases.answer(question.uidHint, question.prevWasBad);
+    const SecretBytes *answer = mPassphrases.answer(question.uidHint, question.prevWasBad, forMessage);
     if (asks)
         mBusy->resume();
     return answer;

@@ -123,6 +123,11 @@ public:
     // failure both: an unsupported algorithm is told while the page keeps its text.
     bool encrypt(QStringList *uidList, const QByteArray &inBuffer, QByteArray *outBuffer,
                  OperationFailure *failure = nullptr);
+    // Encrypts with PASSPHRASE (which the caller asked for twice), and for RECIPIENTIDS too
+    // when there are any: the passphrase, or any of their secret keys, decrypts the message.
+    bool encryptWithPassphrase(const QStringList &recipientIds, const SecretBytes &passphrase,
+                               const QByteArray &inBuffer, QByteArray *outBuffer,
+                               OperationFailure *failure = nullptr);
     struct DecryptedSignatures;
     // Decrypts and verifies in one engine run; `signatures`, when given, receives what the
     // verification found (see DecryptedSignatures).
@@ -412,6 +417,8 @@ private:
     // A failed encryption with the refused keys (as the engine process describes them, see
     // EngineOperations.cpp) and the engine's reasons.
     static QString encryptFailureText(gpgme_error_t err, const QList<Engine::RefusedRecipient> &refused);
+    // The encrypted message of REPLY into OUTBUFFER; false with FAILURE saying what went wrong.
+    static bool takeEncrypted(Engine::Encrypt::Reply &reply, QByteArray *outBuffer, OperationFailure *failure);
 
     // The crypto engine process and the calls to it. Passphrase questions of a call go through
     // answerQuestion(), which answers them from the passphrase cache (Passphrases::answer).

@@ -31,6 +31,25 @@ bool GpgContext::encrypt(QStringList *uidList, const QByteArray &inBuffer, QByte
     if (uidList->isEmpty())
         return fail(failure, tr("No Key Selected"), tr("No Key Selected"));
     Engine::Encrypt::Reply reply = callEngine<Engine::Encrypt>({*uidList, keyring(), inBuffer});
+    return takeEncrypted(reply, outBuffer, failure);
+}
+
+bool GpgContext::encryptWithPassphrase(const QStringList &recipientIds, const SecretBytes &passphrase,
+                                       const QByteArray &inBuffer, QByteArray *outBuffer,
+                                       OperationFailure *failure)
+{
+    outBuffer->clear();
+    Engine::EncryptWithPassphrase::Request request;
+    request.recipients = recipientIds;
+    request.keyring = keyring();
+    request.input = inBuffer;
+    request.passphrase.set(passphrase);
+    Engine::Encrypt::Reply reply = callEngine<Engine::EncryptWithPassphrase>(request);
+    return takeEncrypted(reply, outBuffer, failure);
+}
+
+bool GpgContext::takeEncrypted(Engine::Encrypt::Reply &reply, QByteArray *outBuffer, OperationFailure *failure)
+{
     if (reply.lost)
         return fail(failure, tr("Error encrypting:"), reply.lostReason);
     if (!reply.missingId.isEmpty())

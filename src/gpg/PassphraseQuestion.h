@@ -17,6 +17,9 @@ public:
         QString uidHint;
         QString fingerprint;    // shown under the user id; empty when not known
         bool again = false;     // the passphrase given before was wrong
+        // gpg asks for the passphrase a message was encrypted with, not for a key's: the hint
+        // is then not shown (it may be that of the key asked for before).
+        bool forMessage = false;
     };
     virtual ~PassphraseQuestion() = default;
     // The passphrase typed, as UTF-8 in ANSWER; false when the user cancelled.

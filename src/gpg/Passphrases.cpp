@@ -6,6 +6,7 @@
 
 #include "base/Logging.h"
 #include "base/SettingsKeys.h"
+#include "engine/EngineFields.h"
 
 namespace Crypto {
 
@@ -26,16 +27,16 @@ QString Passphrases::hintFor(const QString &uidHint) const
     return mSubjectUserId.isEmpty() ? uidHint : QStringLiteral("- ") + mSubjectUserId;
 }
 
-const SecretBytes *Passphrases::answer(const QString &uidHint, bool prevWasBad)
+const SecretBytes *Passphrases::answer(const QString &uidHint, bool prevWasBad, bool forMessage)
 {
-    if (!ensure(hintFor(uidHint), prevWasBad, mSubjectFingerprint))
+    if (!ensure(hintFor(uidHint), prevWasBad, mSubjectFingerprint, forMessage))
         return nullptr;
     return &mCache;
 }
 
-bool Passphrases::ensure(const QString &uidHint, bool prevWasBad, const QString &fingerprint)
+bool Passphrases::ensure(const QString &uidHint, bool prevWasBad, const QString &fingerprint, bool forMessage)
 {
-    if (prevWasBad)
+    if (prevWasBad || mCacheForMessage != forMessage)
         clear();
     bool again = prevWasBad;
     while (mCache.isEmpty()) {
@@ -44,18 +45,20 @@ bool Passphrases::ensure(const QString &uidHint, bool prevWasBad, const QString 
         QCoreApplication *app = QCoreApplication::instance();
         if (!mQuestion || !app || QThread::currentThread() != app->thread())
             return false;
-        if (!mQuestion->ask({uidHint, fingerprint, again}, &mCache)) {
+        if (!mQuestion->ask({uidHint, fingerprint, again, forMessage}, &mCache)) {
             clear();
             return false;
         }
+        mCacheForMessage = forMessage;
         again = prevWasBad;
     }
     return true;
 }
 
-gpgme_error_t Passphrases::answerOnFd(const char *uidHint, int prevWasBad, int fd)
+gpgme_error_t Passphrases::answerOnFd(const char *uidHint, const char *info, int prevWasBad, int fd)
 {
-    const SecretBytes *passphrase = answer(QString::fromUtf8(uidHint), prevWasBad);
+    const SecretBytes *passphrase = answer(QString::fromUtf8(uidHint), prevWasBad,
+                                           Engine::asksForMessagePassphrase(QString::fromUtf8(info)));
     if (!passphrase) {
         gpgme_io_writen(fd, "\n", 1);
         return gpgme_error(GPG_ERR_CANCELED);

@@ -18,17 +18,25 @@ public:
     explicit Passphrases(PassphraseQuestion *question = PassphraseQuestion::installed());
 
     // The answer to a request of the engine naming the key by UIDHINT ("KEYID USERID"):
-    // the cache, filled first through the question when it is empty or PREVWASBAD. Null when
-    // the user cancelled (or no question can be asked on this thread).
-    const SecretBytes *answer(const QString &uidHint, bool prevWasBad);
+    // the cache, filled first through the question when it is empty or PREVWASBAD. FORMESSAGE:
+    // gpg asks for the passphrase a message was encrypted with, not for a key's
+    // (Engine::asksForMessagePassphrase); a passphrase cached for the one kind of question
+    // never answers the other. Null when the user cancelled (or no question can be asked on
+    // this thread).
+    const SecretBytes *answer(const QString &uidHint, bool prevWasBad, bool forMessage = false);
     // Whether answer() would ask the user rather than answer from the cache.
-    bool wouldAsk(bool prevWasBad) const { return prevWasBad || mCache.isEmpty(); }
+    bool wouldAsk(bool prevWasBad, bool forMessage = false) const
+    {
+        return prevWasBad || mCache.isEmpty() || mCacheForMessage != forMessage;
+    }
     // Answers a passphrase request of a GPGME context of this process (a file operation's) on
-    // file descriptor FD; GPG_ERR_CANCELED when the user cancels. Call it on the GUI thread.
-    gpgme_error_t answerOnFd(const char *uidHint, int prevWasBad, int fd);
+    // file descriptor FD, INFO being GPGME's passphrase_info; GPG_ERR_CANCELED when the user
+    // cancels. Call it on the GUI thread.
+    gpgme_error_t answerOnFd(const char *uidHint, const char *info, int prevWasBad, int fd);
     // Fills the cache through the question when it is empty; false when the user cancels.
     // FINGERPRINT, when given, is shown under the user id.
-    bool ensure(const QString &uidHint, bool prevWasBad, const QString &fingerprint = QString());
+    bool ensure(const QString &uidHint, bool prevWasBad, const QString &fingerprint = QString(),
+                bool forMessage = false);
     const SecretBytes &cached() const { return mCache; }
 
     void clear() { mCache.wipe(); }
@@ -57,6 +65,7 @@ private:
 
     PassphraseQuestion *mQuestion;
     SecretBytes mCache;
+    bool mCacheForMessage = false;  // the cache holds a message's passphrase, not a key's
     QString mSubjectUserId, mSubjectFingerprint;
 };
 
