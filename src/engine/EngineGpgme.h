@@ -15,6 +15,7 @@
 
 #include "records/GpgKey.h"
 #include "records/GpgKeyDetails.h"
+#include "records/GpgKeyState.h"
 #include "records/MissingSecretKeys.h"
 
 namespace Engine {
@@ -59,6 +60,10 @@ GpgKeyDetails keyDetailsOf(const _gpgme_key *key);
 GpgKey keyRowOf(const GpgKeyDetails &details, bool secret);
 // The row of a listed key: keyRowOf its record.
 GpgKey keyFrom(gpgme_key_t key, bool secret);
+// What an edit of a key is checked against (a certification, a revocation), derived from its
+// record as listed with signatures: the certifiers of each user id whose latest certification
+// stands (not revoked, not expired, not found bad).
+GpgKeyState keyStateOf(const GpgKeyDetails &details);
 // Keys have a few user ids and subkeys; the filter does not search those of a crafted key
 // beyond this many.
 inline constexpr int maxSearchedParts = 100;

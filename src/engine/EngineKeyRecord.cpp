@@ -2,6 +2,7 @@
 // (records/GpgKeyDetails.h), and the key cache's flat row derived from that record.
 #include "engine/EngineGpgme.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include "base/DisplayText.h"
@@ -164,6 +165,58 @@ GpgKey keyRowOf(const GpgKeyDetails &details, bool secret)
     row.subkeyIds = subkeyIds.join('\n');
     row.privkey = secret;
     return row;
+}
+
+GpgKeyState keyStateOf(const GpgKeyDetails &details)
+{
+    GpgKeyState state;
+    const GpgSubkeyDetails *primary = details.primary();
+    if (!details.found || !primary)
+        return state;
+    state.found = true;
+    state.fpr = primary->fpr;
+    state.keyId = primary->keyId;
+    state.secret = details.secret;
+    state.revoked = details.revoked;
+    state.expired = details.expired;
+    state.expires = primary->expires;
+    state.ownerTrust = details.ownerTrust;
+    state.validity = details.uids.isEmpty() ? 0 : details.uids.first().validity;
+    for (qsizetype i = 1; i < details.subkeys.size(); ++i) {
+        const GpgSubkeyDetails &sub = details.subkeys[i];
+        state.subkeys.append(GpgSubkeyState{sub.keyId, sub.expires, sub.revoked});
+    }
+    for (const GpgUserIdDetails &uid : details.uids) {
+        GpgUserIdState uidState;
+        uidState.bytes = uid.uid;
+        uidState.uid = uid.shown();
+        uidState.revoked = uid.revoked;
+        uidState.invalid = uid.invalid;
+        // The latest certification of each other key decides: a revocation after it takes it
+        // back (GpgCertificationDetails::revoked), a certification after a revocation stands.
+        QStringList order;
+        QHash<QString, const GpgCertificationDetails *> latest;
+        for (const GpgCertificationDetails &certification : uid.certifications) {
+            const GpgCertificationDetails *&current = latest[certification.signerKeyId];
+            if (!current) {
+                order << certification.signerKeyId;
+                current = &certification;
+            } else if (certification.created > current->created) {
+                current = &certification;
+            }
+        }
+        for (const QString &signer : std::as_const(order)) {
+            const GpgCertificationDetails *certification = latest.value(signer);
+            if (certification->revoked || certification->expired
+                || certification->check == GpgCertificationDetails::Bad)
+                continue;
+            uidState.certifiers << signer;
+            if (!certification->exportable)
+                uidState.localCertifiers << signer;
+        }
+        state.uids.append(uidState);
+    }
+    return state;
 }
 
 }  // namespace Engine
