@@ -33,17 +33,21 @@ namespace Crypto {
 
 using Data = Engine::Data;
 
-// The program's single gateway to OpenPGP: the key cache, the passphrase cache and every message
-// and key operation on APPDIR/bin/gpg and the keyring APPDIR/keydb. Every operation runs in the
-// crypto engine process APPDIR/bin/sealpad-engine (src/engine), started with the context: the
-// listings, the message operations, imports and exports, key generation, the care of keys,
-// their user ids and subkeys, certifications, key revocations and the runs of gpg. Their calls
-// wait in a local event loop (callEngine<Op>, each operation declared once in
-// src/engine/*Operations.h), and an engine that stops during one makes it fail
-// with a message and is started again for the next. This process keeps no GPGME context of its
-// own; it initialises GPGME for the file operations (src/files' FileCryptJob, which owns a
-// context on its worker thread and asks its passphrases through passphrase()) and for the
-// static helpers below that name GPGME's errors.
+// The program's single gateway to OpenPGP: every message and key operation on APPDIR/bin/gpg
+// and the keyring APPDIR/keydb, in front of the parts that serve them, each a class of its own:
+// the key cache with the keyring watch (KeyCache), the passphrase cache and its question
+// (Passphrases), gpg-agent's configuration and lifetime (GnupgAgent) and the busy indication
+// (EngineBusy). Every operation runs in the crypto engine process APPDIR/bin/sealpad-engine
+// (src/engine), started with the context: the listings, the message operations, imports and
+// exports, key generation, the care of keys, their user ids and subkeys, certifications, key
+// revocations and the runs of gpg. Their calls wait in a local event loop (callEngine<Op>, each
+// operation declared once in src/engine/*Operations.h), and an engine that stops during one
+// makes it fail with the engine's reason and is started again for the next. No widget is shown
+// here: operations return their result or a reason in words (OperationFailure), and passphrases
+// are asked through the PassphraseQuestion the GUI installs. This process keeps no GPGME context
+// of its own; it initialises GPGME for the file operations (src/files' FileCryptJob, which owns a
+// context on its worker thread and asks its passphrases through passphrases().answerOnFd()) and
+// for the static helpers below that name GPGME's errors.
 class GpgContext : public QObject
 {
     Q_OBJECT
@@ -234,7 +238,7 @@ public:
     // else may, or the change is reported as failed and half done, with what to do. The
     // engine's questions are answered by their order (old, then new, as gpg asks them), a
     // further question is cancelled; the engine answers them itself, and no question reaches
-    // the passphrase dialog. Clears the passphrase cache.
+    // the passphrase question. Clears the passphrase cache.
     bool changePassphrase(const QString &fpr, const QString &oldPassphrase,
                           const QString &newPassphrase, QString *reason);
 
@@ -301,7 +305,7 @@ public:
     // not match, the revocation of a certification that does not exist): every operation here
     // lists the key again afterwards and returns true only when the change is there. When it
     // is not, `reason` receives gpg's own words (its diagnostics), or ours when gpg said
-    // nothing; then nothing is reported done. Passphrases go through the passphrase dialog,
+    // nothing; then nothing is reported done. Passphrases go through the passphrase question,
     // which names the key that signs (PassphraseSubject). Every operation that ran the engine
     // ends with keyDBChanged().
 

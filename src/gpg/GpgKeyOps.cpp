@@ -150,7 +150,7 @@ bool GpgContext::exportSecretBlock(const QStringList &homeArgs, const QString &u
                                 uid};
 
     // GnuPG 2 hands out a protected secret key only against its passphrase. An unprotected key
-    // (or the cached passphrase) needs no question; otherwise the passphrase dialog asks, again
+    // (or the cached passphrase) needs no question; otherwise the passphrase question asks, again
     // after gpg called it wrong, until the user cancels. Any other failure ends the export
     // with gpg's words: the user cannot fix it by typing again. The engine runs gpg; from the
     // second try on it asks for the passphrase itself, through the program's dialog, and hands
