@@ -420,18 +420,6 @@ Diese Frage kommt nur einmal; „Öffnen“ im Kontextmenü des Anhangs öffnet 
         <translation>Fehler beim Signieren:</translation>
     </message>
     <message>
-        <source>Wrong password</source>
-        <translation>Falsche Passphrase</translation>
-    </message>
-    <message>
-        <source>Enter Password for</source>
-        <translation>Passphrase eingeben für</translation>
-    </message>
-    <message>
-        <source>Enter Password</source>
-        <translation>Passphrase eingeben</translation>
-    </message>
-    <message>
         <source>gpg could not write the keyring.</source>
         <translation>gpg konnte den Schlüsselbund nicht schreiben.</translation>
     </message>
@@ -492,14 +480,6 @@ Es wurde nichts verschlüsselt.</translation>
 Decrypt the message as a file instead.</source>
         <translation>Der entschlüsselte Text ist größer als %1 MiB und damit zu groß, um hier angezeigt zu werden; es wurde nichts entschlüsselt.
 Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
-    </message>
-    <message>
-        <source>Invalid password</source>
-        <translation>Ungültige Passphrase</translation>
-    </message>
-    <message>
-        <source>A password cannot contain a line break.</source>
-        <translation>Eine Passphrase kann keinen Zeilenumbruch enthalten.</translation>
     </message>
     <message>
         <source>Encrypted for the key 0x%1, whose secret key is not in your keyring.</source>
@@ -731,22 +711,6 @@ Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
     <message>
         <source>The certificate&apos;s signature does not verify against the key %1: it cannot revoke that key. Nothing was changed.</source>
         <translation>Die Signatur des Zertifikats lässt sich mit dem Schlüssel %1 nicht prüfen: Es kann diesen Schlüssel nicht widerrufen. Es wurde nichts geändert.</translation>
-    </message>
-    <message>
-        <source>Wrong passphrase: it does not decrypt this message.</source>
-        <translation>Falsche Passphrase: Sie entschlüsselt diese Nachricht nicht.</translation>
-    </message>
-    <message>
-        <source>Check the spelling, Caps Lock and the keyboard layout, and enter it again.</source>
-        <translation>Prüfen Sie die Schreibweise, die Feststelltaste und die Tastaturbelegung, und geben Sie sie erneut ein.</translation>
-    </message>
-    <message>
-        <source>Enter the passphrase this message was encrypted with</source>
-        <translation>Geben Sie die Passphrase ein, mit der diese Nachricht verschlüsselt wurde</translation>
-    </message>
-    <message>
-        <source>Enter Passphrase</source>
-        <translation>Passphrase eingeben</translation>
     </message>
 </context>
 <context>
@@ -2172,31 +2136,6 @@ Dies ist Ihr erster Schlüssel. Exportieren Sie jetzt eine Sicherung davon und b
         <translation>Abgelaufen</translation>
     </message>
     <message>
-        <source>Unknown</source>
-        <translation>Unbekannt</translation>
-    </message>
-    <message>
-        <source>Undefined</source>
-        <translation>Nicht festgelegt</translation>
-    </message>
-    <message>
-        <source>Never</source>
-        <comment>validity</comment>
-        <translation>Nie</translation>
-    </message>
-    <message>
-        <source>Marginal</source>
-        <translation>Marginal</translation>
-    </message>
-    <message>
-        <source>Full</source>
-        <translation>Vollständig</translation>
-    </message>
-    <message>
-        <source>Ultimate</source>
-        <translation>Uneingeschränkt</translation>
-    </message>
-    <message>
         <source>Key ID</source>
         <translation>Schlüssel-ID</translation>
     </message>
@@ -2641,89 +2580,6 @@ Zuerst eine Sicherung exportieren oder den Schlüssel löschen?</translation>
     </message>
 </context>
 <context>
-    <name>KeyPartTexts</name>
-    <message>
-        <source>revoked</source>
-        <translation>widerrufen</translation>
-    </message>
-    <message>
-        <source>expired</source>
-        <translation>abgelaufen</translation>
-    </message>
-    <message>
-        <source>invalid</source>
-        <translation>ungültig</translation>
-    </message>
-    <message>
-        <source>valid</source>
-        <translation>gültig</translation>
-    </message>
-    <message>
-        <source>disabled</source>
-        <translation>deaktiviert</translation>
-    </message>
-    <message>
-        <source>Sign</source>
-        <translation>Signieren</translation>
-    </message>
-    <message>
-        <source>Encrypt</source>
-        <translation>Verschlüsseln</translation>
-    </message>
-    <message>
-        <source>Certify</source>
-        <translation>Beglaubigen</translation>
-    </message>
-    <message>
-        <source>Authenticate</source>
-        <translation>Authentisieren</translation>
-    </message>
-    <message>
-        <source>none</source>
-        <translation>keine</translation>
-    </message>
-    <message>
-        <source>bad signature</source>
-        <translation>ungültige Signatur</translation>
-    </message>
-    <message>
-        <source>not checked: the key is not in your keyring</source>
-        <translation>nicht geprüft: der Schlüssel ist nicht in Ihrem Schlüsselbund</translation>
-    </message>
-    <message>
-        <source>not checked</source>
-        <translation>nicht geprüft</translation>
-    </message>
-    <message>
-        <source>revoked on %1</source>
-        <translation>widerrufen am %1</translation>
-    </message>
-    <message>
-        <source>exportable</source>
-        <translation>exportierbar</translation>
-    </message>
-    <message>
-        <source>local</source>
-        <translation>lokal</translation>
-    </message>
-    <message>
-        <source>unknown key</source>
-        <translation>unbekannter Schlüssel</translation>
-    </message>
-    <message>
-        <source>expires %1</source>
-        <translation>läuft am %1 ab</translation>
-    </message>
-    <message>
-        <source>never expires</source>
-        <translation>läuft nie ab</translation>
-    </message>
-    <message>
-        <source>%1: %2, %3, %4</source>
-        <translation>%1: %2, %3, %4</translation>
-    </message>
-</context>
-<context>
     <name>KeyReports</name>
     <message>
         <source>Public key of %1 written to %2</source>
@@ -3004,6 +2860,139 @@ Zuerst eine Sicherung exportieren oder den Schlüssel löschen?</translation>
     <message>
         <source>Web Key Directory of %1</source>
         <translation>Web Key Directory von %1</translation>
+    </message>
+</context>
+<context>
+    <name>KeyTexts</name>
+    <message>
+        <source>revoked</source>
+        <translation>widerrufen</translation>
+    </message>
+    <message>
+        <source>expired</source>
+        <translation>abgelaufen</translation>
+    </message>
+    <message>
+        <source>invalid</source>
+        <translation>ungültig</translation>
+    </message>
+    <message>
+        <source>valid</source>
+        <translation>gültig</translation>
+    </message>
+    <message>
+        <source>disabled</source>
+        <translation>deaktiviert</translation>
+    </message>
+    <message>
+        <source>Sign</source>
+        <translation>Signieren</translation>
+    </message>
+    <message>
+        <source>Encrypt</source>
+        <translation>Verschlüsseln</translation>
+    </message>
+    <message>
+        <source>Certify</source>
+        <translation>Beglaubigen</translation>
+    </message>
+    <message>
+        <source>Authenticate</source>
+        <translation>Authentisieren</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>keine</translation>
+    </message>
+    <message>
+        <source>bad signature</source>
+        <translation>ungültige Signatur</translation>
+    </message>
+    <message>
+        <source>not checked: the key is not in your keyring</source>
+        <translation>nicht geprüft: der Schlüssel ist nicht in Ihrem Schlüsselbund</translation>
+    </message>
+    <message>
+        <source>not checked</source>
+        <translation>nicht geprüft</translation>
+    </message>
+    <message>
+        <source>revoked on %1</source>
+        <translation>widerrufen am %1</translation>
+    </message>
+    <message>
+        <source>exportable</source>
+        <translation>exportierbar</translation>
+    </message>
+    <message>
+        <source>local</source>
+        <translation>lokal</translation>
+    </message>
+    <message>
+        <source>unknown key</source>
+        <translation>unbekannter Schlüssel</translation>
+    </message>
+    <message>
+        <source>expires %1</source>
+        <translation>läuft am %1 ab</translation>
+    </message>
+    <message>
+        <source>never expires</source>
+        <translation>läuft nie ab</translation>
+    </message>
+    <message>
+        <source>%1: %2, %3, %4</source>
+        <translation>%1: %2, %3, %4</translation>
+    </message>
+    <message>
+        <source>Undefined</source>
+        <translation>Nicht festgelegt</translation>
+    </message>
+    <message>
+        <source>Never</source>
+        <comment>validity</comment>
+        <translation>Nie</translation>
+    </message>
+    <message>
+        <source>Marginal</source>
+        <translation>Marginal</translation>
+    </message>
+    <message>
+        <source>Full</source>
+        <translation>Vollständig</translation>
+    </message>
+    <message>
+        <source>Ultimate</source>
+        <translation>Uneingeschränkt</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>Unbekannt</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <comment>owner trust</comment>
+        <translation>Kein</translation>
+    </message>
+    <message>
+        <source>Marginal</source>
+        <comment>owner trust</comment>
+        <translation>Gering</translation>
+    </message>
+    <message>
+        <source>Full</source>
+        <comment>owner trust</comment>
+        <translation>Vollständig</translation>
+    </message>
+    <message>
+        <source>Ultimate</source>
+        <comment>owner trust</comment>
+        <translation>Uneingeschränkt</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <comment>owner trust</comment>
+        <translation>Unbekannt</translation>
     </message>
 </context>
 <context>
@@ -3779,31 +3768,6 @@ Antworten Sie nur bei einem Schlüssel mit Ja, den Sie selbst erzeugt haben. Ihm
         <source>I don&apos;t know</source>
         <translation>Ich weiß es nicht</translation>
     </message>
-    <message>
-        <source>None</source>
-        <comment>owner trust</comment>
-        <translation>Kein</translation>
-    </message>
-    <message>
-        <source>Marginal</source>
-        <comment>owner trust</comment>
-        <translation>Gering</translation>
-    </message>
-    <message>
-        <source>Full</source>
-        <comment>owner trust</comment>
-        <translation>Vollständig</translation>
-    </message>
-    <message>
-        <source>Ultimate</source>
-        <comment>owner trust</comment>
-        <translation>Uneingeschränkt</translation>
-    </message>
-    <message>
-        <source>Unknown</source>
-        <comment>owner trust</comment>
-        <translation>Unbekannt</translation>
-    </message>
 </context>
 <context>
     <name>PassphraseChangeDialog</name>
@@ -3834,6 +3798,45 @@ Antworten Sie nur bei einem Schlüssel mit Ja, den Sie selbst erzeugt haben. Ihm
     <message>
         <source>  The old passphrase cannot contain a line break.  </source>
         <translation>  Die alte Passphrase kann keinen Zeilenumbruch enthalten.  </translation>
+    </message>
+</context>
+<context>
+    <name>PassphraseDialog</name>
+    <message>
+        <source>Wrong password</source>
+        <translation>Falsche Passphrase</translation>
+    </message>
+    <message>
+        <source>Enter Password for</source>
+        <translation>Passphrase eingeben für</translation>
+    </message>
+    <message>
+        <source>Enter Password</source>
+        <translation>Passphrase eingeben</translation>
+    </message>
+    <message>
+        <source>Invalid password</source>
+        <translation>Ungültige Passphrase</translation>
+    </message>
+    <message>
+        <source>A password cannot contain a line break.</source>
+        <translation>Eine Passphrase kann keinen Zeilenumbruch enthalten.</translation>
+    </message>
+    <message>
+        <source>Wrong passphrase: it does not decrypt this message.</source>
+        <translation>Falsche Passphrase: Sie entschlüsselt diese Nachricht nicht.</translation>
+    </message>
+    <message>
+        <source>Check the spelling, Caps Lock and the keyboard layout, and enter it again.</source>
+        <translation>Prüfen Sie die Schreibweise, die Feststelltaste und die Tastaturbelegung, und geben Sie sie erneut ein.</translation>
+    </message>
+    <message>
+        <source>Enter the passphrase this message was encrypted with</source>
+        <translation>Geben Sie die Passphrase ein, mit der diese Nachricht verschlüsselt wurde</translation>
+    </message>
+    <message>
+        <source>Enter Passphrase</source>
+        <translation>Passphrase eingeben</translation>
     </message>
 </context>
 <context>

@@ -42,6 +42,7 @@
 #include "base/DisplayDate.h"
 #include "base/Restart.h"
 #include "base/SettingsKeys.h"
+#include "cryptoui/FailureBox.h"
 #include "editor/EditorPage.h"
 #include "editor/TextEdit.h"
 #include "files/FileEncryptionDialog.h"
@@ -690,7 +691,10 @@ void MainWindow::encrypt()
     QStringList keys = Recipients::forEncryption(mKeyList->getChecked(), mCtx->keys(), settings);
     QByteArray encrypted;
     const QPointer<EditorPage> page = edit->curPage();
-    if (mCtx->encrypt(&keys, text.toUtf8(), &encrypted) && pageAfterCall(page))
+    Crypto::OperationFailure failure;
+    const bool encryptedOk = mCtx->encrypt(&keys, text.toUtf8(), &encrypted, &failure);
+    showOperationFailure(this, failure);
+    if (encryptedOk && pageAfterCall(page))
         edit->fillTextEditWithText(QString::fromLatin1(encrypted.constData()));
 }
 
@@ -702,8 +706,11 @@ void MainWindow::signEncrypt()
     const QStringList recipients = Recipients::forEncryption(mKeyList->getChecked(), mCtx->keys(), settings);
     QByteArray encrypted;
     const QPointer<EditorPage> page = edit->curPage();
-    if (mCtx->encryptSign(recipients, mKeyList->getPrivateChecked(), text.toUtf8(), &encrypted)
-        && pageAfterCall(page))
+    Crypto::OperationFailure failure;
+    const bool encryptedOk =
+        mCtx->encryptSign(recipients, mKeyList->getPrivateChecked(), text.toUtf8(), &encrypted, &failure);
+    showOperationFailure(this, failure);
+    if (encryptedOk && pageAfterCall(page))
         edit->fillTextEditWithText(QString::fromLatin1(encrypted.constData()));
 }
 
@@ -717,7 +724,10 @@ void MainWindow::encryptWithPassphrase()
         return;
     QByteArray encrypted;
     const QPointer<EditorPage> page = edit->curPage();
-    if (mCtx->encryptWithPassphrase({}, dialog.passphrase(), text.toUtf8(), &encrypted) && pageAfterCall(page)) {
+    Crypto::OperationFailure failure;
+    const bool encryptedOk = mCtx->encryptWithPassphrase({}, dialog.passphrase(), text.toUtf8(), &encrypted, &failure);
+    showOperationFailure(this, failure);
+    if (encryptedOk && pageAfterCall(page)) {
         edit->fillTextEditWithText(QString::fromLatin1(encrypted.constData()));
         setStatusBarText(tr("Encrypted with a passphrase."));
     }
@@ -743,7 +753,10 @@ void MainWindow::decrypt()
     }
     QByteArray decrypted;
     Crypto::GpgContext::DecryptedSignatures found;
-    if (!mCtx->decrypt(request.message, &decrypted, &found))
+    Crypto::OperationFailure failure;
+    const bool decryptedOk = mCtx->decrypt(request.message, &decrypted, &found, &failure);
+    showOperationFailure(this, failure);
+    if (!decryptedOk)
         return;
     // A signed message shows the bar of its signatures; a PGP/MIME signed one is shown as its
     // signed part.
@@ -792,7 +805,10 @@ void MainWindow::sign()
     QStringList keys = mKeyList->getPrivateChecked();
     QByteArray signedText;
     const QPointer<EditorPage> page = edit->curPage();
-    if (mCtx->sign(&keys, text.toUtf8(), &signedText) && pageAfterCall(page))
+    Crypto::OperationFailure failure;
+    const bool signedOk = mCtx->sign(&keys, text.toUtf8(), &signedText, &failure);
+    showOperationFailure(this, failure);
+    if (signedOk && pageAfterCall(page))
         edit->fillTextEditWithText(QString::fromUtf8(signedText));
 }
 
@@ -844,8 +860,11 @@ void MainWindow::appendSelectedKeys()
     QStringList keys = mKeyList->getSelected();
     QByteArray exported;
     const QPointer<EditorPage> page = edit->curPage();
-    // Without a selected key the export has told so; the page stays as it is.
-    if (!mCtx->exportKeys(&keys, &exported) || !pageAfterCall(page))
+    // Without a selected key the export tells so; the page stays as it is.
+    Crypto::OperationFailure failure;
+    const bool exportedOk = mCtx->exportKeys(&keys, &exported, &failure);
+    showOperationFailure(this, failure);
+    if (!exportedOk || !pageAfterCall(page))
         return;
     // Inserted as plain text in a new last paragraph, never read as markup.
     QTextCursor cursor(edit->curTextPage()->document());

@@ -156,6 +156,10 @@ private:
     // make another one current: the page is made current again, so that the result lands where
     // it came from, or, when it was closed, null after a message that the result is not shown.
     EditorPage *pageAfterCall(const QPointer<EditorPage> &page);
+    // Shows what a command's engine call said went wrong (FAILURE, nothing when it is null)
+    // over this window; then whether its result goes to PAGE: the call was DONE and the page
+    // is still open (pageAfterCall).
+    bool shownResult(bool done, const Crypto::OperationFailure &failure, const QPointer<EditorPage> &page);
     // Shows GpgContext::busyChanged(): WHAT in the status bar and the busy cursor, until the
     // call ends. The user's clicks and keys wait meanwhile (Engine::Client takes no input while
     // it waits) and reach the window after the call: no command can start a second operation

@@ -22,6 +22,7 @@
 #include "app/MainWindow.h"
 #include "app/SingleInstance.h"
 #include "base/AppPaths.h"
+#include "cryptoui/FailureBox.h"
 #include "base/Restart.h"
 #include "base/SettingsKeys.h"
 #include "wizard/GnupgHome.h"
@@ -85,6 +86,8 @@ void prepareEnvironment(QApplication &app)
     const QString appDir = AppPaths::appDir();
     useAppDirSettings(appDir);
     app.setAttribute(Qt::AA_DontShowIconsInMenus);
+    // The crypto layer asks passphrases and tells failures through the program's dialogs.
+    CryptoUi::install();
 
     AppPaths::setStartGnupgHome(qEnvironmentVariable("GNUPGHOME"));
     unsetenv("GPG_AGENT_INFO");

@@ -52,6 +52,14 @@ int utf8SequenceLength(const unsigned char *text, qsizetype left)
 
 }  // namespace
 
+bool displayTextChanges(const QString &text)
+{
+    for (const QChar c : text)
+        if (isControlOrBreak(c.unicode()) || isBidiControl(c))
+            return true;
+    return false;
+}
+
 QString userIdText(const QByteArray &bytes)
 {
     QString text;

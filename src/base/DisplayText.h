@@ -20,6 +20,10 @@
 // The result is for the eye only. Whatever names a user id to the engine takes the raw text.
 QString displayText(const QString &text);
 
+// Whether displayText would change TEXT: most user ids hold nothing it removes, and a table of
+// many keys keeps a cleaned copy only of those that do.
+bool displayTextChanges(const QString &text);
+
 // displayText, escaped for rich text ("<", ">", "&" and quotes as entities).
 QString displayHtml(const QString &text);
 

@@ -28,65 +28,6 @@ KeyRef keyNamed(gpgme_ctx_t ctx, const QString &id, bool secret)
     return KeyRef(key);
 }
 
-bool isSelfSignature(gpgme_key_sig_t sig, const char *primaryKeyId)
-{
-    return sig->keyid && primaryKeyId && qstrcmp(sig->keyid, primaryKeyId) == 0;
-}
-
-bool isRevocation(gpgme_key_sig_t sig) { return sig->revoked || sig->sig_class == 0x30; }
-
-GpgKeyState stateOf(gpgme_key_t key)
-{
-    GpgKeyState state;
-    if (!key || !key->subkeys)
-        return state;
-    state.found = true;
-    state.fpr = QString::fromLatin1(key->subkeys->fpr);
-    state.keyId = QString::fromLatin1(key->subkeys->keyid);
-    state.secret = key->secret;
-    state.revoked = key->revoked;
-    state.expired = key->expired;
-    state.expires = key->subkeys->expires;
-    state.ownerTrust = int(key->owner_trust);
-    state.validity = key->uids ? int(key->uids->validity) : 0;
-    for (gpgme_subkey_t sub = key->subkeys->next; sub; sub = sub->next)
-        state.subkeys.append(GpgSubkeyState{QString::fromLatin1(sub->keyid), sub->expires, bool(sub->revoked)});
-    for (gpgme_user_id_t uid = key->uids; uid; uid = uid->next) {
-        GpgUserIdState uidState;
-        uidState.bytes = QByteArray(uid->uid);
-        uidState.uid = userIdText(uidState.bytes);
-        uidState.revoked = uid->revoked;
-        uidState.invalid = uid->invalid;
-        // The latest signature of each other key decides: a revocation after a certification
-        // takes it back, a certification after a revocation stands again.
-        QHash<QString, gpgme_key_sig_t> latest;
-        QStringList order;
-        for (gpgme_key_sig_t sig = uid->signatures; sig; sig = sig->next) {
-            if (!sig->keyid || isSelfSignature(sig, key->subkeys->keyid))
-                continue;
-            const QString signer = QString::fromLatin1(sig->keyid);
-            gpgme_key_sig_t &current = latest[signer];
-            if (!current) {
-                order << signer;
-                current = sig;
-            } else if (sig->timestamp > current->timestamp
-                       || (sig->timestamp == current->timestamp && isRevocation(sig))) {
-                current = sig;
-            }
-        }
-        for (const QString &signer : order) {
-            gpgme_key_sig_t sig = latest.value(signer);
-            if (isRevocation(sig) || sig->expired || sig->invalid)
-                continue;
-            uidState.certifiers << signer;
-            if (!sig->exportable)
-                uidState.localCertifiers << signer;
-        }
-        state.uids.append(uidState);
-    }
-    return state;
-}
-
 // Answers the key editor's prompts for a revocation: of the whole key "revkey"; of a subkey
 // "key FPR" to select it, then "revkey"; of a user id "uid HASH" to select it, then "revuid".
 // Then yes to revoking, the reason code, the comment line by line and an empty line, yes to
@@ -189,7 +130,7 @@ KeyState::Reply keyState(Call &call, const KeyState::Request &request)
     gpgme_set_keylist_mode(call.ctx, GPGME_KEYLIST_MODE_LOCAL | GPGME_KEYLIST_MODE_SIGS);
     const KeyRef key = firstListed(call.ctx, id, false);
     gpgme_set_keylist_mode(call.ctx, mode);
-    reply.state = stateOf(key.get());
+    reply.state = keyStateOf(keyDetailsOf(key.get()));
     if (reply.state.found && keyNamed(call.ctx, id, true))
         reply.state.secret = true;
     return reply;
@@ -205,7 +146,7 @@ CertifyingKeys::Reply certifyingKeys(Call &call, const CertifyingKeys::Request &
         const KeyRef key(listed);
         if (key->subkeys && key->can_certify && !key->revoked && !key->expired && !key->disabled
             && !key->invalid) {
-            GpgKeyState state = stateOf(key.get());
+            GpgKeyState state = keyStateOf(keyDetailsOf(key.get()));
             state.secret = true;
             keys.append(state);
         }
@@ -359,7 +300,7 @@ KeyDetails::Reply keyDetails(Call &call, const KeyDetails::Request &request)
         if (!key)
             key = keyNamed(call.ctx, id, false);
     }
-    reply.details = GpgKeyDetails::fromKey(key.get());
+    reply.details = Engine::keyDetailsOf(key.get());
     GpgKeyDetails &details = reply.details;
     if (details.found && request.certifications) {
         // The certifications are on the public key, and gpg checks each (--check-sigs).
@@ -368,7 +309,7 @@ KeyDetails::Reply keyDetails(Call &call, const KeyDetails::Request &request)
                                              | GPGME_KEYLIST_MODE_VALIDATE);
         const KeyRef listedWithSignatures = firstListed(call.ctx, details.fpr, false);
         gpgme_set_keylist_mode(call.ctx, mode);
-        const GpgKeyDetails withSignatures = GpgKeyDetails::fromKey(listedWithSignatures.get());
+        const GpgKeyDetails withSignatures = Engine::keyDetailsOf(listedWithSignatures.get());
         for (qsizetype i = 0; i < details.uids.size() && i < withSignatures.uids.size(); ++i)
             if (details.uids[i].uid == withSignatures.uids[i].uid)
                 details.uids[i].certifications = withSignatures.uids[i].certifications;

@@ -126,37 +126,6 @@ gpgme_ctx_t newContext(const QString &gpgPath, const QString &homeDir, gpgme_pas
     return ctx;
 }
 
-GpgKey keyFrom(gpgme_key_t key, bool secret)
-{
-    GpgKey gpgkey;
-    gpgkey.id = QString::fromLatin1(key->subkeys->keyid);
-    gpgkey.fpr = QString::fromLatin1(key->subkeys->fpr);
-    gpgkey.expired = key->expired;
-    gpgkey.revoked = key->revoked;
-    gpgkey.expires = qint64(key->subkeys->expires);
-    gpgkey.ownerTrust = int(key->owner_trust);
-    if (key->uids) {
-        gpgkey.name = userIdText(QByteArray(key->uids->name));
-        gpgkey.email = userIdText(QByteArray(key->uids->email));
-        gpgkey.validity = int(key->uids->validity);
-    }
-    QStringList otherUserIds, subkeyIds;
-    for (gpgme_user_id_t uid = key->uids ? key->uids->next : nullptr;
-         uid && otherUserIds.size() < maxSearchedParts; uid = uid->next)
-        if (uid->uid)
-            otherUserIds << userIdText(uid->uid);
-    for (gpgme_subkey_t sub = key->subkeys->next; sub && subkeyIds.size() < 2 * maxSearchedParts; sub = sub->next) {
-        const QString fpr = QString::fromLatin1(sub->fpr), id = QString::fromLatin1(sub->keyid);
-        subkeyIds << fpr;
-        if (!fpr.contains(id))
-            subkeyIds << id;
-    }
-    gpgkey.otherUserIds = otherUserIds.join('\n');
-    gpgkey.subkeyIds = subkeyIds.join('\n');
-    gpgkey.privkey = secret;
-    return gpgkey;
-}
-
 QString keyUserId(gpgme_ctx_t keyringOf, const QString &keyId)
 {
     gpgme_engine_info_t engine = keyringOf ? gpgme_ctx_get_engine_info(keyringOf) : nullptr;

@@ -15,6 +15,8 @@
 #include <memory>
 
 #include "records/GpgKey.h"
+#include "records/GpgKeyDetails.h"
+#include "records/GpgKeyState.h"
 #include "records/MissingSecretKeys.h"
 
 namespace Engine {
@@ -57,10 +59,19 @@ gpgme_error_t runToEnd(gpgme_ctx_t ctx, const std::function<gpgme_error_t()> &st
 gpgme_ctx_t newContext(const QString &gpgPath, const QString &homeDir, gpgme_passphrase_cb_t callback,
                        void *hook);
 
-// The cache's entry for a listed key (primary key and first user id, and what the filter finds
-// it by besides: the other user ids and the subkeys, at most maxSearchedParts of each); SECRET
-// tells whether the keyring holds its secret part.
+// The program's record of GPGME's record of a key (null gives a key not found): the one
+// conversion of a listed key (EngineKeyRecord.cpp). The record may be released afterwards.
+GpgKeyDetails keyDetailsOf(const _gpgme_key *key);
+// The cache's flat row of a key record (primary key and first user id, and what the filter
+// finds it by besides: the other user ids and the subkeys, at most maxSearchedParts of each);
+// SECRET tells whether the keyring holds its secret part.
+GpgKey keyRowOf(const GpgKeyDetails &details, bool secret);
+// The row of a listed key: keyRowOf its record.
 GpgKey keyFrom(gpgme_key_t key, bool secret);
+// What an edit of a key is checked against (a certification, a revocation), derived from its
+// record as listed with signatures: the certifiers of each user id whose latest certification
+// stands (not revoked, not expired, not found bad).
+GpgKeyState keyStateOf(const GpgKeyDetails &details);
 // Keys have a few user ids and subkeys; the filter does not search those of a crafted key
 // beyond this many.
 inline constexpr int maxSearchedParts = 100;

@@ -541,7 +541,7 @@ void FileEncryptionDialog::executeAction()
                 [&] {
                     const bool waiting = running->showTimer.isActive();
                     running->showTimer.stop();
-                    err = context->passphrase(uidHint, info, prevWasBad, fd);
+                    err = context->passphrases().answerOnFd(uidHint, info, prevWasBad, fd);
                     if (waiting)
                         running->showTimer.start();
                 },

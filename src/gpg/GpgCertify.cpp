@@ -36,7 +36,7 @@ GpgKeyState GpgContext::keyState(const QString &fprOrId)
         return GpgKeyState();
     const Engine::KeyState::Reply reply = callEngine<Engine::KeyState>({fprOrId});
     if (reply.lost) {
-        showEngineLost(tr("Error listing the keys:"), reply);
+        tellEngineLost(tr("Error listing the keys:"), reply);
         return GpgKeyState();
     }
     return reply.state;
@@ -46,7 +46,7 @@ QList<GpgKeyState> GpgContext::certifyingKeys()
 {
     const Engine::CertifyingKeys::Reply reply = callEngine<Engine::CertifyingKeys>({});
     if (reply.lost) {
-        showEngineLost(tr("Error listing the keys:"), reply);
+        tellEngineLost(tr("Error listing the keys:"), reply);
         return {};
     }
     checkErr(reply.error);
@@ -108,7 +108,7 @@ bool GpgContext::editCertifications(const QString &signerFpr, const QString &key
     Engine::EditCertifications::Reply reply;
     {
         AtExit forget{[this] { clearPasswordCacheUnlessRemembered(); }};
-        const PassphraseSubject subject(this, firstUserId(signer), signer.fpr);
+        const PassphraseSubject subject(&mPassphrases, firstUserId(signer), signer.fpr);
         reply = callEngine<Engine::EditCertifications>(
             {before.fpr, signer.fpr, userIds, edit == CertifyExportable, !certify});
         if (gpg_err_code(reply.error) == GPG_ERR_BAD_PASSPHRASE)
@@ -155,7 +155,7 @@ bool GpgContext::revokeKey(const QString &fpr, KeyRevocationReason why, const QS
     Engine::RevokeKey::Reply reply;
     {
         AtExit forget{[this] { clearPasswordCacheUnlessRemembered(); }};
-        const PassphraseSubject subject(this, firstUserId(before), before.fpr);
+        const PassphraseSubject subject(&mPassphrases, firstUserId(before), before.fpr);
         reply = callEngine<Engine::RevokeKey>({before.fpr, int(why), comment, QString()});
         if (gpg_err_code(reply.error) == GPG_ERR_BAD_PASSPHRASE)
             clearPasswordCache();
@@ -258,7 +258,7 @@ bool GpgContext::importRevocation(const QByteArray &fileContents, QString *revok
     // A certificate alone names its key only by a key id inside its packet; the keys that are
     // revoked after the import and were not before are the ones it revoked.
     QStringList revokedBefore;
-    for (const GpgKey &key : mKeyCache)
+    for (const GpgKey &key : mKeyCache->keys())
         if (key.revoked)
             revokedBefore << key.fpr;
     const Engine::ImportRevocation::Reply reply = callEngine<Engine::ImportRevocation>({certificate});
@@ -269,7 +269,7 @@ bool GpgContext::importRevocation(const QByteArray &fileContents, QString *revok
     }
 
     QStringList fprs = reply.imported;
-    for (const GpgKey &key : mKeyCache)
+    for (const GpgKey &key : mKeyCache->keys())
         if (key.revoked && !revokedBefore.contains(key.fpr) && !fprs.contains(key.fpr))
             fprs << key.fpr;
     for (const QString &fpr : fprs) {

@@ -1,36 +1,50 @@
 #include "gpg/GpgContext.h"
 
-#include <QApplication>
 #include <QCoreApplication>
-#include <QMessageBox>
-#include <QFile>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QTextStream>
+#include <QHash>
 
 #include <clocale>
 #include <csignal>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 #include "base/AppPaths.h"
 #include "base/Logging.h"
-#include "base/SettingsKeys.h"
 #include "engine/KeyringOperations.h"
 
 namespace Crypto {
 
-GpgContext::GpgContext(FirstListing first)
+namespace {
+
+// What the validity column and the checks of a key show, by key id.
+struct Validity {
+    bool revoked, expired;
+    int validity;
+    bool operator==(const Validity &other) const
+    {
+        return revoked == other.revoked && expired == other.expired && validity == other.validity;
+    }
+};
+
+// Whether a key listed in both listings is valid otherwise in the second.
+bool validitiesChanged(const GpgKeyList &before, const GpgKeyList &after)
 {
-    const QString appDir = AppPaths::appDir();
-    AppPaths::ensureKeydb();
-    // Waits while a copy that is ending stops the agent (it holds the lock exclusively then).
-    mInstanceLock = ::open(QFile::encodeName(AppPaths::instanceLockPath()).constData(),
-                           O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (mInstanceLock >= 0)
-        ::flock(mInstanceLock, LOCK_SH);
-    prepareAgentConfig();
+    QHash<QString, Validity> earlier;
+    earlier.reserve(before.size());
+    for (const GpgKey &key : before)
+        earlier.insert(key.id, Validity{key.revoked, key.expired, key.validity});
+    for (const GpgKey &key : after) {
+        const auto it = earlier.constFind(key.id);
+        if (it != earlier.cend() && !(*it == Validity{key.revoked, key.expired, key.validity}))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+GpgContext::GpgContext(FirstListing first)
+    : mBusy(new EngineBusy(this)), mKeyCache(new KeyCache([this] { return !mBusy->callsRunning() && !mLoadingKeys; }, this))
+{
+    connect(mBusy, &EngineBusy::busyChanged, this, &GpgContext::busyChanged);
 
     // A gpg (or engine process) that dies or is missing must not take the program with it
     // when GPGME or the engine's client writes to its pipes. GPGME is initialised for the file
@@ -53,7 +67,7 @@ GpgContext::GpgContext(FirstListing first)
         qCDebug(lcGpg) << "gpgme_data_t debug on";
 
     connect(this, &GpgContext::keyDBChanged, this, &GpgContext::refreshKeyList);
-    watchKeyring();
+    connect(mKeyCache, &KeyCache::changedOutside, this, &GpgContext::relistKeyring);
     if (first == FirstListing::InBackground)
         listInBackground();
     else
@@ -63,19 +77,14 @@ GpgContext::GpgContext(FirstListing first)
 void GpgContext::listInBackground()
 {
     mLoadingKeys = true;
-    const quint64 started = ++mListingsStarted;
-    const KeyringStamp stamp = keyringStamp();
-    mEngine->callAsync<Engine::ListKeys>({}, [this, started, stamp](const Engine::ListKeys::Reply &reply) {
+    const KeyCache::Listing listing = mKeyCache->begin();
+    mEngine->callAsync<Engine::ListKeys>({}, [this, listing](const Engine::ListKeys::Reply &reply) {
         mLoadingKeys = false;
+        // The window shows that the keyring could not be listed, not just an empty table.
         if (reply.lost)
-            qCWarning(lcGpg) << "the first listing of the keyring failed:" << reply.lostReason;
+            tellEngineLost(tr("Error listing the keys:"), reply);
         // A change of the keyring listed meanwhile is newer than this listing.
-        if (started >= mNewestStored) {
-            mNewestStored = started;
-            mKeyCache = reply.keys;
-            mListedStamp = stamp;
-            ++mListings;
-        }
+        mKeyCache->store(listing, reply.keys);
         emit keysLoaded();
         mListedInBackground = true;
         emit keyDBChanged();
@@ -87,83 +96,14 @@ GpgContext::~GpgContext()
     // The engine exits when its connection closes (and is killed when it does not, soon).
     mEngine.reset();
     clearPasswordCache();
-    stopAgent();
-}
-
-// gpg-agent keeps passphrases in a cache of its own, which would bypass ours and the
-// "remember password" setting. The agent of our keyring caches no passphrase for a key
-// (default-cache-ttl 0) and accepts loopback. Within one gpg run the agent hands a passphrase
-// from one key of a key pair to the next by a nonce that only that run knows, kept at most
-// 120 seconds; max-cache-ttl lets it live that long. With 0 it vanished at the next full
-// second, and a passphrase change then asked again for some subkeys, at random, with nothing
-// to tell which passphrase gpg wanted.
-void GpgContext::prepareAgentConfig()
-{
-    static const QList<QPair<QString, QString>> required{
-        {"default-cache-ttl", "0"}, {"max-cache-ttl", "120"}, {"allow-loopback-pinentry", ""}};
-
-    const QString path = AppPaths::keydbDir() + "/gpg-agent.conf";
-    QStringList lines;
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        lines = QString::fromUtf8(file.readAll()).split('\n');
-        file.close();
-        if (!lines.isEmpty() && lines.last().isEmpty())
-            lines.removeLast();
-    }
-
-    bool changed = false;
-    for (const auto &option : required) {
-        const QString wanted = option.second.isEmpty() ? option.first : option.first + " " + option.second;
-        bool found = false;
-        for (QString &line : lines) {
-            const QString name = line.trimmed().section(QRegularExpression("\\s+"), 0, 0);
-            if (name != option.first)
-                continue;
-            found = true;
-            if (line.trimmed() != wanted) {
-                line = wanted;
-                changed = true;
-            }
-        }
-        if (!found) {
-            lines << wanted;
-            changed = true;
-        }
-    }
-    if (!changed)
-        return;
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
-        file.write((lines.join('\n') + '\n').toUtf8());
-        file.close();
-    }
-    // An agent that is already running must read the new rules.
-    QProcess::execute(AppPaths::gpgconfPath(),
-                      {"--homedir", AppPaths::keydbDir(), "--reload", "gpg-agent"});
-}
-
-// Nothing of the program may outlive it: the drive it runs from must be ejectable. Another
-// copy of the program on the same keyring may be using the agent, though: only the last one
-// stops it, the one that can turn its shared lock into an exclusive one.
-void GpgContext::stopAgent()
-{
-    bool last = true;
-    if (mInstanceLock >= 0)
-        last = ::flock(mInstanceLock, LOCK_EX | LOCK_NB) == 0;
-    if (last)
-        QProcess::execute(AppPaths::gpgconfPath(),
-                          {"--homedir", AppPaths::keydbDir(), "--kill", "gpg-agent"});
-    if (mInstanceLock >= 0) {
-        ::close(mInstanceLock);
-        mInstanceLock = -1;
-    }
+    mAgent.stop();
 }
 
 GpgKeyList GpgContext::listKeys()
 {
     const Engine::ListKeys::Reply reply = callEngine<Engine::ListKeys>({});
     if (reply.lost) {
-        showEngineLost(tr("Error listing the keys:"), reply);
+        tellEngineLost(tr("Error listing the keys:"), reply);
         return GpgKeyList();
     }
     checkErr(reply.error);
@@ -172,25 +112,20 @@ GpgKeyList GpgContext::listKeys()
 
 const SecretBytes *GpgContext::answerQuestion(const Engine::PassphraseQuestion &question)
 {
-    const QString hint = mSubjectUserId.isEmpty() ? question.uidHint : QStringLiteral("- ") + mSubjectUserId;
-    const bool forMessage = Engine::asksForMessagePassphrase(question.info);
     // Only a question the user sees pauses the indication; a cached answer goes at once.
-    const bool asks = question.prevWasBad || mPasswordCache.isEmpty() || mCacheForMessage != forMessage;
+    const bool forMessage = Engine::asksForMessagePassphrase(question.info);
+    const bool asks = mPassphrases.wouldAsk(question.prevWasBad, forMessage);
     if (asks)
-        pauseBusyWait();
-    const bool answered = ensurePassphrase(hint, question.prevWasBad, mSubjectFingerprint, forMessage);
+        mBusy->pause();
+    const SecretBytes *answer = mPassphrases.answer(question.uidHint, question.prevWasBad, forMessage);
     if (asks)
-        resumeBusyWait();
-    if (!answered)
-        return nullptr;
-    return &mPasswordCache;
+        mBusy->resume();
+    return answer;
 }
 
-void GpgContext::showEngineLost(const QString &title, const Engine::ReplyBase &reply)
+void GpgContext::tellEngineLost(const QString &title, const Engine::ReplyBase &reply)
 {
-    QMessageBox box(QMessageBox::Critical, title, reply.lostReason, QMessageBox::Ok, QApplication::activeWindow());
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
+    FailureNotice::tellInstalled({title, reply.lostReason});
 }
 
 void GpgContext::refreshKeyList()
@@ -201,34 +136,21 @@ void GpgContext::refreshKeyList()
         mListedInBackground = false;
         return;
     }
-    // The listing waits in an event loop, where another change may start (and store) a newer
-    // listing: an older one that ends after it is stale.
-    const quint64 started = ++mListingsStarted;
-    const KeyringStamp stamp = keyringStamp();
-    GpgKeyList listed = listKeys();
-    if (started < mNewestStored)
-        return;
-    mNewestStored = started;
-    mKeyCache = std::move(listed);
-    mListedStamp = stamp;
-    ++mListings;
+    const KeyCache::Listing listing = mKeyCache->begin();
+    mKeyCache->store(listing, listKeys());
 }
 
-GpgKey GpgContext::getKeyById(QString id)
+void GpgContext::relistKeyring()
 {
-    for (const GpgKey &key : mKeyCache)
-        if (key.id == id)
-            return key;
-    return GpgKey();
+    const GpgKeyList before = mKeyCache->keys();
+    emit keyDBChanged();
+    // gpg updates its trust database when a listing finds it due, after an import of a
+    // revocation for instance; the listing that ran the update may show the validities of
+    // before.
+    if (validitiesChanged(before, mKeyCache->keys()))
+        emit keyDBChanged();
 }
 
-GpgKey GpgContext::getKeyByFpr(QString fpr)
-{
-    for (const GpgKey &key : mKeyCache)
-        if (key.fpr == fpr)
-            return key;
-    return GpgKey();
-}
 
 GpgKeyDetails GpgContext::getKeyDetails(QString id) { return listedDetails({id, false, false}); }
 
@@ -251,7 +173,7 @@ GpgKeyDetails GpgContext::listedDetails(const Engine::KeyDetails::Request &reque
         if (lost)
             *lost = reply.lostReason;
         else
-            showEngineLost(tr("Error listing the keys:"), reply);
+            tellEngineLost(tr("Error listing the keys:"), reply);
         return GpgKeyDetails();
     }
     return reply.details;
@@ -275,19 +197,6 @@ QString GpgContext::beautifyFingerprint(QString fpr)
         for (int n = len / 4 - 1; n > 0; --n)
             fpr.insert(n * 4, ' ');
     return fpr;
-}
-
-void GpgContext::clearPasswordCache() { mPasswordCache.wipe(); }
-
-void GpgContext::clearPasswordCacheUnlessRemembered()
-{
-    if (!rememberPassword())
-        clearPasswordCache();
-}
-
-bool GpgContext::rememberPassword() const
-{
-    return Settings::rememberPassword.read(mSettings);
 }
 
 }  // namespace Crypto

@@ -1,11 +1,8 @@
 #pragma once
 
-#include <optional>
-#include <QPoint>
 #include <QByteArray>
 #include <QHash>
 #include <QObject>
-#include <QSettings>
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +17,11 @@
 #include "engine/KeyEditOperations.h"
 #include "engine/KeyringOperations.h"
 #include "engine/MessageOperations.h"
+#include "gpg/EngineBusy.h"
+#include "gpg/GnupgAgent.h"
+#include "gpg/KeyCache.h"
+#include "gpg/OperationFailure.h"
+#include "gpg/Passphrases.h"
 #include "records/GpgImportInformation.h"
 #include "records/GpgKey.h"
 #include "records/GpgKeyDetails.h"
@@ -27,24 +29,25 @@
 #include "base/SecretBytes.h"
 #include "records/SignatureCheck.h"
 
-class QFileSystemWatcher;
-class QTimer;
-
 namespace Crypto {
 
 using Data = Engine::Data;
 
-// The program's single gateway to OpenPGP: the key cache, the passphrase cache and every message
-// and key operation on APPDIR/bin/gpg and the keyring APPDIR/keydb. Every operation runs in the
-// crypto engine process APPDIR/bin/sealpad-engine (src/engine), started with the context: the
-// listings, the message operations, imports and exports, key generation, the care of keys,
-// their user ids and subkeys, certifications, key revocations and the runs of gpg. Their calls
-// wait in a local event loop (callEngine<Op>, each operation declared once in
-// src/engine/*Operations.h), and an engine that stops during one makes it fail
-// with a message and is started again for the next. This process keeps no GPGME context of its
-// own; it initialises GPGME for the file operations (src/files' FileCryptJob, which owns a
-// context on its worker thread and asks its passphrases through passphrase()) and for the
-// static helpers below that name GPGME's errors.
+// The program's single gateway to OpenPGP: every message and key operation on APPDIR/bin/gpg
+// and the keyring APPDIR/keydb, in front of the parts that serve them, each a class of its own:
+// the key cache with the keyring watch (KeyCache), the passphrase cache and its question
+// (Passphrases), gpg-agent's configuration and lifetime (GnupgAgent) and the busy indication
+// (EngineBusy). Every operation runs in the crypto engine process APPDIR/bin/sealpad-engine
+// (src/engine), started with the context: the listings, the message operations, imports and
+// exports, key generation, the care of keys, their user ids and subkeys, certifications, key
+// revocations and the runs of gpg. Their calls wait in a local event loop (callEngine<Op>, each
+// operation declared once in src/engine/*Operations.h), and an engine that stops during one
+// makes it fail with the engine's reason and is started again for the next. No widget is shown
+// here: operations return their result or a reason in words (OperationFailure), and passphrases
+// are asked through the PassphraseQuestion the GUI installs. This process keeps no GPGME context
+// of its own; it initialises GPGME for the file operations (src/files' FileCryptJob, which owns a
+// context on its worker thread and asks its passphrases through passphrases().answerOnFd()) and
+// for the static helpers below that name GPGME's errors.
 class GpgContext : public QObject
 {
     Q_OBJECT
@@ -66,9 +69,9 @@ public:
     GpgKeyList listKeys();
     // A snapshot: a refresh while the caller holds it (in a nested event loop) replaces the cache
     // for later readers and leaves the caller's list as it was.
-    GpgKeyList keys() const { return mKeyCache; }
-    GpgKey getKeyById(QString id);
-    GpgKey getKeyByFpr(QString fpr);
+    GpgKeyList keys() const { return mKeyCache->keys(); }
+    GpgKey getKeyById(QString id) { return mKeyCache->byId(id); }
+    GpgKey getKeyByFpr(QString fpr) { return mKeyCache->byFpr(fpr); }
     // The key that ID (a key id or fingerprint of the key or of one of its subkeys) names, as
     // the engine lists it now: the secret listing when the keyring holds the secret key, else
     // the public one. Null (found false) when the keyring has no such key.
@@ -95,12 +98,14 @@ public:
     static constexpr int maxRecipientsRead = Engine::maxRecipientsRead;
     static QString getGpgmeVersion();
     static QString beautifyFingerprint(QString fpr);
-    void clearPasswordCache();
+    // The passphrase cache and its question (Passphrases.h).
+    Passphrases &passphrases() { return mPassphrases; }
+    void clearPasswordCache() { mPassphrases.clear(); }
     // The crypto engine process's client: for tests, which reach the engine's process id and
     // its socket through it.
     Engine::Client *engineClient() const { return mEngine.get(); }
     // Clears it unless "General/rememberPassword" is set: at the end of every operation.
-    void clearPasswordCacheUnlessRemembered();
+    void clearPasswordCacheUnlessRemembered() { mPassphrases.clearUnlessRemembered(); }
 
     // Message operations. A decrypted text larger than this is not collected: decrypt() stops
     // the engine and suggests decrypting the message as a file.
@@ -116,32 +121,35 @@ public:
     // An engine run that has not ended after this long is stopped.
     static constexpr int gpgRunTimeoutMs = 30000;
 
-    bool encrypt(QStringList *uidList, const QByteArray &inBuffer, QByteArray *outBuffer);
+    // The message operations below return whether they gave their result; when they did not,
+    // FAILURE, when given, receives what the window shows (OperationFailure.h), and stays null
+    // when the user cancelled a passphrase question. decrypt() may give its result and a
+    // failure both: an unsupported algorithm is told while the page keeps its text.
+    bool encrypt(QStringList *uidList, const QByteArray &inBuffer, QByteArray *outBuffer,
+                 OperationFailure *failure = nullptr);
     // Encrypts with PASSPHRASE (which the caller asked for twice), and for RECIPIENTIDS too
     // when there are any: the passphrase, or any of their secret keys, decrypts the message.
     bool encryptWithPassphrase(const QStringList &recipientIds, const SecretBytes &passphrase,
-                               const QByteArray &inBuffer, QByteArray *outBuffer);
+                               const QByteArray &inBuffer, QByteArray *outBuffer,
+                               OperationFailure *failure = nullptr);
     struct DecryptedSignatures;
     // Decrypts and verifies in one engine run; `signatures`, when given, receives what the
     // verification found (see DecryptedSignatures).
     bool decrypt(const QByteArray &inBuffer, QByteArray *outBuffer,
-                 DecryptedSignatures *signatures = nullptr);
-    bool sign(QStringList *uidList, const QByteArray &inBuffer, QByteArray *outBuffer);
+                 DecryptedSignatures *signatures = nullptr, OperationFailure *failure = nullptr);
+    bool sign(QStringList *uidList, const QByteArray &inBuffer, QByteArray *outBuffer,
+              OperationFailure *failure = nullptr);
     // The signatures of the result, in GPGME's order; none when the text holds no signature
-    // data. The signed data is checked as it streams by and not kept.
+    // data (or the engine stopped, which is told through the FailureNotice). The signed data
+    // is checked as it streams by and not kept.
     QList<SignatureCheck> verify(QByteArray inBuffer);
-    // Answers a passphrase request of a GPGME context of this process (a file operation's, see
-    // FileEncryptionDialog) on file descriptor FD, through the passphrase dialog and its cache;
-    // GPG_ERR_CANCELED when the user cancels. Call it on the GUI thread.
-    gpgme_error_t passphrase(const char *uid_hint, const char *passphrase_info, int prev_was_bad,
-                             int fd);
     static void preventNoDataErr(QByteArray *in);
 
     // Key operations.
     GpgImportInformation importKey(QByteArray inBuffer);
-    // The public keys of UIDLIST in one armoured block; false (after a message) when the list is
+    // The public keys of UIDLIST in one armoured block; false (with FAILURE) when the list is
     // empty or the engine was lost.
-    bool exportKeys(QStringList *uidList, QByteArray *outBuffer);
+    bool exportKeys(QStringList *uidList, QByteArray *outBuffer, OperationFailure *failure = nullptr);
     // The armoured secret key block followed by the public block. Asks for the key's passphrase
     // when the key is protected, again only when gpg calls it wrong. Leaves outBuffer empty and
     // returns false unless gpg exported the whole key and ended normally (unknown id, cancelled
@@ -187,11 +195,11 @@ public:
     };
     // Encrypts for the recipients and signs with the signers in one engine run, so that the
     // passphrase is asked for once. Refuses with "Key Selection" / "No Private Key Selected"
-    // without a signer and with "No Key Selected" without a recipient; shows the engine's
+    // without a signer and with "No Key Selected" without a recipient; gives the engine's
     // reasons (refused recipients, an unusable signer) when it fails, nothing when the
     // passphrase question was cancelled.
     bool encryptSign(const QStringList &recipientIds, const QStringList &signerIds,
-                     const QByteArray &inBuffer, QByteArray *outBuffer);
+                     const QByteArray &inBuffer, QByteArray *outBuffer, OperationFailure *failure = nullptr);
     // The signatures of a detached `signature` over `signedData` (a PGP/MIME signed part in
     // its canonical form); none when the signature data holds none.
     QList<SignatureCheck> verifyDetached(const QByteArray &signature, const QByteArray &signedData);
@@ -230,7 +238,7 @@ public:
     // else may, or the change is reported as failed and half done, with what to do. The
     // engine's questions are answered by their order (old, then new, as gpg asks them), a
     // further question is cancelled; the engine answers them itself, and no question reaches
-    // the passphrase dialog. Clears the passphrase cache.
+    // the passphrase question. Clears the passphrase cache.
     bool changePassphrase(const QString &fpr, const QString &oldPassphrase,
                           const QString &newPassphrase, QString *reason);
 
@@ -297,7 +305,7 @@ public:
     // not match, the revocation of a certification that does not exist): every operation here
     // lists the key again afterwards and returns true only when the change is there. When it
     // is not, `reason` receives gpg's own words (its diagnostics), or ours when gpg said
-    // nothing; then nothing is reported done. Passphrases go through the passphrase dialog,
+    // nothing; then nothing is reported done. Passphrases go through the passphrase question,
     // which names the key that signs (PassphraseSubject). Every operation that ran the engine
     // ends with keyDBChanged().
 
@@ -356,13 +364,12 @@ private:
                             CertificationEdit edit, QString *reason);
 
 public:
-    // How long an engine call may wait for its reply before busyChanged(true) tells that it runs:
-    // a quick call shows nothing, so the window does not flicker.
-    static constexpr int busyIndicationDelayMs = 300;
-    bool engineBusy() const { return mBusyShown; }
+    // How long an engine call may wait for its reply before busyChanged(true) tells that it runs.
+    static constexpr int busyIndicationDelayMs = EngineBusy::delayMs;
+    bool engineBusy() const { return mBusy->shown(); }
 
     // The keyring as it is now, also after gpg changed it outside the program (on the command
-    // line, by another copy of the program; GpgKeyringWatch.cpp): lists it afresh for the key
+    // line, by another copy of the program; KeyCache.h): lists it afresh for the key
     // cache and every receiver of keyDBChanged(), and once more when that listing changed how
     // a key is valid (a revocation imported), so that the validities are those gpg computes
     // after the update of its trust database that the first listing ran. F5 ("Refresh") in a
@@ -370,7 +377,7 @@ public:
     // keyringChangeDelayMs after it, gathering the changes meanwhile. The program's own
     // listings and changes (which announce themselves) start none.
     void relistKeyring();
-    static constexpr int keyringChangeDelayMs = 300;
+    static constexpr int keyringChangeDelayMs = KeyCache::keyringChangeDelayMs;
 
 signals:
     // A call of the engine has waited busyIndicationDelayMs for its reply (BUSY true, WHAT says
@@ -387,19 +394,10 @@ private slots:
     void refreshKeyList();
 
 private:
-    // Refuses an operation for an id that matches no key, with a message box naming it.
-    void showMissingKey(const QString &id, const QString &refusal);
-    // The passphrase dialog shared by the engine's questions, the secret-key export and the
-    // file operations' passphrase(). Fills the cache when it is empty; false when the user cancels.
-    // FINGERPRINT, when given, is shown under the user id.
-    // FORMESSAGE: gpg asks for the passphrase a message was encrypted with, not for a key's
-    // (Engine::asksForMessagePassphrase); the hint is then not shown. A passphrase cached for the
-    // one kind of question never answers the other.
-    bool ensurePassphrase(const QString &uidHint, bool prevWasBad, const QString &fingerprint = QString(),
-                          bool forMessage = false);
-    bool rememberPassword() const;
-    void prepareAgentConfig();
-    void stopAgent();
+    // Sets FAILURE (when given) and returns false.
+    static bool fail(OperationFailure *failure, const QString &title, const QString &text, bool richText = false);
+    // The refusal of an operation for an id that matches no key.
+    static QString missingKeyText(const QString &id, const QString &refusal);
 
     // One run of APPDIR/bin/gpg, as the engine's RunGpg tells it (KeyringOperations.h): lost
     // when the engine process stopped meanwhile. The passphrase, when given, travels to the
@@ -420,110 +418,50 @@ private:
     // Input up to this size that an import found no key in is checked for keys once more, to
     // tell a keyring that cannot be written from data without keys.
     static constexpr qsizetype maxCheckedImportSize = qsizetype(4) * 1024 * 1024;
-    // Shows a failed encryption with the refused keys (as the engine process describes them,
-    // see EngineOperations.cpp) and the engine's reasons.
-    void showEncryptFailure(gpgme_error_t err, const QList<Engine::RefusedRecipient> &refused);
-    // The encrypted message of REPLY into OUTBUFFER; false after showing what went wrong.
-    bool takeEncrypted(Engine::Encrypt::Reply &reply, QByteArray *outBuffer);
+    // A failed encryption with the refused keys (as the engine process describes them, see
+    // EngineOperations.cpp) and the engine's reasons.
+    static QString encryptFailureText(gpgme_error_t err, const QList<Engine::RefusedRecipient> &refused);
+    // The encrypted message of REPLY into OUTBUFFER; false with FAILURE saying what went wrong.
+    static bool takeEncrypted(Engine::Encrypt::Reply &reply, QByteArray *outBuffer, OperationFailure *failure);
 
     // The crypto engine process and the calls to it. Passphrase questions of a call go through
-    // answerQuestion(), which asks ensurePassphrase() with the subject and cache rules of
-    // passphrase().
+    // answerQuestion(), which answers them from the passphrase cache (Passphrases::answer).
     std::unique_ptr<Engine::Client> mEngine;
     // Every call of the engine's operation OP goes through here: it tells busyChanged() around
-    // the wait (GpgEngineBusy.cpp).
+    // the wait.
     template <typename Op>
     typename Op::Reply callEngine(const typename Op::Request &request);
     const SecretBytes *answerQuestion(const Engine::PassphraseQuestion &question);
     // The key details the engine's KeyDetails lists for REQUEST.
     GpgKeyDetails listedDetails(const Engine::KeyDetails::Request &request, QString *lost = nullptr);
-    // Shows that the engine stopped during an operation, under TITLE, in the active window.
-    void showEngineLost(const QString &title, const Engine::ReplyBase &reply);
+    // Tells that the engine stopped during an operation that returns no failure, under TITLE,
+    // through the installed FailureNotice.
+    static void tellEngineLost(const QString &title, const Engine::ReplyBase &reply);
     // The generation of the key cache, for the recipient and signer lookups in the engine:
     // their cache lives as long as it.
-    quint64 keyring() const { return mListings; }
-    // The busy indication of the calls (GpgEngineBusy.cpp). Calls nest (a timer's listing during
-    // a decryption): the outermost one names what runs (BUSY, an operation's busy text), and the
-    // indication ends with it. A passphrase question pauses it, and the delay starts anew after
-    // the answer.
-    void startBusyWait(const char *busy);
-    void endBusyWait();
-    void pauseBusyWait();
-    void resumeBusyWait();
-    void setBusyShown(bool shown);
-    QTimer *mBusyTimer = nullptr;
-    int mEngineCallDepth = 0;
-    int mPassphraseQuestionsOpen = 0;
-    QString mBusyText;
-    bool mBusyShown = false;
+    quint64 keyring() const { return mKeyCache->generation(); }
+    // The busy indication of the calls (EngineBusy.h), whose busyChanged() is this context's.
+    EngineBusy *mBusy;
 
-public:
-    // Names the key whose passphrase the operations inside this scope ask for: the engine
-    // names none when a key is edited (expiry, passphrase, user ids, certifications), so the
-    // passphrase question shows this user id, exactly as listed, and the key's fingerprint.
-    class PassphraseSubject
-    {
-    public:
-        PassphraseSubject(GpgContext *ctx, const QString &userId, const QString &fingerprint);
-        ~PassphraseSubject();
-        PassphraseSubject(const PassphraseSubject &) = delete;
-        PassphraseSubject &operator=(const PassphraseSubject &) = delete;
-
-    private:
-        GpgContext *mContext;
-        QString mUserId, mFingerprint;  // the scope's predecessor, set back at its end
-    };
-
-private:
-    QString mSubjectUserId, mSubjectFingerprint;
-
-    SecretBytes mPasswordCache;
-    bool mCacheForMessage = false;  // the cache holds a message's passphrase, not a key's
-    std::optional<QPoint> mPassphraseDialogPos;  // where the passphrase question was last shown
-    // A shared lock on the keyring's instance lock file while this context lives; the agent is
-    // stopped only by the last context on the keyring, in any process.
-    int mInstanceLock = -1;
-    QSettings mSettings;
-    GpgKeyList mKeyCache;
+    using PassphraseSubject = Passphrases::Subject;
+    Passphrases mPassphrases;
+    // The agent of the keyring, configured before the engine starts, stopped after it ends.
+    GnupgAgent mAgent;
+    // The keys of the newest listing, and the watch of the keyring file (KeyCache.h).
+    KeyCache *mKeyCache;
     // The first listing in the background is a call to the engine that does not wait.
     bool mLoadingKeys = false;
     bool mListedInBackground = false;  // tells refreshKeyList that the cache was just filled
-    quint64 mListings = 0;  // the cache's generation: listings that filled it
-    // Listings started so far (the first one and those of keyring changes), and the newest of
-    // them that filled the cache: a listing that ends after a newer one stored is stale.
-    quint64 mListingsStarted = 0;
-    quint64 mNewestStored = 0;
     void listInBackground();
-
-    // The keyring file watched for changes outside the program (GpgKeyringWatch.cpp). gpg
-    // writes a changed keyring as a new file that replaces the old one, so the watch follows
-    // the file's name, set again after every change; the folder is watched only while the file
-    // does not exist yet (it changes with every gpg run, through the keyring's lock file).
-    struct KeyringStamp {
-        bool exists = false;
-        quint64 device = 0, inode = 0;
-        qint64 size = 0, modifiedNs = 0, changedNs = 0;
-        bool operator==(const KeyringStamp &other) const;
-        bool operator!=(const KeyringStamp &other) const { return !(*this == other); }
-    };
-    static QString keyringPath();
-    static KeyringStamp keyringStamp();
-    void watchKeyring();
-    void keyringChangeSettled();
-    QFileSystemWatcher *mKeyringWatcher = nullptr;
-    QTimer *mKeyringChange = nullptr;
-    // The keyring file as the listing in the cache began: a change that it already saw (the
-    // program's own, announced by keyDBChanged()) needs no listing of its own.
-    KeyringStamp mListedStamp;
 };
 
 template <typename Op>
 typename Op::Reply GpgContext::callEngine(const typename Op::Request &request)
 {
-    startBusyWait(Op::busy);
+    mBusy->start(Op::busy);
     typename Op::Reply reply = mEngine->call<Op>(
         request, [this](const Engine::PassphraseQuestion &question) { return answerQuestion(question); });
-    endBusyWait();
+    mBusy->end();
     return reply;
 }
 
@@ -531,7 +469,7 @@ template <typename Op>
 typename Op::Reply GpgContext::editInEngine(const GpgKeyDetails &key, typename Op::Request request)
 {
     const GpgUserIdDetails *first = key.firstUserId();
-    const PassphraseSubject subject(this, first ? userIdText(first->uid) : QString(), key.fpr);
+    const PassphraseSubject subject(&mPassphrases, first ? userIdText(first->uid) : QString(), key.fpr);
     request.key = key.fpr;
     return callEngine<Op>(request);
 }

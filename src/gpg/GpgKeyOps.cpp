@@ -1,8 +1,6 @@
 // Key operations of the crypto context, all in the engine process: import, export, delete,
 // generate, and the runs of the gpg executable.
-#include <QApplication>
 #include <QDebug>
-#include <QMessageBox>
 
 #include "base/DisplayText.h"
 #include "engine/KeyringOperations.h"
@@ -39,18 +37,14 @@ GpgImportInformation GpgContext::importKey(QByteArray inBuffer)
     return info;
 }
 
-bool GpgContext::exportKeys(QStringList *uidList, QByteArray *outBuffer)
+bool GpgContext::exportKeys(QStringList *uidList, QByteArray *outBuffer, OperationFailure *failure)
 {
     outBuffer->clear();
-    if (uidList->isEmpty()) {
-        QMessageBox::critical(QApplication::activeWindow(), "Export Keys Error", "No Keys Selected");
-        return false;
-    }
+    if (uidList->isEmpty())
+        return fail(failure, "Export Keys Error", "No Keys Selected");
     Engine::ExportKeys::Reply reply = callEngine<Engine::ExportKeys>({*uidList});
-    if (reply.lost) {
-        showEngineLost(tr("Error exporting:"), reply);
-        return false;
-    }
+    if (reply.lost)
+        return fail(failure, tr("Error exporting:"), reply.lostReason);
     *outBuffer = std::move(reply.output);
     return true;
 }
@@ -156,7 +150,7 @@ bool GpgContext::exportSecretBlock(const QStringList &homeArgs, const QString &u
                                 uid};
 
     // GnuPG 2 hands out a protected secret key only against its passphrase. An unprotected key
-    // (or the cached passphrase) needs no question; otherwise the passphrase dialog asks, again
+    // (or the cached passphrase) needs no question; otherwise the passphrase question asks, again
     // after gpg called it wrong, until the user cancels. Any other failure ends the export
     // with gpg's words: the user cannot fix it by typing again. The engine runs gpg; from the
     // second try on it asks for the passphrase itself, through the program's dialog, and hands
@@ -165,7 +159,7 @@ bool GpgContext::exportSecretBlock(const QStringList &homeArgs, const QString &u
     bool exported = false;
     for (int attempt = 0; attempt < 4; ++attempt) {
         if (attempt == 0) {
-            *run = runGpg(arguments, QByteArray(), &mPasswordCache, homeArgs);
+            *run = runGpg(arguments, QByteArray(), &mPassphrases.cached(), homeArgs);
         } else {
             Engine::RunGpg::Request request;
             request.arguments = arguments;
@@ -182,7 +176,7 @@ bool GpgContext::exportSecretBlock(const QStringList &homeArgs, const QString &u
             if (reason)
                 *reason = run->lostReason;
             else
-                showEngineLost(tr("Error exporting:"), Engine::ReplyBase{true, run->lostReason});
+                tellEngineLost(tr("Error exporting:"), Engine::ReplyBase{true, run->lostReason});
             break;
         }
         const GpgReport report = readReport(run->errors);
@@ -216,7 +210,7 @@ void GpgContext::deleteKeys(QStringList *uidList)
 {
     const Engine::DeleteKeys::Reply reply = callEngine<Engine::DeleteKeys>({*uidList});
     if (reply.lost)
-        showEngineLost(tr("Error deleting:"), reply);
+        tellEngineLost(tr("Error deleting:"), reply);
     emit keyDBChanged();
 }
 
@@ -261,7 +255,7 @@ bool GpgContext::generateKey(QString *params, QString *reason)
             *reason = diagnostics.isEmpty() ? gpgErrString(err) : QString::fromLocal8Bit(diagnostics);
         }
     } else if (reply.lost) {
-        showEngineLost(tr("Key generation failed"), reply);
+        tellEngineLost(tr("Key generation failed"), reply);
     }
     emit keyDBChanged();
     return !err;

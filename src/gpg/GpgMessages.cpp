@@ -1,12 +1,6 @@
 // Message operations of the crypto context, all in the engine process: encrypt, decrypt, sign,
-// verify; the passphrase dialog with its cache, and the armour helpers.
-#include <QApplication>
-#include <QInputDialog>
-#include <QLineEdit>
-#include <QMessageBox>
-#include <QThread>
+// verify, and the armour helpers.
 
-#include <algorithm>
 #include <limits>
 #include <new>
 #include <unistd.h>
@@ -23,19 +17,26 @@ namespace Crypto {
 
 using namespace Engine::DataFlow;
 
-bool GpgContext::encrypt(QStringList *uidList, const QByteArray &inBuffer, QByteArray *outBuffer)
+bool GpgContext::fail(OperationFailure *failure, const QString &title, const QString &text, bool richText)
+{
+    if (failure)
+        *failure = OperationFailure{title, text, richText};
+    return false;
+}
+
+bool GpgContext::encrypt(QStringList *uidList, const QByteArray &inBuffer, QByteArray *outBuffer,
+                         OperationFailure *failure)
 {
     outBuffer->clear();
-    if (uidList->isEmpty()) {
-        QMessageBox::critical(QApplication::activeWindow(), tr("No Key Selected"), tr("No Key Selected"));
-        return false;
-    }
+    if (uidList->isEmpty())
+        return fail(failure, tr("No Key Selected"), tr("No Key Selected"));
     Engine::Encrypt::Reply reply = callEngine<Engine::Encrypt>({*uidList, keyring(), inBuffer});
-    return takeEncrypted(reply, outBuffer);
+    return takeEncrypted(reply, outBuffer, failure);
 }
 
 bool GpgContext::encryptWithPassphrase(const QStringList &recipientIds, const SecretBytes &passphrase,
-                                       const QByteArray &inBuffer, QByteArray *outBuffer)
+                                       const QByteArray &inBuffer, QByteArray *outBuffer,
+                                       OperationFailure *failure)
 {
     outBuffer->clear();
     Engine::EncryptWithPassphrase::Request request;
@@ -44,35 +45,30 @@ bool GpgContext::encryptWithPassphrase(const QStringList &recipientIds, const Se
     request.input = inBuffer;
     request.passphrase.set(passphrase);
     Engine::Encrypt::Reply reply = callEngine<Engine::EncryptWithPassphrase>(request);
-    return takeEncrypted(reply, outBuffer);
+    return takeEncrypted(reply, outBuffer, failure);
 }
 
-bool GpgContext::takeEncrypted(Engine::Encrypt::Reply &reply, QByteArray *outBuffer)
+bool GpgContext::takeEncrypted(Engine::Encrypt::Reply &reply, QByteArray *outBuffer, OperationFailure *failure)
 {
-    if (reply.lost) {
-        showEngineLost(tr("Error encrypting:"), reply);
-        return false;
-    }
-    if (!reply.missingId.isEmpty()) {
-        showMissingKey(reply.missingId, tr("Nothing was encrypted."));
-        return false;
-    }
+    if (reply.lost)
+        return fail(failure, tr("Error encrypting:"), reply.lostReason);
+    if (!reply.missingId.isEmpty())
+        return fail(failure, tr("Key not found"), missingKeyText(reply.missingId, tr("Nothing was encrypted.")));
     if (reply.error) {
         if (reply.ran)
-            showEncryptFailure(reply.error, reply.refused);
+            fail(failure, tr("Error encrypting:"), encryptFailureText(reply.error, reply.refused));
         return false;
     }
     *outBuffer = std::move(reply.output);
     return true;
 }
 
-void GpgContext::showMissingKey(const QString &id, const QString &refusal)
+QString GpgContext::missingKeyText(const QString &id, const QString &refusal)
 {
-    QMessageBox::critical(QApplication::activeWindow(), tr("Key not found"),
-                          tr("No key in the keyring matches the id %1.\n%2").arg(id, refusal));
+    return tr("No key in the keyring matches the id %1.\n%2").arg(id, refusal);
 }
 
-void GpgContext::showEncryptFailure(gpgme_error_t err, const QList<Engine::RefusedRecipient> &refusedKeys)
+QString GpgContext::encryptFailureText(gpgme_error_t err, const QList<Engine::RefusedRecipient> &refusedKeys)
 {
     // The keys gpg refused, each with its user id, the engine's reason and what is wrong with
     // the key as the keyring knows it.
@@ -102,12 +98,8 @@ void GpgContext::showEncryptFailure(gpgme_error_t err, const QList<Engine::Refus
     QString text;
     if (!refused.isEmpty())
         text = tr("gpg refused to encrypt for:\n%1\n\n").arg(refused.join('\n'));
-    text += tr("%1\nNothing was encrypted.").arg(gpgErrString(err));
-    // User ids come from other people's keys: shown as typed.
-    QMessageBox box(QMessageBox::Critical, tr("Error encrypting:"), text, QMessageBox::Ok,
-                    QApplication::activeWindow());
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
+    // User ids come from other people's keys: the text is shown as plain text.
+    return text + tr("%1\nNothing was encrypted.").arg(gpgErrString(err));
 }
 
 QString GpgContext::decryptErrorText(gpgme_error_t err, gpgme_decrypt_result_t result, gpgme_ctx_t keyringOf)
@@ -138,7 +130,8 @@ QString GpgContext::decryptErrorText(gpgme_error_t err, const MissingSecretKeys 
     return lines.join("<br>");
 }
 
-bool GpgContext::decrypt(const QByteArray &inBuffer, QByteArray *outBuffer, DecryptedSignatures *signatures)
+bool GpgContext::decrypt(const QByteArray &inBuffer, QByteArray *outBuffer, DecryptedSignatures *signatures,
+                         OperationFailure *failure)
 {
     outBuffer->clear();
     if (signatures)
@@ -147,33 +140,24 @@ bool GpgContext::decrypt(const QByteArray &inBuffer, QByteArray *outBuffer, Decr
 
     Engine::Decrypt::Reply reply =
         callEngine<Engine::Decrypt>({signatures != nullptr, qint64(maxDecryptedTextSize), inBuffer});
-    if (reply.lost) {
-        showEngineLost(tr("Error decrypting:"), reply);
-        return false;
-    }
+    if (reply.lost)
+        return fail(failure, tr("Error decrypting:"), reply.lostReason);
     const gpgme_error_t err = reply.error;
     if (gpg_err_code(err) == GPG_ERR_BAD_PASSPHRASE)
         clearPasswordCache();
 
-    if (reply.tooLarge) {
-        QMessageBox::critical(
-            nullptr, tr("Message too large"),
-            tr("The decrypted text is larger than %1 MiB, too large to be shown here; nothing was "
-               "decrypted.\nDecrypt the message as a file instead.")
-                .arg(maxDecryptedTextSize / (1024 * 1024)));
-        return false;
-    }
-    if (gpg_err_code(err) != GPG_ERR_NO_ERROR && !isCancel(err)) {
-        QMessageBox box(QMessageBox::Critical, tr("Error decrypting:"), decryptErrorText(err, reply.missing),
-                        QMessageBox::Ok, QApplication::activeWindow());
-        box.setTextFormat(Qt::RichText);
-        box.exec();
-        return false;
-    }
+    if (reply.tooLarge)
+        return fail(failure, tr("Message too large"),
+                    tr("The decrypted text is larger than %1 MiB, too large to be shown here; nothing was "
+                       "decrypted.\nDecrypt the message as a file instead.")
+                        .arg(maxDecryptedTextSize / (1024 * 1024)));
+    if (gpg_err_code(err) != GPG_ERR_NO_ERROR && !isCancel(err))
+        return fail(failure, tr("Error decrypting:"), decryptErrorText(err, reply.missing), true);
     if (err)
         return false;
     if (!reply.unsupported.isEmpty()) {
-        QMessageBox::critical(QApplication::activeWindow(), tr("Unsupported algorithm"), reply.unsupported);
+        // Told, yet the decryption counts as done: the page keeps its text.
+        fail(failure, tr("Unsupported algorithm"), reply.unsupported);
         return true;
     }
     *outBuffer = std::move(reply.output);
@@ -186,32 +170,25 @@ bool GpgContext::decrypt(const QByteArray &inBuffer, QByteArray *outBuffer, Decr
     return true;
 }
 
-bool GpgContext::sign(QStringList *uidList, const QByteArray &inBuffer, QByteArray *outBuffer)
+bool GpgContext::sign(QStringList *uidList, const QByteArray &inBuffer, QByteArray *outBuffer,
+                      OperationFailure *failure)
 {
-    if (uidList->isEmpty()) {
-        QMessageBox::critical(QApplication::activeWindow(), tr("Key Selection"), tr("No Private Key Selected"));
-        return false;
-    }
+    if (uidList->isEmpty())
+        return fail(failure, tr("Key Selection"), tr("No Private Key Selected"));
     AtExit forget{[this] { clearPasswordCacheUnlessRemembered(); }};
 
     Engine::Sign::Reply reply = callEngine<Engine::Sign>({*uidList, keyring(), inBuffer});
-    if (reply.lost) {
-        showEngineLost(tr("Error signing:"), reply);
-        return false;
-    }
-    if (!reply.missingId.isEmpty()) {
-        showMissingKey(reply.missingId, tr("Nothing was signed."));
-        return false;
-    }
+    if (reply.lost)
+        return fail(failure, tr("Error signing:"), reply.lostReason);
+    if (!reply.missingId.isEmpty())
+        return fail(failure, tr("Key not found"), missingKeyText(reply.missingId, tr("Nothing was signed.")));
     const gpgme_error_t err = reply.error;
     if (gpg_err_code(err) == GPG_ERR_BAD_PASSPHRASE)
         clearPasswordCache();
     if (isCancel(err))
         return false;
-    if (err) {
-        QMessageBox::critical(QApplication::activeWindow(), tr("Error signing:"), gpgErrString(err));
-        return false;
-    }
+    if (err)
+        return fail(failure, tr("Error signing:"), gpgErrString(err));
     outBuffer->append(reply.output);
     return true;
 }
@@ -220,107 +197,12 @@ QList<SignatureCheck> GpgContext::verify(QByteArray inBuffer)
 {
     const Engine::Verify::Reply reply = callEngine<Engine::Verify>({inBuffer});
     if (reply.lost) {
-        showEngineLost(tr("Error verifying:"), reply);
+        tellEngineLost(tr("Error verifying:"), reply);
         return {};
     }
     if (reply.error)
         return {};
     return reply.signatures;
-}
-
-GpgContext::PassphraseSubject::PassphraseSubject(GpgContext *ctx, const QString &userId,
-                                                 const QString &fingerprint)
-    : mContext(ctx), mUserId(ctx->mSubjectUserId), mFingerprint(ctx->mSubjectFingerprint)
-{
-    ctx->mSubjectUserId = userId;
-    ctx->mSubjectFingerprint = fingerprint;
-}
-
-GpgContext::PassphraseSubject::~PassphraseSubject()
-{
-    mContext->mSubjectUserId = mUserId;
-    mContext->mSubjectFingerprint = mFingerprint;
-}
-
-bool GpgContext::ensurePassphrase(const QString &uidHint, bool prevWasBad, const QString &fingerprint,
-                                  bool forMessage)
-{
-    QString text;
-    if (prevWasBad || mCacheForMessage != forMessage)
-        clearPasswordCache();
-    if (prevWasBad && forMessage)
-        text.append("<i>")
-            .append(tr("Wrong passphrase: it does not decrypt this message."))
-            .append("</i><br>")
-            .append(tr("Check the spelling, Caps Lock and the keyboard layout, and enter it again."))
-            .append("<br><br>\n\n");
-    else if (prevWasBad)
-        text.append("<i>").append(tr("Wrong password")).append(".</i><br><br>\n\n");
-    // The hint names a key; a message's question may carry the hint of the key asked for before.
-    if (forMessage) {
-        text.append("<b>").append(tr("Enter the passphrase this message was encrypted with")).append("</b>");
-    } else if (!uidHint.isEmpty()) {
-        const int space = uidHint.indexOf(' ');
-        const QString userId = space >= 0 ? uidHint.mid(space) : QString();
-        text.append("<b>").append(tr("Enter Password for")).append("</b><br>");
-        text.append(displayHtml(userId)).append("<br>");
-        if (!fingerprint.isEmpty())
-            text.append(displayHtml(beautifyFingerprint(fingerprint))).append("<br>");
-    }
-    // Asked again after a wrong passphrase, the question opens where the user saw it first
-    // (its text grows by a line, which would move a centred dialog).
-    bool again = prevWasBad && mPassphraseDialogPos.has_value();
-    while (mPasswordCache.isEmpty()) {
-        // A dialog can only be shown from the GUI thread; a request from another thread is
-        // refused instead.
-        if (QThread::currentThread() != qApp->thread())
-            return false;
-        QInputDialog dialog(QApplication::activeWindow());
-        dialog.setWindowTitle(forMessage ? tr("Enter Passphrase") : tr("Enter Password"));
-        dialog.setLabelText(text);
-        dialog.setTextEchoMode(QLineEdit::Password);
-        // Wide enough for the window manager to show the title whole beside its buttons.
-        const int titleWidth = dialog.fontMetrics().horizontalAdvance(dialog.windowTitle());
-        dialog.setMinimumWidth(std::max(dialog.minimumSizeHint().width(), 2 * titleWidth + 160));
-        if (again)
-            dialog.move(*mPassphraseDialogPos);
-        const bool ok = dialog.exec() == QDialog::Accepted;
-        mPassphraseDialogPos = dialog.pos();
-        again = true;
-        QString entered = dialog.textValue();
-        dialog.setTextValue(QString());
-        if (!ok)
-            return false;
-        // gpg reads a passphrase up to the end of its line: what follows a line break would
-        // be ignored, and another passphrase with the same first line would unlock the key.
-        if (entered.contains('\n') || entered.contains('\r')) {
-            QMessageBox::warning(QApplication::activeWindow(), tr("Invalid password"),
-                                 tr("A password cannot contain a line break."));
-            continue;
-        }
-        // Passphrases are UTF-8, as gpg's command line and every other OpenPGP program use them.
-        mPasswordCache.setUtf8(entered);
-        mCacheForMessage = forMessage;
-        if (entered.isDetached())
-            SecretBytes::zero(entered.data(), std::size_t(entered.size()) * sizeof(QChar));
-    }
-    return true;
-}
-
-gpgme_error_t GpgContext::passphrase(const char *uid_hint, const char *passphrase_info,
-                                     int prev_was_bad, int fd)
-{
-    if (!ensurePassphrase(mSubjectUserId.isEmpty() ? QString::fromUtf8(uid_hint)
-                                                   : QStringLiteral("- ") + mSubjectUserId,
-                          prev_was_bad, mSubjectFingerprint,
-                          Engine::asksForMessagePassphrase(QString::fromUtf8(passphrase_info)))) {
-        gpgme_io_writen(fd, "\n", 1);
-        return gpgme_error(GPG_ERR_CANCELED);
-    }
-    if (gpgme_io_writen(fd, mPasswordCache.data(), mPasswordCache.size()) != 0
-        || gpgme_io_writen(fd, "\n", 1) != 0)
-        qCDebug(lcGpg) << "something is terribly broken";
-    return GPG_ERR_NO_ERROR;
 }
 
 void GpgContext::preventNoDataErr(QByteArray *in)

@@ -200,19 +200,3 @@ QString OwnerTrustDialog::choiceText(int level)
         return tr("I don't know");
     }
 }
-
-QString OwnerTrustDialog::columnText(int validity)
-{
-    switch (Crypto::GpgContext::ownerTrustLevel(validity)) {
-    case Crypto::GpgContext::TrustNever:
-        return tr("None", "owner trust");
-    case Crypto::GpgContext::TrustMarginal:
-        return tr("Marginal", "owner trust");
-    case Crypto::GpgContext::TrustFull:
-        return tr("Full", "owner trust");
-    case Crypto::GpgContext::TrustUltimate:
-        return tr("Ultimate", "owner trust");
-    default:
-        return tr("Unknown", "owner trust");
-    }
-}

@@ -82,8 +82,6 @@ public:
     int level() const;  // GpgContext::OwnerTrustLevel
     // The choice for a level, as the dialog offers it ("I trust fully").
     static QString choiceText(int level);
-    // The key tables' cell for a key's listed owner trust (GpgKeyDetails::ownerTrust).
-    static QString columnText(int validity);
 
 private:
     QComboBox *mLevels;

@@ -12,12 +12,14 @@
 #include "base/AppPaths.h"
 #include "base/DisplayText.h"
 #include "base/SettingsKeys.h"
+#include "cryptoui/FailureBox.h"
 #include "gpg/GpgContext.h"
 #include "keys/CertificationDialog.h"
 #include "keys/KeyFileWriter.h"
 #include "keys/KeyList.h"
 #include "keys/KeyServerImportDialog.h"
 #include "keys/KeyServerUpload.h"
+#include "keys/KeyTexts.h"
 #include "keys/RevokeKeyDialog.h"
 
 namespace {
@@ -206,10 +208,7 @@ QString KeyCertifyActions::revocationFolder() const
 
 bool KeyCertifyActions::confirmRevocation(const QString &title, const GpgKeyDetails &key)
 {
-    const GpgUserIdDetails *uid = key.firstUserId();
-    QString owner = uid ? displayText(uid->name) : QString();
-    if (uid && !uid->email.isEmpty())
-        owner += " <" + displayText(uid->email) + ">";
+    const QString owner = KeyTexts::owner(key);
     const QString fingerprint = Crypto::GpgContext::beautifyFingerprint(key.fpr);
     const QString text =
         key.secret ? tr("This is YOUR key: %1\nFingerprint: %2\n\nThe revocation certificate revokes your own "
@@ -287,10 +286,7 @@ void KeyCertifyActions::publishSelectedKeys()
         QStringList keys;
         for (const QString &id : ids.mid(0, maxKeysNamed)) {
             const GpgKey key = mCtx->getKeyById(id);
-            QString owner = displayText(key.name);
-            if (!key.email.isEmpty())
-                owner += " <" + displayText(key.email) + ">";
-            keys << owner + "\n    " + Crypto::GpgContext::beautifyFingerprint(key.fpr.isEmpty() ? id : key.fpr);
+            keys << KeyTexts::owner(key) + "\n    " + Crypto::GpgContext::beautifyFingerprint(key.fpr.isEmpty() ? id : key.fpr);
         }
         if (ids.size() > maxKeysNamed)
             keys << tr("and %n more key(s)", nullptr, int(ids.size() - maxKeysNamed));
@@ -316,7 +312,10 @@ void KeyCertifyActions::publishKeys(const QStringList &ids)
     const QString keyServer = Settings::defaultKeyServerInDialogs.read(settings);
     QStringList exported = ids;
     QByteArray armour;
-    if (!mCtx->exportKeys(&exported, &armour))
+    Crypto::OperationFailure failure;
+    const bool exportedOk = mCtx->exportKeys(&exported, &armour, &failure);
+    showOperationFailure(mWindow, failure);
+    if (!exportedOk)
         return;
     if (armour.isEmpty()) {
         showFailure(title, tr("The keys could not be exported; nothing was sent."));

@@ -23,7 +23,7 @@
 #include "keys/KeyExpiryHint.h"
 #include "keys/KeyFileName.h"
 #include "keys/KeyFileWriter.h"
-#include "keys/KeyPartTexts.h"
+#include "keys/KeyTexts.h"
 #include "keys/KeyReports.h"
 #include "keys/SubkeyCare.h"
 
@@ -173,7 +173,7 @@ void KeyDetailsDialog::showKey(const GpgKeyDetails &key)
         for (; row < maxPartsShown && row < key.uids.size(); ++row) {
             const GpgUserIdDetails &uid = key.uids.at(row);
             grid->addWidget(plainLabel(displayText(userIdText(uid.uid)), true), row, 0);
-            grid->addWidget(plainLabel(KeyPartTexts::userIdState(key, uid), false), row, 1);
+            grid->addWidget(plainLabel(KeyTexts::userIdState(key, uid), false), row, 1);
         }
         userIdBox->setLayout(grid);
         mvbox->addWidget(userIdBox);
@@ -192,9 +192,9 @@ void KeyDetailsDialog::showKey(const GpgKeyDetails &key)
         for (; row <= maxPartsShown && row < key.subkeys.size(); ++row) {
             const GpgSubkeyDetails &sub = key.subkeys.at(row);
             const QStringList values{
-                sub.keyId, KeyPartTexts::algorithm(sub), KeyPartTexts::usage(sub),
+                sub.keyId, KeyTexts::algorithm(sub), KeyTexts::usage(sub),
                 DisplayDate::tableDate(sub.created),
-                sub.expires ? DisplayDate::tableDate(sub.expires) : tr("Never"), KeyPartTexts::subkeyState(sub)};
+                sub.expires ? DisplayDate::tableDate(sub.expires) : tr("Never"), KeyTexts::subkeyState(sub)};
             for (int column = 0; column < values.size(); ++column)
                 grid->addWidget(plainLabel(values.at(column), column == 0), row, column);
             // An own key's subkey gets another date or is revoked here; the dialog then shows
@@ -213,7 +213,7 @@ void KeyDetailsDialog::showKey(const GpgKeyDetails &key)
             revoke->setObjectName("revokeSubkey");
             revoke->setToolTip(tr("Revoke the subkey %1").arg(sub.keyId));
             connect(revoke, &QPushButton::clicked, this, [this, key, fpr, sub] {
-                SubkeyCare::revoke(mCtx, key, {{fpr.toLatin1(), KeyPartTexts::subkeyChoice(sub)}}, this);
+                SubkeyCare::revoke(mCtx, key, {{fpr.toLatin1(), KeyTexts::subkeyChoice(sub)}}, this);
             });
             grid->addWidget(revoke, row, int(values.size()) + 1);
         }
@@ -300,10 +300,10 @@ QGroupBox *KeyDetailsDialog::certificationsBox(const GpgKeyDetails &key)
                 break;
             }
             const GpgCertificationDetails &certification = uid.certifications.at(n);
-            const QStringList values{KeyPartTexts::certifier(certification), certification.signerKeyId,
+            const QStringList values{KeyTexts::certifier(certification), certification.signerKeyId,
                                      DisplayDate::tableDate(certification.created),
-                                     KeyPartTexts::certificationKind(certification),
-                                     KeyPartTexts::certificationState(certification)};
+                                     KeyTexts::certificationKind(certification),
+                                     KeyTexts::certificationState(certification)};
             for (int column = 0; column < values.size(); ++column)
                 grid->addWidget(plainLabel(values.at(column), column < 2), row, column);
             ++row;

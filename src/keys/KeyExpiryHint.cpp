@@ -4,6 +4,7 @@
 
 #include "base/DisplayDate.h"
 #include "base/DisplayText.h"
+#include "keys/KeyTexts.h"
 
 namespace KeyExpiryHint {
 
@@ -32,7 +33,7 @@ QString textFor(const GpgKey &key, qint64 now)
 {
     if (key.id.isEmpty() || !key.privkey || key.expired || key.revoked || !due(key.expires, now))
         return QString();
-    return text(key.email.isEmpty() ? key.name : key.name + " <" + key.email + ">", key.expires);
+    return text(KeyTexts::owner(key), key.expires);
 }
 
 }  // namespace KeyExpiryHint

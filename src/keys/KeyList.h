@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "base/SettingsKeys.h"
+#include "keys/KeyColumns.h"
 #include "records/GpgKey.h"
 
 class QAction;
@@ -51,26 +52,12 @@ class GpgContext;
 // cells took some 38 MB), fills within a few tens of milliseconds and filters at each typed
 // letter without a pause (bench_keyfilter). A refresh drops the selection; check marks belong
 // to key ids and stay (KeyTableModel).
-class KeyList : public QWidget
+// The columns are KeyColumns' (KeyList::NameColumn and so on).
+class KeyList : public QWidget, public KeyColumns
 {
     Q_OBJECT
 
 public:
-    // Columns, in display order. A new column is one entry here and one in the column table
-    // (KeyTableModel.cpp).
-    enum Column {
-        CheckColumn,
-        SecretColumn,
-        NameColumn,
-        EmailColumn,
-        IdColumn,
-        FprColumn,
-        ValidityColumn,
-        ExpiresColumn,
-        OwnerTrustColumn,
-        ColumnCount
-    };
-
     explicit KeyList(Crypto::GpgContext *ctx, QWidget *parent = nullptr);
 
     // Each query returns a new list of key ids, in display order. Checked rows count whether

@@ -24,6 +24,7 @@
 #include "base/OutputTarget.h"
 #include "base/SettingsKeys.h"
 #include "base/WindowPlacement.h"
+#include "cryptoui/FailureBox.h"
 #include "gpg/GpgContext.h"
 #include "keys/KeyCareDialogs.h"
 #include "keys/KeyCertifyActions.h"
@@ -33,7 +34,7 @@
 #include "keys/KeyGenDialog.h"
 #include "keys/KeyImportDetailDialog.h"
 #include "keys/KeyList.h"
-#include "keys/KeyPartTexts.h"
+#include "keys/KeyTexts.h"
 #include "keys/KeyReports.h"
 #include "keys/KeyServerImportDialog.h"
 #include "keys/OwnKeyQuestion.h"
@@ -358,7 +359,10 @@ void KeyMgmt::exportKeys(const Target &target, bool toFile)
 {
     QByteArray keyArray;
     QStringList ids = target.ids;
-    if (!mCtx->exportKeys(&ids, &keyArray))
+    Crypto::OperationFailure failure;
+    const bool exported = mCtx->exportKeys(&ids, &keyArray, &failure);
+    showOperationFailure(this, failure);
+    if (!exported)
         return;
     if (!toFile) {
         QApplication::clipboard()->setText(QString::fromLatin1(keyArray.constData()));
@@ -384,10 +388,7 @@ void KeyMgmt::exportKeys(const Target &target, bool toFile)
 
 bool KeyMgmt::confirmOwnKeyDeletion(const GpgKeyDetails &key)
 {
-    const GpgUserIdDetails *uid = key.firstUserId();
-    QString owner = uid ? displayText(uid->name) : key.keyId();
-    if (uid && !uid->email.isEmpty())
-        owner += " <" + displayText(uid->email) + ">";
+    const QString owner = KeyTexts::owner(key, key.keyId());
     const QString question =
         tr("%1 is one of YOUR keys: its secret key is in your keyring.\nFingerprint: %2\n\nDeleting it "
            "deletes the secret key too. Without a backup the key is lost for good, and so is everything "
@@ -537,13 +538,10 @@ namespace {
 // The key as the care dialogs name it: its first user id's name and e-mail.
 QString userIdOf(const GpgKeyDetails &key)
 {
-    const GpgUserIdDetails *uid = key.firstUserId();
-    if (!uid)
-        return key.keyId();
-    return uid->email.isEmpty() ? uid->name : uid->name + " <" + uid->email + ">";
+    return KeyTexts::owner(key, key.keyId());
 }
 
-QString keyShown(const GpgKeyDetails &key) { return KeyPartTexts::keyShown(key); }
+QString keyShown(const GpgKeyDetails &key) { return KeyTexts::keyShown(key); }
 
 // The user ids that are neither revoked nor invalid, as listed and as shown; the primary one
 // (listed first) left out when withPrimary is false.

@@ -9,8 +9,8 @@
 
 #include "base/DisplayDate.h"
 #include "base/DisplayText.h"
-#include "keys/KeyCareDialogs.h"
-#include "keys/KeyList.h"
+#include "keys/KeyColumns.h"
+#include "keys/KeyTexts.h"
 
 namespace {
 
@@ -20,36 +20,6 @@ QString plainToolTip(const QString &text)
     if (text.contains('<') || text.contains('&'))
         return Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
     return text;
-}
-
-// Whether displayText would change the text (most user ids hold nothing it removes).
-bool needsCleaning(const QString &text)
-{
-    for (const QChar qc : text) {
-        const char16_t c = qc.unicode();
-        if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029 || isBidiControl(qc))
-            return true;
-    }
-    return false;
-}
-
-// The texts cells share, in the context of the key table.
-QString validityText(int validity)
-{
-    switch (validity) {
-    case 1:
-        return QCoreApplication::translate("KeyList", "Undefined");
-    case 2:
-        return QCoreApplication::translate("KeyList", "Never", "validity");
-    case 3:
-        return QCoreApplication::translate("KeyList", "Marginal");
-    case 4:
-        return QCoreApplication::translate("KeyList", "Full");
-    case 5:
-        return QCoreApplication::translate("KeyList", "Ultimate");
-    default:
-        return QCoreApplication::translate("KeyList", "Unknown");
-    }
 }
 
 // Revoked, then expired keys sort below every valid one.
@@ -71,7 +41,7 @@ qint64 ownerTrustOrder(const GpgKey &key) { return key.ownerTrust; }
 // these), and how it sorts. A column without a number to sort by sorts by its text, the check
 // column by check mark.
 struct ColumnEntry {
-    KeyList::Column column;
+    KeyColumns::Column column;
     const char *header;  // translated in the context "KeyList" unless empty or `hidden`
     const char *name;    // how the settings name a column the user may hide; null: not hideable
     bool hidden;         // never shown: carries what the filter reads
@@ -81,20 +51,20 @@ struct ColumnEntry {
 };
 
 const ColumnEntry kColumns[] = {
-    {KeyList::CheckColumn, "", nullptr, false, false, 24, nullptr},
-    {KeyList::SecretColumn, "", nullptr, false, false, 20, secretOrder},
-    {KeyList::NameColumn, QT_TRANSLATE_NOOP("KeyList", "Name"), nullptr, false, true, 0, nullptr},
-    {KeyList::EmailColumn, QT_TRANSLATE_NOOP("KeyList", "Email"), nullptr, false, true, 0, nullptr},
-    {KeyList::IdColumn, QT_TRANSLATE_NOOP("KeyList", "Key ID"), "keyid", false, true, KeyTableModel::FitsKeyId,
+    {KeyColumns::CheckColumn, "", nullptr, false, false, 24, nullptr},
+    {KeyColumns::SecretColumn, "", nullptr, false, false, 20, secretOrder},
+    {KeyColumns::NameColumn, QT_TRANSLATE_NOOP("KeyList", "Name"), nullptr, false, true, 0, nullptr},
+    {KeyColumns::EmailColumn, QT_TRANSLATE_NOOP("KeyList", "Email"), nullptr, false, true, 0, nullptr},
+    {KeyColumns::IdColumn, QT_TRANSLATE_NOOP("KeyList", "Key ID"), "keyid", false, true, KeyTableModel::FitsKeyId,
      nullptr},
-    {KeyList::FprColumn, "fpr", nullptr, true, false, 0, nullptr},
-    {KeyList::ValidityColumn, QT_TRANSLATE_NOOP("KeyList", "Validity"), "validity", false, true, 0,
+    {KeyColumns::FprColumn, "fpr", nullptr, true, false, 0, nullptr},
+    {KeyColumns::ValidityColumn, QT_TRANSLATE_NOOP("KeyList", "Validity"), "validity", false, true, 0,
      validityOrder},
-    {KeyList::ExpiresColumn, QT_TRANSLATE_NOOP("KeyList", "Expires"), "expires", false, true, 0, expiryOrder},
-    {KeyList::OwnerTrustColumn, QT_TRANSLATE_NOOP("KeyList", "Owner Trust"), "ownertrust", false, false, 0,
+    {KeyColumns::ExpiresColumn, QT_TRANSLATE_NOOP("KeyList", "Expires"), "expires", false, true, 0, expiryOrder},
+    {KeyColumns::OwnerTrustColumn, QT_TRANSLATE_NOOP("KeyList", "Owner Trust"), "ownertrust", false, false, 0,
      ownerTrustOrder},
 };
-static_assert(sizeof(kColumns) / sizeof(kColumns[0]) == KeyList::ColumnCount, "one entry for each column");
+static_assert(sizeof(kColumns) / sizeof(kColumns[0]) == KeyColumns::ColumnCount, "one entry for each column");
 
 }  // namespace
 
@@ -112,7 +82,7 @@ QString KeyTableModel::headerText(int column)
 }
 
 KeyTableModel::KeyTableModel(QObject *parent)
-    : QAbstractTableModel(parent), mSortColumn(KeyList::NameColumn), mSecretIcon(QStringLiteral(":kgpg_key2.png"))
+    : QAbstractTableModel(parent), mSortColumn(KeyColumns::NameColumn), mSecretIcon(QStringLiteral(":kgpg_key2.png"))
 {
     mBold.setBold(true);
     mStruck.setStrikeOut(true);
@@ -122,7 +92,7 @@ KeyTableModel::KeyTableModel(QObject *parent)
 
 int KeyTableModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(mShown.size()); }
 
-int KeyTableModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : KeyList::ColumnCount; }
+int KeyTableModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : KeyColumns::ColumnCount; }
 
 QString KeyTableModel::shownName(int key) const
 {
@@ -142,21 +112,21 @@ QString KeyTableModel::cellText(int position, int column) const
 {
     const GpgKey &key = mKeys[position];
     switch (column) {
-    case KeyList::NameColumn:
+    case KeyColumns::NameColumn:
         return shownName(position);
-    case KeyList::EmailColumn:
+    case KeyColumns::EmailColumn:
         return shownEmail(position);
-    case KeyList::IdColumn:
+    case KeyColumns::IdColumn:
         return key.id;  // the whole 16-digit key id: 8 digits collide too easily
-    case KeyList::FprColumn:
+    case KeyColumns::FprColumn:
         return key.fpr;
-    case KeyList::ValidityColumn:
+    case KeyColumns::ValidityColumn:
         if (key.revoked)
             return QCoreApplication::translate("KeyList", "Revoked");
         if (key.expired)
             return QCoreApplication::translate("KeyList", "Expired");
-        return validityText(key.validity);
-    case KeyList::ExpiresColumn: {
+        return KeyTexts::validity(key.validity);
+    case KeyColumns::ExpiresColumn: {
         if (!key.expires)
             return QCoreApplication::translate("KeyList", "Never", "expiry");
         auto date = mDates.find(key.expires);
@@ -164,9 +134,9 @@ QString KeyTableModel::cellText(int position, int column) const
             date = mDates.insert(key.expires, DisplayDate::tableDate(key.expires));
         return *date;
     }
-    case KeyList::OwnerTrustColumn:
+    case KeyColumns::OwnerTrustColumn:
         // How far the user trusts the key's owner to certify others (set in the key manager).
-        return OwnerTrustDialog::columnText(key.ownerTrust);
+        return KeyTexts::ownerTrust(key.ownerTrust);
     default:
         return QString();
     }
@@ -181,15 +151,15 @@ QVariant KeyTableModel::data(const QModelIndex &index, int role) const
     const int column = index.column();
     switch (role) {
     case Qt::DisplayRole:
-        return column == KeyList::CheckColumn || column == KeyList::SecretColumn ? QVariant()
+        return column == KeyColumns::CheckColumn || column == KeyColumns::SecretColumn ? QVariant()
                                                                                 : QVariant(cellText(position, column));
     case Qt::ToolTipRole:
-        if (column == KeyList::NameColumn || column == KeyList::EmailColumn)
+        if (column == KeyColumns::NameColumn || column == KeyColumns::EmailColumn)
             return plainToolTip(cellText(position, column));
-        if (column == KeyList::CheckColumn && key.id == mLockedId)
+        if (column == KeyColumns::CheckColumn && key.id == mLockedId)
             return QCoreApplication::translate("KeyList", "Every message is also encrypted for this key of yours "
                                                           "(settings: \"Also encrypt for my own key\").");
-        if (column == KeyList::CheckColumn && !isCheckable(key))
+        if (column == KeyColumns::CheckColumn && !isCheckable(key))
             return QCoreApplication::translate("KeyList", "This key is revoked and cannot be used for encryption.");
         return QVariant();
     case Qt::FontRole: {
@@ -199,11 +169,11 @@ QVariant KeyTableModel::data(const QModelIndex &index, int role) const
         return bold && struck ? mBoldStruck : bold ? mBold : mStruck;
     }
     case Qt::CheckStateRole:
-        if (column != KeyList::CheckColumn)
+        if (column != KeyColumns::CheckColumn)
             return QVariant();
         return int(isChecked(key) ? Qt::Checked : Qt::Unchecked);
     case Qt::DecorationRole:
-        if (column == KeyList::SecretColumn && key.privkey)
+        if (column == KeyColumns::SecretColumn && key.privkey)
             return mSecretIcon;
         return QVariant();
     default:
@@ -215,7 +185,7 @@ Qt::ItemFlags KeyTableModel::flags(const QModelIndex &index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    if (index.column() != KeyList::CheckColumn)
+    if (index.column() != KeyColumns::CheckColumn)
         return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
     const GpgKey &key = keyAt(index.row());
     if (key.id == mLockedId)
@@ -227,7 +197,7 @@ Qt::ItemFlags KeyTableModel::flags(const QModelIndex &index) const
 
 bool KeyTableModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (!index.isValid() || role != Qt::CheckStateRole || index.column() != KeyList::CheckColumn)
+    if (!index.isValid() || role != Qt::CheckStateRole || index.column() != KeyColumns::CheckColumn)
         return false;
     const GpgKey &key = keyAt(index.row());
     if (!isCheckable(key))
@@ -242,7 +212,7 @@ bool KeyTableModel::setData(const QModelIndex &index, const QVariant &value, int
 
 QVariant KeyTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || section < 0 || section >= KeyList::ColumnCount)
+    if (orientation != Qt::Horizontal || section < 0 || section >= KeyColumns::ColumnCount)
         return QAbstractTableModel::headerData(section, orientation, role);
     if (role == Qt::DisplayRole)
         return headerText(section);
@@ -268,9 +238,9 @@ void KeyTableModel::setKeys(const GpgKeyList &keys)
     const int count = int(mKeys.size());
     for (int i = 0; i < count; ++i) {
         const GpgKey &key = mKeys.at(i);
-        if (needsCleaning(key.name))
+        if (displayTextChanges(key.name))
             mCleanNames.insert(i, displayText(key.name));
-        if (needsCleaning(key.email))
+        if (displayTextChanges(key.email))
             mCleanEmails.insert(i, displayText(key.email));
     }
     mOrder.resize(count);
@@ -330,7 +300,7 @@ void KeyTableModel::sortOrder()
             std::stable_sort(mOrder.begin(), mOrder.end(), [&](int a, int b) { return sortKeys[b] < sortKeys[a]; });
     };
     const ColumnEntry &entry = kColumns[mSortColumn];
-    if (mSortColumn == KeyList::CheckColumn || entry.sortKey) {
+    if (mSortColumn == KeyColumns::CheckColumn || entry.sortKey) {
         std::vector<qint64> sortKeys(count);
         for (int i = 0; i < count; ++i)
             sortKeys[i] = entry.sortKey ? entry.sortKey(mKeys.at(i)) : qint64(isChecked(mKeys.at(i)));
@@ -345,7 +315,7 @@ void KeyTableModel::sortOrder()
 
 void KeyTableModel::sort(int column, Qt::SortOrder order)
 {
-    if (column < 0 || column >= KeyList::ColumnCount)
+    if (column < 0 || column >= KeyColumns::ColumnCount)
         return;
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
@@ -408,7 +378,7 @@ void KeyTableModel::toggleChecked(int row)
 {
     if (row < 0 || row >= mShown.size())
         return;
-    const QModelIndex check = index(row, KeyList::CheckColumn);
+    const QModelIndex check = index(row, KeyColumns::CheckColumn);
     setData(check, isChecked(keyAt(row)) ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
 }
 
@@ -432,6 +402,6 @@ void KeyTableModel::setRevokedCheckable(bool checkable)
 void KeyTableModel::checksChanged()
 {
     if (!mShown.isEmpty())
-        emit dataChanged(index(0, KeyList::CheckColumn), index(int(mShown.size()) - 1, KeyList::CheckColumn),
+        emit dataChanged(index(0, KeyColumns::CheckColumn), index(int(mShown.size()) - 1, KeyColumns::CheckColumn),
                          {Qt::CheckStateRole, Qt::ToolTipRole});
 }

@@ -5,7 +5,7 @@
 #include "base/DisplayText.h"
 #include "gpg/GpgContext.h"
 #include "keys/KeyCareDialogs.h"
-#include "keys/KeyPartTexts.h"
+#include "keys/KeyTexts.h"
 #include "keys/RevokeKeyDialog.h"
 
 namespace {
@@ -32,7 +32,7 @@ QList<QPair<QByteArray, QString>> SubkeyCare::choices(const GpgKeyDetails &key)
     QList<QPair<QByteArray, QString>> list;
     for (qsizetype i = 1; i < key.subkeys.size(); ++i)
         if (!key.subkeys[i].revoked && !key.subkeys[i].fpr.isEmpty())
-            list.append({key.subkeys[i].fpr.toLatin1(), KeyPartTexts::subkeyChoice(key.subkeys[i])});
+            list.append({key.subkeys[i].fpr.toLatin1(), KeyTexts::subkeyChoice(key.subkeys[i])});
     return list;
 }
 
@@ -64,7 +64,7 @@ QString SubkeyCare::revoke(Crypto::GpgContext *ctx, const GpgKeyDetails &key,
 {
     if (choices.isEmpty())
         return QString();
-    const QString shown = KeyPartTexts::keyShown(key);
+    const QString shown = KeyTexts::keyShown(key);
     const QString which = choices.size() == 1 ? tr("Revoke this subkey of your key %1?")
                                               : tr("Which subkey of your key %1 is to be revoked?");
     const QString question = which.arg(shown) + ' '

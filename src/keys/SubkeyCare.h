@@ -25,7 +25,7 @@ class SubkeyCare
 
 public:
     // The subkeys of KEY (not the primary key) that are not revoked: each its fingerprint with
-    // its text (KeyPartTexts::subkeyChoice), as the choice dialogs take them.
+    // its text (KeyTexts::subkeyChoice), as the choice dialogs take them.
     static QList<QPair<QByteArray, QString>> choices(const GpgKeyDetails &key);
     // Asks for a new expiration date of the subkey SUBKEYFPR of the own key KEY (ExpiryDialog,
     // from the date it has now) and sets it.

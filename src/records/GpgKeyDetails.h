@@ -4,9 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include "base/DisplayText.h"
 #include "records/Streamed.h"
-
-struct _gpgme_key;  // GPGME's key record (gpgme_key_t points to one)
 
 // One subkey of a listed key (the primary key is the first), copied out of the engine's listing.
 struct GpgSubkeyDetails {
@@ -89,6 +88,9 @@ struct GpgUserIdDetails {
     QString name;     // the parts GPGME reads from it, decoded for display (userIdText)
     QString email;
     QString comment;
+    // The whole user id decoded for display (userIdText of the bytes; cleaned by whatever shows
+    // it, through displayText).
+    QString shown() const { return userIdText(uid); }
     // How far the engine trusts that the user id belongs to the key's owner, as GPGME counts
     // it (gpgme_validity_t): 0 unknown, 1 undefined, 2 never, 3 marginal, 4 full, 5 ultimate.
     int validity = 0;
@@ -115,7 +117,9 @@ struct GpgUserIdDetails {
 };
 
 // Everything the windows read about one key, as the engine listed it at one moment: plain
-// values, which outlive the listing and any later operation of the engine. A default-made one
+// values, which outlive the listing and any later operation of the engine. The engine makes it
+// from GPGME's record in one place (Engine::keyDetailsOf), and the key cache's rows from it
+// (Engine::keyRowOf). A default-made one
 // (found false) stands for an id the keyring does not know.
 struct GpgKeyDetails {
     bool found = false;
@@ -152,10 +156,6 @@ struct GpgKeyDetails {
     const GpgUserIdDetails *firstUserId() const { return uids.isEmpty() ? nullptr : &uids.first(); }
     // The primary key's id; empty for a null key.
     QString keyId() const { return subkeys.isEmpty() ? QString() : subkeys.first().keyId; }
-
-    // A copy of GPGME's record of a key (null gives a key not found). The record may be
-    // released afterwards.
-    static GpgKeyDetails fromKey(const _gpgme_key *key);
 
     // A key read from a stream holds at most this many subkeys and as many user ids; a count
     // beyond it (data from elsewhere that no keyring listing writes) sets the stream's status

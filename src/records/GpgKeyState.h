@@ -9,7 +9,8 @@
 
 // One key as a fresh listing with its signatures shows it: what an edit of the key (a
 // certification, a revocation) or a refresh from a keyserver is checked against afterwards.
-// Plain values, read without the engine once listed.
+// Plain values, read without the engine once listed; the engine derives them from the key
+// record (GpgKeyDetails, Engine::keyStateOf), so a user id's bytes are the ones GPGME listed.
 struct GpgUserIdState {
     QString uid;         // for display only: userIdText of the bytes (DisplayText.h)
     bool revoked = false;

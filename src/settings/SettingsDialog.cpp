@@ -23,6 +23,7 @@
 #include "base/DisplayText.h"
 #include "base/SettingsKeys.h"
 #include "keys/KeyServerUrl.h"
+#include "keys/KeyTexts.h"
 
 namespace LanguageChooser {
 
@@ -86,8 +87,7 @@ GeneralTab::GeneralTab(QWidget *parent, const GpgKeyList &ownKeys) : QWidget(par
         ownKeyBox = new QComboBox(this);
         ownKeyBox->setObjectName("ownKeyBox");
         for (const GpgKey &key : ownKeys) {
-            const QString email = key.email.isEmpty() ? QString() : " <" + displayText(key.email) + ">";
-            ownKeyBox->addItem(displayText(key.name) + email + " (0x" + key.id + ")", key.id);
+            ownKeyBox->addItem(KeyTexts::owner(key) + " (0x" + key.id + ")", key.id);
         }
         connect(encryptToSelfCheckBox, &QCheckBox::toggled, ownKeyBox, &QWidget::setEnabled);
         ownKeyWidgets << ownKeyBox;

@@ -14,6 +14,7 @@
 #include "base/MailAddress.h"
 #include "gpg/ClearSigned.h"
 #include "gpg/GpgContext.h"
+#include "keys/KeyTexts.h"
 #include "keys/OpenPgpPackets.h"
 
 namespace {
@@ -209,7 +210,7 @@ QString signerText(const GpgUserIdDetails &userId)
         return displayText(userId.name);
     if (userId.name.isEmpty())
         return displayText(userId.email);
-    return displayText(userId.name) + QLatin1String(" <") + displayText(userId.email) + QLatin1Char('>');
+    return KeyTexts::nameWithEmail(userId.name, userId.email);
 }
 
 namespace {

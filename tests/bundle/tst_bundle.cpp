@@ -15,6 +15,7 @@
 #include "DialogAnswerer.h"
 #include "gpg/GpgContext.h"
 #include "keys/KeyGenParameters.h"
+#include "ShownFailure.h"
 #include "TestAppDir.h"
 
 namespace {
@@ -312,7 +313,7 @@ private slots:
             DialogAnswerer password;
             password.enterText(params.password);
             QByteArray back;
-            QVERIFY(ctx.decrypt(cipher, &back));
+            QVERIFY(ctx.decrypt(cipher, &back, nullptr, ShownFailure()));
             QCOMPARE(back, plain);
             QCOMPARE(password.unexpected(), 0);
 

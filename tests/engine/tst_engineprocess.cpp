@@ -32,6 +32,7 @@
 #include "gpg/GpgConstants.h"
 #include "gpg/GpgContext.h"
 #include "PasswordDialogs.h"
+#include "ShownFailure.h"
 #include "TestAppDir.h"
 
 using Crypto::GpgContext;
@@ -313,7 +314,7 @@ private slots:
         QByteArray plain;
         DialogAnswerer remembered;
         remembered.enterText(Fixtures::alicePassphrase);
-        QVERIFY(ctx.decrypt(message, &plain));
+        QVERIFY(ctx.decrypt(message, &plain, nullptr, ShownFailure()));
         QCOMPARE(countPasswordDialogs(remembered), 1);
 
         DialogAnswerer none;
@@ -326,7 +327,7 @@ private slots:
 
         DialogAnswerer answerer;
         answerer.enterText("changed inside");
-        QVERIFY(ctx.decrypt(message, &plain));
+        QVERIFY(ctx.decrypt(message, &plain, nullptr, ShownFailure()));
         QCOMPARE(plain, QByteArray("After the change\n"));
         QCOMPARE(countPasswordDialogs(answerer), 1);
         QCOMPARE(answerer.unexpected(), 0);
@@ -358,7 +359,7 @@ private slots:
         for (const QString &answer : answers)
             answer.isEmpty() ? answerer.cancelInput() : answerer.enterText(answer);
         QByteArray plain;
-        QCOMPARE(ctx.decrypt(message, &plain), decrypted);
+        QCOMPARE(ctx.decrypt(message, &plain, nullptr, ShownFailure()), decrypted);
         QCOMPARE(plain, decrypted ? QByteArray("Asked through the engine\n") : QByteArray());
         QCOMPARE(countPasswordDialogs(answerer), int(answers.size()));
         QCOMPARE(answerer.unexpected(), 0);
@@ -385,13 +386,13 @@ private slots:
                 QTimer::singleShot(0, &ctx, [&]() {
                     listed = ctx.listKeys();
                     QStringList recipients{Fixtures::bobId};
-                    encryptedOk = ctx.encrypt(&recipients, "The inner one\n", &encrypted);
+                    encryptedOk = ctx.encrypt(&recipients, "The inner one\n", &encrypted, ShownFailure());
                 });
                 QTRY_VERIFY(encryptedOk);
             },
             Fixtures::alicePassphrase));
         QByteArray plain;
-        QVERIFY(ctx.decrypt(message, &plain));
+        QVERIFY(ctx.decrypt(message, &plain, nullptr, ShownFailure()));
         QCOMPARE(plain, QByteArray("The outer one\n"));
         QCOMPARE(listed.size(), 2);
         QVERIFY(encrypted.startsWith(GpgConstants::PGP_CRYPT_BEGIN.toLatin1()));
@@ -566,6 +567,31 @@ private slots:
     {
         QFETCH(QByteArray, frame);
         firstListingRefused(frame);
+    }
+
+    // The first listing of the program's start runs in the background: when the engine's reply
+    // to it cannot be read, the window says so (not only the log), its table is empty rather
+    // than loading for ever, and the next listing runs on a new engine.
+    void firstBackgroundListingRefusedIsTold()
+    {
+        TestAppDir dir;
+        dir.importFixture("bob.pub.asc");
+        {
+            QSettings settings;
+            Settings::showWizard.write(settings, false);
+        }
+        QVERIFY(engineFirstSending(
+            dir, Engine::encodeFrame(Engine::Frame{Engine::FrameKind::Reply, 1, "listKeys", {{"error", 0u}}})));
+        DialogAnswerer answers;
+        answers.press(QMessageBox::Ok);
+        MainWindow w(GpgContext::FirstListing::InBackground);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.context()->loadingKeys(), 30000);
+        QTRY_COMPARE(answers.titles(), QStringList{"Error listing the keys:"});
+        QCOMPARE(answers.seen().at(0).text,
+                 QString("The crypto engine sent a message that could not be read, and was stopped."));
+        QVERIFY(w.context()->keys().isEmpty());
+        QCOMPARE(w.context()->listKeys().size(), 1);
+        QCOMPARE(answers.unexpected(), 0);
     }
 
     // Only the engine holds the socket: a child that the program starts has no fd on it, and

@@ -1,4 +1,4 @@
-// sources: src/engine/EngineProtocol.cpp src/records/GpgKeyDetails.cpp src/base/SecretBytes.cpp src/base/DisplayText.cpp
+// sources: src/engine/EngineProtocol.cpp src/base/SecretBytes.cpp src/base/DisplayText.cpp
 // max_len: 2097152
 //
 // Feeds arbitrary byte streams to the frame reader as the program reads what the engine sends
@@ -22,10 +22,6 @@
 #include "records/SignatureCheck.h"
 #include "FrameFeed.h"
 #include "FrameOperations.h"
-
-// GpgKeyDetails::fromKey, which reads a key that GPGME listed, is never called here: the one
-// GPGME function it names need not be linked.
-extern "C" const char *gpgme_pubkey_algo_name(gpgme_pubkey_algo_t) { abort(); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

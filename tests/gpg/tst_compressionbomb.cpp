@@ -7,6 +7,7 @@
 
 #include "DialogAnswerer.h"
 #include "PeakMemory.h"
+#include "ShownFailure.h"
 #include "TestAppDir.h"
 #include "gpg/GpgContext.h"
 
@@ -29,7 +30,7 @@ int runChild(int argc, char **argv, const QByteArray &operation)
     QByteArray result;
     if (operation == "decrypt") {
         QByteArray out;
-        const bool ok = ctx.decrypt(TestAppDir::fixture("bomb-1g-bob.asc"), &out);
+        const bool ok = ctx.decrypt(TestAppDir::fixture("bomb-1g-bob.asc"), &out, nullptr, ShownFailure());
         result = QByteArray(ok ? "decrypted" : "refused") + ":" + QByteArray::number(out.size());
     } else {
         const QList<SignatureCheck> signatures = ctx.verify(TestAppDir::fixture("bomb-1g-signed-bob.asc"));

@@ -6,6 +6,7 @@
 #include "DialogAnswerer.h"
 #include "Fixtures.h"
 #include "gpg/GpgContext.h"
+#include "ShownFailure.h"
 #include "TestAppDir.h"
 
 using Crypto::GpgContext;
@@ -190,7 +191,7 @@ private slots:
             QByteArray out;
             DialogAnswerer answerer;
             answerer.enterText(Fixtures::alicePassphrase);
-            QVERIFY(ctx.decrypt(cipher, &out));  // needs the agent
+            QVERIFY(ctx.decrypt(cipher, &out, nullptr, ShownFailure()));  // needs the agent
             QVERIFY(QFileInfo::exists(socket));
         }
         QVERIFY(!QFileInfo::exists(socket));
@@ -205,8 +206,8 @@ private slots:
         answerer.press(QMessageBox::Ok).press(QMessageBox::Ok);
         QStringList ids{"0123456789ABCDEF"};
         QByteArray out;
-        QVERIFY(!ctx.encrypt(&ids, "x", &out));
-        QVERIFY(!ctx.decrypt("x", &out));
+        QVERIFY(!ctx.encrypt(&ids, "x", &out, ShownFailure()));
+        QVERIFY(!ctx.decrypt("x", &out, nullptr, ShownFailure()));
         QCOMPARE(ctx.importKey(TestAppDir::fixture("bob.pub.asc")).imported, 0);
     }
 };

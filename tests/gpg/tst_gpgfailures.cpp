@@ -11,6 +11,7 @@
 #include "DialogAnswerer.h"
 #include "FullDisk.h"
 #include "Fixtures.h"
+#include "ShownFailure.h"
 #include "TestAppDir.h"
 #include "gpg/GpgContext.h"
 #include "keys/KeyGenDialog.h"
@@ -70,7 +71,7 @@ private slots:
         DialogAnswerer answerer;
         answerer.then(pressOkNoting(&plain));
         QByteArray out = "page";
-        QVERIFY(!ctx.encrypt(&ids, "text\n", &out));
+        QVERIFY(!ctx.encrypt(&ids, "text\n", &out, ShownFailure()));
         QVERIFY(out.isEmpty());
         QCOMPARE(answerer.titles(), QStringList{"Error encrypting:"});
         const QString text = answerer.seen().first().text;

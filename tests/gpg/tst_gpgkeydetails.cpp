@@ -209,7 +209,7 @@ private slots:
                 continue;
             }
             QCOMPARE(differenceFrom(listed, key.get()), QString());
-            const GpgKeyDetails copy = GpgKeyDetails::fromKey(key.get());
+            const GpgKeyDetails copy = Engine::keyDetailsOf(key.get());
             QCOMPARE(differenceFrom(copy, key.get()), QString());
             QDataStream::Status status = QDataStream::Ok;
             const QByteArray bytes = written(copy);
@@ -229,7 +229,7 @@ private slots:
         GpgContext ctx;
         QVERIFY(ctx.getKeyDetails("0123456789ABCDEF").isNull());
         QVERIFY(ctx.relistKeyDetails(Fixtures::aliceFpr).isNull());
-        QVERIFY(GpgKeyDetails::fromKey(nullptr).isNull());
+        QVERIFY(Engine::keyDetailsOf(nullptr).isNull());
         QDataStream::Status status = QDataStream::ReadPastEnd;
         const GpgKeyDetails read = readBack(written(GpgKeyDetails()), &status);
         QCOMPARE(status, QDataStream::Ok);

@@ -5,6 +5,7 @@
 
 #include "DialogAnswerer.h"
 #include "Fixtures.h"
+#include "ShownFailure.h"
 #include "TestAppDir.h"
 #include "gpg/GpgContext.h"
 
@@ -53,7 +54,7 @@ private slots:
         });
         QStringList none;
         QByteArray out;
-        QVERIFY(!ctx.exportKeys(&none, &out));
+        QVERIFY(!ctx.exportKeys(&none, &out, ShownFailure()));
         QCOMPARE(answerer.seen().size(), 1);
         QCOMPARE(parent, &window);
     }
@@ -144,7 +145,7 @@ private slots:
         GpgContext ctx;
         QByteArray out;
         QStringList ids{Fixtures::bobId, Fixtures::aliceId};
-        QVERIFY(ctx.exportKeys(&ids, &out));
+        QVERIFY(ctx.exportKeys(&ids, &out, ShownFailure()));
         QCOMPARE(out.count(publicBegin), 1);
         QCOMPARE(out.count(publicEnd), 1);
         QCOMPARE(out, dir.gpg({"--armor", "--export", Fixtures::bobId, Fixtures::aliceId}));
@@ -154,13 +155,13 @@ private slots:
 
         // An id without a key contributes nothing.
         QStringList withUnknown{"0123456789ABCDEF", Fixtures::aliceId};
-        QVERIFY(ctx.exportKeys(&withUnknown, &out));
+        QVERIFY(ctx.exportKeys(&withUnknown, &out, ShownFailure()));
         QCOMPARE(keyIdsIn(dir, out), QStringList{Fixtures::aliceId});
 
         DialogAnswerer answerer;
         answerer.press(QMessageBox::Ok);
         QStringList none;
-        QVERIFY(!ctx.exportKeys(&none, &out));
+        QVERIFY(!ctx.exportKeys(&none, &out, ShownFailure()));
         QVERIFY(out.isEmpty());
         QCOMPARE(answerer.seen().size(), 1);
         QCOMPARE(answerer.seen()[0].title, QString("Export Keys Error"));

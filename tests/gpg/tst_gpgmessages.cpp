@@ -11,6 +11,7 @@
 #include "PacketData.h"
 #include "PasswordDialogs.h"
 #include "RandomData.h"
+#include "ShownFailure.h"
 #include "TestAppDir.h"
 
 using Crypto::GpgContext;
@@ -42,7 +43,7 @@ private slots:
         QVERIFY(cipher.startsWith(GpgConstants::PGP_CRYPT_BEGIN.toLatin1()));
 
         QByteArray back;
-        QVERIFY(ctx.decrypt(cipher, &back));
+        QVERIFY(ctx.decrypt(cipher, &back, nullptr, ShownFailure()));
         QCOMPARE(back, plain);
         QCOMPARE(answerer.seen().size(), 0);  // unprotected key: no passphrase asked
     }
@@ -57,20 +58,20 @@ private slots:
         DialogAnswerer answerer;
         answerer.press(QMessageBox::Ok).press(QMessageBox::Ok);
         QStringList none;
-        QVERIFY(!ctx.encrypt(&none, "x", &out));
+        QVERIFY(!ctx.encrypt(&none, "x", &out, ShownFailure()));
         QVERIFY(out.isEmpty());
 
         // An id that matches no key refuses the whole message instead of leaving out a recipient.
         QStringList mixed{Fixtures::bobId, "0123456789ABCDEF"};
-        QVERIFY(!ctx.encrypt(&mixed, "x", &out));
+        QVERIFY(!ctx.encrypt(&mixed, "x", &out, ShownFailure()));
         QVERIFY(out.isEmpty());
 
         // A key deleted since the last encryption for it is not used any more.
         QStringList bob{Fixtures::bobId};
-        QVERIFY(ctx.encrypt(&bob, "x", &out));
+        QVERIFY(ctx.encrypt(&bob, "x", &out, ShownFailure()));
         ctx.deleteKeys(&bob);
         answerer.press(QMessageBox::Ok);
-        QVERIFY(!ctx.encrypt(&bob, "x", &out));
+        QVERIFY(!ctx.encrypt(&bob, "x", &out, ShownFailure()));
         QVERIFY(out.isEmpty());
 
         QCOMPARE(answerer.seen().size(), 3);
@@ -92,7 +93,7 @@ private slots:
 
         DialogAnswerer answerer;
         answerer.press(QMessageBox::Ok);
-        QVERIFY(!ctx.decrypt(cipher, &out));
+        QVERIFY(!ctx.decrypt(cipher, &out, nullptr, ShownFailure()));
         QCOMPARE(answerer.seen().size(), 1);
         QCOMPARE(answerer.seen()[0].title, QString("Error decrypting:"));
         const QString text = answerer.seen()[0].text;
@@ -135,7 +136,7 @@ private slots:
         QByteArray out;
         DialogAnswerer answerer;
         answerer.press(QMessageBox::Ok);
-        QVERIFY(!ctx.decrypt(TestAppDir::fixture("alice-encrypted.asc"), &out));
+        QVERIFY(!ctx.decrypt(TestAppDir::fixture("alice-encrypted.asc"), &out, nullptr, ShownFailure()));
         QCOMPARE(answerer.titles(), QStringList{"Error decrypting:"});
         const QString text = answerer.seen()[0].text;
         QCOMPARE(text, expected);
@@ -162,7 +163,7 @@ private slots:
         DialogAnswerer answerer;
         answerer.press(QMessageBox::Ok);
         QByteArray out;
-        QVERIFY(!ctx.decrypt(input, &out));
+        QVERIFY(!ctx.decrypt(input, &out, nullptr, ShownFailure()));
         QVERIFY(out.isEmpty());
         QCOMPARE(answerer.seen().size(), 1);
         QCOMPARE(answerer.seen()[0].title, QString("Error decrypting:"));
@@ -182,7 +183,7 @@ private slots:
         QByteArray out;
         DialogAnswerer answerer;
         answerer.press(QMessageBox::Ok);
-        QVERIFY(!ctx.decrypt(cipher.left(cipher.size() / 2), &out));
+        QVERIFY(!ctx.decrypt(cipher.left(cipher.size() / 2), &out, nullptr, ShownFailure()));
         QCOMPARE(answerer.titles(), QStringList{"Error decrypting:"});
     }
 
@@ -204,18 +205,18 @@ private slots:
         GpgContext ctx;
         QStringList ids{Fixtures::aliceId};
         QByteArray cipher, out;
-        QVERIFY(ctx.encrypt(&ids, "twice", &cipher));
+        QVERIFY(ctx.encrypt(&ids, "twice", &cipher, ShownFailure()));
 
         DialogAnswerer answerer;
         for (int i = 0; i < dialogs; ++i)
             answerer.enterText(Fixtures::alicePassphrase);
-        QVERIFY(ctx.decrypt(cipher, &out));
+        QVERIFY(ctx.decrypt(cipher, &out, nullptr, ShownFailure()));
         QCOMPARE(out, QByteArray("twice"));
-        QVERIFY(ctx.decrypt(cipher, &out));
+        QVERIFY(ctx.decrypt(cipher, &out, nullptr, ShownFailure()));
         QCOMPARE(out, QByteArray("twice"));
         // Signing uses the same cache.
         QByteArray signedText;
-        QVERIFY(ctx.sign(&ids, "signed", &signedText));
+        QVERIFY(ctx.sign(&ids, "signed", &signedText, ShownFailure()));
         QCOMPARE(countPasswordDialogs(answerer), dialogs);
         QCOMPARE(answerer.unexpected(), 0);
 
@@ -223,7 +224,7 @@ private slots:
         ctx.clearPasswordCache();
         DialogAnswerer again;
         again.enterText(Fixtures::alicePassphrase);
-        QVERIFY(ctx.decrypt(cipher, &out));
+        QVERIFY(ctx.decrypt(cipher, &out, nullptr, ShownFailure()));
         QCOMPARE(countPasswordDialogs(again), 1);
     }
 
@@ -238,7 +239,7 @@ private slots:
 
         DialogAnswerer answerer;
         answerer.enterText("wrong").enterText(Fixtures::alicePassphrase);
-        QVERIFY(ctx.decrypt(cipher, &out));
+        QVERIFY(ctx.decrypt(cipher, &out, nullptr, ShownFailure()));
         QCOMPARE(out, QByteArray("hello"));
         QCOMPARE(answerer.seen().size(), 2);
         QVERIFY(!answerer.seen()[0].text.contains("Wrong password"));
@@ -255,13 +256,13 @@ private slots:
         GpgContext ctx;
         QStringList ids{Fixtures::aliceId};
         QByteArray cipher, out;
-        QVERIFY(ctx.encrypt(&ids, "hello", &cipher));
+        QVERIFY(ctx.encrypt(&ids, "hello", &cipher, ShownFailure()));
 
         DialogAnswerer answerer;
         answerer.cancelInput().cancelInput();
-        QVERIFY(!ctx.decrypt(cipher, &out));
+        QVERIFY(!ctx.decrypt(cipher, &out, nullptr, ShownFailure()));
         QVERIFY(out.isEmpty());
-        QVERIFY(!ctx.sign(&ids, "text", &out));
+        QVERIFY(!ctx.sign(&ids, "text", &out, ShownFailure()));
         QCOMPARE(answerer.titles(), (QStringList{"Enter Password", "Enter Password"}));
     }
 
@@ -276,9 +277,9 @@ private slots:
 
         QStringList none;
         QByteArray out;
-        QVERIFY(!ctx.sign(&none, "x", &out));
+        QVERIFY(!ctx.sign(&none, "x", &out, ShownFailure()));
         QStringList unknown{"0123456789ABCDEF"};
-        QVERIFY(!ctx.sign(&unknown, "x", &out));
+        QVERIFY(!ctx.sign(&unknown, "x", &out, ShownFailure()));
         QCOMPARE(answerer.seen().value(0).title, QString("Key Selection"));
         QCOMPARE(answerer.seen().value(0).text, QString("No Private Key Selected"));
         QVERIFY(answerer.seen().value(1).text.contains("0123456789ABCDEF"));
@@ -288,13 +289,13 @@ private slots:
         DialogAnswerer signError;
         signError.press(QMessageBox::Ok);
         QStringList publicOnly{Fixtures::carolId};
-        QVERIFY(!ctx.sign(&publicOnly, "x", &out));
+        QVERIFY(!ctx.sign(&publicOnly, "x", &out, ShownFailure()));
         QCOMPARE(signError.titles(), QStringList{"Error signing:"});
         QVERIFY(!signError.seen()[0].text.isEmpty());
 
         QStringList two{Fixtures::bobId, Fixtures::dsaId};
         QByteArray signedText;
-        QVERIFY(ctx.sign(&two, "Signed by two\n", &signedText));
+        QVERIFY(ctx.sign(&two, "Signed by two\n", &signedText, ShownFailure()));
         QVERIFY(isWholeClearSignedText(signedText));
         const QList<SignatureCheck> both = ctx.verify(signedText);
         QCOMPARE(both.size(), 2);
@@ -395,7 +396,7 @@ private slots:
         QByteArray out;
         QByteArray pasted = "Here it comes: " + cipher;
         GpgContext::preventNoDataErr(&pasted);
-        QVERIFY(ctx.decrypt(pasted, &out));
+        QVERIFY(ctx.decrypt(pasted, &out, nullptr, ShownFailure()));
         QCOMPARE(out, QByteArray("pasted"));
     }
 };

@@ -8,6 +8,7 @@
 #include "DialogAnswerer.h"
 #include "Fixtures.h"
 #include "RandomData.h"
+#include "ShownFailure.h"
 #include "TestAppDir.h"
 #include "gpg/GpgConstants.h"
 #include "gpg/GpgContext.h"
@@ -134,7 +135,7 @@ private slots:
         QVERIFY(run.out.startsWith(GpgConstants::PGP_CRYPT_BEGIN.toLatin1()));
 
         QByteArray back;
-        QVERIFY(ctx.decrypt(run.out, &back));
+        QVERIFY(ctx.decrypt(run.out, &back, nullptr, ShownFailure()));
         QCOMPARE(back, plain);
         QCOMPARE(none.seen().size(), 0);  // unprotected key, no failure
     }
@@ -160,7 +161,7 @@ private slots:
         DialogAnswerer answerer;
         answerer.press(QMessageBox::Ok);
         QByteArray out = "stale";
-        QVERIFY(!ctx.decrypt(cipher, &out));
+        QVERIFY(!ctx.decrypt(cipher, &out, nullptr, ShownFailure()));
         QVERIFY(out.isEmpty());
         QCOMPARE(answerer.titles(), QStringList{"Error decrypting:"});
     }
@@ -180,7 +181,7 @@ private slots:
 
         QStringList ids{Fixtures::bobId};
         QByteArray signedText;
-        QVERIFY(ctx.sign(&ids, text, &signedText));
+        QVERIFY(ctx.sign(&ids, text, &signedText, ShownFailure()));
         QVERIFY(isWholeClearSignedText(signedText));
         QCOMPARE(none.seen().size(), 0);
         if (!tamperFrom.isEmpty())

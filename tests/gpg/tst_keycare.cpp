@@ -13,6 +13,7 @@
 #include "FullDisk.h"
 #include "GpgCommandLine.h"
 #include "PasswordDialogs.h"
+#include "ShownFailure.h"
 #include "TestAppDir.h"
 #include "engine/EngineClient.h"
 #include "engine/KeyEditOperations.h"
@@ -487,14 +488,14 @@ private slots:
         {
             DialogAnswerer answerer;
             answerer.enterText(Fixtures::alicePassphrase);
-            QVERIFY(ctx.decrypt(cipher, &plain));
+            QVERIFY(ctx.decrypt(cipher, &plain, nullptr, ShownFailure()));
         }
         QString reason;
         QVERIFY2(ctx.changePassphrase(Fixtures::aliceFpr, Fixtures::alicePassphrase, "fresh", &reason),
                  qPrintable(reason));
         DialogAnswerer answerer;
         answerer.enterText("fresh");
-        QVERIFY(ctx.decrypt(cipher, &plain));
+        QVERIFY(ctx.decrypt(cipher, &plain, nullptr, ShownFailure()));
         QCOMPARE(countPasswordDialogs(answerer), 1);
     }
 

@@ -16,6 +16,7 @@
 #include "keys/KeyGenParameters.h"
 #include "PasswordDialogs.h"
 #include "RandomData.h"
+#include "ShownFailure.h"
 #include "TestAppDir.h"
 
 using Crypto::GpgContext;
@@ -124,7 +125,7 @@ private slots:
         DialogAnswerer answerer;
         answerer.then(enter("not the passphrase")).then(enter(Fixtures::alicePassphrase));
         QByteArray signedText;
-        QVERIFY(ctx.sign(&ids, "text\n", &signedText));
+        QVERIFY(ctx.sign(&ids, "text\n", &signedText, ShownFailure()));
         QCOMPARE(places.size(), 2);
         QCOMPARE(places[1], places[0]);
         QCOMPARE(answerer.unexpected(), 0);
@@ -143,10 +144,10 @@ private slots:
         DialogAnswerer answerer;
         answerer.enterText(Fixtures::alicePassphrase).enterText(Fixtures::alicePassphrase);
         {
-            const GpgContext::PassphraseSubject subject(&ctx, "Someone <some@example.org>", alice.fpr);
-            QVERIFY(ctx.sign(&ids, "text\n", &signedText));
+            const Crypto::Passphrases::Subject subject(&ctx.passphrases(), "Someone <some@example.org>", alice.fpr);
+            QVERIFY(ctx.sign(&ids, "text\n", &signedText, ShownFailure()));
         }
-        QVERIFY(ctx.sign(&ids, "text\n", &signedText));
+        QVERIFY(ctx.sign(&ids, "text\n", &signedText, ShownFailure()));
         QCOMPARE(answerer.seen().size(), 2);
         const QString named = answerer.seen()[0].text;
         QVERIFY2(named.contains("Someone &lt;some@example.org&gt;"), qPrintable(named));
@@ -184,12 +185,12 @@ private slots:
 
         DialogAnswerer wrong;
         wrong.enterText(lookalike).enterText(lookalike).enterText(lookalike).press(QMessageBox::Ok);
-        QVERIFY(!ctx.sign(&ids, "text\n", &signedText));
+        QVERIFY(!ctx.sign(&ids, "text\n", &signedText, ShownFailure()));
         QCOMPARE(wrong.titles().last(), QString("Error signing:"));
 
         DialogAnswerer right;
         right.enterText(passphrase);
-        QVERIFY(ctx.sign(&ids, "text\n", &signedText));
+        QVERIFY(ctx.sign(&ids, "text\n", &signedText, ShownFailure()));
         QCOMPARE(countPasswordDialogs(right), 1);
 
         DialogAnswerer backup;
@@ -242,7 +243,7 @@ private slots:
             .press(QMessageBox::Ok)
             .cancelInput();
         QByteArray out;
-        QVERIFY(!ctx.decrypt(cipher, &out));
+        QVERIFY(!ctx.decrypt(cipher, &out, nullptr, ShownFailure()));
         QVERIFY(out.isEmpty());
         QCOMPARE(answerer.titles(), (QStringList{"Enter Password", "Invalid password", "Enter Password",
                                                  "Invalid password", "Enter Password"}));
@@ -291,7 +292,7 @@ private slots:
         QByteArray signedText;
         DialogAnswerer answerer;
         answerer.enterText(passphrase);
-        QVERIFY(ctx.sign(&ids, "text\n", &signedText));
+        QVERIFY(ctx.sign(&ids, "text\n", &signedText, ShownFailure()));
         QCOMPARE(answerer.unexpected(), 0);
     }
 
@@ -361,7 +362,7 @@ private slots:
         QByteArray out;
         DialogAnswerer failing;
         failing.enterText(Fixtures::alicePassphrase).press(QMessageBox::Ok);
-        QVERIFY(!ctx.decrypt(cipher, &out));
+        QVERIFY(!ctx.decrypt(cipher, &out, nullptr, ShownFailure()));
         QCOMPARE(failing.titles(), (QStringList{"Enter Password", "Error decrypting:"}));
 
         DialogAnswerer next;
@@ -370,7 +371,7 @@ private slots:
             QVERIFY(ctx.exportSecretKey(Fixtures::aliceId, &out));
         } else {
             QStringList ids{Fixtures::aliceId};
-            QVERIFY(ctx.sign(&ids, "text\n", &out));
+            QVERIFY(ctx.sign(&ids, "text\n", &out, ShownFailure()));
         }
         QCOMPARE(countPasswordDialogs(next), 1);
         QCOMPARE(next.pending(), 0);
@@ -409,13 +410,13 @@ private slots:
         QByteArray out;
         DialogAnswerer answerer;
         answerer.enterText(passphrase);
-        QVERIFY(ctx->decrypt(cipher, &out));
+        QVERIFY(ctx->decrypt(cipher, &out, nullptr, ShownFailure()));
         QCOMPARE(out, QByteArray("in memory\n"));
         QCOMPARE(countInMemory(masked), 0);
 
         answerer.enterText(passphrase);
         QStringList ids{id};
-        QVERIFY(ctx->sign(&ids, "text\n", &out));
+        QVERIFY(ctx->sign(&ids, "text\n", &out, ShownFailure()));
         QCOMPARE(countInMemory(masked), 0);
 
         answerer.enterText(passphrase);
@@ -427,7 +428,7 @@ private slots:
         // Kept in the cache, it is wiped with it.
         setRememberPassword(true);
         answerer.enterText(passphrase);
-        QVERIFY(ctx->sign(&ids, "text\n", &out));
+        QVERIFY(ctx->sign(&ids, "text\n", &out, ShownFailure()));
         QVERIFY(countInMemory(masked) >= 1);
         ctx->clearPasswordCache();
         QCOMPARE(countInMemory(masked), 0);

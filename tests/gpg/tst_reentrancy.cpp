@@ -10,6 +10,7 @@
 #include "QuestionAnswers.h"
 #include "Fixtures.h"
 #include "HkpTestServer.h"
+#include "ShownFailure.h"
 #include "TestAppDir.h"
 #include "gpg/GpgConstants.h"
 #include "gpg/GpgContext.h"
@@ -32,7 +33,7 @@ private slots:
         answers.then(QuestionAnswers::passphraseAfter([&ctx]() { emit ctx.keyDBChanged(); }, Fixtures::alicePassphrase));
         QStringList signers{Fixtures::aliceId};
         QByteArray signedText;
-        QVERIFY(ctx.sign(&signers, "text\n", &signedText));
+        QVERIFY(ctx.sign(&signers, "text\n", &signedText, ShownFailure()));
         QVERIFY(signedText.startsWith(GpgConstants::PGP_SIGNED_BEGIN.toLatin1()));
         // The change is taken in once the operation is over.
         QCOMPARE(ctx.getKeyById(Fixtures::bobId).id, QString(Fixtures::bobId));
@@ -60,7 +61,7 @@ private slots:
             .accept();  // the import report, once the signature is made
         QStringList signers{Fixtures::aliceId};
         QByteArray signedText;
-        QVERIFY(ctx.sign(&signers, "text\n", &signedText));
+        QVERIFY(ctx.sign(&signers, "text\n", &signedText, ShownFailure()));
         QVERIFY(signedText.startsWith(GpgConstants::PGP_SIGNED_BEGIN.toLatin1()));
         QTRY_COMPARE(ctx.getKeyById(Fixtures::bobId).id, QString(Fixtures::bobId));
         QTRY_COMPARE(answers.seen().size(), 2);

@@ -10,6 +10,7 @@
 #include "Fixtures.h"
 #include "OtherKeyring.h"
 #include "PasswordDialogs.h"
+#include "ShownFailure.h"
 #include "TestAppDir.h"
 #include "base/SecretBytes.h"
 #include "engine/EngineFields.h"
@@ -83,7 +84,7 @@ private slots:
         DialogAnswerer answers;
         answers.enterText("wrong").enterText(passphrase);
         QByteArray out;
-        QVERIFY(ctx.decrypt(message, &out));
+        QVERIFY(ctx.decrypt(message, &out, nullptr, ShownFailure()));
         QCOMPARE(out, QByteArray("only a passphrase\n"));
         QCOMPARE(answers.titles(), (QStringList{messageTitle, messageTitle}));
         QVERIFY(answers.seen()[0].text.contains(messagePrompt));
@@ -102,11 +103,11 @@ private slots:
         GpgContext ctx;
         QStringList ids{Fixtures::aliceId};
         QByteArray message, out;
-        QVERIFY(ctx.encrypt(&ids, "for alice\n", &message));
+        QVERIFY(ctx.encrypt(&ids, "for alice\n", &message, ShownFailure()));
 
         DialogAnswerer answers;
         answers.enterText(Fixtures::alicePassphrase);
-        QVERIFY(ctx.decrypt(message, &out));
+        QVERIFY(ctx.decrypt(message, &out, nullptr, ShownFailure()));
         QCOMPARE(answers.titles(), QStringList{keyTitle});
         QVERIFY(answers.seen()[0].text.contains("Alice Example"));
         QVERIFY(!answers.seen()[0].text.contains(messagePrompt));
@@ -140,7 +141,7 @@ private slots:
         for (const QString &text : entered)
             answers.enterText(text);
         QByteArray out;
-        QVERIFY(ctx.decrypt(message, &out));
+        QVERIFY(ctx.decrypt(message, &out, nullptr, ShownFailure()));
         QCOMPARE(out, QByteArray("for alice or the passphrase\n"));
         QCOMPARE(answers.titles(), titles);
         for (int i = 0; i < titles.size(); ++i) {
@@ -166,11 +167,11 @@ private slots:
         {
             DialogAnswerer answers;
             answers.enterText(Fixtures::alicePassphrase);
-            QVERIFY(ctx.sign(&ids, "signed\n", &out));
+            QVERIFY(ctx.sign(&ids, "signed\n", &out, ShownFailure()));
         }
         DialogAnswerer answers;
         answers.enterText(passphrase);
-        QVERIFY(ctx.decrypt(encryptedByGpg(dir, "symmetric\n"), &out));
+        QVERIFY(ctx.decrypt(encryptedByGpg(dir, "symmetric\n"), &out, nullptr, ShownFailure()));
         QCOMPARE(out, QByteArray("symmetric\n"));
         QCOMPARE(answers.titles(), QStringList{messageTitle});
         QVERIFY(!answers.seen()[0].text.contains("Wrong"));
@@ -199,7 +200,7 @@ private slots:
         const QByteArray plain = "Meet me at noon.\n";
         QByteArray message;
         DialogAnswerer answers;
-        QVERIFY(ctx.encryptWithPassphrase(recipients, secret, plain, &message));
+        QVERIFY(ctx.encryptWithPassphrase(recipients, secret, plain, &message, ShownFailure()));
         QCOMPARE(answers.seen().size(), 0);
         QVERIFY(message.startsWith("-----BEGIN PGP MESSAGE-----"));
 
@@ -215,7 +216,7 @@ private slots:
         if (recipients.isEmpty()) {
             answers.enterText(entered);
             QByteArray out;
-            QVERIFY(ctx.decrypt(message, &out));
+            QVERIFY(ctx.decrypt(message, &out, nullptr, ShownFailure()));
             QCOMPARE(out, plain);
             QCOMPARE(answers.titles(), QStringList{messageTitle});
         }

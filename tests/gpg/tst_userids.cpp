@@ -9,6 +9,7 @@
 #include "FullDisk.h"
 #include "Latin1UserId.h"
 #include "PasswordDialogs.h"
+#include "ShownFailure.h"
 #include "SqInspect.h"
 #include "TestAppDir.h"
 #include "gpg/GpgContext.h"
@@ -411,7 +412,7 @@ private slots:
 
         QByteArray publicKey;
         QStringList ids{Fixtures::aliceId};
-        QVERIFY(ctx.exportKeys(&ids, &publicKey));
+        QVERIFY(ctx.exportKeys(&ids, &publicKey, ShownFailure()));
         TestAppDir::writeFile(dir.file("cert.asc"), publicKey);
         QByteArray errors;
         const QList<SqInspect::Part> parts = SqInspect::parts(dir.file("cert.asc"), &errors);
@@ -484,7 +485,7 @@ private slots:
                                            "--recipient", subkey + "!", dir.file("plain")});
         QVERIFY(cipher.startsWith("-----BEGIN PGP MESSAGE-----"));
         QByteArray plain;
-        QVERIFY(ctx.decrypt(cipher, &plain));
+        QVERIFY(ctx.decrypt(cipher, &plain, nullptr, ShownFailure()));
         QCOMPARE(plain, QByteArray("for the new subkey\n"));
         QCOMPARE(none.seen().size(), 0);
     }

@@ -9,6 +9,7 @@
 #include "CryptoHelpers.h"
 #include "DialogAnswerer.h"
 #include "Fixtures.h"
+#include "ShownFailure.h"
 #include "TestAppDir.h"
 #include "gpg/GpgConstants.h"
 #include "gpg/GpgContext.h"
@@ -167,7 +168,7 @@ class TestOpenPgpJs : public QObject
             }
         }
         QStringList ids{*id};
-        return !id->isEmpty() && ctx.exportKeys(&ids, publicKey) && ctx.exportSecretKey(*id, secretKey);
+        return !id->isEmpty() && ctx.exportKeys(&ids, publicKey, ShownFailure()) && ctx.exportSecretKey(*id, secretKey);
     }
 
     // Each text (and, when SIGNED, each signed text as made and tampered with) for the key pair
@@ -257,7 +258,7 @@ private slots:
         QVERIFY(msg.open(QIODevice::ReadOnly));
 
         QByteArray back = "stale";
-        QVERIFY(ctx.decrypt(msg.readAll(), &back));
+        QVERIFY(ctx.decrypt(msg.readAll(), &back, nullptr, ShownFailure()));
         QCOMPARE(back, text);
         QCOMPARE(none.seen().size(), 0);
     }
@@ -278,7 +279,7 @@ private slots:
 
         QStringList ids{keyId};
         QByteArray signedText;
-        QVERIFY(ctx.sign(&ids, text, &signedText));
+        QVERIFY(ctx.sign(&ids, text, &signedText, ShownFailure()));
         QVERIFY(isWholeClearSignedText(signedText));
         if (tampered)
             signedText = tamper(signedText);
@@ -380,7 +381,7 @@ private slots:
             DialogAnswerer password;
             password.enterText(passphrase);
             QByteArray back;
-            QVERIFY(ctx.decrypt(msg.readAll(), &back));
+            QVERIFY(ctx.decrypt(msg.readAll(), &back, nullptr, ShownFailure()));
             QCOMPARE(back, text);
             QCOMPARE(password.seen().size(), 1);
             QCOMPARE(password.unexpected(), 0);
@@ -391,7 +392,7 @@ private slots:
         {
             DialogAnswerer password;
             password.enterText(passphrase);  // unless the passphrase is still remembered
-            QVERIFY(ctx.sign(&ids, text, &signedText));
+            QVERIFY(ctx.sign(&ids, text, &signedText, ShownFailure()));
             QCOMPARE(password.unexpected(), 0);
         }
         TestAppDir::writeFile(dir.file("signed.asc"), signedText);
@@ -438,7 +439,7 @@ private slots:
         GpgContext ctx;
         QStringList ids{Fixtures::carolId, Fixtures::aliceId, Fixtures::bobId};
         QByteArray exported;
-        QVERIFY(ctx.exportKeys(&ids, &exported));
+        QVERIFY(ctx.exportKeys(&ids, &exported, ShownFailure()));
         TestAppDir::writeFile(dir.file("keys.asc"), exported);
         const PeerRun run = openpgpjs({"keys", dir.file("keys.asc")});
         QVERIFY2(run.exitCode == 0, run.err.constData());

@@ -24,6 +24,7 @@
 #include "keys/KeyMgmt.h"
 #include "keys/KeyServerImportDialog.h"
 #include "KeyTableAccess.h"
+#include "ShownFailure.h"
 #include "TestAppDir.h"
 #include "TrickyUserId.h"
 
@@ -194,7 +195,7 @@ private slots:
         QByteArray signedText;
         DialogAnswerer answers;
         answers.enterText("pw");
-        QVERIFY(ctx.sign(&ids, "text\n", &signedText));
+        QVERIFY(ctx.sign(&ids, "text\n", &signedText, ShownFailure()));
         QCOMPARE(answers.titles(), QStringList{"Enter Password"});
         const QString shown = rendered(answers.seen().first().text);
         // gpg hands over the user id with its own escapes for some controls ("\\n").
@@ -213,7 +214,7 @@ private slots:
         QByteArray out;
         DialogAnswerer answers;
         answers.press(QMessageBox::Ok);
-        QVERIFY(!ctx.encrypt(&ids, "text\n", &out));
+        QVERIFY(!ctx.encrypt(&ids, "text\n", &out, ShownFailure()));
         QCOMPARE(answers.titles(), QStringList{"Error encrypting:"});
         const QString shown = rendered(answers.seen().first().text);
         QVERIFY2(shown.contains(shownUserId() + " (" + id + ")"), qPrintable(shown));

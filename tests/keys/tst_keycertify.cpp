@@ -24,6 +24,7 @@
 #include "HkpTestServer.h"
 #include "KeyTableAccess.h"
 #include "Latin1UserId.h"
+#include "ShownFailure.h"
 #include "TestAppDir.h"
 #include "base/SettingsKeys.h"
 #include "gpg/GpgContext.h"
@@ -506,7 +507,7 @@ private slots:
         GpgContext ctx;
         QStringList ids{Fixtures::aliceId};
         QByteArray armour;
-        QVERIFY(ctx.exportKeys(&ids, &armour));
+        QVERIFY(ctx.exportKeys(&ids, &armour, ShownFailure()));
         QVERIFY(armour.contains('+'));
         QVERIFY(KeyServerUpload::formBody(armour).contains("%2B"));
         QVERIFY(!KeyServerUpload::formBody(armour).contains('+'));

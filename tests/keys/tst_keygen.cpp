@@ -16,6 +16,7 @@
 
 #include "ColonListing.h"
 #include "DialogAnswerer.h"
+#include "ShownFailure.h"
 #include "SqInspect.h"
 #include "TestAppDir.h"
 #include "gpg/GpgContext.h"
@@ -82,7 +83,7 @@ void checkWithSequoia(GpgContext *ctx, const TestAppDir &dir, const QString &key
 {
     QByteArray publicKey;
     QStringList ids{keyId};
-    QVERIFY(ctx->exportKeys(&ids, &publicKey));
+    QVERIFY(ctx->exportKeys(&ids, &publicKey, ShownFailure()));
     const QString certFile = dir.file("key.asc");
     TestAppDir::writeFile(certFile, publicKey);
     if (parts)
@@ -96,11 +97,11 @@ void checkWithSequoia(GpgContext *ctx, const TestAppDir &dir, const QString &key
     QVERIFY2(exitCode == 0, errors.constData());
     DialogAnswerer none;
     QByteArray decrypted;
-    QVERIFY(ctx->decrypt(encrypted, &decrypted));
+    QVERIFY(ctx->decrypt(encrypted, &decrypted, nullptr, ShownFailure()));
     QCOMPARE(decrypted, plain);
 
     QByteArray signedText;
-    QVERIFY(ctx->sign(&ids, "Signed by the new key.\n", &signedText));
+    QVERIFY(ctx->sign(&ids, "Signed by the new key.\n", &signedText, ShownFailure()));
     QCOMPARE(none.seen().size(), 0);
     TestAppDir::writeFile(dir.file("signed.asc"), signedText);
     runProgram("sq", {"verify", "--signer-cert", certFile, dir.file("signed.asc")}, QByteArray(),
@@ -597,7 +598,7 @@ private slots:
         QByteArray signedText;
         DialogAnswerer answers;
         answers.enterText(params.password);
-        QVERIFY(ctx.sign(&ids, "text\n", &signedText));
+        QVERIFY(ctx.sign(&ids, "text\n", &signedText, ShownFailure()));
         QCOMPARE(answers.titles(), QStringList{"Enter Password"});
         QCOMPARE(answers.unexpected(), 0);
     }

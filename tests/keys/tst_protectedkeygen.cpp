@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "DialogAnswerer.h"
+#include "ShownFailure.h"
 #include "TestAppDir.h"
 #include "gpg/GpgContext.h"
 #include "keys/KeyGenParameters.h"
@@ -66,7 +67,7 @@ private slots:
         QByteArray signedText;
         DialogAnswerer passwordDialog;
         passwordDialog.enterText(password);
-        QVERIFY(ctx.sign(&ids, "signed\n", &signedText));
+        QVERIFY(ctx.sign(&ids, "signed\n", &signedText, ShownFailure()));
         QCOMPARE(passwordDialog.titles(), QStringList{"Enter Password"});
     }
 };

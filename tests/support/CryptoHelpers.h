@@ -6,6 +6,7 @@
 
 #include "gpg/ClearSigned.h"
 #include "gpg/GpgContext.h"
+#include "ShownFailure.h"
 
 // The armoured message of `plain` encrypted through the context for one key id; empty when
 // the context refused or failed.
@@ -13,7 +14,7 @@ inline QByteArray encryptedFor(Crypto::GpgContext &ctx, const QString &id, const
 {
     QStringList ids{id};
     QByteArray cipher;
-    if (!ctx.encrypt(&ids, plain, &cipher))
+    if (!ctx.encrypt(&ids, plain, &cipher, ShownFailure()))
         return QByteArray();
     return cipher;
 }

@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "base/AppPaths.h"
+#include "cryptoui/FailureBox.h"
 
 QByteArray runProgram(const QString &program, const QStringList &args, const QByteArray &stdIn,
                       int *exitCode, QByteArray *stdErr)
@@ -30,6 +31,8 @@ QByteArray runProgram(const QString &program, const QStringList &args, const QBy
 
 TestAppDir::TestAppDir(bool withGnupg)
 {
+    // The program's passphrase dialog and failure boxes, as its start installs them.
+    CryptoUi::install();
     QByteArray templ = "/tmp/sp-XXXXXX";
     mPath = QString::fromLocal8Bit(mkdtemp(templ.data()));
     QDir dir(mPath);
@@ -50,6 +53,7 @@ TestAppDir::TestAppDir(bool withGnupg)
 
 void useAppDir(const QString &path)
 {
+    CryptoUi::install();
     AppPaths::setAppDir(path);
     unsetenv("GPG_AGENT_INFO");
     setenv("GNUPGHOME", QFile::encodeName(path + "/keydb").constData(), 1);

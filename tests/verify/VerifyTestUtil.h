@@ -24,6 +24,7 @@
 #include "keys/KeyList.h"
 #include "TestAppDir.h"
 #include "verify/VerifyNotification.h"
+#include "ShownFailure.h"
 
 namespace VerifyTest {
 
@@ -115,7 +116,7 @@ inline QByteArray gpgClearSign(Crypto::GpgContext &ctx, const QByteArray &text,
                                QStringList signerIds)
 {
     QByteArray out;
-    if (!ctx.sign(&signerIds, text, &out))
+    if (!ctx.sign(&signerIds, text, &out, ShownFailure()))
         return QByteArray();
     return out;
 }

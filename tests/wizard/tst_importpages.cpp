@@ -19,6 +19,7 @@
 #include "Fixtures.h"
 #include "gpg/GpgContext.h"
 #include "keys/KeyMgmt.h"
+#include "ShownFailure.h"
 #include "TestAppDir.h"
 #include "wizard/GnupgHome.h"
 #include "wizard/ImportPages.h"
@@ -443,7 +444,7 @@ private slots:
         DialogAnswerer decryptAnswers;
         decryptAnswers.enterText(Fixtures::alicePassphrase);
         QByteArray plain;
-        QVERIFY(s.ctx.decrypt(TestAppDir::fixture("alice-encrypted.asc"), &plain));
+        QVERIFY(s.ctx.decrypt(TestAppDir::fixture("alice-encrypted.asc"), &plain, nullptr, ShownFailure()));
         QCOMPARE(plain, QByteArray("Secret for Alice\n"));
     }
 

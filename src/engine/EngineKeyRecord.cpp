@@ -1,8 +1,13 @@
-#include "records/GpgKeyDetails.h"
+// The one conversion of a key that GPGME listed into the program's key record
+// (records/GpgKeyDetails.h), and the key cache's flat row derived from that record.
+#include "engine/EngineGpgme.h"
 
-#include <gpgme.h>
+#include <QHash>
+#include <QStringList>
 
 #include "base/DisplayText.h"
+
+namespace Engine {
 
 namespace {
 
@@ -73,7 +78,7 @@ QList<GpgCertificationDetails> certificationsOf(gpgme_user_id_t uid, const char 
 
 }  // namespace
 
-GpgKeyDetails GpgKeyDetails::fromKey(const _gpgme_key *key)
+GpgKeyDetails keyDetailsOf(const _gpgme_key *key)
 {
     GpgKeyDetails details;
     if (!key)
@@ -126,3 +131,92 @@ GpgKeyDetails GpgKeyDetails::fromKey(const _gpgme_key *key)
     }
     return details;
 }
+
+GpgKey keyFrom(gpgme_key_t key, bool secret) { return keyRowOf(keyDetailsOf(key), secret); }
+
+GpgKey keyRowOf(const GpgKeyDetails &details, bool secret)
+{
+    GpgKey row;
+    const GpgSubkeyDetails *primary = details.primary();
+    if (!primary)
+        return row;
+    row.id = primary->keyId;
+    row.fpr = primary->fpr;
+    row.expired = details.expired;
+    row.revoked = details.revoked;
+    row.expires = primary->expires;
+    row.ownerTrust = details.ownerTrust;
+    if (const GpgUserIdDetails *first = details.firstUserId()) {
+        row.name = first->name;
+        row.email = first->email;
+        row.validity = first->validity;
+    }
+    QStringList otherUserIds, subkeyIds;
+    for (qsizetype i = 1; i < details.uids.size() && otherUserIds.size() < maxSearchedParts; ++i)
+        if (!details.uids[i].uid.isNull())
+            otherUserIds << details.uids[i].shown();
+    for (qsizetype i = 1; i < details.subkeys.size() && subkeyIds.size() < 2 * maxSearchedParts; ++i) {
+        const GpgSubkeyDetails &sub = details.subkeys[i];
+        subkeyIds << sub.fpr;
+        if (!sub.fpr.contains(sub.keyId))
+            subkeyIds << sub.keyId;
+    }
+    row.otherUserIds = otherUserIds.join('\n');
+    row.subkeyIds = subkeyIds.join('\n');
+    row.privkey = secret;
+    return row;
+}
+
+GpgKeyState keyStateOf(const GpgKeyDetails &details)
+{
+    GpgKeyState state;
+    const GpgSubkeyDetails *primary = details.primary();
+    if (!details.found || !primary)
+        return state;
+    state.found = true;
+    state.fpr = primary->fpr;
+    state.keyId = primary->keyId;
+    state.secret = details.secret;
+    state.revoked = details.revoked;
+    state.expired = details.expired;
+    state.expires = primary->expires;
+    state.ownerTrust = details.ownerTrust;
+    state.validity = details.uids.isEmpty() ? 0 : details.uids.first().validity;
+    for (qsizetype i = 1; i < details.subkeys.size(); ++i) {
+        const GpgSubkeyDetails &sub = details.subkeys[i];
+        state.subkeys.append(GpgSubkeyState{sub.keyId, sub.expires, sub.revoked});
+    }
+    for (const GpgUserIdDetails &uid : details.uids) {
+        GpgUserIdState uidState;
+        uidState.bytes = uid.uid;
+        uidState.uid = uid.shown();
+        uidState.revoked = uid.revoked;
+        uidState.invalid = uid.invalid;
+        // The latest certification of each other key decides: a revocation after it takes it
+        // back (GpgCertificationDetails::revoked), a certification after a revocation stands.
+        QStringList order;
+        QHash<QString, const GpgCertificationDetails *> latest;
+        for (const GpgCertificationDetails &certification : uid.certifications) {
+            const GpgCertificationDetails *&current = latest[certification.signerKeyId];
+            if (!current) {
+                order << certification.signerKeyId;
+                current = &certification;
+            } else if (certification.created > current->created) {
+                current = &certification;
+            }
+        }
+        for (const QString &signer : std::as_const(order)) {
+            const GpgCertificationDetails *certification = latest.value(signer);
+            if (certification->revoked || certification->expired
+                || certification->check == GpgCertificationDetails::Bad)
+                continue;
+            uidState.certifiers << signer;
+            if (!certification->exportable)
+                uidState.localCertifiers << signer;
+        }
+        state.uids.append(uidState);
+    }
+    return state;
+}
+
+}  // namespace Engine

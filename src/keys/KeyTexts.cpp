@@ -1,11 +1,12 @@
-#include "keys/KeyPartTexts.h"
+#include "keys/KeyTexts.h"
 
 #include <QStringList>
 
 #include "base/DisplayDate.h"
 #include "base/DisplayText.h"
+#include "gpg/GpgContext.h"
 
-QString KeyPartTexts::userIdState(const GpgKeyDetails &key, const GpgUserIdDetails &userId)
+QString KeyTexts::userIdState(const GpgKeyDetails &key, const GpgUserIdDetails &userId)
 {
     if (userId.revoked)
         return tr("revoked");
@@ -16,7 +17,7 @@ QString KeyPartTexts::userIdState(const GpgKeyDetails &key, const GpgUserIdDetai
     return tr("valid");
 }
 
-QString KeyPartTexts::subkeyState(const GpgSubkeyDetails &subkey)
+QString KeyTexts::subkeyState(const GpgSubkeyDetails &subkey)
 {
     if (subkey.revoked)
         return tr("revoked");
@@ -29,14 +30,14 @@ QString KeyPartTexts::subkeyState(const GpgSubkeyDetails &subkey)
     return tr("valid");
 }
 
-QString KeyPartTexts::algorithm(const GpgSubkeyDetails &subkey)
+QString KeyTexts::algorithm(const GpgSubkeyDetails &subkey)
 {
     if (!subkey.curve.isEmpty())
         return subkey.algorithm + ' ' + subkey.curve;
     return subkey.algorithm + ' ' + QString::number(subkey.length);
 }
 
-QString KeyPartTexts::usage(const GpgSubkeyDetails &subkey)
+QString KeyTexts::usage(const GpgSubkeyDetails &subkey)
 {
     QStringList uses;
     if (subkey.canSign)
@@ -50,7 +51,7 @@ QString KeyPartTexts::usage(const GpgSubkeyDetails &subkey)
     return uses.isEmpty() ? tr("none") : uses.join(", ");
 }
 
-QString KeyPartTexts::certificationState(const GpgCertificationDetails &certification)
+QString KeyTexts::certificationState(const GpgCertificationDetails &certification)
 {
     switch (certification.check) {
     case GpgCertificationDetails::Bad:
@@ -69,25 +70,70 @@ QString KeyPartTexts::certificationState(const GpgCertificationDetails &certific
     return tr("valid");
 }
 
-QString KeyPartTexts::certificationKind(const GpgCertificationDetails &certification)
+QString KeyTexts::certificationKind(const GpgCertificationDetails &certification)
 {
     return certification.exportable ? tr("exportable") : tr("local");
 }
 
-QString KeyPartTexts::certifier(const GpgCertificationDetails &certification)
+QString KeyTexts::certifier(const GpgCertificationDetails &certification)
 {
     return certification.signerUserId.isEmpty() ? tr("unknown key") : displayText(certification.signerUserId);
 }
 
-QString KeyPartTexts::subkeyChoice(const GpgSubkeyDetails &subkey)
+QString KeyTexts::subkeyChoice(const GpgSubkeyDetails &subkey)
 {
     const QString expires = subkey.expires ? tr("expires %1").arg(DisplayDate::tableDate(subkey.expires))
                                            : tr("never expires");
     return tr("%1: %2, %3, %4").arg(subkey.keyId, usage(subkey), algorithm(subkey), expires);
 }
 
-QString KeyPartTexts::keyShown(const GpgKeyDetails &key)
+QString KeyTexts::keyShown(const GpgKeyDetails &key)
 {
     const GpgUserIdDetails *first = key.firstUserId();
     return displayText(first ? userIdText(first->uid) : QString()) + " (" + key.keyId() + ")";
+}
+
+QString KeyTexts::nameWithEmail(const QString &name, const QString &email)
+{
+    return email.isEmpty() ? displayText(name) : displayText(name) + " <" + displayText(email) + ">";
+}
+
+QString KeyTexts::owner(const GpgKeyDetails &key, const QString &empty)
+{
+    const GpgUserIdDetails *uid = key.firstUserId();
+    return uid ? nameWithEmail(uid->name, uid->email) : empty;
+}
+
+QString KeyTexts::validity(int validity)
+{
+    switch (validity) {
+    case GPGME_VALIDITY_UNDEFINED:
+        return tr("Undefined");
+    case GPGME_VALIDITY_NEVER:
+        return tr("Never", "validity");
+    case GPGME_VALIDITY_MARGINAL:
+        return tr("Marginal");
+    case GPGME_VALIDITY_FULL:
+        return tr("Full");
+    case GPGME_VALIDITY_ULTIMATE:
+        return tr("Ultimate");
+    default:
+        return tr("Unknown");
+    }
+}
+
+QString KeyTexts::ownerTrust(int ownerTrust)
+{
+    switch (Crypto::GpgContext::ownerTrustLevel(ownerTrust)) {
+    case Crypto::GpgContext::TrustNever:
+        return tr("None", "owner trust");
+    case Crypto::GpgContext::TrustMarginal:
+        return tr("Marginal", "owner trust");
+    case Crypto::GpgContext::TrustFull:
+        return tr("Full", "owner trust");
+    case Crypto::GpgContext::TrustUltimate:
+        return tr("Ultimate", "owner trust");
+    default:
+        return tr("Unknown", "owner trust");
+    }
 }

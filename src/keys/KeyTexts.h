@@ -3,14 +3,17 @@
 #include <QCoreApplication>
 #include <QString>
 
+#include "records/GpgKey.h"
 #include "records/GpgKeyDetails.h"
 
-// How the key details dialog names the state, algorithm and usage of a key's user ids and
-// subkeys, without a widget. The states are a user's words for the engine's flags: a revoked part
-// is "revoked" whatever else holds, an expired one "expired"; a user id expires with its key.
-class KeyPartTexts
+// The texts shown about a key, in one place and without a widget: its owner (name with e-mail),
+// validity, owner trust, the state, algorithm and usage of its user ids and subkeys, and its
+// dates. Whatever the key's owner wrote comes out cleaned for display (displayText). The states
+// are a user's words for the engine's flags: a revoked part is "revoked" whatever else holds,
+// an expired one "expired"; a user id expires with its key.
+class KeyTexts
 {
-    Q_DECLARE_TR_FUNCTIONS(KeyPartTexts)
+    Q_DECLARE_TR_FUNCTIONS(KeyTexts)
 
 public:
     // "valid", "revoked", "expired" or "invalid" (no valid self-signature).
@@ -37,4 +40,16 @@ public:
     static QString subkeyChoice(const GpgSubkeyDetails &subkey);
     // The key as a question about it names it: its first user id, cleaned for display, and its id.
     static QString keyShown(const GpgKeyDetails &key);
+
+    // "Name <e-mail>", or the name alone when the e-mail is empty, each part cleaned.
+    static QString nameWithEmail(const QString &name, const QString &email);
+    // The key's owner as its first user id names it, name with e-mail; EMPTY when it has none.
+    static QString owner(const GpgKeyDetails &key, const QString &empty = QString());
+    static QString owner(const GpgKey &key) { return nameWithEmail(key.name, key.email); }
+    // The validity of a key's user id (GPGME's gpgme_validity_t): "Unknown", "Undefined",
+    // "Never", "Marginal", "Full", "Ultimate".
+    static QString validity(int validity);
+    // The owner trust (listed on the validity's scale): "Unknown", "None", "Marginal",
+    // "Full", "Ultimate".
+    static QString ownerTrust(int ownerTrust);
 };
