@@ -3471,6 +3471,53 @@ sealpad kann weder verschlüsseln, entschlüsseln, signieren, prüfen noch Schl�
     </message>
 </context>
 <context>
+    <name>Recipients</name>
+    <message>
+        <source>%1 and %2</source>
+        <comment>the last two items of a list</comment>
+        <translation>%1 und %2</translation>
+    </message>
+    <message>
+        <source>%1 (not certified)</source>
+        <comment>a recipient&apos;s key</comment>
+        <translation>%1 (nicht beglaubigt)</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n more key(s)</source>
+        <translation>
+            <numerusform>%n weiteren Schlüssel</numerusform>
+            <numerusform>%n weitere Schlüssel</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>your own key</source>
+        <translation>Ihren eigenen Schlüssel</translation>
+    </message>
+    <message>
+        <source>Encrypted for %1.</source>
+        <translation>Verschlüsselt für %1.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Also encrypted for %n key(s) hidden by the filter: %1.</source>
+        <translation>
+            <numerusform>Auch verschlüsselt für %n vom Filter ausgeblendeten Schlüssel: %1.</numerusform>
+            <numerusform>Auch verschlüsselt für %n vom Filter ausgeblendete Schlüssel: %1.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Encrypt anyway?</source>
+        <translation>Trotzdem verschlüsseln?</translation>
+    </message>
+    <message>
+        <source>Hidden Recipients</source>
+        <translation>Ausgeblendete Empfänger</translation>
+    </message>
+    <message>
+        <source>&amp;Encrypt</source>
+        <translation>&amp;Verschlüsseln</translation>
+    </message>
+</context>
+<context>
     <name>RevokeKeyDialog</name>
     <message>
         <source>Revoke Key</source>

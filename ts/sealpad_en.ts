@@ -125,6 +125,23 @@
     </message>
 </context>
 <context>
+    <name>Recipients</name>
+    <message numerus="yes">
+        <source>%n more key(s)</source>
+        <translation>
+            <numerusform>%n more key</numerusform>
+            <numerusform>%n more keys</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Also encrypted for %n key(s) hidden by the filter: %1.</source>
+        <translation>
+            <numerusform>Also encrypted for %n key hidden by the filter: %1.</numerusform>
+            <numerusform>Also encrypted for %n keys hidden by the filter: %1.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>VerifyNotification</name>
     <message numerus="yes">
         <source>Not signed: %n more header line(s)</source>

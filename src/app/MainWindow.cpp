@@ -674,11 +674,16 @@ void MainWindow::encrypt()
     QString text;
     if (!pageText(&text))
         return;
-    QStringList keys = Recipients::forEncryption(mKeyList->getChecked(), mCtx->keys(), settings);
+    const Recipients::Choice choice = Recipients::chosen(mKeyList, mCtx->keys(), settings);
+    if (!Recipients::confirmHidden(this, choice, mCtx->keys()))
+        return;
+    QStringList keys = choice.keyIds;
     QByteArray encrypted;
     const QPointer<EditorPage> page = edit->curPage();
-    if (mCtx->encrypt(&keys, text.toUtf8(), &encrypted) && pageAfterCall(page))
+    if (mCtx->encrypt(&keys, text.toUtf8(), &encrypted) && pageAfterCall(page)) {
         edit->fillTextEditWithText(QString::fromLatin1(encrypted.constData()));
+        setStatusBarText(Recipients::encryptedFor(choice, mCtx->keys()));
+    }
 }
 
 void MainWindow::signEncrypt()
@@ -686,12 +691,18 @@ void MainWindow::signEncrypt()
     QString text;
     if (!pageText(&text))
         return;
-    const QStringList recipients = Recipients::forEncryption(mKeyList->getChecked(), mCtx->keys(), settings);
+    const Recipients::Choice choice = Recipients::chosen(mKeyList, mCtx->keys(), settings);
+    // Without a signer the context refuses at once: nothing to ask then.
+    const QStringList signers = mKeyList->getPrivateChecked();
+    if (!signers.isEmpty() && !Recipients::confirmHidden(this, choice, mCtx->keys()))
+        return;
     QByteArray encrypted;
     const QPointer<EditorPage> page = edit->curPage();
-    if (mCtx->encryptSign(recipients, mKeyList->getPrivateChecked(), text.toUtf8(), &encrypted)
-        && pageAfterCall(page))
+    if (mCtx->encryptSign(choice.keyIds, signers, text.toUtf8(), &encrypted)
+        && pageAfterCall(page)) {
         edit->fillTextEditWithText(QString::fromLatin1(encrypted.constData()));
+        setStatusBarText(Recipients::encryptedFor(choice, mCtx->keys()));
+    }
 }
 
 void MainWindow::showSelfKey()

@@ -147,6 +147,8 @@ QStringList KeyList::getChecked() const { return mModel->checkedIds(); }
 
 QStringList KeyList::getPrivateChecked() const { return mModel->checkedIds(true); }
 
+QStringList KeyList::getHiddenChecked() const { return mModel->hiddenCheckedIds(); }
+
 // The model's rows are the shown ones: a row the filter hides is not what the user sees
 // selected, and commands on the selection leave it.
 QStringList KeyList::getSelected() const

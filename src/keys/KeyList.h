@@ -78,6 +78,9 @@ public:
     QStringList getChecked() const;
     QStringList getPrivateChecked() const;
     QStringList getSelected() const;
+    // The checked rows that the filter hides (the locked row aside): what an encryption for
+    // the checked keys would add without the user seeing it.
+    QStringList getHiddenChecked() const;
     // Checks the rows whose id is in the list (exact comparison); never unchecks a row.
     void setChecked(const QStringList &keyIds);
     void setChecked(const QStringList *keyIds);

@@ -393,6 +393,19 @@ QStringList KeyTableModel::checkedIds(bool privateOnly) const
     return ids;
 }
 
+QStringList KeyTableModel::hiddenCheckedIds() const
+{
+    QStringList ids;
+    if (mChecked.isEmpty())
+        return ids;
+    for (int position : mOrder) {
+        const GpgKey &key = mKeys[position];
+        if (!mKept[position] && mChecked.contains(key.id) && key.id != mLockedId)
+            ids << key.id;
+    }
+    return ids;
+}
+
 void KeyTableModel::setChecked(const QStringList &keyIds)
 {
     if (keyIds.isEmpty())

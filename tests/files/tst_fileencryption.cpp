@@ -362,7 +362,7 @@ private slots:
     }
 
     // Encrypted for a protected key, decrypted again with its passphrase asked for on the way;
-    // the "Done" box names the output and the dialog closes.
+    // the "Done" box names the output and whom it is for, and the dialog closes.
     void encryptThenDecrypt()
     {
         TestAppDir dir;
@@ -381,7 +381,8 @@ private slots:
             dialog.exec();
             QCOMPARE(dialog.result(), int(QDialog::Accepted));
             QCOMPARE(answers.titles(), (QStringList{"Encrypt File", "Done"}));
-            QCOMPARE(answers.seen().last().text, "Output saved to " + cipherPath);
+            QCOMPARE(answers.seen().last().text, "Output saved to " + cipherPath + "\n\nEncrypted for your own key.");
+            QCOMPARE(dialog.encryptedFor(), QString("Encrypted for your own key."));
         }
         QVERIFY(TestAppDir::readFile(cipherPath).startsWith("-----BEGIN PGP MESSAGE-----"));
 

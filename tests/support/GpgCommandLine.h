@@ -26,3 +26,17 @@ inline QByteArray encryptedByGpg(const TestAppDir &dir, const QString &id, const
 {
     return dir.gpg({"--trust-model", "always", "--armor", "--recipient", id, "--encrypt"}, plain);
 }
+
+// The ids of the keys (subkeys) MESSAGE is encrypted for, sorted, as gpg's ENC_TO status lines
+// name them, without decrypting it.
+inline QStringList encryptionKeyIds(const TestAppDir &dir, const QByteArray &message)
+{
+    QByteArray status;
+    dir.gpg({"--status-fd", "2", "--list-only", "--decrypt"}, message, nullptr, &status);
+    QStringList ids;
+    for (const QByteArray &line : status.split('\n'))
+        if (line.startsWith("[GNUPG:] ENC_TO "))
+            ids << QString::fromLatin1(line.split(' ').value(2));
+    ids.sort();
+    return ids;
+}
