@@ -443,6 +443,7 @@ void MainWindow::createDockWindows()
     keylistDock->setWidget(mKeyList);
     viewMenu->addAction(keylistDock->toggleViewAction());
     mKeyList->setColumnsSetting(Settings::keyListHiddenColumnsDock);
+    mKeyList->setGroupsShown(true);
     // Ctrl+F reaches the dock's filter line from anywhere in the window, and brings back a
     // closed dock.
     addAction(mKeyList->findAction());

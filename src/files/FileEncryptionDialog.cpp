@@ -186,6 +186,7 @@ FileEncryptionDialog::FileEncryptionDialog(Crypto::GpgContext *ctx, QStringList 
     keyTable->setColumnWidth(2, 150);
     keyTable->setColumnWidth(3, 150);
     keyTable->setColumnsSetting(Settings::keyListHiddenColumnsFiles);
+    keyTable->setGroupsShown(true);
     keyTable->setChecked(checkedKeyIds);
     layout->addWidget(keyTable);
 

@@ -417,6 +417,13 @@ void KeyTableModel::setChecked(const QStringList &keyIds)
     checksChanged();
 }
 
+void KeyTableModel::setUnchecked(const QStringList &keyIds)
+{
+    for (const QString &id : keyIds)
+        mChecked.remove(id);
+    checksChanged();
+}
+
 void KeyTableModel::toggleChecked(int row)
 {
     if (row < 0 || row >= mShown.size())

@@ -77,6 +77,8 @@ public:
     QStringList hiddenCheckedIds() const;
     // Checks the keys with these ids that can be checked; never unchecks one.
     void setChecked(const QStringList &keyIds);
+    // Unchecks the keys with these ids (a group's members unchecked with the group).
+    void setUnchecked(const QStringList &keyIds);
     // Checks or unchecks the key of this row, when it can be checked.
     void toggleChecked(int row);
     bool isChecked(const GpgKey &key) const;

@@ -8,6 +8,7 @@
 #include "base/SettingsKeys.h"
 #include "keys/KeyList.h"
 #include "keys/KeyReports.h"
+#include "keys/RecipientGroups.h"
 
 namespace {
 
@@ -77,6 +78,7 @@ Recipients::Choice Recipients::chosen(const KeyList *table, const GpgKeyList &ke
         choice.self = self;
     choice.hidden = table->getHiddenChecked();
     choice.hidden.removeAll(self);
+    choice.leftOut = RecipientGroups::leftOutText(table->checkedGroups(), choice.keyIds);
     return choice;
 }
 
@@ -106,7 +108,8 @@ QString Recipients::encryptedFor(const Choice &choice, const GpgKeyList &keys)
         items << tr("%n more key(s)", "", more);
     if (!choice.self.isEmpty())
         items << tr("your own key");
-    return tr("Encrypted for %1.").arg(joined(items));
+    const QString text = tr("Encrypted for %1.").arg(joined(items));
+    return choice.leftOut.isEmpty() ? text : text + ' ' + choice.leftOut;
 }
 
 bool Recipients::confirmHidden(QWidget *parent, const Choice &choice, const GpgKeyList &keys)

@@ -48,6 +48,9 @@ public:
         // The keys checked in the table that its filter hides, in display order; never the own
         // key that every encryption adds (the setting adds it, not a check mark).
         QStringList hidden;
+        // The members of the checked recipient groups that are left out (missing, expired or
+        // revoked), as RecipientGroups::leftOutText says it; empty when none is.
+        QString leftOut;
     };
     static Choice chosen(const KeyList *table, const GpgKeyList &keys, const QSettings &settings);
 
@@ -62,7 +65,8 @@ public:
 
     // "Encrypted for Alice, Bob (not certified) and your own key.": the recipients of `choice`
     // in its order, each by KeyReports::owner, the own key last as "your own key"; at most
-    // maxNamedRecipients names, then a count of the others. Empty when it has none.
+    // maxNamedRecipients names, then a count of the others; then the members of groups that
+    // were left out. Empty when it has none.
     static QString encryptedFor(const Choice &choice, const GpgKeyList &keys);
 
     // Asks before an encryption that goes to keys the filter hides, naming them ("Also
