@@ -465,7 +465,11 @@ void KeyList::showGroupChecks()
     const QSet<QString> checked(checkedIds.begin(), checkedIds.end());
     mFillingGroups = true;
     for (int row = 0; row < mGroupRows.size(); ++row) {
-        const QStringList usable = mGroupRows.at(row).usableIds();
+        // The locked own key is checked whatever the user does: a group of it and others shows
+        // what the user checked of the others.
+        QStringList usable = mGroupRows.at(row).usableIds();
+        if (usable.size() > 1)
+            usable.removeAll(mModel->lockedChecked());
         const auto marked =
             std::count_if(usable.begin(), usable.end(), [&](const QString &id) { return checked.contains(id); });
         const Qt::CheckState state = usable.isEmpty() || marked == 0 ? Qt::Unchecked

@@ -94,14 +94,13 @@ QString RecipientGroups::rowText(const State &state)
     const int more = int(state.members.size()) - int(names.size());
     if (more > 0)
         names << tr("%n more", "members of a group", more);
-    QString text = tr("%n key(s): %1", "", int(state.members.size())).arg(names.join(", "));
+    const QString text = tr("%n key(s): %1", "", int(state.members.size())).arg(names.join(", "));
+    // What is wrong comes first: a narrow row cuts the end.
     QStringList problems;
     for (const Member &member : state.leftOut())
         problems << tr("%1 is %2 and left out", "a member of a group; %2: revoked, expired, not in your keyring")
                         .arg(memberName(member), problem(member.state));
-    if (!problems.isEmpty())
-        text += " \u2013 " + problems.join("; ");
-    return text;
+    return problems.isEmpty() ? text : problems.join("; ") + " \u2013 " + text;
 }
 
 QString RecipientGroups::rowToolTip(const State &state)

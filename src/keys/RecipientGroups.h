@@ -53,8 +53,9 @@ public:
     static QString memberName(const Member &member);
     // "revoked", "expired", "not in your keyring"; empty for a usable member.
     static QString problem(Member::State state);
-    // What a group's row says beside its name: "3 keys: Alice, Bob, Carol", and what is wrong
-    // with members ("Carol: revoked, left out"), at most RecipientGroupsNamed names.
+    // What a group's row says beside its name: "3 keys: Alice, Bob, Carol" (at most
+    // maxNamedMembers names), after what is wrong with members ("Carol is revoked and left
+    // out – 3 keys: ...").
     static QString rowText(const State &state);
     // The row's tool tip: every member on a line of its own, with its fingerprint and problem.
     static QString rowToolTip(const State &state);

@@ -237,8 +237,8 @@ private slots:
         QString reason;
         QVERIFY2(w.context()->revokeKey(Fixtures::dsaFpr, Crypto::GpgContext::KeyNoLongerUsed, QString(), &reason),
                  qPrintable(reason));
-        QCOMPARE(groupRows(dock), QStringList{"Team | 3 keys: Bob Example, Dsa Elgamal, Three Uids \u2013 Dsa Elgamal "
-                                              "is revoked and left out"});
+        QCOMPARE(groupRows(dock), QStringList{"Team | Dsa Elgamal is revoked and left out \u2013 3 keys: Bob Example, "
+                                              "Dsa Elgamal, Three Uids"});
         setGroupChecked(dock, 0, true);
         QCOMPARE(dock->getChecked(), (QStringList{Fixtures::bobId, Fixtures::threeId}));
         QCOMPARE(groupCheck(dock, 0), Qt::Checked);
@@ -283,9 +283,10 @@ private slots:
         KeyList *dock = w.keyList();
         const QString missing = Crypto::GpgContext::beautifyFingerprint(kMissingFpr);
         QCOMPARE(groupRows(dock),
-                 (QStringList{"Mixed | 3 keys: Bob Example, Expired Example, " + missing + " \u2013 Expired Example "
-                                  "is expired and left out; " + missing + " is not in your keyring and left out",
-                              "Gone | 1 key: " + missing + " \u2013 " + missing + " is not in your keyring and left out"}));
+                 (QStringList{"Mixed | Expired Example is expired and left out; " + missing
+                                  + " is not in your keyring and left out \u2013 3 keys: Bob Example, Expired Example, "
+                                  + missing,
+                              "Gone | " + missing + " is not in your keyring and left out \u2013 1 key: " + missing}));
         QVERIFY(!(groupTable(dock)->item(1, 0)->flags() & Qt::ItemIsUserCheckable));
         QVERIFY(groupTable(dock)->item(0, 0)->flags() & Qt::ItemIsUserCheckable);
 
@@ -297,6 +298,30 @@ private slots:
                  "Encrypted for Bob Example (not certified). Not encrypted for Expired Example (expired) and "
                      + missing + " (not in your keyring) of the group Mixed.");
 
+    }
+
+    // The own key that every encryption adds is locked checked: a group of it and another key
+    // shows unchecked until the other is checked.
+    void ownKeyInAGroup()
+    {
+        Fixture f({"bob.sec.asc", "three.pub.asc"});
+        {
+            QSettings settings;
+            Settings::encryptToSelf.write(settings, true);
+        }
+        storeGroups({{"Family", {Fixtures::bobFpr, Fixtures::threeFpr}}, {"Me", {Fixtures::bobFpr}}});
+        MainWindow w;
+        KeyList *dock = w.keyList();
+        QCOMPARE(groupCheck(dock, 0), Qt::Unchecked);
+        QCOMPARE(groupCheck(dock, 1), Qt::Checked);
+        setGroupChecked(dock, 0, true);
+        QCOMPARE(groupCheck(dock, 0), Qt::Checked);
+        QCOMPARE(dock->getChecked(), (QStringList{Fixtures::bobId, Fixtures::threeId}));
+        setPage(w, "x\n");
+        action(w, "encryptAct")->trigger();
+        QCOMPARE(w.statusBar()->currentMessage(), QString("Encrypted for Three Uids (not certified) and your own key."));
+        setGroupChecked(dock, 0, false);
+        QCOMPARE(dock->getChecked(), QStringList{Fixtures::bobId});
     }
 
     // The filter keeps groups by their name or their members'; a group checked while the
