@@ -681,6 +681,22 @@ Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
         <source>The certificate&apos;s signature does not verify against the key %1: it cannot revoke that key. Nothing was changed.</source>
         <translation>Die Signatur des Zertifikats lässt sich mit dem Schlüssel %1 nicht prüfen: Es kann diesen Schlüssel nicht widerrufen. Es wurde nichts geändert.</translation>
     </message>
+    <message>
+        <source>Wrong passphrase: it does not decrypt this message.</source>
+        <translation>Falsche Passphrase: Sie entschlüsselt diese Nachricht nicht.</translation>
+    </message>
+    <message>
+        <source>Check the spelling, Caps Lock and the keyboard layout, and enter it again.</source>
+        <translation>Prüfen Sie die Schreibweise, die Feststelltaste und die Tastaturbelegung, und geben Sie sie erneut ein.</translation>
+    </message>
+    <message>
+        <source>Enter the passphrase this message was encrypted with</source>
+        <translation>Geben Sie die Passphrase ein, mit der diese Nachricht verschlüsselt wurde</translation>
+    </message>
+    <message>
+        <source>Enter Passphrase</source>
+        <translation>Passphrase eingeben</translation>
+    </message>
 </context>
 <context>
     <name>Engine::Client</name>
@@ -959,6 +975,14 @@ Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
 Signature: %2</source>
         <translation>Datei: %1
 Signatur: %2</translation>
+    </message>
+    <message>
+        <source>&amp;Passphrase</source>
+        <translation>Passp&amp;hrase</translation>
+    </message>
+    <message>
+        <source>Encrypt with a passphrase too, asked for at OK: whoever knows it can decrypt the file, with or without a key checked below</source>
+        <translation>Auch mit einer Passphrase verschlüsseln, nach OK erfragt: Wer sie kennt, kann die Datei entschlüsseln, mit oder ohne einen unten angekreuzten Schlüssel</translation>
     </message>
 </context>
 <context>
@@ -1620,10 +1644,6 @@ Wollen Sie Ihren privaten Schlüssel wirklich exportieren?</translation>
         <translation>Schlüssel erzeugen</translation>
     </message>
     <message>
-        <source>Password Strength</source>
-        <translation>Stärke der Passphrase</translation>
-    </message>
-    <message>
         <source>Name:</source>
         <translation>Name:</translation>
     </message>
@@ -1642,12 +1662,6 @@ Wollen Sie Ihren privaten Schlüssel wirklich exportieren?</translation>
     <message>
         <source>Password:</source>
         <translation>Passphrase:</translation>
-    </message>
-    <message>
-        <source>Password: Strength
-Weak -&gt; Strong</source>
-        <translation>Passphrase: Stärke
-Schwach -&gt; Stark</translation>
     </message>
     <message>
         <source>Repeat Password:</source>
@@ -2031,10 +2045,6 @@ sealpad versucht jetzt, Schlüssel daraus zu importieren.</translation>
     <message>
         <source>Key</source>
         <translation>Schlüssel</translation>
-    </message>
-    <message>
-        <source>Import key from</source>
-        <translation>Schlüssel importieren aus</translation>
     </message>
     <message>
         <source>Import key</source>
@@ -2459,6 +2469,26 @@ Zuerst eine Sicherung exportieren oder den Schlüssel löschen?</translation>
     <message>
         <source>Group %1 deleted</source>
         <translation>Gruppe %1 gelöscht</translation>
+    </message>
+    <message>
+        <source>Import key from</source>
+        <comment>tool bar</comment>
+        <translation>Importieren aus</translation>
+    </message>
+    <message>
+        <source>Delete Checked Keys</source>
+        <comment>tool bar</comment>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>Export Checked Keys To File</source>
+        <comment>tool bar</comment>
+        <translation>In Datei</translation>
+    </message>
+    <message>
+        <source>Export Checked Keys To Clipboard</source>
+        <comment>tool bar</comment>
+        <translation>In Zwischenablage</translation>
     </message>
 </context>
 <context>
@@ -3273,6 +3303,18 @@ sealpad will now try to import the keys in it.</source>
         <translation>Sie haben die Schlüsseldatei %1 hierher gezogen.
 sealpad versucht jetzt, die Schlüssel darin zu importieren.</translation>
     </message>
+    <message>
+        <source>Encrypt with &amp;Passphrase...</source>
+        <translation>&amp;Mit Passphrase verschlüsseln...</translation>
+    </message>
+    <message>
+        <source>Encrypt the message with a passphrase instead of a key</source>
+        <translation>Die Nachricht mit einer Passphrase statt mit einem Schlüssel verschlüsseln</translation>
+    </message>
+    <message>
+        <source>Encrypted with a passphrase.</source>
+        <translation>Mit einer Passphrase verschlüsselt.</translation>
+    </message>
 </context>
 <context>
     <name>MimeContent</name>
@@ -3361,6 +3403,41 @@ sealpad versucht jetzt, die Schlüssel darin zu importieren.</translation>
     <message>
         <source>Unknown network error %1.</source>
         <translation>Unbekannter Netzwerkfehler %1.</translation>
+    </message>
+</context>
+<context>
+    <name>NewPassphraseDialog</name>
+    <message>
+        <source>Encrypt with Passphrase</source>
+        <translation>Mit Passphrase verschlüsseln</translation>
+    </message>
+    <message>
+        <source>&amp;Passphrase:</source>
+        <translation>&amp;Passphrase:</translation>
+    </message>
+    <message>
+        <source>&amp;Repeat passphrase:</source>
+        <translation>Passphrase &amp;wiederholen:</translation>
+    </message>
+    <message>
+        <source>Enter a passphrase.</source>
+        <translation>Geben Sie eine Passphrase ein.</translation>
+    </message>
+    <message>
+        <source>A passphrase cannot contain a line break.</source>
+        <translation>Eine Passphrase kann keinen Zeilenumbruch enthalten.</translation>
+    </message>
+    <message>
+        <source>The two entries differ: enter the same passphrase twice.</source>
+        <translation>Die beiden Eingaben unterscheiden sich: Geben Sie zweimal dieselbe Passphrase ein.</translation>
+    </message>
+    <message>
+        <source>Whoever knows this passphrase can decrypt the message, without a key. Tell it to the recipients another way than with the message, in person or on the phone.</source>
+        <translation>Wer diese Passphrase kennt, kann die Nachricht entschlüsseln, auch ohne Schlüssel. Sagen Sie sie den Empfängern auf einem anderen Weg als mit der Nachricht, persönlich oder am Telefon.</translation>
+    </message>
+    <message>
+        <source>Whoever knows this passphrase can decrypt the file, without a key. Tell it to the recipients another way than with the file, in person or on the phone.</source>
+        <translation>Wer diese Passphrase kennt, kann die Datei entschlüsseln, auch ohne Schlüssel. Sagen Sie sie den Empfängern auf einem anderen Weg als mit der Datei, persönlich oder am Telefon.</translation>
     </message>
 </context>
 <context>
@@ -3506,6 +3583,19 @@ Antworten Sie nur bei einem Schlüssel mit Ja, den Sie selbst erzeugt haben. Ihm
     <message>
         <source>  The old passphrase cannot contain a line break.  </source>
         <translation>  Die alte Passphrase kann keinen Zeilenumbruch enthalten.  </translation>
+    </message>
+</context>
+<context>
+    <name>PassphraseStrengthMeter</name>
+    <message>
+        <source>Password Strength</source>
+        <translation>Stärke der Passphrase</translation>
+    </message>
+    <message>
+        <source>Password: Strength
+Weak -&gt; Strong</source>
+        <translation>Passphrase: Stärke
+Schwach -&gt; Stark</translation>
     </message>
 </context>
 <context>

@@ -7,9 +7,7 @@
 
 #include "base/AppPaths.h"
 #include "base/Logging.h"
-#include "engine/EngineGpgme.h"
 
-#include <gpgme.h>
 
 namespace GnupgRoot {
 
@@ -46,7 +44,5 @@ bool pointAtAppDir()
     }
     return true;
 }
-
-void pointLibraryAtAppDir() { Engine::pointLibraryAt(AppPaths::appDir() + "/bin"); }
 
 }  // namespace GnupgRoot

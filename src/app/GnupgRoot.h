@@ -20,10 +20,4 @@ QByteArray controlFileContent(const QString &appDir);
 // nothing to point (no bundled agent).
 bool pointAtAppDir();
 
-// GPGME learns where GnuPG lies once, when it first starts, from the gpgconf it finds along
-// PATH (or in /usr/bin); where it finds none, every context fails ("Invalid crypto engine"),
-// even one given gpg's file name. Makes GPGME take its first look with APPDIR/bin at the
-// front of PATH, then gives the process its PATH back. Call it before the first context.
-void pointLibraryAtAppDir();
-
 }  // namespace GnupgRoot

@@ -50,6 +50,7 @@
 #include "keys/KeyList.h"
 #include "keys/KeyExpiryHint.h"
 #include "keys/KeyMgmt.h"
+#include "keys/NewPassphraseDialog.h"
 #include "keys/KeyReports.h"
 #include "keys/Recipients.h"
 #include "mime/AttachmentFolder.h"
@@ -173,6 +174,9 @@ const MainWindow::ActionSpec MainWindow::kActions[] = {
     {SEALPAD_ACTION(signEncryptAct), QT_TR_NOOP("Si&gn && Encrypt"), ":signencrypted.png",
      Key::UnknownKey, "Ctrl+Shift+E", QT_TR_NOOP("Sign and encrypt the message in one step"),
      [](MainWindow *w) { w->signEncrypt(); }, true},
+    {SEALPAD_ACTION(encryptWithPassphraseAct), QT_TR_NOOP("Encrypt with &Passphrase..."), nullptr,
+     Key::UnknownKey, nullptr, QT_TR_NOOP("Encrypt the message with a passphrase instead of a key"),
+     [](MainWindow *w) { w->encryptWithPassphrase(); }, true},
 };
 
 #undef SEALPAD_ACTION
@@ -343,7 +347,7 @@ void MainWindow::createMenus()
     editMenu->addAction(openSettingsAct);
 
     cryptMenu = menuBar()->addMenu(tr("&Crypt"));
-    cryptMenu->addActions({encryptAct, signEncryptAct, decryptAct});
+    cryptMenu->addActions({encryptAct, signEncryptAct, encryptWithPassphraseAct, decryptAct});
     cryptMenu->addSeparator();
     cryptMenu->addActions({signAct, verifyAct});
     cryptMenu->addSeparator();
@@ -703,6 +707,22 @@ void MainWindow::signEncrypt()
         && pageAfterCall(page)) {
         edit->fillTextEditWithText(QString::fromLatin1(encrypted.constData()));
         setStatusBarText(Recipients::encryptedFor(choice, mCtx->keys()));
+    }
+}
+
+void MainWindow::encryptWithPassphrase()
+{
+    QString text;
+    if (!pageText(&text))
+        return;
+    NewPassphraseDialog dialog(NewPassphraseDialog::Protects::Message, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    QByteArray encrypted;
+    const QPointer<EditorPage> page = edit->curPage();
+    if (mCtx->encryptWithPassphrase({}, dialog.passphrase(), text.toUtf8(), &encrypted) && pageAfterCall(page)) {
+        edit->fillTextEditWithText(QString::fromLatin1(encrypted.constData()));
+        setStatusBarText(tr("Encrypted with a passphrase."));
     }
 }
 

@@ -67,6 +67,8 @@ private slots:
     // Encrypts for the checked keys (and the own key of "Also encrypt for my own key") and
     // signs with the checked keys that have a secret key, in one engine run.
     void signEncrypt();
+    // Encrypts the page with a passphrase asked for twice (NewPassphraseDialog), for no key.
+    void encryptWithPassphrase();
     // Locks the own key of "Also encrypt for my own key" checked in the "Encrypt for:" dock,
     // or none while the setting is off.
     void showSelfKey();
@@ -229,6 +231,7 @@ private:
     QAction *cutPgpHeaderAct = nullptr;
     QAction *addPgpHeaderAct = nullptr;
     QAction *signEncryptAct = nullptr;
+    QAction *encryptWithPassphraseAct = nullptr;
 
     QLabel *statusBarIcon = nullptr;
     QSettings settings;

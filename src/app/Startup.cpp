@@ -90,7 +90,6 @@ void prepareEnvironment(QApplication &app)
     unsetenv("GPG_AGENT_INFO");
     setenv("GNUPGHOME", QFile::encodeName(appDir + "/keydb").constData(), 1);
     GnupgRoot::pointAtAppDir();
-    GnupgRoot::pointLibraryAtAppDir();
     // A program that ended while it read another GnuPG home leaves secret key files behind.
     GnupgHome::removeLeftoverCopies();
 

@@ -263,10 +263,20 @@ bool readFields(const QVariantMap &fields, T *value, QString *fault = nullptr)
 // runs long, translated in the context "EngineOperations". This one, unless it says more.
 inline constexpr const char *working = QT_TRANSLATE_NOOP("EngineOperations", "Working...");
 
+// Whether gpg asks for the passphrase of a message (one encrypted with a passphrase) rather than
+// for a key's, told by GPGME's passphrase_info: three fields for a message ("CIPHER S2K HASH",
+// such as "9 3 2"), four for a key ("KEYID MAINKEYID ALGO 0"). The uid_hint cannot tell: a
+// message for a key and a passphrase asks for the passphrase after a wrong one for the key with
+// that key's hint still set.
+inline bool asksForMessagePassphrase(const QString &info)
+{
+    return info.split(QLatin1Char(' '), Qt::SkipEmptyParts).size() == 3;
+}
+
 // gpg asks for a passphrase during a call (a PassphraseQuestion frame).
 struct PassphraseQuestion {
     QString uidHint;  // gpg's hint: the key id, a space and the user id
-    QString info;
+    QString info;     // GPGME's passphrase_info (asksForMessagePassphrase)
     bool prevWasBad = false;  // the passphrase given before was wrong
     template <typename Visit>
     void fields(Visit &v) { v("uidHint", uidHint); v("info", info); v("prevWasBad", prevWasBad); }

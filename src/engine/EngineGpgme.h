@@ -38,8 +38,10 @@ QByteArray gpgDiagnostics(gpgme_ctx_t ctx);
 QString gpgWords(gpgme_ctx_t ctx);
 
 // GPGME learns where GnuPG lies once, when it first starts, from the gpgconf it finds along
-// PATH: makes it take that look with BINDIR at the front of PATH, then gives the process its
-// PATH back. Called before the first context (GnupgRoot.h tells why).
+// PATH (or in /usr/bin); where it finds none (a bundle on a machine without GnuPG), every
+// context fails ("Invalid crypto engine"), even one given gpg's file name. Makes it take that
+// look with BINDIR at the front of PATH, then gives the process its PATH back. Called once,
+// before the first context of the process, while no other thread reads the environment.
 void pointLibraryAt(const QString &binDir);
 
 // A GPGME context on the gpg at GPGPATH and the home HOMEDIR, armoured, with loopback

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/DisplayText.h"
+#include "base/SecretBytes.h"
 #include "engine/DataFlow.h"
 #include "engine/EngineGpgme.h"
 #include "engine/EngineServer.h"
@@ -138,8 +139,10 @@ bool addSigners(Call &call, const QStringList &ids, quint64 generation, QString 
     return !err;
 }
 
-// Encryption, signed by SIGNERS or not.
-Encrypt::Reply encryptWith(Call &call, const Encrypt::Request &request, const QStringList *signers)
+// Encryption, signed by SIGNERS or not, and with a passphrase (SYMMETRIC, the question answered
+// by call.ownAnswer) or not.
+Encrypt::Reply encryptWith(Call &call, const Encrypt::Request &request, const QStringList *signers,
+                           bool symmetric = false)
 {
     Encrypt::Reply reply;
     const bool sign = signers != nullptr;
@@ -151,6 +154,10 @@ Encrypt::Reply encryptWith(Call &call, const Encrypt::Request &request, const QS
         return reply;
     }
     recipients.push_back(nullptr);
+    // GPGME takes no recipients at all, not an empty list, for a passphrase alone.
+    gpgme_key_t *recipientKeys = recipients.size() > 1 ? recipients.data() : nullptr;
+    const gpgme_encrypt_flags_t flags =
+        gpgme_encrypt_flags_t(GPGME_ENCRYPT_ALWAYS_TRUST | (symmetric ? GPGME_ENCRYPT_SYMMETRIC : 0));
     const QByteArray &input = request.input;
     QByteArray output;
     const auto run = [&]() -> gpgme_error_t {
@@ -161,10 +168,8 @@ Encrypt::Reply encryptWith(Call &call, const Encrypt::Request &request, const QS
         if (!e)
             e = newDataInto(&dataOut, &sink);
         if (!e)
-            e = sign ? gpgme_op_encrypt_sign(call.ctx, recipients.data(), GPGME_ENCRYPT_ALWAYS_TRUST,
-                                             dataIn.handle, dataOut.handle)
-                     : gpgme_op_encrypt(call.ctx, recipients.data(), GPGME_ENCRYPT_ALWAYS_TRUST,
-                                        dataIn.handle, dataOut.handle);
+            e = sign ? gpgme_op_encrypt_sign(call.ctx, recipientKeys, flags, dataIn.handle, dataOut.handle)
+                     : gpgme_op_encrypt(call.ctx, recipientKeys, flags, dataIn.handle, dataOut.handle);
         return e;
     };
     const gpgme_error_t err = sign ? withPassphrase(call, run) : run();
@@ -185,6 +190,16 @@ Encrypt::Reply encrypt(Call &call, const Encrypt::Request &request) { return enc
 EncryptSign::Reply encryptSign(Call &call, const EncryptSign::Request &request)
 {
     return encryptWith(call, request, &request.signers);
+}
+
+EncryptWithPassphrase::Reply encryptWithPassphrase(Call &call, const EncryptWithPassphrase::Request &request)
+{
+    SecretBytes own;
+    request.passphrase.moveTo(&own);
+    call.ownAnswer = [&own]() { return &own; };
+    Encrypt::Reply reply = encryptWith(call, request, nullptr, true);
+    call.ownAnswer = nullptr;
+    return reply;
 }
 
 // The message inside the encryption of MESSAGE, armoured, as gpg --unwrap writes it (at most
@@ -430,6 +445,7 @@ const Operations messageOperations{
     serve<ListKeys>(listKeys),
     serve<Encrypt>(encrypt),
     serve<EncryptSign>(encryptSign),
+    serve<EncryptWithPassphrase>(encryptWithPassphrase),
     serve<Decrypt>(decrypt),
     serve<Sign>(sign),
     serve<Verify>(verify),

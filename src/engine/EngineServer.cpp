@@ -145,15 +145,17 @@ gpgme_error_t Server::askPassphrase(Call *call, const char *uidHint, const char 
         ++call->answered;
         return GPG_ERR_NO_ERROR;
     }
-    // Only the first question of a try follows the wrong passphrase of the try before: gpg
-    // may ask again for the same key within one run (a change that makes several signatures,
-    // with an agent that caches nothing), and that question is answered from the program's
-    // cache.
+    // Only the first question of a try for a key, and the first for a message's passphrase,
+    // follow the wrong passphrase of the try before: gpg may ask again for the same key within
+    // one run (a change that makes several signatures, with an agent that caches nothing), and
+    // that question is answered from the program's cache; a message for a key and a passphrase
+    // asks for the message's after a wrong one for the key, and a try that failed had both wrong.
     PassphraseQuestion question;
     question.uidHint = QString::fromUtf8(uidHint);
     question.info = QString::fromUtf8(info);
-    question.prevWasBad = bool(prevWasBad) || call->lastWasBad;
-    call->lastWasBad = false;
+    bool &asked = asksForMessagePassphrase(question.info) ? call->askedForMessage : call->askedForKey;
+    question.prevWasBad = bool(prevWasBad) || (call->lastWasBad && !asked);
+    asked = true;
     sendFields(call->id, FrameKind::PassphraseQuestion, QString(), fieldsOf(question));
     for (;;) {
         Frame frame = readFrame();
@@ -202,11 +204,13 @@ gpgme_error_t withPassphrase(Call &call, const std::function<gpgme_error_t()> &o
     gpgme_error_t err = 0;
     for (int attempt = 0; attempt < attempts; ++attempt) {
         call.lastWasBad = attempt > 0;
+        call.askedForKey = call.askedForMessage = false;
         err = operation();
         if (gpg_err_code(err) != GPG_ERR_BAD_PASSPHRASE)
             break;
     }
     call.lastWasBad = false;
+    call.askedForKey = call.askedForMessage = false;
     return err;
 }
 

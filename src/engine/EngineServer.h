@@ -32,6 +32,8 @@ struct Call {
     int depth = 0;
     gpgme_ctx_t ctx = nullptr;
     bool lastWasBad = false;          // the try before this one failed for its passphrase
+    // This try has asked for a key's passphrase, for a message's (asksForMessagePassphrase).
+    bool askedForKey = false, askedForMessage = false;
     // While set, gpg's passphrase questions are answered inside the engine and never reach the
     // program: the answer to write, or null to cancel the question (a passphrase change's
     // answers, a key generation's own passphrase).

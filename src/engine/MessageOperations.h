@@ -90,6 +90,20 @@ struct EncryptSign {
     using Reply = Encrypt::Reply;
 };
 
+// Encrypts bulk `input` with `passphrase` (UTF-8 bytes), armoured, and for `recipients` too when
+// there are any: the passphrase or any of their secret keys decrypts it. The passphrase answers
+// gpg's question for it inside the engine, without a question to the program.
+struct EncryptWithPassphrase {
+    static constexpr const char *name = "encryptWithPassphrase";
+    static constexpr const char *busy = Encrypt::busy;
+    struct Request : Encrypt::Request {
+        Secret passphrase;
+        template <typename Visit>
+        void fields(Visit &v) { Encrypt::Request::fields(v); v("passphrase", passphrase); }
+    };
+    using Reply = Encrypt::Reply;
+};
+
 // Decrypts bulk `input` and checks its signatures in the same run, collecting at most `limit`
 // bytes of plaintext. The signatures are kept when `signatures` asks for them; while a signer's
 // key is missing, `signedMessage` is the signed message inside the encryption, armoured, to be

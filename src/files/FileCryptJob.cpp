@@ -18,6 +18,7 @@
 #include "files/FileContent.h"
 #include "files/PipeLoop.h"
 #include "gpg/GpgContext.h"
+#include "engine/EngineGpgme.h"
 #include "engine/GpgSignatureChecks.h"
 
 namespace {
@@ -61,6 +62,11 @@ FileCryptJob::FileCryptJob(Direction direction, QString inputPath, QString outpu
       mOutputPath(std::move(outputPath)),
       mKeyIds(std::move(keyIds))
 {
+    // GPGME serves only the file jobs in this process (the engine process runs everything
+    // else), so it takes its first look for GnuPG when the first job is made, not at start:
+    // on the thread that makes it, before the job's own thread reads the environment.
+    static const bool pointed = (Engine::pointLibraryAt(AppPaths::appDir() + "/bin"), true);
+    Q_UNUSED(pointed);
 }
 
 // The output, unless committed, goes with the job: StagedFile removes what it wrote.
@@ -98,7 +104,7 @@ FileCryptJob::Result FileCryptJob::open()
         return result;
     }
 
-    if (mDirection == Direction::Encrypt && mKeyIds.isEmpty()) {
+    if (mDirection == Direction::Encrypt && mKeyIds.isEmpty() && !mSymmetric) {
         result.critical = true;
         result.title = tr("No Key Selected");
         result.text = tr("No Key Selected");
@@ -304,9 +310,12 @@ gpgme_error_t FileCryptJob::encryptOnce(gpgme_ctx_t ctx, gpgme_key_t *recipients
     PipeLoop loop(ctx, readInput, writeOutput, this, &mCancelled);
     Data in, out;
     gpgme_error_t err = loop.makeData(&in.handle, &out.handle);
+    // For a passphrase alone GPGME takes no recipients at all, not an empty list.
+    const gpgme_encrypt_flags_t flags =
+        gpgme_encrypt_flags_t(GPGME_ENCRYPT_ALWAYS_TRUST | (mSymmetric ? GPGME_ENCRYPT_SYMMETRIC : 0));
     if (!err)
         err = Crypto::GpgContext::checkErr(
-            gpgme_op_encrypt_start(ctx, recipients, GPGME_ENCRYPT_ALWAYS_TRUST, in.handle, out.handle));
+            gpgme_op_encrypt_start(ctx, recipients[0] ? recipients : nullptr, flags, in.handle, out.handle));
     if (!err)
         err = Crypto::GpgContext::checkErr(loop.run());
     return err;

@@ -90,12 +90,15 @@ public:
 
     // Without a handler, every passphrase request is cancelled.
     void setPassphraseHandler(PassphraseHandler handler) { mPassphraseHandler = std::move(handler); }
+    // Encrypt with a passphrase as well as for the keys, or for no key: gpg asks the handler
+    // for the new passphrase. Before open().
+    void setSymmetric(bool symmetric) { mSymmetric = symmetric; }
 
-    // Opens the input and the temporary output, and checks that encryption has recipients and
-    // signing its keys. Failed with the reason when the input cannot be read ("Cannot read
-    // file"), a decryption's input is an empty file (nothing for the engine to work on), no key
-    // is given, the output cannot be written ("Cannot write file"), or a verification's
-    // signature cannot be read, is empty or too large. Opening the output first removes old
+    // Opens the input and the temporary output, and checks that encryption has recipients (or
+    // a passphrase) and signing its keys. Failed with the reason when the input cannot be read
+    // ("Cannot read file"), a decryption's input is an empty file (nothing for the engine to work
+    // on), no key is given (for an encryption, nor a passphrase), the output cannot be written
+    // ("Cannot write file"), or a verification's signature cannot be read, is empty or too large. Opening the output first removes old
     // partial files of this program from the target's folder (StagedFile).
     Result open();
     // Runs gpg to the end: Done, Cancelled, or Failed with the engine's reason. Only after a
@@ -151,6 +154,7 @@ private:
     qint64 mWrittenBack = 0;  // of which the disk was told to store
     bool mDone = false;
     bool mRetrying = false;  // the engine rejected the passphrase of the last try
+    bool mSymmetric = false;
     std::atomic<bool> mCancelled{false};
     PassphraseHandler mPassphraseHandler;
 };

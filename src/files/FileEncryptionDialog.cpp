@@ -1,6 +1,7 @@
 #include "files/FileEncryptionDialog.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -20,13 +21,16 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "base/OutputTarget.h"
+#include "base/SecretBytes.h"
 #include "base/SettingsKeys.h"
 #include "files/FileCryptJob.h"
 #include "gpg/GpgContext.h"
 #include "keys/KeyList.h"
 #include "keys/KeyServerImportDialog.h"
+#include "keys/NewPassphraseDialog.h"
 #include "keys/Recipients.h"
 #include "verify/VerifyLevelLook.h"
 #include "verify/VerifyVerdict.h"
@@ -102,6 +106,7 @@ struct FileEncryptionDialog::Running {
     }
 
     FileCryptJob job;
+    SecretBytes passphrase;  // the new passphrase of an encryption with one
     FileCryptJob::Result result;  // written by the worker, read after it finished
     QThread *worker = nullptr;
     QTimer showTimer;
@@ -179,6 +184,13 @@ FileEncryptionDialog::FileEncryptionDialog(Crypto::GpgContext *ctx, QStringList 
     grid->addWidget(outputPathEdit, 1, 1);
     grid->addWidget(outputButton, 1, 2);
     layout->addWidget(fileBox);
+
+    passphraseBox = new QCheckBox(tr("&Passphrase"));
+    passphraseBox->setObjectName("passphraseBox");
+    passphraseBox->setToolTip(tr("Encrypt with a passphrase too, asked for at OK: whoever knows it can "
+                                 "decrypt the file, with or without a key checked below"));
+    passphraseBox->hide();
+    layout->addWidget(passphraseBox);
 
     keyTable = new KeyList(ctx, this);
     keyTable->setObjectName("keyTable");
@@ -279,6 +291,7 @@ void FileEncryptionDialog::directionChanged()
         showKeyList();
     else
         hideKeyList();
+    passphraseBox->setVisible(now == Work::Encrypt);
     outputLabel->setText(now == Work::Verify ? tr("Signature") : tr("Output"));
 }
 
@@ -339,8 +352,7 @@ void FileEncryptionDialog::executeAction()
     QStringList keyIds;
     QString encryptedFor;
     switch (work()) {
-    case Work::Encrypt:
-    {
+    case Work::Encrypt: {
         direction = FileCryptJob::Direction::Encrypt;
         const Recipients::Choice choice = Recipients::chosen(keyTable, context->keys(), QSettings());
         if (!Recipients::confirmHidden(this, choice, context->keys()))
@@ -362,6 +374,11 @@ void FileEncryptionDialog::executeAction()
         break;
     }
     auto operation = std::make_unique<Running>(direction, inputPathEdit->text(), outputPathEdit->text(), keyIds);
+    const bool withPassphrase = direction == FileCryptJob::Direction::Encrypt && passphraseBox->isChecked();
+    operation->job.setSymmetric(withPassphrase);
+    if (withPassphrase)
+        encryptedFor = encryptedFor.isEmpty() ? tr("Encrypted with a passphrase.")
+                                              : encryptedFor + ' ' + tr("Also encrypted with a passphrase.");
     operation->encryptedFor = encryptedFor;
     const FileCryptJob::Result opened = operation->job.open();
     if (opened.status != FileCryptJob::Status::Done) {
@@ -386,6 +403,19 @@ void FileEncryptionDialog::executeAction()
                 Qt::BlockingQueuedConnection);
             return err;
         });
+    if (withPassphrase) {
+        // Asked for before the work starts; the engine's question for it is answered with it.
+        NewPassphraseDialog ask(NewPassphraseDialog::Protects::File, this);
+        if (ask.exec() != QDialog::Accepted)
+            return;
+        operation->passphrase.setBytes(ask.passphrase().data(), ask.passphrase().size());
+        const SecretBytes *own = &operation->passphrase;
+        operation->job.setPassphraseHandler([own](const char *, const char *, int, int fd) -> gpgme_error_t {
+            if (gpgme_io_writen(fd, own->data(), own->size()) != 0 || gpgme_io_writen(fd, "\n", 1) != 0)
+                return gpgme_error_from_errno(errno);
+            return GPG_ERR_NO_ERROR;
+        });
+    }
     connect(&operation->job, &FileCryptJob::progress, this, &FileEncryptionDialog::updateProgress);
 
     Running *r = operation.get();

@@ -7,6 +7,7 @@
 #include <memory>
 
 class KeyList;
+class QCheckBox;
 class QDialogButtonBox;
 class QLabel;
 class QLineEdit;
@@ -30,6 +31,10 @@ class GpgContext;
 // A decrypted file is readable by its owner only. Decrypting a file that is only signed writes
 // the signed content and tells in the "Done" box who signed it, as does decrypting a file that
 // is encrypted and signed; an empty input file is refused with a message that names it.
+//
+// Encrypting can use a passphrase as well as the checked keys, or instead of them ("Passphrase"):
+// it is asked for twice at OK (NewPassphraseDialog), and then it or any of the keys decrypts
+// the file.
 //
 // Signing writes an armoured detached signature, proposed as "FILE.sig" beside the file, with
 // the checked keys that have a secret part; its passphrase comes through the same cache.
@@ -102,6 +107,7 @@ private:
     DialogAction action;
     Crypto::GpgContext *context;
     KeyList *keyTable;
+    QCheckBox *passphraseBox;  // encrypt with a passphrase too
     QDialogButtonBox *buttonBox;
     std::unique_ptr<Running> running;  // the operation under way, if any
     QString mEncryptedFor;

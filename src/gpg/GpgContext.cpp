@@ -173,11 +173,12 @@ GpgKeyList GpgContext::listKeys()
 const SecretBytes *GpgContext::answerQuestion(const Engine::PassphraseQuestion &question)
 {
     const QString hint = mSubjectUserId.isEmpty() ? question.uidHint : QStringLiteral("- ") + mSubjectUserId;
+    const bool forMessage = Engine::asksForMessagePassphrase(question.info);
     // Only a question the user sees pauses the indication; a cached answer goes at once.
-    const bool asks = question.prevWasBad || mPasswordCache.isEmpty();
+    const bool asks = question.prevWasBad || mPasswordCache.isEmpty() || mCacheForMessage != forMessage;
     if (asks)
         pauseBusyWait();
-    const bool answered = ensurePassphrase(hint, question.prevWasBad, mSubjectFingerprint);
+    const bool answered = ensurePassphrase(hint, question.prevWasBad, mSubjectFingerprint, forMessage);
     if (asks)
         resumeBusyWait();
     if (!answered)

@@ -117,6 +117,10 @@ public:
     static constexpr int gpgRunTimeoutMs = 30000;
 
     bool encrypt(QStringList *uidList, const QByteArray &inBuffer, QByteArray *outBuffer);
+    // Encrypts with PASSPHRASE (which the caller asked for twice), and for RECIPIENTIDS too
+    // when there are any: the passphrase, or any of their secret keys, decrypts the message.
+    bool encryptWithPassphrase(const QStringList &recipientIds, const SecretBytes &passphrase,
+                               const QByteArray &inBuffer, QByteArray *outBuffer);
     struct DecryptedSignatures;
     // Decrypts and verifies in one engine run; `signatures`, when given, receives what the
     // verification found (see DecryptedSignatures).
@@ -388,7 +392,11 @@ private:
     // The passphrase dialog shared by the engine's questions, the secret-key export and the
     // file operations' passphrase(). Fills the cache when it is empty; false when the user cancels.
     // FINGERPRINT, when given, is shown under the user id.
-    bool ensurePassphrase(const QString &uidHint, bool prevWasBad, const QString &fingerprint = QString());
+    // FORMESSAGE: gpg asks for the passphrase a message was encrypted with, not for a key's
+    // (Engine::asksForMessagePassphrase); the hint is then not shown. A passphrase cached for the
+    // one kind of question never answers the other.
+    bool ensurePassphrase(const QString &uidHint, bool prevWasBad, const QString &fingerprint = QString(),
+                          bool forMessage = false);
     bool rememberPassword() const;
     void prepareAgentConfig();
     void stopAgent();
@@ -415,6 +423,8 @@ private:
     // Shows a failed encryption with the refused keys (as the engine process describes them,
     // see EngineOperations.cpp) and the engine's reasons.
     void showEncryptFailure(gpgme_error_t err, const QList<Engine::RefusedRecipient> &refused);
+    // The encrypted message of REPLY into OUTBUFFER; false after showing what went wrong.
+    bool takeEncrypted(Engine::Encrypt::Reply &reply, QByteArray *outBuffer);
 
     // The crypto engine process and the calls to it. Passphrase questions of a call go through
     // answerQuestion(), which asks ensurePassphrase() with the subject and cache rules of
@@ -468,6 +478,7 @@ private:
     QString mSubjectUserId, mSubjectFingerprint;
 
     SecretBytes mPasswordCache;
+    bool mCacheForMessage = false;  // the cache holds a message's passphrase, not a key's
     std::optional<QPoint> mPassphraseDialogPos;  // where the passphrase question was last shown
     // A shared lock on the keyring's instance lock file while this context lives; the agent is
     // stopped only by the last context on the keyring, in any process.

@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QThread>
 
+#include <algorithm>
 #include <limits>
 #include <new>
 #include <unistd.h>
@@ -30,6 +31,24 @@ bool GpgContext::encrypt(QStringList *uidList, const QByteArray &inBuffer, QByte
         return false;
     }
     Engine::Encrypt::Reply reply = callEngine<Engine::Encrypt>({*uidList, keyring(), inBuffer});
+    return takeEncrypted(reply, outBuffer);
+}
+
+bool GpgContext::encryptWithPassphrase(const QStringList &recipientIds, const SecretBytes &passphrase,
+                                       const QByteArray &inBuffer, QByteArray *outBuffer)
+{
+    outBuffer->clear();
+    Engine::EncryptWithPassphrase::Request request;
+    request.recipients = recipientIds;
+    request.keyring = keyring();
+    request.input = inBuffer;
+    request.passphrase.set(passphrase);
+    Engine::Encrypt::Reply reply = callEngine<Engine::EncryptWithPassphrase>(request);
+    return takeEncrypted(reply, outBuffer);
+}
+
+bool GpgContext::takeEncrypted(Engine::Encrypt::Reply &reply, QByteArray *outBuffer)
+{
     if (reply.lost) {
         showEngineLost(tr("Error encrypting:"), reply);
         return false;
@@ -223,14 +242,24 @@ GpgContext::PassphraseSubject::~PassphraseSubject()
     mContext->mSubjectFingerprint = mFingerprint;
 }
 
-bool GpgContext::ensurePassphrase(const QString &uidHint, bool prevWasBad, const QString &fingerprint)
+bool GpgContext::ensurePassphrase(const QString &uidHint, bool prevWasBad, const QString &fingerprint,
+                                  bool forMessage)
 {
     QString text;
-    if (prevWasBad) {
-        text.append("<i>").append(tr("Wrong password")).append(".</i><br><br>\n\n");
+    if (prevWasBad || mCacheForMessage != forMessage)
         clearPasswordCache();
-    }
-    if (!uidHint.isEmpty()) {
+    if (prevWasBad && forMessage)
+        text.append("<i>")
+            .append(tr("Wrong passphrase: it does not decrypt this message."))
+            .append("</i><br>")
+            .append(tr("Check the spelling, Caps Lock and the keyboard layout, and enter it again."))
+            .append("<br><br>\n\n");
+    else if (prevWasBad)
+        text.append("<i>").append(tr("Wrong password")).append(".</i><br><br>\n\n");
+    // The hint names a key; a message's question may carry the hint of the key asked for before.
+    if (forMessage) {
+        text.append("<b>").append(tr("Enter the passphrase this message was encrypted with")).append("</b>");
+    } else if (!uidHint.isEmpty()) {
         const int space = uidHint.indexOf(' ');
         const QString userId = space >= 0 ? uidHint.mid(space) : QString();
         text.append("<b>").append(tr("Enter Password for")).append("</b><br>");
@@ -247,9 +276,12 @@ bool GpgContext::ensurePassphrase(const QString &uidHint, bool prevWasBad, const
         if (QThread::currentThread() != qApp->thread())
             return false;
         QInputDialog dialog(QApplication::activeWindow());
-        dialog.setWindowTitle(tr("Enter Password"));
+        dialog.setWindowTitle(forMessage ? tr("Enter Passphrase") : tr("Enter Password"));
         dialog.setLabelText(text);
         dialog.setTextEchoMode(QLineEdit::Password);
+        // Wide enough for the window manager to show the title whole beside its buttons.
+        const int titleWidth = dialog.fontMetrics().horizontalAdvance(dialog.windowTitle());
+        dialog.setMinimumWidth(std::max(dialog.minimumSizeHint().width(), 2 * titleWidth + 160));
         if (again)
             dialog.move(*mPassphraseDialogPos);
         const bool ok = dialog.exec() == QDialog::Accepted;
@@ -268,18 +300,20 @@ bool GpgContext::ensurePassphrase(const QString &uidHint, bool prevWasBad, const
         }
         // Passphrases are UTF-8, as gpg's command line and every other OpenPGP program use them.
         mPasswordCache.setUtf8(entered);
+        mCacheForMessage = forMessage;
         if (entered.isDetached())
             SecretBytes::zero(entered.data(), std::size_t(entered.size()) * sizeof(QChar));
     }
     return true;
 }
 
-gpgme_error_t GpgContext::passphrase(const char *uid_hint, const char * /*passphrase_info*/,
+gpgme_error_t GpgContext::passphrase(const char *uid_hint, const char *passphrase_info,
                                      int prev_was_bad, int fd)
 {
     if (!ensurePassphrase(mSubjectUserId.isEmpty() ? QString::fromUtf8(uid_hint)
                                                    : QStringLiteral("- ") + mSubjectUserId,
-                          prev_was_bad, mSubjectFingerprint)) {
+                          prev_was_bad, mSubjectFingerprint,
+                          Engine::asksForMessagePassphrase(QString::fromUtf8(passphrase_info)))) {
         gpgme_io_writen(fd, "\n", 1);
         return gpgme_error(GPG_ERR_CANCELED);
     }

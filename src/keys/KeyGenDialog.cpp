@@ -15,7 +15,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSlider>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -25,6 +24,7 @@
 #include "gpg/GpgContext.h"
 #include "keys/KeyDetailsDialog.h"
 #include "keys/KeyGenParameters.h"
+#include "keys/PassphraseStrengthMeter.h"
 
 KeyGenDialog::KeyGenDialog(Crypto::GpgContext *ctx, QWidget *parent) : QDialog(parent), mCtx(ctx)
 {
@@ -67,12 +67,7 @@ void KeyGenDialog::generateKeyDialog()
     passwordEdit->setEchoMode(QLineEdit::Password);
     repeatpwEdit->setEchoMode(QLineEdit::Password);
 
-    pwStrengthSlider = new QSlider(this);
-    pwStrengthSlider->setOrientation(Qt::Horizontal);
-    pwStrengthSlider->setMaximum(6);
-    pwStrengthSlider->setDisabled(true);
-    pwStrengthSlider->setToolTip(tr("Password Strength"));
-    pwStrengthSlider->setTickPosition(QSlider::TicksBelow);
+    pwStrengthSlider = new PassphraseStrengthMeter(this);
 
     auto *vbox1 = new QGridLayout;
     vbox1->addWidget(new QLabel(tr("Name:")), 0, 0);
@@ -84,7 +79,7 @@ void KeyGenDialog::generateKeyDialog()
     keySizeLabel = new QLabel(tr("Key size (in bits):"));
     vbox1->addWidget(keySizeLabel, 5, 0);
     vbox1->addWidget(new QLabel(tr("Password:")), 6, 0);
-    vbox1->addWidget(new QLabel(tr("Password: Strength\nWeak -> Strong")), 6, 3);
+    vbox1->addWidget(new QLabel(PassphraseStrengthMeter::caption()), 6, 3);
     vbox1->addWidget(new QLabel(tr("Repeat Password:")), 7, 0);
 
     vbox1->addWidget(nameEdit, 0, 1);

@@ -8,7 +8,7 @@ class QDateEdit;
 class QDialogButtonBox;
 class QLabel;
 class QLineEdit;
-class QSlider;
+class PassphraseStrengthMeter;
 class QSpinBox;
 class KeyGenParameters;
 
@@ -70,5 +70,5 @@ private:
     QLabel *keySizeLabel = nullptr;
     QLineEdit *passwordEdit = nullptr;
     QLineEdit *repeatpwEdit = nullptr;
-    QSlider *pwStrengthSlider = nullptr;
+    PassphraseStrengthMeter *pwStrengthSlider = nullptr;
 };

@@ -320,11 +320,16 @@ void KeyMgmt::createToolBars()
     toolButton->setMenu(importKeyMenu);
     toolButton->setPopupMode(QToolButton::InstantPopup);
     toolButton->setIcon(QIcon(":key_import.png"));
-    toolButton->setText(tr("Import key from"));
+    toolButton->setText(tr("Import key from", "tool bar"));
     toolButton->setToolTip(tr("Import key"));
     toolButton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     keyToolBar->addWidget(toolButton);
 
+    // The tool bar's own labels, which a language may say shorter than the menu entries, so
+    // that every button shows at the window's first size.
+    deleteCheckedKeysAct->setIconText(tr("Delete Checked Keys", "tool bar"));
+    exportKeyToFileAct->setIconText(tr("Export Checked Keys To File", "tool bar"));
+    exportKeyToClipboardAct->setIconText(tr("Export Checked Keys To Clipboard", "tool bar"));
     keyToolBar->addSeparator();
     keyToolBar->addAction(deleteCheckedKeysAct);
     keyToolBar->addSeparator();

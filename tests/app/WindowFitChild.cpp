@@ -6,11 +6,14 @@
 // - "window WIDTH" and "dock WIDTH": the main window's (as the X server holds it) and the
 //   "Encrypt for:" dock's width;
 //   "dock columns whole 0|1": the dock's Name and Email columns fit its table without scrolling;
-// - "overflow TOOLBAR 0|1": the tool bar hides actions behind its "»" button;
+// - "overflow TOOLBAR 0|1": the tool bar hides actions behind its "»" button (the key
+//   manager's tool bars as "keys-TOOLBAR");
 // - "bar text fits 0|1", "bar lines N", "bar button fits 0|1": the verification bar of a
 //   partially signed text, its text wholly shown and the Details button whole inside it;
 // - "centre TITLE DX DY": how far the centre of the dialog TITLE opened off the centre of the
 //   window it belongs to (English titles);
+// - "title whole NAME 0|1": the title bar of the dialog NAME shows its title whole (the
+//   passphrase question of a message encrypted with a passphrase);
 // - "banner under text PAGE N": the pixels of the wizard page's title and subtitle that lie on
 //   the banner's artwork rather than on its plain background, and "text over logo PAGE 0|1".
 // Exit code 0 when every dialog was seen. Keys come from a keyserver of the child's own.
@@ -22,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
 #include <QTableView>
@@ -67,20 +71,22 @@ QDialog *newDialog(const QList<QWidget *> &before)
     return nullptr;
 }
 
-// Runs ACTION, which opens the dialog NAME (and may wait in it), and reports where the dialog
-// opened against the centre of OVER; then closes it.
-void centring(const QString &name, QWidget *over, const std::function<void()> &action)
+// Runs ACTION, which opens the dialog NAME (and may wait in it), hands the dialog to LOOK once
+// the window manager has placed it (where it stays put, as the X server holds it), and closes
+// it.
+void onDialog(const QString &name, const std::function<void()> &action,
+              const std::function<void(QDialog *dialog, const QRect &placed)> &look)
 {
     const QList<QWidget *> before = QApplication::topLevelWidgets();
     bool seen = false;
-    QTimer look;
+    QTimer poll;
     QElapsedTimer waited;
     waited.start();
-    QObject::connect(&look, &QTimer::timeout, [&] {
+    QObject::connect(&poll, &QTimer::timeout, [&] {
         QDialog *dialog = newDialog(before);
         if (!dialog)
             return;
-        look.stop();
+        poll.stop();
         // Where the window manager placed it, as the X server holds it (under load the
         // toolkit's own word on a new window's size may lag behind), once it stays put.
         QRect last, now;
@@ -91,19 +97,69 @@ void centring(const QString &name, QWidget *over, const std::function<void()> &a
             now = RealDisplay::serverGeometry(dialog);
             same = now == last && !now.isEmpty() ? same + 1 : 0;
         }
-        const QPoint off = now.center() - RealDisplay::serverGeometry(over).center();
-        say(QString("centre %1 %2 %3").arg(name).arg(off.x()).arg(off.y()));
+        look(dialog, now);
         seen = true;
         dialog->reject();
     });
-    look.start(50);
+    poll.start(50);
     action();
     while (!seen && waited.elapsed() < 20000)
         QTest::qWait(50);
     if (!seen) {
-        say(QString("centre %1 not seen").arg(name));
+        say(QString("%1 not seen").arg(name));
         allSeen = false;
     }
+}
+
+// Reports where the dialog NAME, which ACTION opens, opened against the centre of OVER.
+void centring(const QString &name, QWidget *over, const std::function<void()> &action)
+{
+    onDialog(name, action, [&](QDialog *, const QRect &placed) {
+        const QPoint off = placed.center() - RealDisplay::serverGeometry(over).center();
+        say(QString("centre %1 %2 %3").arg(name).arg(off.x()).arg(off.y()));
+    });
+}
+
+// The columns of DIALOG's title bar, between its icon and its buttons, that hold the title's
+// text as the window manager draws it (white on the active window's bar): the first and the
+// last, -1 for none.
+std::pair<int, int> titleInk(QDialog *dialog, const QRect &placed)
+{
+    const int top = dialog->windowHandle()->frameMargins().top();
+    const QImage bar = dialog->screen()
+                           ->grabWindow(0, placed.x(), placed.y() - top, placed.width(), top)
+                           .toImage()
+                           .convertToFormat(QImage::Format_RGB32);
+    constexpr int icon = 30, buttons = 70;
+    int first = -1, last = -1;
+    for (int x = icon; x < bar.width() - buttons; ++x)
+        for (int y = 0; y < bar.height(); ++y)
+            if (qGray(bar.pixel(x, y)) > 240) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+    return {first, last};
+}
+
+// Whether the title of the dialog NAME, which ACTION opens, shows whole: its text is as wide as
+// when the dialog is twice as wide (a title the window manager shortens is narrower).
+void titleWhole(const QString &name, const std::function<void()> &action)
+{
+    onDialog(name, action, [&](QDialog *dialog, const QRect &placed) {
+        const auto [first, last] = titleInk(dialog, placed);
+        dialog->resize(placed.width() * 2, dialog->height());
+        QRect wide = placed;
+        for (int i = 0; i < 50 && wide.width() < placed.width() * 2; ++i) {
+            QTest::qWait(100);
+            wide = RealDisplay::serverGeometry(dialog);
+        }
+        QTest::qWait(300);
+        const auto [wideFirst, wideLast] = titleInk(dialog, wide);
+        say(QString("title %1 %2 of %3").arg(name).arg(last - first).arg(wideLast - wideFirst));
+        say(QString("title whole %1 %2").arg(name).arg(first >= 0 && last - first >= wideLast - wideFirst - 2 ? 1 : 0));
+    });
 }
 
 // The pixels of the header's labels on screen that lie on the banner's artwork, and whether a
@@ -254,9 +310,20 @@ int main(int argc, char *argv[])
         centring("Key import details of a fetched key", &window, [aliceBar] { aliceBar->importFromKeyserver(); });
     else
         allSeen = false;
+    // The question for the passphrase of a message encrypted with one, and for a key's.
+    window.editor()->fillTextEditWithText(QString::fromLatin1(dir.gpg(
+        {"--pinentry-mode", "loopback", "--passphrase", "pass", "--armor", "--symmetric"}, "secret\n")));
+    titleWhole("message passphrase", [&] { window.findChild<QAction *>("decryptAct")->trigger(); });
     window.findChild<QAction *>("openKeyManagementAct")->trigger();
     RealDisplay::awaitFrame(keys);
     QTest::qWait(300);
+    // The key manager's tool bar at its first size shows all its actions too.
+    for (QToolBar *bar : keys->findChildren<QToolBar *>()) {
+        if (!bar->isVisible())
+            continue;
+        auto *extension = bar->findChild<QToolButton *>("qt_toolbar_ext_button");
+        say(QString("overflow keys-%1 %2").arg(bar->objectName()).arg(extension && extension->isVisible() ? 1 : 0));
+    }
     centring("Key import details over the key manager", keys, [&] { keys->importKeys(TestAppDir::fixture("carol.pub.asc")); });
     keys->hide();
 

@@ -37,6 +37,7 @@
 #include "TestAppDir.h"
 #include "UrlCatcher.h"
 #include "verify/VerifyNotification.h"
+#include "OtherKeyring.h"
 #include "WindowAccess.h"
 #include "wizard/Wizard.h"
 #include "../verify/VerifyTestUtil.h"
@@ -63,7 +64,7 @@ const QStringList kTabActions{"printAct", "saveAct", "saveAsAct", "quoteAct", "c
                               "encryptAct", "decryptAct", "redoAct", "undoAct", "zoomOutAct",
                               "zoomInAct", "cleanDoubleLinebreaksAct", "appendSelectedKeysAct",
                               "importKeyFromEditAct", "cutPgpHeaderAct", "addPgpHeaderAct",
-                              "signEncryptAct"};
+                              "signEncryptAct", "encryptWithPassphraseAct"};
 
 }  // namespace
 
@@ -94,6 +95,8 @@ private slots:
         QTest::newRow("sign") << "signAct" << "&Sign" << true << "Ctrl+Shift+I" << "Sign Message";
         QTest::newRow("sign and encrypt") << "signEncryptAct" << "Si&gn && Encrypt" << true << "Ctrl+Shift+E"
                                           << "Sign and encrypt the message in one step";
+        QTest::newRow("passphrase") << "encryptWithPassphraseAct" << "Encrypt with &Passphrase..." << false << ""
+                                    << "Encrypt the message with a passphrase instead of a key";
         QTest::newRow("verify") << "verifyAct" << "&Verify" << true << "Ctrl+Shift+V" << "Verify Message";
         QTest::newRow("spacing") << "cleanDoubleLinebreaksAct" << "Remove &spacing" << true << ""
                                  << "Remove double line breaks, e.g. in text pasted from a webmailer";
@@ -115,7 +118,7 @@ private slots:
         QFETCH(QString, name);
         Fixture f;
         MainWindow w;
-        QCOMPARE(w.findChildren<QAction *>(QRegularExpression("Act$"), Qt::FindDirectChildrenOnly).size(), 42);
+        QCOMPARE(w.findChildren<QAction *>(QRegularExpression("Act$"), Qt::FindDirectChildrenOnly).size(), 43);
         QAction *a = action(w, name.toLatin1().constData());
         QVERIFY(a);
         QTEST(a->text(), "text");
@@ -144,7 +147,8 @@ private slots:
                  QStringList({"&Undo", "&Redo", "--", "Zoom In", "Zoom Out", "--", "&Copy", "Cu&t",
                               "&Paste", "Select &All", "&Quote", "Remove &spacing", "--", "S&ettings..."}));
         QCOMPARE(menuEntries(menu(w, "&Crypt")->actions()),
-                 QStringList({"&Encrypt", "Si&gn && Encrypt", "&Decrypt", "--", "&Sign", "&Verify", "--",
+                 QStringList({"&Encrypt", "Si&gn && Encrypt", "Encrypt with &Passphrase...", "&Decrypt", "--",
+                              "&Sign", "&Verify", "--",
                               "Encrypt &File...", "Decrypt F&ile...", "Sign Fi&le...", "Ve&rify File..."}));
         QCOMPARE(menuEntries(menu(w, "&Keys")->actions()), QStringList({"&Import Key From", "Manage &keys"}));
         QMenu *import = menu(w, "&Keys")->actions().first()->menu();
@@ -351,6 +355,52 @@ private slots:
         QCOMPARE(answers.unexpected(), 0);
         w.editor()->curTextPage()->undo();
         QCOMPARE(page(w), encrypted);  // one undoable step
+    }
+
+    // "Encrypt with Passphrase..." asks for the passphrase twice (again while the two differ)
+    // and encrypts the page with it for no key: gpg on a keyring of its own decrypts it with the
+    // passphrase; the program decrypts it again, asking for the message's passphrase.
+    void encryptPageWithPassphrase()
+    {
+        Fixture f;
+        MainWindow w;
+        const QString text = QString::fromUtf8("Der Schlüssel liegt unter der Matte.\n");
+        setPage(w, text);
+        KeyTableAccess::check(w.keyList(), {Fixtures::bobId});  // not used: a passphrase alone
+        const QString passphrase = "seven words make a good passphrase";
+        QString errorShown;
+        DialogAnswerer answers;
+        answers
+            .then([&](QWidget *dialog) {
+                DialogAnswerer::fillFields(dialog, {{"passphraseEdit", passphrase}, {"repeatEdit", "typo"}});
+                DialogAnswerer::clickBox(dialog, QDialogButtonBox::Ok);
+                if (auto *error = dialog->findChild<QLabel *>("errorLabel"))
+                    errorShown = error->text();
+                DialogAnswerer::fillFields(dialog, {{"repeatEdit", passphrase}});
+                DialogAnswerer::clickBox(dialog, QDialogButtonBox::Ok);
+            });
+        action(w, "encryptWithPassphraseAct")->trigger();
+        QCOMPARE(answers.titles(), QStringList{"Encrypt with Passphrase"});
+        QVERIFY(errorShown.contains("differ"));
+        const QString encrypted = page(w);
+        QVERIFY(encrypted.startsWith(GpgConstants::PGP_CRYPT_BEGIN));
+        QCOMPARE(w.statusBar()->currentMessage(), QString("Encrypted with a passphrase."));
+        OtherKeyring other(f.dir, "o");
+        QCOMPARE(other.gpg({"--decrypt"}, encrypted.toLatin1(), passphrase), text.toUtf8());
+        QVERIFY(!other.gpg({"--list-packets"}, encrypted.toLatin1()).contains(":pubkey enc packet:"));
+
+        DialogAnswerer again;
+        again.enterText(passphrase);
+        action(w, "decryptAct")->trigger();
+        QCOMPARE(page(w), text);
+        QCOMPARE(again.titles(), QStringList{"Enter Passphrase"});
+
+        // Cancelled, nothing changes.
+        DialogAnswerer cancel;
+        cancel.pressBox(QDialogButtonBox::Cancel);
+        action(w, "encryptWithPassphraseAct")->trigger();
+        QCOMPARE(page(w), text);
+        QCOMPARE(cancel.titles(), QStringList{"Encrypt with Passphrase"});
     }
 
     void emptyPages()

@@ -51,6 +51,40 @@ private slots:
         program.terminate();
         program.waitForFinished(10000);
     }
+
+    // GPGME looks for GnuPG (gpgconf's folders and components, each program's version) once at
+    // start, in the engine process; the window's process leaves it to its first file job.
+    void gnupgProbedOnceAtStart()
+    {
+        TestAppDir scratch;
+        const QString moved = scratch.file("stick");
+        QVERIFY(copyTree(SEALPAD_BUILD_APPDIR, moved));
+        QDir(moved + "/keydb").removeRecursively();
+        QFile::remove(moved + "/conf/sealpad.ini");
+        const QString log = scratch.file("gpgconf-runs");
+        const QString gpgconf = moved + "/bin/gpgconf";
+        const QString system = QFileInfo(gpgconf).canonicalFilePath();
+        QFile::remove(gpgconf);
+        TestAppDir::writeFile(gpgconf, QString("#!/bin/sh\necho \"$*\" >> '%1'\n"
+                                               "exec '%2' \"$@\"\n").arg(log, system).toUtf8());
+        QFile::setPermissions(gpgconf, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        program.setProcessEnvironment(env);
+        program.start(moved + "/sealpad");
+        QVERIFY(program.waitForStarted());
+        // GPGME spawns them detached: which process asked cannot be seen, only how often.
+        QTRY_VERIFY_WITH_TIMEOUT(TestAppDir::readFile(log).contains("--version"), 20000);
+        QTest::qWait(2000);
+        program.terminate();
+        program.waitForFinished(10000);
+
+        const QByteArray runs = TestAppDir::readFile(log);
+        for (const char *probe : {"--list-dirs\n", "--list-components\n", "--version\n"})
+            QVERIFY2(runs.count(probe) == 1, runs.constData());
+    }
 };
 
 QTEST_MAIN(TestPortable)

@@ -4,7 +4,7 @@
 // the first window with its Name and Email columns whole, no tool bar hides an action behind
 // its "»" button, a two-line verification bar shows its text and its Details button whole,
 // every dialog opens centred over the window it belongs to (also where its owner is the
-// hidden key manager), and the wizard's titles lie on the plain part of its banner, beside its
+// hidden key manager), the passphrase question of a message shows its title whole, and the wizard's titles lie on the plain part of its banner, beside its
 // logo.
 #include <QtTest>
 
@@ -64,7 +64,7 @@ private slots:
                 ++bars;
                 QVERIFY2(it.value() == "0", qPrintable(it.key() + "\n" + all));
             }
-        QCOMPARE(bars, 4);  // Crypt, Key, Edit, Special edit
+        QCOMPARE(bars, 5);  // Crypt, Key, Edit, Special edit; the key manager's
 
         QVERIFY2(shown.value("bar lines").toInt() >= 2, qPrintable(all));
         QVERIFY2(shown.value("bar text fits") == "1", qPrintable(all));
@@ -79,6 +79,8 @@ private slots:
             QVERIFY2(qAbs(off.at(0).toInt()) <= 30 && qAbs(off.at(1).toInt()) <= 30,
                      qPrintable(dialog + " " + off.join(' ') + "\n" + all));
         }
+
+        QVERIFY2(shown.value("title whole message passphrase") == "1", qPrintable(all));
 
         for (const char *page : {"intro", "choose", "sealpad", "gnupg", "genkey", "conclusion"}) {
             QVERIFY2(shown.value(QString("banner under text %1").arg(page)) == "0", qPrintable(page + ("\n" + all)));

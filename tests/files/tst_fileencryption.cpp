@@ -6,6 +6,7 @@
 // input.
 #include <QtTest>
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QGroupBox>
@@ -33,6 +34,7 @@
 #include "Fixtures.h"
 #include "gpg/GpgContext.h"
 #include "HkpTestServer.h"
+#include "OtherKeyring.h"
 #include "RandomData.h"
 #include "ScreenPixels.h"
 #include "keys/KeyList.h"
@@ -400,6 +402,77 @@ private slots:
     }
 
     // A file for a key whose secret key is missing: the box names the key by its user id, once.
+    // "Passphrase" in the encrypt mode: the passphrase is asked for twice after OK, and then it
+    // decrypts the file (gpg on a keyring of its own judges), and so does the key when one is
+    // checked too. The dialog decrypts it again, its question asking for the file's passphrase.
+    void encryptWithPassphrase_data()
+    {
+        QTest::addColumn<QStringList>("checked");
+        QTest::newRow("passphrase alone") << QStringList();
+        QTest::newRow("with a recipient") << QStringList{Fixtures::bobId};
+    }
+    void encryptWithPassphrase()
+    {
+        QFETCH(QStringList, checked);
+        TestAppDir dir;
+        dir.importFixture("bob.sec.asc");
+        GpgContext ctx;
+        const QByteArray plain = randomBytes(100 * 1024);
+        const QString plainPath = dir.file("plan.pdf");
+        TestAppDir::writeFile(plainPath, plain);
+        const QString cipherPath = dir.file("plan.pdf.asc");
+        const QString passphrase = QString::fromUtf8("lange Passphrase für Bob");
+        {
+            bool offered = false;
+            DialogAnswerer answers;
+            answers
+                .then([&](QWidget *w) {
+                    auto *box = w->findChild<QCheckBox *>("passphraseBox");
+                    offered = box && !box->isHidden() && !box->isChecked();
+                    if (box)
+                        box->setChecked(true);
+                    fillAndRun(plainPath, cipherPath)(w);
+                })
+                .fill({{"passphraseEdit", passphrase}, {"repeatEdit", passphrase}})
+                .press(QMessageBox::Ok);
+            Dialog dialog(&ctx, checked, nullptr, Dialog::ActionEncrypt);
+            dialog.exec();
+            QVERIFY(offered);
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+            QCOMPARE(answers.titles(), (QStringList{"Encrypt File", "Encrypt with Passphrase", "Done"}));
+        }
+        const QByteArray cipher = TestAppDir::readFile(cipherPath);
+        QVERIFY(cipher.startsWith("-----BEGIN PGP MESSAGE-----"));
+        OtherKeyring other(dir, "o");
+        QCOMPARE(other.gpg({"--decrypt"}, cipher, passphrase), plain);
+        QCOMPARE(other.gpg({"--decrypt"}, cipher, "wrong"), QByteArray());
+        if (!checked.isEmpty())
+            QCOMPARE(dir.gpg({"--decrypt"}, cipher), plain);
+
+        const QString backPath = dir.file("back.pdf");
+        bool hidden = false;
+        DialogAnswerer answers;
+        answers
+            .then([&](QWidget *w) {
+                auto *box = w->findChild<QCheckBox *>("passphraseBox");
+                hidden = box && box->isHidden();
+                fillAndRun(cipherPath, backPath)(w);
+            });
+        if (checked.isEmpty())
+            answers.enterText(passphrase);
+        answers.press(QMessageBox::Ok);
+        Dialog dialog(&ctx, {}, nullptr, Dialog::ActionDecrypt);
+        dialog.exec();
+        QVERIFY(hidden);
+        if (checked.isEmpty()) {
+            QCOMPARE(answers.titles(), (QStringList{"Decrypt File", "Enter Passphrase", "Done"}));
+            QVERIFY(answers.seen().at(1).text.contains("Enter the passphrase this message was encrypted with"));
+        } else {
+            QCOMPARE(answers.titles(), (QStringList{"Decrypt File", "Done"}));  // bob's key has none
+        }
+        QCOMPARE(TestAppDir::readFile(backPath), plain);
+    }
+
     void decryptWithoutSecretKeyNamesTheUserId()
     {
         TestAppDir dir;

@@ -38,7 +38,8 @@ private:
     }
 };
 
-using All = List<Engine::ListKeys, Engine::Encrypt, Engine::EncryptSign, Engine::Decrypt, Engine::Sign,
+using All = List<Engine::ListKeys, Engine::Encrypt, Engine::EncryptSign, Engine::EncryptWithPassphrase,
+                 Engine::Decrypt, Engine::Sign,
                  Engine::Verify, Engine::VerifyDetached, Engine::ImportKeys, Engine::ExportKeys,
                  Engine::DeleteKeys, Engine::GenerateKey, Engine::RunGpg, Engine::KeyDetails, Engine::KeyState,
                  Engine::CertifyingKeys, Engine::SetKeyExpiry, Engine::SetOwnerTrust, Engine::ChangePassphrase,
