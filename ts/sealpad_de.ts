@@ -984,6 +984,14 @@ Signatur: %2</translation>
         <source>Encrypt with a passphrase too, asked for at OK: whoever knows it can decrypt the file, with or without a key checked below</source>
         <translation>Auch mit einer Passphrase verschlüsseln, nach OK erfragt: Wer sie kennt, kann die Datei entschlüsseln, mit oder ohne einen unten angekreuzten Schlüssel</translation>
     </message>
+    <message>
+        <source>Encrypted with a passphrase.</source>
+        <translation>Mit einer Passphrase verschlüsselt.</translation>
+    </message>
+    <message>
+        <source>Also encrypted with a passphrase.</source>
+        <translation>Auch mit einer Passphrase verschlüsselt.</translation>
+    </message>
 </context>
 <context>
     <name>GeneralTab</name>
