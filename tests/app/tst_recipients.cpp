@@ -8,11 +8,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QTranslator>
 
 #include "app/MainWindow.h"
 #include "base/SettingsKeys.h"
 #include "DialogAnswerer.h"
+#include "EnglishPlurals.h"
 #include "Fixtures.h"
 #include "gpg/GpgConstants.h"
 #include "GpgCommandLine.h"
@@ -68,15 +68,6 @@ GpgKey key(const QString &id, const QString &name, int validity, const QString &
     return k;
 }
 
-// The id of the first subkey of the key FPR, as gpg lists it.
-QString encryptionSubkey(const TestAppDir &dir, const QString &fpr)
-{
-    for (const QByteArray &line : dir.gpg({"--with-colons", "--list-keys", fpr}).split('\n'))
-        if (line.startsWith("sub:"))
-            return QString::fromLatin1(line.split(':').value(4));
-    return QString();
-}
-
 const QString hiddenCarol = "Also encrypted for 1 key hidden by the filter: Carol Example <carol@example.org>.\n\n"
                             "Encrypt anyway?";
 const QString forAliceCarolAndMe =
@@ -88,15 +79,10 @@ class TestRecipients : public QObject
 {
     Q_OBJECT
 
-    QTranslator mEnglish;
+    EnglishPlurals mEnglish;
 
 private slots:
-    void initTestCase()
-    {
-        // The English singular and plural of the texts with a count, as the program loads them.
-        QVERIFY(mEnglish.load(QStringLiteral(SEALPAD_BUILD_APPDIR) + "/ts/sealpad_en.qm"));
-        QCoreApplication::installTranslator(&mEnglish);
-    }
+    void initTestCase() { QVERIFY(mEnglish.loaded()); }
 
     // The status text names every recipient in the order of the choice, the own key last, at
     // most five names and then a count; keys of too little validity are marked.
@@ -184,7 +170,7 @@ private slots:
         QCOMPARE(asked.text, hiddenCarol);
         const QByteArray message = page(w).toLatin1();
         QVERIFY(page(w).startsWith(GpgConstants::PGP_CRYPT_BEGIN));
-        QStringList subkeys{Fixtures::aliceSubId, Fixtures::bobSubId, encryptionSubkey(f.dir, Fixtures::carolFpr)};
+        QStringList subkeys{Fixtures::aliceSubId, Fixtures::bobSubId, firstSubkeyId(f.dir, Fixtures::carolFpr)};
         subkeys.sort();
         QCOMPARE(encryptionKeyIds(f.dir, message), subkeys);
         QCOMPARE(w.statusBar()->currentMessage(), forAliceCarolAndMe);

@@ -11,11 +11,11 @@
 #include <QProcess>
 #include <QStatusBar>
 #include <QTableWidget>
-#include <QTranslator>
 
 #include "app/MainWindow.h"
 #include "base/SettingsKeys.h"
 #include "DialogAnswerer.h"
+#include "EnglishPlurals.h"
 #include "files/FileEncryptionDialog.h"
 #include "Fixtures.h"
 #include "gpg/GpgConstants.h"
@@ -98,9 +98,7 @@ int groupsChild(int argc, char **argv)
     if (args.size() < 2)
         return 2;
     useAppDir(args.at(0));
-    QTranslator english;
-    if (english.load(QStringLiteral(SEALPAD_BUILD_APPDIR) + "/ts/sealpad_en.qm"))
-        QCoreApplication::installTranslator(&english);
+    const EnglishPlurals english;
     if (args.at(1) == "make") {
         Crypto::GpgContext ctx;
         StatusWindow window;
@@ -146,15 +144,10 @@ class TestRecipientGroups : public QObject
 {
     Q_OBJECT
 
-    QTranslator mEnglish;
+    EnglishPlurals mEnglish;
 
 private slots:
-    void initTestCase()
-    {
-        // The English singular and plural of the texts with a count, as the program loads them.
-        QVERIFY(mEnglish.load(QStringLiteral(SEALPAD_BUILD_APPDIR) + "/ts/sealpad_en.qm"));
-        QCoreApplication::installTranslator(&mEnglish);
-    }
+    void initTestCase() { QVERIFY(mEnglish.loaded()); }
 
     // What the settings hold is read bounded, whoever wrote it: names on one line and cut,
     // fingerprints checked and each once, at most so many groups and members.
@@ -249,11 +242,7 @@ private slots:
         QCOMPARE(answers.seen().size(), 0);
         const QByteArray message = page(w).toLatin1();
         QVERIFY(message.startsWith(GpgConstants::PGP_CRYPT_BEGIN.toLatin1()));
-        QStringList subkeys;
-        for (const QByteArray &line : f.dir.gpg({"--with-colons", "--list-keys", Fixtures::threeFpr}).split('\n'))
-            if (line.startsWith("sub:"))
-                subkeys << QString::fromLatin1(line.split(':').value(4));
-        subkeys << Fixtures::bobSubId;
+        QStringList subkeys{firstSubkeyId(f.dir, Fixtures::threeFpr), Fixtures::bobSubId};
         subkeys.sort();
         QCOMPARE(encryptionKeyIds(f.dir, message), subkeys);
         for (const char *secret : {"bob.sec.asc", "three.sec.asc"}) {

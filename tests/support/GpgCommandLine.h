@@ -40,3 +40,12 @@ inline QStringList encryptionKeyIds(const TestAppDir &dir, const QByteArray &mes
     ids.sort();
     return ids;
 }
+
+// The id of the first subkey of the key FPR on the keyring, as gpg lists it; empty for none.
+inline QString firstSubkeyId(const TestAppDir &dir, const QString &fpr)
+{
+    for (const QByteArray &line : dir.gpg({"--with-colons", "--list-keys", fpr}).split('\n'))
+        if (line.startsWith("sub:"))
+            return QString::fromLatin1(line.split(':').value(4));
+    return QString();
+}
