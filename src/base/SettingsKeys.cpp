@@ -90,8 +90,9 @@ RecipientGroupList RecipientGroupsKey::read(const QSettings &s) const
         const qsizetype colon = entry.lastIndexOf(QLatin1Char(':'));
         if (colon < 0)
             continue;
-        groups << RecipientGroup{entry.left(colon),
-                                 entry.mid(colon + 1).left(kMaxGroupMembers * 65).split(QLatin1Char(' '), Qt::SkipEmptyParts)};
+        // A member takes at most 65 characters (64 digits and a blank): more are not split.
+        const QString members = entry.mid(colon + 1).left(kMaxGroupMembers * 65);
+        groups << RecipientGroup{entry.left(colon), members.split(QLatin1Char(' '), Qt::SkipEmptyParts)};
     }
     return boundedRecipientGroups(groups);
 }

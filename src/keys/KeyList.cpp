@@ -409,10 +409,13 @@ void KeyList::showGroups()
     if (!mGroupTable)
         return;
     const QString current = currentGroup();
-    const RecipientGroups::KeysByFpr keys = RecipientGroups::byFingerprint(mModel->keys());
+    const Settings::RecipientGroupList groups = RecipientGroups::groups();
+    // Without groups the keys are not looked up (this runs at each letter typed in the filter).
+    const RecipientGroups::KeysByFpr keys =
+        groups.isEmpty() ? RecipientGroups::KeysByFpr() : RecipientGroups::byFingerprint(mModel->keys());
     const QString filter = mFilter->text().trimmed();
     mGroupRows.clear();
-    for (const Settings::RecipientGroup &group : RecipientGroups::groups()) {
+    for (const Settings::RecipientGroup &group : groups) {
         const RecipientGroups::State state = RecipientGroups::state(group, keys);
         bool kept = filter.isEmpty() || group.name.contains(filter, Qt::CaseInsensitive);
         for (const RecipientGroups::Member &member : state.members)
@@ -496,10 +499,13 @@ void KeyList::groupCheckChanged(QTableWidgetItem *item)
 QList<RecipientGroups::State> KeyList::checkedGroups() const
 {
     QList<RecipientGroups::State> groups;
+    const Settings::RecipientGroupList stored = RecipientGroups::groups();
+    if (!mGroupTable || stored.isEmpty())
+        return groups;
     const QStringList checkedIds = getChecked();
     const QSet<QString> checked(checkedIds.begin(), checkedIds.end());
     const RecipientGroups::KeysByFpr keys = RecipientGroups::byFingerprint(mModel->keys());
-    for (const Settings::RecipientGroup &group : RecipientGroups::groups()) {
+    for (const Settings::RecipientGroup &group : stored) {
         const RecipientGroups::State state = RecipientGroups::state(group, keys);
         const QStringList usable = state.usableIds();
         if (!usable.isEmpty()

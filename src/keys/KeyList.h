@@ -138,7 +138,7 @@ public:
     // set: where keys are picked for encryption, and in the key manager.
     void setGroupsShown(bool shown);
     // The groups every usable member of which is checked (shown or hidden by the filter),
-    // with their members as the keyring has them now.
+    // with their members as the keyring has them now; none while groups are not shown.
     QList<RecipientGroups::State> checkedGroups() const;
     // The name of the current group row; empty when there is none.
     QString currentGroup() const;

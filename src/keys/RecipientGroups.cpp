@@ -126,7 +126,8 @@ QString RecipientGroups::leftOutText(const QList<State> &groups, const QStringLi
             if (!recipients.contains(member.key.id) || member.key.id.isEmpty())
                 names << tr("%1 (%2)", "a member left out and why").arg(memberName(member), problem(member.state));
         if (!names.isEmpty())
-            sentences << tr("Not encrypted for %1 of the group %2.").arg(Recipients::joined(names), displayText(state.group.name));
+            sentences << tr("Not encrypted for %1 of the group %2.")
+                             .arg(Recipients::joined(names), displayText(state.group.name));
     }
     return sentences.join(' ');
 }

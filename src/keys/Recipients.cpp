@@ -88,7 +88,8 @@ QString Recipients::joined(const QStringList &items)
 {
     if (items.size() < 2)
         return items.value(0);
-    return tr("%1 and %2", "the last two items of a list").arg(items.mid(0, items.size() - 1).join(", "), items.last());
+    return tr("%1 and %2", "the last two items of a list")
+        .arg(items.mid(0, items.size() - 1).join(", "), items.last());
 }
 
 QString Recipients::encryptedFor(const Choice &choice, const GpgKeyList &keys)
