@@ -163,10 +163,6 @@
         <translation>Datei speichern</translation>
     </message>
     <message>
-        <source>Open File</source>
-        <translation>Datei öffnen</translation>
-    </message>
-    <message>
         <source>Save this file</source>
         <translation>Diese Datei speichern</translation>
     </message>
@@ -201,6 +197,30 @@ Entfernen Sie den Link; der Ordner wird dann neu angelegt.</translation>
     <message>
         <source>Save File...</source>
         <translation>Datei speichern...</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Öffnen</translation>
+    </message>
+    <message>
+        <source>Open Attachment</source>
+        <translation>Anhang öffnen</translation>
+    </message>
+    <message>
+        <source>Open %1 with the application for its file type?
+
+To open it, sealpad writes the decrypted attachment unencrypted into the attachments folder %2. It stays there until it is deleted; sealpad reminds you of it and offers to delete it when you quit.
+
+You are asked this only once; &quot;Open&quot; in the attachment&apos;s context menu opens it without asking.</source>
+        <translation>%1 mit dem Programm für seinen Dateityp öffnen?
+
+Dazu schreibt sealpad den entschlüsselten Anhang unverschlüsselt in den Ordner %2. Dort bleibt er, bis er gelöscht wird; sealpad erinnert Sie daran und bietet beim Beenden an, ihn zu löschen.
+
+Diese Frage kommt nur einmal; „Öffnen“ im Kontextmenü des Anhangs öffnet ihn ohne Nachfrage.</translation>
+    </message>
+    <message>
+        <source>the attachment</source>
+        <translation>den Anhang</translation>
     </message>
 </context>
 <context>
@@ -863,6 +883,14 @@ Entschlüsseln Sie die Nachricht stattdessen als Datei.</translation>
         <source>Nothing was signed.</source>
         <translation>Es wurde nichts signiert.</translation>
     </message>
+    <message>
+        <source>The file %1 holds no encrypted message; nothing was decrypted.</source>
+        <translation>Die Datei %1 enthält keine verschlüsselte Nachricht; es wurde nichts entschlüsselt.</translation>
+    </message>
+    <message>
+        <source>The file %1 is damaged or was changed; nothing was decrypted.</source>
+        <translation>Die Datei %1 ist beschädigt oder wurde verändert; es wurde nichts entschlüsselt.</translation>
+    </message>
 </context>
 <context>
     <name>FileEncryptionDialog</name>
@@ -991,6 +1019,42 @@ Signatur: %2</translation>
     <message>
         <source>Also encrypted with a passphrase.</source>
         <translation>Auch mit einer Passphrase verschlüsselt.</translation>
+    </message>
+    <message>
+        <source>Format</source>
+        <translation>Format</translation>
+    </message>
+    <message>
+        <source>&amp;Text (.asc)</source>
+        <translation>&amp;Text (.asc)</translation>
+    </message>
+    <message>
+        <source>&amp;Also sign</source>
+        <translation>&amp;Auch signieren</translation>
+    </message>
+    <message>
+        <source>ASCII-armoured text: a third larger, but it can be pasted into a mail or a web form</source>
+        <translation>Text mit ASCII-Armor: ein Drittel größer, lässt sich aber in eine E-Mail oder ein Webformular einfügen</translation>
+    </message>
+    <message>
+        <source>Signs the file as well, with your own keys checked below, so that the recipients can see that it comes from you</source>
+        <translation>Signiert die Datei zugleich mit Ihren unten angekreuzten eigenen Schlüsseln, damit die Empfänger sehen, dass sie von Ihnen kommt</translation>
+    </message>
+    <message>
+        <source>&amp;Binary (.sig)</source>
+        <translation>&amp;Binär (.sig)</translation>
+    </message>
+    <message>
+        <source>&amp;Binary (.gpg)</source>
+        <translation>&amp;Binär (.gpg)</translation>
+    </message>
+    <message>
+        <source>A binary signature file, as gpg writes it</source>
+        <translation>Eine binäre Signaturdatei, wie gpg sie schreibt</translation>
+    </message>
+    <message>
+        <source>A binary file, as gpg writes it: the smallest</source>
+        <translation>Eine Binärdatei, wie gpg sie schreibt: die kleinste</translation>
     </message>
 </context>
 <context>
@@ -3350,16 +3414,8 @@ sealpad versucht jetzt, die Schlüssel darin zu importieren.</translation>
 <context>
     <name>MimeTab</name>
     <message>
-        <source>Enable opening with external applications.</source>
-        <translation>Öffnen mit externen Anwendungen erlauben.</translation>
-    </message>
-    <message>
         <source>Try to recognize quoted printable.</source>
         <translation>Versuchen, Quoted-Printable zu erkennen.</translation>
-    </message>
-    <message>
-        <source>Open with external application (Experimental)</source>
-        <translation>Mit externer Anwendung öffnen (experimentell)</translation>
     </message>
     <message>
         <source>Decode quoted printable</source>
@@ -3374,8 +3430,16 @@ sealpad versucht jetzt, die Schlüssel darin zu importieren.</translation>
         <translation>Versuchen, Anhänge aus PGP/MIME-verschlüsselten Nachrichten abzutrennen.</translation>
     </message>
     <message>
-        <source>Open attachments with the default application for the file type.&lt;br&gt; There are at least two possible problems with this behaviour:&lt;ol&gt;&lt;li&gt;The file needs to be saved unencrypted to the attachments folder.&lt;br&gt; It&apos;s your job to clean this folder.&lt;/li&gt;&lt;li&gt;The external application may have its own temp files.&lt;/li&gt;&lt;/ol&gt;</source>
-        <translation>Anhänge mit der Standardanwendung für den Dateityp öffnen.&lt;br&gt; Dabei gibt es mindestens zwei mögliche Probleme:&lt;ol&gt;&lt;li&gt;Die Datei muss unverschlüsselt im Ordner attachments gespeichert werden.&lt;br&gt; Diesen Ordner aufzuräumen ist Ihre Aufgabe.&lt;/li&gt;&lt;li&gt;Die externe Anwendung kann eigene temporäre Dateien anlegen.&lt;/li&gt;&lt;/ol&gt;</translation>
+        <source>Opening an attachment writes it unencrypted into the attachments folder, from where the application for its file type reads it. sealpad reminds you of the files there and offers to delete them when you quit; the application may keep copies of its own.</source>
+        <translation>Zum Öffnen wird ein Anhang unverschlüsselt in den Ordner attachments geschrieben, aus dem das Programm für seinen Dateityp ihn liest. sealpad erinnert Sie an die Dateien dort und bietet beim Beenden an, sie zu löschen; das Programm kann eigene Kopien behalten.</translation>
+    </message>
+    <message>
+        <source>Open attachments on a double-click without asking first.</source>
+        <translation>Anhänge per Doppelklick ohne Nachfrage öffnen.</translation>
+    </message>
+    <message>
+        <source>Open with external application</source>
+        <translation>Mit externer Anwendung öffnen</translation>
     </message>
 </context>
 <context>

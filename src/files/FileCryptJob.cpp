@@ -54,6 +54,38 @@ struct Keys {
 
 QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
+// The engine's ways of saying that the data is no whole OpenPGP message: cut short, changed
+// on the way (the integrity check failed, a packet or the armour is broken), or none at all.
+// A decryption that failed without a missing secret key, a wrong passphrase or a cancel.
+bool isDamage(gpgme_error_t err)
+{
+    switch (gpg_err_code(err)) {
+    case GPG_ERR_NO_DATA:
+    case GPG_ERR_BAD_DATA:
+    case GPG_ERR_DECRYPT_FAILED:
+    case GPG_ERR_INV_PACKET:
+    case GPG_ERR_UNKNOWN_PACKET:
+    case GPG_ERR_TRUNCATED:
+    case GPG_ERR_CHECKSUM:
+    case GPG_ERR_BAD_MPI:
+    case GPG_ERR_INV_ARMOR:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A key that cannot sign (expired, revoked, no signing subkey) is left out by the engine: a
+// signature without it is not what was asked for. The reason for the first such key, or 0.
+gpgme_error_t unusableSigner(gpgme_ctx_t ctx)
+{
+    gpgme_sign_result_t signedResult = gpgme_op_sign_result(ctx);
+    if (!signedResult || !signedResult->invalid_signers)
+        return 0;
+    return signedResult->invalid_signers->reason ? signedResult->invalid_signers->reason
+                                                 : gpgme_error(GPG_ERR_UNUSABLE_SECKEY);
+}
+
 }  // namespace
 
 FileCryptJob::FileCryptJob(Direction direction, QString inputPath, QString outputPath, QStringList keyIds)
@@ -97,6 +129,12 @@ FileCryptJob::Result FileCryptJob::open()
         return result;
     }
 
+    if (mDirection == Direction::Decrypt) {
+        QByteArray head;
+        QString unused;
+        if (FileContent::readHead(mInputPath, &head, &unused))
+            mInputKind = FileContent::kindOf(head);
+    }
     if (mDirection == Direction::Decrypt && mInputSize == 0 && QFileInfo(mInputPath).isFile()) {
         mInput.reset();
         result.title = tr("File");
@@ -110,7 +148,8 @@ FileCryptJob::Result FileCryptJob::open()
         result.text = tr("No Key Selected");
         return result;
     }
-    if (mDirection == Direction::Sign && mKeyIds.isEmpty()) {
+    if ((mDirection == Direction::Sign && mKeyIds.isEmpty())
+        || (mDirection == Direction::Encrypt && mSigning && mSigners.isEmpty())) {
         result.critical = true;
         result.title = tr("Key Selection");
         result.text = tr("No Private Key Selected");
@@ -188,7 +227,7 @@ FileCryptJob::Result FileCryptJob::run()
             ctx.handle, GPGME_PROTOCOL_OpenPGP, AppPaths::gpgPath().toLocal8Bit().constData(),
             AppPaths::keydbDir().toLocal8Bit().constData()));
     if (!err) {
-        gpgme_set_armor(ctx.handle, 1);
+        gpgme_set_armor(ctx.handle, mArmor ? 1 : 0);
         err = Crypto::GpgContext::checkErr(gpgme_set_pinentry_mode(ctx.handle, GPGME_PINENTRY_MODE_LOOPBACK));
         gpgme_set_passphrase_cb(ctx.handle, passphraseCb, this);
     }
@@ -203,20 +242,24 @@ FileCryptJob::Result FileCryptJob::run()
     Keys keys;
     switch (mDirection) {
     case Direction::Encrypt:
-        if (!lookupKeys(ctx.handle, false, &keys.handles, &result))
+        if (!lookupKeys(ctx.handle, mKeyIds, false, &keys.handles, &result))
             return result;
         keys.handles.push_back(nullptr);
-        err = encryptOnce(ctx.handle, keys.handles.data());
+        if (!mSigning) {
+            err = encryptOnce(ctx.handle, keys.handles.data(), false);
+            break;
+        }
+        if (!addSigners(ctx.handle, mSigners, &result, &err))
+            return result;
+        if (!err)
+            err = withPassphraseTries([&] { return encryptOnce(ctx.handle, keys.handles.data(), true); });
         break;
     case Direction::Decrypt:
         err = withPassphraseTries([&] { return decryptOnce(ctx.handle, &result); });
         break;
     case Direction::Sign:
-        if (!lookupKeys(ctx.handle, true, &keys.handles, &result))
+        if (!addSigners(ctx.handle, mKeyIds, &result, &err))
             return result;
-        for (gpgme_key_t key : keys.handles)
-            if (!err)
-                err = Crypto::GpgContext::checkErr(gpgme_signers_add(ctx.handle, key));
         if (!err)
             err = withPassphraseTries([&] { return signOnce(ctx.handle); });
         break;
@@ -264,9 +307,10 @@ QString FileCryptJob::failureTitle() const
     return tr("Error verifying:");
 }
 
-bool FileCryptJob::lookupKeys(gpgme_ctx_t ctx, bool secret, std::vector<gpgme_key_t> *keys, Result *result)
+bool FileCryptJob::lookupKeys(gpgme_ctx_t ctx, const QStringList &ids, bool secret, std::vector<gpgme_key_t> *keys,
+                              Result *result)
 {
-    for (const QString &id : qAsConst(mKeyIds)) {
+    for (const QString &id : ids) {
         gpgme_key_t key = nullptr;
         if (!gpgme_op_keylist_start(ctx, id.toLatin1().constData(), secret ? 1 : 0)) {
             gpgme_op_keylist_next(ctx, &key);
@@ -276,11 +320,24 @@ bool FileCryptJob::lookupKeys(gpgme_ctx_t ctx, bool secret, std::vector<gpgme_ke
             result->critical = true;
             result->title = tr("Key not found");
             result->text = tr("No key in the keyring matches the id %1.\n%2")
-                               .arg(id, secret ? tr("Nothing was signed.") : tr("Nothing was encrypted."));
+                               .arg(id, mDirection == Direction::Sign ? tr("Nothing was signed.")
+                                                                      : tr("Nothing was encrypted."));
             return false;
         }
         keys->push_back(key);
     }
+    return true;
+}
+
+bool FileCryptJob::addSigners(gpgme_ctx_t ctx, const QStringList &ids, Result *result, gpgme_error_t *err)
+{
+    Keys signers;
+    if (!lookupKeys(ctx, ids, true, &signers.handles, result))
+        return false;
+    // The context holds its own reference to each.
+    for (gpgme_key_t key : signers.handles)
+        if (!*err)
+            *err = Crypto::GpgContext::checkErr(gpgme_signers_add(ctx, key));
     return true;
 }
 
@@ -305,7 +362,7 @@ gpgme_error_t FileCryptJob::withPassphraseTries(const std::function<gpgme_error_
     return err;
 }
 
-gpgme_error_t FileCryptJob::encryptOnce(gpgme_ctx_t ctx, gpgme_key_t *recipients)
+gpgme_error_t FileCryptJob::encryptOnce(gpgme_ctx_t ctx, gpgme_key_t *recipients, bool sign)
 {
     PipeLoop loop(ctx, readInput, writeOutput, this, &mCancelled);
     Data in, out;
@@ -315,9 +372,12 @@ gpgme_error_t FileCryptJob::encryptOnce(gpgme_ctx_t ctx, gpgme_key_t *recipients
         gpgme_encrypt_flags_t(GPGME_ENCRYPT_ALWAYS_TRUST | (mSymmetric ? GPGME_ENCRYPT_SYMMETRIC : 0));
     if (!err)
         err = Crypto::GpgContext::checkErr(
-            gpgme_op_encrypt_start(ctx, recipients[0] ? recipients : nullptr, flags, in.handle, out.handle));
+            sign ? gpgme_op_encrypt_sign_start(ctx, recipients[0] ? recipients : nullptr, flags, in.handle, out.handle)
+                 : gpgme_op_encrypt_start(ctx, recipients[0] ? recipients : nullptr, flags, in.handle, out.handle));
     if (!err)
         err = Crypto::GpgContext::checkErr(loop.run());
+    if (!err && sign)
+        err = unusableSigner(ctx);
     return err;
 }
 
@@ -330,12 +390,8 @@ gpgme_error_t FileCryptJob::signOnce(gpgme_ctx_t ctx)
         err = Crypto::GpgContext::checkErr(gpgme_op_sign_start(ctx, in.handle, out.handle, GPGME_SIG_MODE_DETACH));
     if (!err)
         err = Crypto::GpgContext::checkErr(loop.run());
-    // A key that cannot sign (expired, revoked, no signing subkey) is left out by the engine:
-    // a signature without it is not what was asked for.
-    gpgme_sign_result_t signedResult = err ? nullptr : gpgme_op_sign_result(ctx);
-    if (signedResult && signedResult->invalid_signers)
-        err = signedResult->invalid_signers->reason ? signedResult->invalid_signers->reason
-                                                    : gpgme_error(GPG_ERR_UNUSABLE_SECKEY);
+    if (!err)
+        err = unusableSigner(ctx);
     return err;
 }
 
@@ -411,7 +467,16 @@ gpgme_error_t FileCryptJob::decryptOnce(gpgme_ctx_t ctx, Result *result)
     result->critical = true;
     result->richText = true;
     result->title = tr("Error decrypting:");
-    result->text = Crypto::GpgContext::decryptErrorText(err, decrypted, ctx);
+    const MissingSecretKeys missing = Engine::missingSecretKeys(err, decrypted, ctx);
+    if (missing.named.isEmpty() && isDamage(err)) {
+        // The engine's own words ("No data", "Bad data") tell a user nothing.
+        result->richText = false;
+        result->text = mInputKind != FileContent::Kind::Message
+                           ? tr("The file %1 holds no encrypted message; nothing was decrypted.").arg(mInputPath)
+                           : tr("The file %1 is damaged or was changed; nothing was decrypted.").arg(mInputPath);
+    } else {
+        result->text = Crypto::GpgContext::decryptErrorText(err, missing);
+    }
     if (decrypted && decrypted->unsupported_algorithm) {
         // Nothing usable was written; the file is not to be kept.
         result->richText = false;

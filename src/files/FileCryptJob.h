@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "files/FileContent.h"
 #include "verify/VerifyVerdict.h"
 
 class QFile;
@@ -33,12 +34,16 @@ class StagedFile;
 // when gpg's output reached the job to its end, and fails as cut short otherwise. Decrypting
 // an input that is encrypted and signed carries the signatures too.
 //
-// Signing writes an armoured detached signature of the input, made with the given secret keys
-// (one signature each), into the output. Verifying reads the second path as the detached
-// signature (armoured or binary, at most maxSignatureSize bytes, read whole) and streams the
-// input past it: nothing is written, and the result carries the signatures, good or bad; a
-// signature file that is no signature by its content (FileContent), or in which gpg finds
-// none, fails.
+// Encryption and signing write ASCII armour or binary OpenPGP packets, as gpg writes them
+// (setArmor). An encryption may be signed as well (setSigners). Signing writes a detached
+// signature of the input, made with the given secret keys (one signature each), into the
+// output. Verifying reads the second path as the detached signature (armoured or binary, at
+// most maxSignatureSize bytes, read whole) and streams the input past it: nothing is written,
+// and the result carries the signatures, good or bad; a signature file that is no signature by
+// its content (FileContent), or in which gpg finds none, fails.
+//
+// A decryption that fails because the input is no whole message (cut short, changed, or no
+// OpenPGP at all) says so in words that name the file, not in the engine's ("No data").
 //
 // Use: open() on the GUI thread, run() on a worker thread (it builds a GPGME context of its own,
 // on the same engine and keyring as the program's context; a GPGME context is never shared
@@ -87,6 +92,18 @@ public:
     QString inputPath() const { return mInputPath; }
     QString outputPath() const { return mOutputPath; }
     qint64 inputSize() const { return mInputSize; }
+    // True when the job makes a signature: Sign, or Encrypt with signers.
+    bool signs() const { return mDirection == Direction::Sign || (mDirection == Direction::Encrypt && mSigning); }
+
+    // Armoured output (the default) or binary; for Encrypt and Sign.
+    void setArmor(bool armor) { mArmor = armor; }
+    // Encrypt signs as well, with these secret keys (one signature each); open() refuses an
+    // empty list as it does for Sign.
+    void setSigners(QStringList keyIds)
+    {
+        mSigners = std::move(keyIds);
+        mSigning = true;
+    }
 
     // Without a handler, every passphrase request is cancelled.
     void setPassphraseHandler(PassphraseHandler handler) { mPassphraseHandler = std::move(handler); }
@@ -126,15 +143,18 @@ private:
                                       int prevWasBad, int fd);
     // Starts input and output from their beginning again, for another try.
     bool rewind();
-    gpgme_error_t encryptOnce(gpgme_ctx_t ctx, gpgme_key_t *recipients);
+    gpgme_error_t encryptOnce(gpgme_ctx_t ctx, gpgme_key_t *recipients, bool sign);
     gpgme_error_t decryptOnce(gpgme_ctx_t ctx, Result *result);
     gpgme_error_t signOnce(gpgme_ctx_t ctx);
     gpgme_error_t verifyOnce(gpgme_ctx_t ctx, Result *result);
     // Runs `once` again from the start after a wrong passphrase, up to three tries.
     gpgme_error_t withPassphraseTries(const std::function<gpgme_error_t()> &once);
-    // Looks up the keys of mKeyIds (secret ones when `secret`); false with the refusal in
+    // Looks up the keys of `ids` (secret ones when `secret`); false with the refusal in
     // *result when one is missing.
-    bool lookupKeys(gpgme_ctx_t ctx, bool secret, std::vector<gpgme_key_t> *keys, Result *result);
+    bool lookupKeys(gpgme_ctx_t ctx, const QStringList &ids, bool secret, std::vector<gpgme_key_t> *keys,
+                    Result *result);
+    // Adds the secret keys of `ids` as the signers; false with the refusal in *result.
+    bool addSigners(gpgme_ctx_t ctx, const QStringList &ids, Result *result, gpgme_error_t *err);
     QString failureTitle() const;
     QString noSignatureText() const;
     void reportRead(qint64 bytes);
@@ -144,6 +164,10 @@ private:
     QString mInputPath;
     QString mOutputPath;
     QStringList mKeyIds;
+    QStringList mSigners;  // of an encryption that is signed as well
+    bool mSigning = false;
+    bool mArmor = true;
+    FileContent::Kind mInputKind = FileContent::Kind::Message;  // what a decryption's input holds
     QByteArray mSignature;  // the detached signature of a verification
     std::unique_ptr<QFile> mInput;
     std::unique_ptr<StagedFile> mOutput;

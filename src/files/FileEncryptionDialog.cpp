@@ -108,6 +108,7 @@ struct FileEncryptionDialog::Running {
     FileCryptJob job;
     SecretBytes passphrase;  // the new passphrase of an encryption with one
     FileCryptJob::Result result;  // written by the worker, read after it finished
+    OutputTarget agreed;          // what stood at the output's name when the user agreed
     QThread *worker = nullptr;
     QTimer showTimer;
     QDialog *progress = nullptr;
@@ -176,6 +177,12 @@ FileEncryptionDialog::FileEncryptionDialog(Crypto::GpgContext *ctx, QStringList 
     inputButton->setAutoDefault(false);
     outputButton->setAutoDefault(false);
     connect(inputButton, &QPushButton::clicked, this, &FileEncryptionDialog::selectInputFile);
+    // A typed input gets its output proposed as a chosen one does; a verification's pair is
+    // found only for a chosen file, so that typing never changes the field under the cursor.
+    connect(inputPathEdit, &QLineEdit::editingFinished, this, [this] {
+        if (work() != Work::Verify && !inputPathEdit->text().isEmpty())
+            takeInput(inputPathEdit->text());
+    });
     connect(outputButton, &QPushButton::clicked, this, &FileEncryptionDialog::selectOutputFile);
     grid->addWidget(inputLabel, 0, 0);
     grid->addWidget(inputPathEdit, 0, 1);
@@ -191,6 +198,31 @@ FileEncryptionDialog::FileEncryptionDialog(Crypto::GpgContext *ctx, QStringList 
                                  "decrypt the file, with or without a key checked below"));
     passphraseBox->hide();
     layout->addWidget(passphraseBox);
+    // Shown for encrypting and signing; the radios' texts name the extension of the work.
+    formatBox = new QGroupBox(tr("Format"));
+    formatBox->setObjectName("formatBox");
+    binaryRadio = new QRadioButton;
+    armorRadio = new QRadioButton(tr("&Text (.asc)"));
+    alsoSignCheck = new QCheckBox(tr("&Also sign"));
+    binaryRadio->setObjectName("binaryRadio");
+    armorRadio->setObjectName("armorRadio");
+    alsoSignCheck->setObjectName("alsoSignCheck");
+    binaryRadio->setChecked(true);
+    armorRadio->setToolTip(tr("ASCII-armoured text: a third larger, but it can be pasted into a mail "
+                              "or a web form"));
+    alsoSignCheck->setToolTip(tr("Signs the file as well, with your own keys checked below, so that "
+                                 "the recipients can see that it comes from you"));
+    auto *formatLayout = new QHBoxLayout(formatBox);
+    formatLayout->addWidget(binaryRadio);
+    formatLayout->addWidget(armorRadio);
+    formatLayout->addStretch();
+    formatLayout->addWidget(alsoSignCheck);
+    for (QRadioButton *radio : {binaryRadio, armorRadio})
+        connect(radio, &QRadioButton::toggled, this, [this](bool on) {
+            if (on)
+                directionChanged();
+        });
+    layout->addWidget(formatBox);
 
     keyTable = new KeyList(ctx, this);
     keyTable->setObjectName("keyTable");
@@ -211,7 +243,7 @@ FileEncryptionDialog::FileEncryptionDialog(Crypto::GpgContext *ctx, QStringList 
     switch (action) {
     case ActionEncrypt:
         setWindowTitle(tr("Encrypt File"));
-        resize(500, 300);
+        resize(500, 460);  // the format row and several keys of the table in view
         break;
     case ActionDecrypt:
         setWindowTitle(tr("Decrypt File"));
@@ -222,7 +254,7 @@ FileEncryptionDialog::FileEncryptionDialog(Crypto::GpgContext *ctx, QStringList 
         break;
     case ActionSign:
         setWindowTitle(tr("Sign File"));
-        resize(500, 300);
+        resize(500, 460);
         break;
     case ActionVerify:
         setWindowTitle(tr("Verify File"));
@@ -236,13 +268,23 @@ FileEncryptionDialog::FileEncryptionDialog(Crypto::GpgContext *ctx, QStringList 
 
 FileEncryptionDialog::~FileEncryptionDialog() = default;
 
-QString FileEncryptionDialog::proposedOutputPath(const QString &inputPath, bool encrypting)
+QString FileEncryptionDialog::proposedOutputPath(const QString &inputPath, Work work, bool armor)
 {
-    if (encrypting)
-        return inputPath + ".asc";
-    // A file named only ".asc" keeps its name and gets ".out", like any other.
-    if (inputPath.endsWith(".asc", Qt::CaseInsensitive) && QFileInfo(inputPath).fileName().size() > 4)
-        return inputPath.chopped(4);
+    switch (work) {
+    case Work::Encrypt:
+        return inputPath + (armor ? ".asc" : ".gpg");
+    case Work::Sign:
+        return inputPath + (armor ? ".asc" : ".sig");
+    case Work::Verify:
+        return inputPath;
+    case Work::Decrypt:
+        break;
+    }
+    // A file named only ".gpg" keeps its name and gets ".out", like any other.
+    const QString name = QFileInfo(inputPath).fileName();
+    for (const char *extension : {".gpg", ".pgp", ".asc"})
+        if (name.size() > 4 && name.endsWith(QLatin1String(extension), Qt::CaseInsensitive))
+            return inputPath.chopped(4);
     return inputPath + ".out";
 }
 
@@ -284,15 +326,30 @@ FileEncryptionDialog::Work FileEncryptionDialog::work() const
     return Work::Decrypt;
 }
 
+bool FileEncryptionDialog::armored() const { return armorRadio->isChecked(); }
+
 void FileEncryptionDialog::directionChanged()
 {
     const Work now = work();
-    if (now == Work::Encrypt || now == Work::Sign)
+    const bool writesOpenPgp = now == Work::Encrypt || now == Work::Sign;
+    if (writesOpenPgp)
         showKeyList();
     else
         hideKeyList();
     passphraseBox->setVisible(now == Work::Encrypt);
+    formatBox->setVisible(writesOpenPgp);
+    binaryRadio->setText(now == Work::Sign ? tr("&Binary (.sig)") : tr("&Binary (.gpg)"));
+    binaryRadio->setToolTip(now == Work::Sign ? tr("A binary signature file, as gpg writes it")
+                                              : tr("A binary file, as gpg writes it: the smallest"));
+    alsoSignCheck->setVisible(now == Work::Encrypt);
     outputLabel->setText(now == Work::Verify ? tr("Signature") : tr("Output"));
+    // An output the user did not change follows the choice; a typed or chosen one stays.
+    const QString input = inputPathEdit->text();
+    if (now != Work::Verify && !input.isEmpty() && !proposedOutput.isEmpty()
+        && outputPathEdit->text() == proposedOutput) {
+        proposedOutput = proposedOutputPath(input, now, armored());
+        outputPathEdit->setText(proposedOutput);
+    }
 }
 
 void FileEncryptionDialog::takeInput(const QString &path)
@@ -309,13 +366,13 @@ void FileEncryptionDialog::takeInput(const QString &path)
         break;
     }
     case Work::Sign:
-        if (outputPathEdit->text().isEmpty())
-            outputPathEdit->setText(path + ".sig");
-        break;
     case Work::Encrypt:
     case Work::Decrypt:
-        if (outputPathEdit->text().isEmpty())
-            outputPathEdit->setText(proposedOutputPath(path, encrypting()));
+        // A proposal for an earlier input gives way; anything else the user put there stays.
+        if (outputPathEdit->text().isEmpty() || outputPathEdit->text() == proposedOutput) {
+            proposedOutput = proposedOutputPath(path, work(), armored());
+            outputPathEdit->setText(proposedOutput);
+        }
         break;
     }
 }
@@ -380,10 +437,21 @@ void FileEncryptionDialog::executeAction()
         encryptedFor = encryptedFor.isEmpty() ? tr("Encrypted with a passphrase.")
                                               : encryptedFor + ' ' + tr("Also encrypted with a passphrase.");
     operation->encryptedFor = encryptedFor;
+    if (direction == FileCryptJob::Direction::Encrypt || direction == FileCryptJob::Direction::Sign)
+        operation->job.setArmor(armored());
+    if (direction == FileCryptJob::Direction::Encrypt && alsoSignCheck->isChecked())
+        operation->job.setSigners(keyTable->getPrivateChecked());
     const FileCryptJob::Result opened = operation->job.open();
     if (opened.status != FileCryptJob::Status::Done) {
         showFailure(this, opened);
         return;
+    }
+    // Asked before the work and its passphrase, about whatever stands at the name now, a link
+    // too (never followed).
+    if (direction != FileCryptJob::Direction::Verify) {
+        operation->agreed = OutputTarget::judge(operation->job.outputPath());
+        if (!operation->agreed.confirm(this, tr("File")))
+            return;  // the prepared output goes with the job
     }
 
     // The engine asks on the worker thread; the question comes up on the GUI thread, through
@@ -492,7 +560,7 @@ void FileEncryptionDialog::operationFinished()
 
     const FileCryptJob::Result &result = finished->result;
     const FileCryptJob::Direction direction = finished->job.direction();
-    if ((direction == FileCryptJob::Direction::Decrypt || direction == FileCryptJob::Direction::Sign)
+    if ((direction == FileCryptJob::Direction::Decrypt || finished->job.signs())
         && (!Settings::rememberPassword.read(QSettings())
             || gpg_err_code(result.error) == GPG_ERR_BAD_PASSPHRASE))
         context->clearPasswordCache();
@@ -518,8 +586,11 @@ void FileEncryptionDialog::operationFinished()
         accept();
         return;
     }
-    // Asked about whatever stands at the name now, a link too (never followed).
-    if (!OutputTarget::judge(outputPath).confirm(this, tr("File")))
+    // Asked again only when something else stands at the name than what the user agreed to
+    // replace before the work.
+    const OutputTarget now = OutputTarget::judge(outputPath);
+    if ((now.kind() != finished->agreed.kind() || now.question() != finished->agreed.question())
+        && !now.confirm(this, tr("File")))
         return;  // the finished output goes with the job
     QString error;
     if (!finished->job.commit(&error)) {

@@ -9,6 +9,7 @@
 class KeyList;
 class QCheckBox;
 class QDialogButtonBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
@@ -27,17 +28,22 @@ class GpgContext;
 // context, with its cache. The output replaces the target only after success and, when
 // anything stands at its name, after the user agreed to replace it (OutputTarget: a link there
 // is replaced itself, never followed, and another user's link in a folder that everyone may
-// write to is refused before the work); otherwise the target stays as it was.
+// write to is refused before the work); otherwise the target stays as it was. That question
+// comes before the work and its passphrase, and once more after it only when something else
+// appeared at the name meanwhile.
 // A decrypted file is readable by its owner only. Decrypting a file that is only signed writes
 // the signed content and tells in the "Done" box who signed it, as does decrypting a file that
 // is encrypted and signed; an empty input file is refused with a message that names it.
+//
+// Encryption and signing write binary OpenPGP files by default, as gpg writes them ("FILE.gpg",
+// and a detached signature "FILE.sig"), or ASCII-armoured text ("FILE.asc") when the user picks
+// it. An encryption is signed as well when "Also sign" is ticked, with the checked keys that
+// have a secret part, as signing is; their passphrase comes through the same cache.
 //
 // Encrypting can use a passphrase as well as the checked keys, or instead of them ("Passphrase"):
 // it is asked for twice at OK (NewPassphraseDialog), and then it or any of the keys decrypts
 // the file.
 //
-// Signing writes an armoured detached signature, proposed as "FILE.sig" beside the file, with
-// the checked keys that have a secret part; its passphrase comes through the same cache.
 // Verifying takes the file and its signature, the second field labelled "Signature": choosing
 // a file fills both (signedFiles), and an empty signature field is filled the same way at OK.
 // The result box shows the verdict in the words and the colour of the verification bar, and
@@ -56,9 +62,13 @@ public:
                          DialogAction action, const QString &inputPath = QString());
     ~FileEncryptionDialog() override;
 
-    // The output proposed for a chosen input: "NAME.asc" when encrypting; when decrypting,
-    // NAME without a final ".asc" (in any letter case), or "NAME.out" for other names.
-    static QString proposedOutputPath(const QString &inputPath, bool encrypting);
+    enum class Work { Encrypt, Decrypt, Sign, Verify };
+
+    // The output proposed for a chosen input: "NAME.gpg" when encrypting to a binary file and
+    // "NAME.sig" when signing so, "NAME.asc" for either in armour; when decrypting, NAME without
+    // a final ".gpg", ".pgp" or ".asc" (in any letter case), or "NAME.out" for other names.
+    // Verify has no output: the input's path.
+    static QString proposedOutputPath(const QString &inputPath, Work work, bool armor = false);
     // The signed file and its detached signature for a file chosen to verify, found by name:
     // for FILE, FILE.sig or else FILE.asc when one of them exists beside it; a chosen
     // "FILE.sig" or "FILE.asc" (in any letter case) is the signature of FILE; otherwise
@@ -86,13 +96,13 @@ public slots:
 private:
     struct Running;
 
-    enum class Work { Encrypt, Decrypt, Sign, Verify };
     Work work() const;
-    bool encrypting() const { return work() == Work::Encrypt; }
     // Fills the fields for a chosen input, as the direction wants them.
     void takeInput(const QString &path);
-    // Shows the key table and names the second field as the direction wants them.
+    // Shows the key table and the format, and names the second field, as the direction wants
+    // them; an output that is still the proposal follows the direction and the format.
     void directionChanged();
+    bool armored() const;
     void showProgress();
     void updateProgress(qint64 done, qint64 total);
     void operationFinished();
@@ -104,6 +114,11 @@ private:
     QRadioButton *signRadio;
     QRadioButton *verifyRadio;
     QLabel *outputLabel;
+    QGroupBox *formatBox;
+    QRadioButton *binaryRadio;
+    QRadioButton *armorRadio;
+    QCheckBox *alsoSignCheck;
+    QString proposedOutput;  // what the output field was last filled with, if anything
     DialogAction action;
     Crypto::GpgContext *context;
     KeyList *keyTable;

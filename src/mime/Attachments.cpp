@@ -3,11 +3,13 @@
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QIcon>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTableView>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -23,7 +25,7 @@
 Attachments::Attachments(QWidget *parent)
     : QWidget(parent),
       mSaveFileAction(new QAction(QIcon(":filesave.png"), tr("Save File..."), this)),
-      mOpenFileAction(new QAction(QIcon(":fileopen.png"), tr("Open File"), this)),
+      mOpenFileAction(new QAction(QIcon(":fileopen.png"), tr("Open"), this)),
       mModel(new AttachmentTableModel(this)),
       mView(new QTableView(this))
 {
@@ -42,6 +44,7 @@ Attachments::Attachments(QWidget *parent)
     mView->setShowGrid(false);
     mView->setColumnWidth(0, 300);
     mView->horizontalHeader()->setStretchLastSection(true);
+    connect(mView, &QAbstractItemView::doubleClicked, this, &Attachments::openOnDoubleClick);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -63,9 +66,36 @@ void Attachments::contextMenuEvent(QContextMenuEvent *event)
 {
     QMenu menu(this);
     menu.addAction(mSaveFileAction);
-    if (Settings::openAttachment.read(mSettings))
-        menu.addAction(mOpenFileAction);
+    menu.addAction(mOpenFileAction);
     menu.exec(event->globalPos());
+}
+
+void Attachments::openOnDoubleClick(const QModelIndex &index)
+{
+    if (!index.isValid())
+        return;
+    mView->selectRow(index.row());
+    if (!Settings::openAttachment.read(mSettings)) {
+        // A double-click is quickly made: the first one says what opening does.
+        const QString name = AttachmentFile::fileName(mModel->getMimePart(index.row()));
+        QMessageBox box(QMessageBox::Question, tr("Open Attachment"),
+                        tr("Open %1 with the application for its file type?\n\nTo open it, sealpad "
+                           "writes the decrypted attachment unencrypted into the attachments folder "
+                           "%2. It stays there until it is deleted; sealpad reminds you of it and "
+                           "offers to delete it when you quit.\n\nYou are asked this only once; "
+                           "\"Open\" in the attachment's context menu opens it without asking.")
+                            .arg(name.isEmpty() ? tr("the attachment") : AttachmentFile::safeName(name),
+                                 QDir::toNativeSeparators(QDir::cleanPath(AppPaths::attachmentsDir()))),
+                        QMessageBox::Cancel, this);
+        box.setTextFormat(Qt::PlainText);
+        QPushButton *open = box.addButton(tr("Open"), QMessageBox::AcceptRole);
+        box.setDefaultButton(open);
+        box.exec();
+        if (box.clickedButton() != open)
+            return;
+        Settings::openAttachment.write(mSettings, true);
+    }
+    openFile();
 }
 
 int Attachments::selectedRow() const

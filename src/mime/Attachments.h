@@ -10,12 +10,14 @@
 class AttachmentTableModel;
 class QAction;
 class QContextMenuEvent;
+class QModelIndex;
 class QTableView;
 
 // The attachments of a decrypted PGP/MIME message, listed with name and type. Through the
-// context menu the user saves one anywhere ("Save File") or, when "mime/openAttachment" allows
-// it, writes it into the application's attachments folder and opens it with the desktop's
-// default application ("Open File").
+// context menu the user saves one anywhere ("Save File...") or writes it into the application's
+// attachments folder and opens it with the desktop's default application ("Open"). A
+// double-click opens it too; the first time, a question says what opening does, and its answer
+// "Open" is kept ("mime/openAttachment"), so that later double-clicks open at once.
 //
 // Opening never writes outside the attachments folder: the file is named by the last component
 // of the attachment's name without control characters and leading dots ("attachment" when
@@ -50,6 +52,9 @@ public slots:
 
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
+
+private slots:
+    void openOnDoubleClick(const QModelIndex &index);
 
 private:
     // The row of the first selected index, or -1.

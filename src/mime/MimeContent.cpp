@@ -18,11 +18,27 @@ QString untilZero(QString text)
 
 QString typeOf(const MimePart &part) { return part.partHeader.getValue("Content-Type").toLower(); }
 
+// text/plain (a part without Content-Type counts as that) and not "Content-Disposition: attachment".
+bool isInlinePlainText(const MimePart &part)
+{
+    const QString type = typeOf(part);
+    if (!type.isEmpty() && type != QLatin1String("text/plain"))
+        return false;
+    return part.partHeader.getValue("Content-Disposition").compare("attachment", Qt::CaseInsensitive) != 0;
+}
+
 // Walks the parts of one message, collecting text and attachments.
 struct Walker {
     Mime::Budget *budget;
     bool hasProtectedHeaders = false;
     MimeContent::Content *content;
+    bool textSeen = false;  // a text part of the message was taken already
+
+    void addText(const MimePart &part)
+    {
+        content->text += MimeContent::partText(part);
+        textSeen = true;
+    }
 
     QList<MimePart> split(const MimePart &part)
     {
@@ -44,7 +60,7 @@ struct Walker {
     {
         for (const MimePart &part : parts) {
             if (MimeContent::isTextPart(part) && !isLegacyDisplay(part)) {
-                content->text += MimeContent::partText(part);
+                addText(part);
                 return;
             }
         }
@@ -64,8 +80,12 @@ struct Walker {
             else if (isLegacyDisplay(part))
                 continue;
             else if (MimeContent::isTextPart(part))
-                content->text += MimeContent::partText(part);
-            else
+                addText(part);
+            else if (!textSeen && MimeContent::isNamedInlineText(part)) {
+                // The message's text, sent with a file name: shown, and offered as the file.
+                addText(part);
+                content->attachments.append(part);
+            } else
                 content->attachments.append(part);
             if (budget->tooManyParts || budget->tooManyHeaderFields)
                 return;
@@ -77,14 +97,11 @@ struct Walker {
 
 namespace MimeContent {
 
-bool isTextPart(const MimePart &part)
+bool isTextPart(const MimePart &part) { return isInlinePlainText(part) && AttachmentFile::storedName(part).isEmpty(); }
+
+bool isNamedInlineText(const MimePart &part)
 {
-    const QString type = typeOf(part);
-    if (!type.isEmpty() && type != QLatin1String("text/plain"))
-        return false;
-    if (part.partHeader.getValue("Content-Disposition").compare("attachment", Qt::CaseInsensitive) == 0)
-        return false;
-    return AttachmentFile::storedName(part).isEmpty();
+    return isInlinePlainText(part) && !AttachmentFile::storedName(part).isEmpty();
 }
 
 QString decodeCharset(const QByteArray &bytes, const QString &charset)

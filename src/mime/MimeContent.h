@@ -19,7 +19,12 @@
 //   attachment;
 // - a legacy-display part (text/rfc822-headers, or text/plain with a protected-headers
 //   parameter) of a message with protected headers is dropped: those headers are shown once;
-// - a text part (isTextPart) adds its text; every other part is an attachment.
+// - a text part (isTextPart) adds its text;
+// - a text/plain part with a file name that is not "Content-Disposition: attachment"
+//   (isNamedInlineText) adds its text when no text part came before it in the message, as mail
+//   programs show such a part as the message's text, and is an attachment as well; after a text
+//   part it is an attachment only;
+// - every other part is an attachment.
 // Text parts are joined with nothing between them. The protected header block, the header of a
 // message whose Content-Type has a protected-headers parameter, comes first: "Subject:",
 // "From:", "To:", "Cc:" and "Date:" lines for those present, each value with its encoded words
@@ -51,6 +56,9 @@ Content extract(const QByteArray &message);
 // and it has neither "Content-Disposition: attachment" nor a file name. An attached .txt
 // stays an attachment.
 bool isTextPart(const MimePart &part);
+// True when `part` is text/plain (or has no Content-Type) with a file name and without
+// "Content-Disposition: attachment": a text part in all but its name.
+bool isNamedInlineText(const MimePart &part);
 // The text of a text part: its transfer decoding (as attachmentData()), then its charset, and
 // for format=flowed its paragraphs joined (with DelSp=yes the space before a soft line break
 // goes too). Text ends at a zero character, as the editor cannot hold one.

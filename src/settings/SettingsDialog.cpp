@@ -228,18 +228,17 @@ MimeTab::MimeTab(QWidget *parent) : QWidget(parent)
 {
     mimeParseCheckBox = new QCheckBox(tr("Try to split attachments from PGP/MIME encrypted messages."), this);
     auto *openLabel = new QLabel(
-        tr("Open attachments with the default application for the file type.<br> There are at least two "
-           "possible problems with this behaviour:<ol><li>The file needs to be saved unencrypted to "
-           "the attachments folder.<br> It's your job to clean this folder.</li><li>The external "
-           "application may have its own temp files.</li></ol>"),
+        tr("Opening an attachment writes it unencrypted into the attachments folder, from where the "
+           "application for its file type reads it. sealpad reminds you of the files there and offers "
+           "to delete them when you quit; the application may keep copies of its own."),
         this);
-    openLabel->setTextFormat(Qt::RichText);
-    openCheckBox = new QCheckBox(tr("Enable opening with external applications."), this);
+    openLabel->setWordWrap(true);
+    openCheckBox = new QCheckBox(tr("Open attachments on a double-click without asking first."), this);
     mimeQPCheckBox = new QCheckBox(tr("Try to recognize quoted printable."), this);
 
     stackGroups(this,
                 {groupOf(tr("Parse PGP/MIME"), {mimeParseCheckBox}),
-                 groupOf(tr("Open with external application (Experimental)"), {openLabel, openCheckBox}),
+                 groupOf(tr("Open with external application"), {openLabel, openCheckBox}),
                  groupOf(tr("Decode quoted printable"), {mimeQPCheckBox})});
     setSettings();
 }

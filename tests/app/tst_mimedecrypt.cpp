@@ -62,6 +62,25 @@ msg.attach(escape)
 sys.stdout.buffer.write(msg.as_bytes())
 )PY";
 
+// Texts sent with a file name, written out as mail programs send them: the text part of a
+// multipart message marked "inline" with a file name, and a whole message that is one text
+// named only in its Content-Type.
+const char *namedInlineTextScript = R"PY(
+import sys
+sys.stdout.buffer.write(b'Content-Type: multipart/mixed; boundary="BOUNDARY"\n\n'
+                        b'--BOUNDARY\nContent-Type: text/plain; charset="us-ascii"\n'
+                        b'Content-Disposition: inline; filename="msg.txt"\n\n'
+                        b'a simple kind of mirror\n'
+                        b'--BOUNDARY\nContent-Type: application/pdf; name="a.pdf"\n'
+                        b'Content-Transfer-Encoding: base64\n\nJVBERg==\n'
+                        b'--BOUNDARY--\n')
+)PY";
+const char *namedWholeTextScript = R"PY(
+import sys
+sys.stdout.buffer.write(b'Content-Type: text/plain; charset="utf-8"; name="notes.txt"\n\n'
+                        b'Gr\xc3\xbc\xc3\x9fe, Notizen\n')
+)PY";
+
 // A multipart message that declares no boundary, which the parser cannot split.
 const char *noBoundaryScript = R"PY(
 import sys
@@ -259,7 +278,36 @@ private slots:
     void closingATabDropsItsAttachments();
     void savingProposesTheListedName();
     void dockHiddenAtStartAfterARestart();
+    void namedTextFillsThePage_data();
+    void namedTextFillsThePage();
 };
+
+// A text that came with a file name is shown on the page, as mail programs show it, and is
+// offered in the dock as the file it was sent as.
+void TestMimeDecrypt::namedTextFillsThePage_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("inline with a file name") << QByteArray(namedInlineTextScript) << "a simple kind of mirror"
+                                             << QStringList{"msg.txt", "a.pdf"};
+    QTest::newRow("whole message with a name") << QByteArray(namedWholeTextScript)
+                                               << QString::fromUtf8("Gr\u00fc\u00dfe, Notizen\n")
+                                               << QStringList{"notes.txt"};
+}
+
+void TestMimeDecrypt::namedTextFillsThePage()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(QString, text);
+    QFETCH(QStringList, names);
+    Fixture f(true);
+    MainWindow w;
+    w.show();
+    decryptInWindow(w, f.encryptedMessage(script.constData()));
+    QCOMPARE(page(w), text);
+    QCOMPARE(dockNames(w), names);
+}
 
 void TestMimeDecrypt::multipartMessageFillsPageAndDock()
 {

@@ -153,10 +153,13 @@ QMap<QString, Writer> writers()
                                  return p.shared + "/report.txt";
                              },
                              [](GpgContext &ctx) { Dialog(&ctx, {}, nullptr, Dialog::ActionDecrypt).exec(); }};
-    all["encrypted file"] = {false, "-----BEGIN PGP MESSAGE-----",
-                             [](Place &p, Run &run) { return plainInput(p, run) + ".asc"; },
+    // Binary, as the dialog writes them by default: gpg begins Bob's RSA encryption with an
+    // old-format public-key session key packet of a two-byte length, and his signature with a
+    // signature packet of the same kind.
+    all["encrypted file"] = {false, "\x85",
+                             [](Place &p, Run &run) { return plainInput(p, run) + ".gpg"; },
                              [](GpgContext &ctx) { Dialog(&ctx, {Fixtures::bobId}, nullptr, Dialog::ActionEncrypt).exec(); }};
-    all["signature"] = {false, "-----BEGIN PGP SIGNATURE-----",
+    all["signature"] = {false, "\x89",
                         [](Place &p, Run &run) { return plainInput(p, run) + ".sig"; },
                         [](GpgContext &ctx) { Dialog(&ctx, {Fixtures::bobId}, nullptr, Dialog::ActionSign).exec(); }};
     all["public key"] = {false, "-----BEGIN PGP PUBLIC KEY BLOCK-----",

@@ -10,6 +10,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -103,6 +104,23 @@ void encryptForBob(const TestAppDir &dir, const QString &plain, const QString &c
 {
     dir.gpg({"--trust-model", "always", "--compress-algo", "none", "-o", cipher, "-r", Fixtures::bobId,
              "--encrypt", plain});
+}
+
+// True when BYTES are binary OpenPGP, as gpg writes it without --armor: a packet header at the
+// first byte (its top bit set), no armour line.
+bool isBinaryOpenPgp(const QByteArray &bytes) { return !bytes.isEmpty() && (uchar(bytes.at(0)) & 0x80); }
+
+// True when BYTES are written as chosen: in armour under LABEL ("MESSAGE", "SIGNATURE"), or binary.
+bool writtenAs(const QByteArray &bytes, bool armor, const QByteArray &label)
+{
+    return armor ? bytes.startsWith("-----BEGIN PGP " + label + "-----\n") : isBinaryOpenPgp(bytes);
+}
+
+// The packets gpg reads in a file (gpg --list-packets), the judge from outside of what was
+// written; an encrypted message stays encrypted (no passphrase is given).
+QByteArray packetsOf(const TestAppDir &dir, const QString &path)
+{
+    return dir.gpg({"--pinentry-mode", "cancel", "--list-packets", path});
 }
 
 // The permission bits of a file, 0 when it is missing.
@@ -203,23 +221,35 @@ private slots:
 
     void proposals_data()
     {
-        QTest::addColumn<bool>("encrypting");
+        QTest::addColumn<int>("work");
+        QTest::addColumn<bool>("armor");
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("proposal");
-        QTest::newRow("encrypt") << true << "/d/report.pdf" << "/d/report.pdf.asc";
-        QTest::newRow("encrypt .asc") << true << "/d/x.asc" << "/d/x.asc.asc";
-        QTest::newRow("decrypt upper-case .ASC") << false << "/d/letter.txt.ASC" << "/d/letter.txt";
-        QTest::newRow("decrypt .asc") << false << "/d/letter.asc" << "/d/letter";
-        QTest::newRow("decrypt other") << false << "/d/data.gpg" << "/d/data.gpg.out";
-        QTest::newRow("decrypt bare .asc") << false << "/d/.asc" << "/d/.asc.out";
-        QTest::newRow("decrypt .asc folder") << false << "/d.asc/data" << "/d.asc/data.out";
+        const int encrypt = int(Dialog::Work::Encrypt), decrypt = int(Dialog::Work::Decrypt);
+        const int sign = int(Dialog::Work::Sign);
+        QTest::newRow("encrypt") << encrypt << false << "/d/report.pdf" << "/d/report.pdf.gpg";
+        QTest::newRow("encrypt, armoured") << encrypt << true << "/d/report.pdf" << "/d/report.pdf.asc";
+        QTest::newRow("encrypt .asc") << encrypt << true << "/d/x.asc" << "/d/x.asc.asc";
+        QTest::newRow("sign") << sign << false << "/d/report.pdf" << "/d/report.pdf.sig";
+        QTest::newRow("sign, armoured") << sign << true << "/d/report.pdf" << "/d/report.pdf.asc";
+        QTest::newRow("decrypt upper-case .ASC") << decrypt << false << "/d/letter.txt.ASC" << "/d/letter.txt";
+        QTest::newRow("decrypt .asc") << decrypt << false << "/d/letter.asc" << "/d/letter";
+        QTest::newRow("decrypt .gpg") << decrypt << false << "/d/frombob.txt.gpg" << "/d/frombob.txt";
+        QTest::newRow("decrypt .pgp") << decrypt << false << "/d/frombob.txt.pgp" << "/d/frombob.txt";
+        QTest::newRow("decrypt .GPG") << decrypt << false << "/d/Data.GPG" << "/d/Data";
+        QTest::newRow("decrypt other") << decrypt << false << "/d/data.bin" << "/d/data.bin.out";
+        QTest::newRow("decrypt .sig") << decrypt << false << "/d/data.sig" << "/d/data.sig.out";
+        QTest::newRow("decrypt bare .asc") << decrypt << false << "/d/.asc" << "/d/.asc.out";
+        QTest::newRow("decrypt bare .gpg") << decrypt << false << "/d/.gpg" << "/d/.gpg.out";
+        QTest::newRow("decrypt .gpg folder") << decrypt << false << "/d.gpg/data" << "/d.gpg/data.out";
     }
     void proposals()
     {
-        QFETCH(bool, encrypting);
+        QFETCH(int, work);
+        QFETCH(bool, armor);
         QFETCH(QString, input);
         QFETCH(QString, proposal);
-        QCOMPARE(Dialog::proposedOutputPath(input, encrypting), proposal);
+        QCOMPARE(Dialog::proposedOutputPath(input, Dialog::Work(work), armor), proposal);
     }
 
     // Each mode: its title, whether the direction can be chosen, and the key table's visibility.
@@ -273,7 +303,8 @@ private slots:
         QCOMPARE(checked, QStringList{Fixtures::bobId});
         const bool choose = action == Dialog::ActionChoose;
         QCOMPARE(encryptVisible, choose);
-        QCOMPARE(groups, choose ? 2 : 1);
+        // "File" and "Format" (hidden while decrypting), and "Action" where it is chosen.
+        QCOMPARE(groups, choose ? 3 : 2);
         QVERIFY(startsDecrypting);
         QCOMPARE(shownByEncrypt, choose);
         QCOMPARE(hiddenByDecrypt, choose);
@@ -291,15 +322,17 @@ private slots:
         QTest::addColumn<QString>("prepared");
         QTest::addColumn<QString>("output");
         QTest::newRow("encrypt") << int(Dialog::ActionEncrypt) << false << "report.pdf" << ""
-                                 << "report.pdf.asc";
+                                 << "report.pdf.gpg";
         QTest::newRow("decrypt .ASC") << int(Dialog::ActionDecrypt) << false << "letter.txt.ASC" << ""
                                       << "letter.txt";
-        QTest::newRow("decrypt .gpg") << int(Dialog::ActionDecrypt) << false << "data.gpg" << ""
-                                      << "data.gpg.out";
-        QTest::newRow("choose, decrypt") << int(Dialog::ActionChoose) << false << "data.gpg" << ""
-                                         << "data.gpg.out";
+        QTest::newRow("decrypt .gpg") << int(Dialog::ActionDecrypt) << false << "frombob.txt.gpg" << ""
+                                      << "frombob.txt";
+        QTest::newRow("decrypt other") << int(Dialog::ActionDecrypt) << false << "data.bin" << ""
+                                       << "data.bin.out";
+        QTest::newRow("choose, decrypt") << int(Dialog::ActionChoose) << false << "data.pgp" << ""
+                                         << "data";
         QTest::newRow("choose, encrypt") << int(Dialog::ActionChoose) << true << "report.pdf" << ""
-                                         << "report.pdf.asc";
+                                         << "report.pdf.gpg";
         QTest::newRow("prepared output kept") << int(Dialog::ActionEncrypt) << false << "report.pdf"
                                               << "/somewhere/else.asc" << "/somewhere/else.asc";
     }
@@ -373,7 +406,7 @@ private slots:
         const QByteArray plain = randomBytes(200 * 1024);
         const QString plainPath = dir.file("photo.jpg");
         TestAppDir::writeFile(plainPath, plain);
-        const QString cipherPath = dir.file("photo.jpg.asc");
+        const QString cipherPath = dir.file("photo.jpg.gpg");
         const QString backPath = dir.file("back.jpg");
 
         {
@@ -386,7 +419,7 @@ private slots:
             QCOMPARE(answers.seen().last().text, "Output saved to " + cipherPath + "\n\nEncrypted for your own key.");
             QCOMPARE(dialog.encryptedFor(), QString("Encrypted for your own key."));
         }
-        QVERIFY(TestAppDir::readFile(cipherPath).startsWith("-----BEGIN PGP MESSAGE-----"));
+        QVERIFY(isBinaryOpenPgp(TestAppDir::readFile(cipherPath)));
 
         DialogAnswerer answers;
         answers.then(fillAndRun(cipherPath, backPath))
@@ -398,7 +431,7 @@ private slots:
         QCOMPARE(answers.titles(), (QStringList{"Decrypt File", "Enter Password", "Done"}));
         QVERIFY(answers.seen().at(1).text.contains("Alice Example"));
         QCOMPARE(TestAppDir::readFile(backPath), plain);
-        QCOMPARE(filesIn(dir.path()), (QStringList{"back.jpg", "photo.jpg", "photo.jpg.asc"}));
+        QCOMPARE(filesIn(dir.path()), (QStringList{"back.jpg", "photo.jpg", "photo.jpg.gpg"}));
     }
 
     // A file for a key whose secret key is missing: the box names the key by its user id, once.
@@ -420,7 +453,7 @@ private slots:
         const QByteArray plain = randomBytes(100 * 1024);
         const QString plainPath = dir.file("plan.pdf");
         TestAppDir::writeFile(plainPath, plain);
-        const QString cipherPath = dir.file("plan.pdf.asc");
+        const QString cipherPath = dir.file("plan.pdf.gpg");
         const QString passphrase = QString::fromUtf8("lange Passphrase für Bob");
         {
             bool offered = false;
@@ -442,7 +475,7 @@ private slots:
             QCOMPARE(answers.titles(), (QStringList{"Encrypt File", "Encrypt with Passphrase", "Done"}));
         }
         const QByteArray cipher = TestAppDir::readFile(cipherPath);
-        QVERIFY(cipher.startsWith("-----BEGIN PGP MESSAGE-----"));
+        QVERIFY(!cipher.isEmpty() && !cipher.startsWith("-----BEGIN"));  // binary, the default
         OtherKeyring other(dir, "o");
         QCOMPARE(other.gpg({"--decrypt"}, cipher, passphrase), plain);
         QCOMPARE(other.gpg({"--decrypt"}, cipher, "wrong"), QByteArray());
@@ -670,7 +703,7 @@ private slots:
         QCOMPARE(dialog.result(), int(overwrite ? QDialog::Accepted : QDialog::Rejected));
         if (overwrite) {
             QCOMPARE(answers.titles().last(), QString("Done"));
-            QVERIFY(TestAppDir::readFile(target).startsWith("-----BEGIN PGP MESSAGE-----"));
+            QVERIFY(isBinaryOpenPgp(TestAppDir::readFile(target)));
         } else {
             QCOMPARE(answers.titles().size(), 2);
             QCOMPARE(TestAppDir::readFile(target), QByteArray("old content"));
@@ -792,15 +825,16 @@ private slots:
         DialogAnswerer answers;
         bool wasWorking = false;
         answers.then([&](QWidget *w) {
-            fillAndRun(input, target)(w);
+            fillAndRun(input, target)(w);  // the question to replace the target comes inside
             wasWorking = !DialogAnswerer::boxButton(w, QDialogButtonBox::Ok)->isEnabled();
             w->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel)->click();
         });
+        answers.press(QMessageBox::Ok);
         Dialog dialog(&ctx, {Fixtures::bobId}, nullptr, Dialog::ActionEncrypt);
         dialog.exec();
         QVERIFY(wasWorking);
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
-        QCOMPARE(answers.titles(), QStringList{"Encrypt File"});
+        QCOMPARE(answers.titles(), (QStringList{"Encrypt File", "File"}));
         QCOMPARE(TestAppDir::readFile(target), QByteArray("old content"));
         QCOMPARE(filesIn(dir.path()), (QStringList{"big.bin", "target"}));
     }
@@ -839,10 +873,17 @@ private slots:
 
         DialogAnswerer answers;
         QPointer<QWidget> fileDialog;
-        answers.then(fillAndRun(input, target, &fileDialog)).then(okThenClose(&fileDialog));
+        // Even when the user agreed to replace the target, a failure leaves it as it was.
+        answers.then(fillAndRun(input, target, &fileDialog));
+        if (targetExists)
+            answers.press(QMessageBox::Ok);
+        answers.then(okThenClose(&fileDialog));
         Dialog dialog(&ctx, {}, nullptr, Dialog::ActionDecrypt);
         dialog.exec();
-        QCOMPARE(answers.titles(), (QStringList{"Decrypt File", "Error decrypting:"}));
+        QCOMPARE(answers.titles(), targetExists ? (QStringList{"Decrypt File", "File", "Error decrypting:"})
+                                                : (QStringList{"Decrypt File", "Error decrypting:"}));
+        QCOMPARE(answers.seen().last().text,
+                 QString("The file %1 is damaged or was changed; nothing was decrypted.").arg(input));
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         if (targetExists) {
             QCOMPARE(TestAppDir::readFile(target), QByteArray("old content"));
@@ -885,7 +926,7 @@ private slots:
         QPointer<QWidget> fileDialog;
         int valueAtCancel = -1, maximum = -1;
         bool stayedOpen = false;
-        answers.then(fillAndRun(input, target, &fileDialog));
+        answers.then(fillAndRun(input, target, &fileDialog)).press(QMessageBox::Ok);  // replace the target
         answers.then([&](QWidget *w) {
             auto *bar = w->findChild<QProgressBar *>();
             QPointer<QWidget> progress = w;
@@ -906,7 +947,7 @@ private slots:
         });
         Dialog dialog(&ctx, {Fixtures::bobId}, nullptr, encrypt ? Dialog::ActionEncrypt : Dialog::ActionDecrypt);
         dialog.exec();
-        QCOMPARE(answers.titles(), (QStringList{encrypt ? "Encrypt File" : "Decrypt File",
+        QCOMPARE(answers.titles(), (QStringList{encrypt ? "Encrypt File" : "Decrypt File", "File",
                                                 encrypt ? "Encrypting File" : "Decrypting File"}));
         QVERIFY2(valueAtCancel > 0 && valueAtCancel < maximum, qPrintable(QString::number(valueAtCancel)));
         QVERIFY(stayedOpen);
@@ -997,7 +1038,7 @@ private slots:
         QCOMPARE(answers.unexpected(), 0);
         if (actionName == "fileEncryptAct") {
             QCOMPARE(answers.titles().last(), QString("Done"));
-            QVERIFY(TestAppDir::readFile(input + ".asc").startsWith("-----BEGIN PGP MESSAGE-----"));
+            QVERIFY(isBinaryOpenPgp(TestAppDir::readFile(input + ".asc")));
         }
     }
 
@@ -1405,7 +1446,7 @@ private slots:
         QTest::addColumn<QString>("second");
         QTest::addColumn<QString>("secondLabel");
         QTest::newRow("encrypt") << int(Dialog::ActionEncrypt) << "r.pdf" << QStringList() << "r.pdf"
-                                 << "r.pdf.asc" << "Output";
+                                 << "r.pdf.gpg" << "Output";
         QTest::newRow("decrypt") << int(Dialog::ActionDecrypt) << "r.pdf.asc" << QStringList() << "r.pdf.asc"
                                  << "r.pdf" << "Output";
         QTest::newRow("sign") << int(Dialog::ActionSign) << "r.pdf" << QStringList() << "r.pdf" << "r.pdf.sig"
@@ -1483,31 +1524,53 @@ private slots:
         QCOMPARE(labelForVerify, QString("Signature"));
     }
 
-    // Signing writes an armoured detached signature beside the file with the checked own key,
-    // streamed from a file larger than the program's pieces; gpg's command line accepts it.
+    // Signing writes a detached signature beside the file with the checked own key, binary as
+    // "FILE.sig" unless armour is chosen ("FILE.asc"), streamed from a file larger than the
+    // program's pieces; gpg's command line reads one signature packet in it and accepts it.
+    void signedFileGpgVerifies_data()
+    {
+        QTest::addColumn<bool>("armor");
+        QTest::addColumn<QString>("extension");
+        QTest::newRow("binary") << false << ".sig";
+        QTest::newRow("armoured") << true << ".asc";
+    }
     void signedFileGpgVerifies()
     {
+        QFETCH(bool, armor);
+        QFETCH(QString, extension);
         TestAppDir dir;
         dir.importFixture("bob.sec.asc");
         dir.importFixture("carol.pub.asc");
         GpgContext ctx;
         const QString input = dir.file("report.bin");
+        const QString signature = input + extension;
         TestAppDir::writeFile(input, randomBytes(3 * 1024 * 1024 + 5));
 
         DialogAnswerer answers;
-        answers.then(fillAndRun(input, input + ".sig")).press(QMessageBox::Ok);
+        QString proposed;
+        answers
+            .then([&](QWidget *w) {
+                if (armor)
+                    w->findChild<QRadioButton *>("armorRadio")->click();
+                proposed = outputEdit(w)->text();
+                DialogAnswerer::boxButton(w, QDialogButtonBox::Ok)->click();
+            })
+            .press(QMessageBox::Ok);
         // Carol, checked too, has no secret key here: she does not sign.
-        Dialog dialog(&ctx, {Fixtures::bobId, Fixtures::carolId}, nullptr, Dialog::ActionSign);
+        Dialog dialog(&ctx, {Fixtures::bobId, Fixtures::carolId}, nullptr, Dialog::ActionSign, input);
         dialog.exec();
+        QCOMPARE(proposed, signature);
         QCOMPARE(answers.titles(), (QStringList{"Sign File", "Done"}));
-        QCOMPARE(answers.seen().last().text, "Output saved to " + input + ".sig");
-        QVERIFY(TestAppDir::readFile(input + ".sig").startsWith("-----BEGIN PGP SIGNATURE-----"));
+        QCOMPARE(answers.seen().last().text, "Output saved to " + signature);
+        const QByteArray written = TestAppDir::readFile(signature);
+        QVERIFY(writtenAs(written, armor, "SIGNATURE"));
+        QCOMPARE(packetsOf(dir, signature).count(":signature packet:"), 1);
         int exitCode = -1;
         QByteArray diagnostics;
-        dir.gpg({"--status-fd", "2", "--verify", input + ".sig", input}, {}, &exitCode, &diagnostics);
+        dir.gpg({"--status-fd", "2", "--verify", signature, input}, {}, &exitCode, &diagnostics);
         QCOMPARE(exitCode, 0);
         QVERIFY2(diagnostics.contains("[GNUPG:] GOODSIG " + QByteArray(Fixtures::bobId)), diagnostics.constData());
-        QCOMPARE(filesIn(dir.path()).filter("report"), (QStringList{"report.bin", "report.bin.sig"}));
+        QCOMPARE(filesIn(dir.path()).filter("report"), (QStringList{"report.bin", "report.bin" + extension}));
     }
 
     // Verifying a file against its detached signature shows the verdict in the words and the
@@ -1651,6 +1714,264 @@ private slots:
         QCOMPARE(answers.titles(), (QStringList{"Verify File", title}));
         QCOMPARE(answers.seen().last().text, text.arg(data + ".sig"));
         QVERIFY(stayedOpen);
+    }
+
+    // Encrypting writes binary OpenPGP as "FILE.gpg" unless armour is chosen ("FILE.asc");
+    // "Also sign" signs with the checked own keys (Alice's, protected, asks her passphrase;
+    // Carol is only a recipient). gpg reads the packets and decrypts the file, with Alice's
+    // good signature where it was signed.
+    void encryptFormats_data()
+    {
+        QTest::addColumn<bool>("armor");
+        QTest::addColumn<bool>("alsoSign");
+        QTest::addColumn<QString>("extension");
+        QTest::newRow("binary") << false << false << ".gpg";
+        QTest::newRow("armoured") << true << false << ".asc";
+        QTest::newRow("binary, signed") << false << true << ".gpg";
+        QTest::newRow("armoured, signed") << true << true << ".asc";
+    }
+    void encryptFormats()
+    {
+        QFETCH(bool, armor);
+        QFETCH(bool, alsoSign);
+        QFETCH(QString, extension);
+        TestAppDir dir;
+        dir.importFixture("alice.sec.asc");
+        dir.importFixture("carol.pub.asc");
+        GpgContext ctx;
+        const QByteArray plain = randomBytes(100 * 1024);
+        const QString input = dir.file("photo.jpg");
+        const QString output = input + extension;
+        TestAppDir::writeFile(input, plain);
+
+        DialogAnswerer answers;
+        QString proposed;
+        bool formatShown = false, signShown = false;
+        answers.then([&](QWidget *w) {
+            formatShown = w->findChild<QWidget *>("formatBox")->isVisible();
+            signShown = w->findChild<QCheckBox *>("alsoSignCheck")->isVisible();
+            if (armor)
+                w->findChild<QRadioButton *>("armorRadio")->click();
+            w->findChild<QCheckBox *>("alsoSignCheck")->setChecked(alsoSign);
+            proposed = outputEdit(w)->text();
+            DialogAnswerer::boxButton(w, QDialogButtonBox::Ok)->click();
+        });
+        if (alsoSign)
+            answers.enterText(Fixtures::alicePassphrase);
+        answers.press(QMessageBox::Ok);
+        Dialog dialog(&ctx, {Fixtures::aliceId, Fixtures::carolId}, nullptr, Dialog::ActionEncrypt, input);
+        dialog.exec();
+        QVERIFY(formatShown);
+        QVERIFY(signShown);
+        QCOMPARE(proposed, output);
+        QCOMPARE(answers.titles(), alsoSign ? (QStringList{"Encrypt File", "Enter Password", "Done"})
+                                            : (QStringList{"Encrypt File", "Done"}));
+        QCOMPARE(answers.seen().last().text, "Output saved to " + output);
+        const QByteArray written = TestAppDir::readFile(output);
+        QVERIFY(writtenAs(written, armor, "MESSAGE"));
+        // For both recipients: the session key twice.
+        QCOMPARE(packetsOf(dir, output).count(":pubkey enc packet:"), 2);
+
+        int exitCode = -1;
+        QByteArray diagnostics;
+        const QByteArray back = dir.gpg({"--pinentry-mode", "loopback", "--passphrase", Fixtures::alicePassphrase,
+                                         "--status-fd", "2", "--decrypt", output},
+                                        {}, &exitCode, &diagnostics);
+        QCOMPARE(exitCode, 0);
+        QCOMPARE(back, plain);
+        QCOMPARE(diagnostics.contains("[GNUPG:] GOODSIG " + QByteArray(Fixtures::aliceId)), alsoSign);
+    }
+
+    // "Also sign" without an own key checked says so before anything is asked or written.
+    void alsoSignWithoutOwnKey()
+    {
+        TestAppDir dir;
+        dir.importFixture("carol.pub.asc");
+        GpgContext ctx;
+        const QString input = dir.file("notes.txt");
+        TestAppDir::writeFile(input, "notes\n");
+        DialogAnswerer answers;
+        QPointer<QWidget> fileDialog;
+        answers
+            .then([&](QWidget *w) {
+                fileDialog = w;
+                w->findChild<QCheckBox *>("alsoSignCheck")->setChecked(true);
+                DialogAnswerer::boxButton(w, QDialogButtonBox::Ok)->click();
+            })
+            .then(okThenClose(&fileDialog));
+        Dialog dialog(&ctx, {Fixtures::carolId}, nullptr, Dialog::ActionEncrypt, input);
+        dialog.exec();
+        QCOMPARE(answers.titles(), (QStringList{"Encrypt File", "Key Selection"}));
+        QCOMPARE(answers.seen().last().text, QString("No Private Key Selected"));
+        QCOMPARE(filesIn(dir.path()), QStringList{"notes.txt"});
+    }
+
+    // The proposed output follows the format and the direction as long as the user left it
+    // as proposed, also for a second input; an output the user typed stays.
+    void proposalFollowsTheChoices()
+    {
+        TestAppDir dir;
+        GpgContext ctx;
+        const QString first = dir.file("a.pdf"), second = dir.file("b.txt");
+        DialogAnswerer answers;
+        QStringList seen;
+        answers.then([&](QWidget *w) {
+            auto *edit = outputEdit(w);
+            auto click = [w](const char *name) { w->findChild<QRadioButton *>(name)->click(); };
+            seen << edit->text();
+            click("encryptRadio");
+            seen << edit->text();
+            click("armorRadio");
+            seen << edit->text();
+            click("signRadio");
+            seen << edit->text();
+            click("binaryRadio");
+            seen << edit->text();
+            edit->setText(dir.file("mine.sig"));
+            click("encryptRadio");
+            seen << edit->text();
+            qobject_cast<QDialog *>(w)->reject();
+        });
+        Dialog dialog(&ctx, {}, nullptr, Dialog::ActionChoose, first);
+        dialog.exec();
+        QCOMPARE(seen, (QStringList{first + ".out", first + ".gpg", first + ".asc", first + ".asc", first + ".sig",
+                                    dir.file("mine.sig")}));
+
+        // A second input replaces a proposal made for the first.
+        DialogAnswerer again;
+        QString forSecond;
+        again.then([&](QWidget *w) {
+            w->findChild<QPushButton *>("inputButton")->click();
+            forSecond = outputEdit(w)->text();
+            qobject_cast<QDialog *>(w)->reject();
+        });
+        again.chooseFiles({second});
+        TestAppDir::writeFile(first, "a");
+        TestAppDir::writeFile(second, "b");
+        Dialog encrypting(&ctx, {}, nullptr, Dialog::ActionEncrypt, first);
+        encrypting.exec();
+        QCOMPARE(forSecond, second + ".gpg");
+    }
+
+    // The question about an existing output names it and comes before the passphrase: Cancel
+    // asks for no passphrase and writes nothing; OK goes on to the passphrase and replaces the
+    // file. Should something else appear at the name while the work runs, the question comes
+    // once more.
+    void overwriteBeforePassphrase_data()
+    {
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<bool>("overwrite");
+        QTest::addColumn<bool>("appears");  // a file appears at the name during the work
+        QTest::addColumn<QStringList>("titles");
+        QTest::newRow("replaced") << true << true << false
+                                  << QStringList{"Decrypt File", "File", "Enter Password", "Done"};
+        QTest::newRow("kept") << true << false << false << QStringList{"Decrypt File", "File"};
+        QTest::newRow("appears meanwhile") << false << true << true
+                                           << QStringList{"Decrypt File", "Enter Password", "File", "Done"};
+    }
+    void overwriteBeforePassphrase()
+    {
+        QFETCH(bool, exists);
+        QFETCH(bool, overwrite);
+        QFETCH(bool, appears);
+        QFETCH(QStringList, titles);
+        TestAppDir dir;
+        dir.importFixture("alice.sec.asc");
+        GpgContext ctx;
+        const QString input = dir.file("letter.txt.gpg");
+        const QString target = dir.file("letter.txt");
+        TestAppDir::writeFile(input, dir.gpg({"--trust-model", "always", "-r", Fixtures::aliceId, "--encrypt"},
+                                             "dear Bob\n"));
+        if (exists)
+            TestAppDir::writeFile(target, "old letter");
+
+        DialogAnswerer answers;
+        QPointer<QWidget> fileDialog;
+        QString question;
+        answers.then([&](QWidget *w) {
+            fileDialog = w;
+            DialogAnswerer::boxButton(w, QDialogButtonBox::Ok)->click();
+        });
+        auto answerQuestion = [&](QWidget *w) {
+            question = DialogAnswerer::describe(w).text;
+            qobject_cast<QMessageBox *>(w)->button(overwrite ? QMessageBox::Ok : QMessageBox::Cancel)->click();
+            if (!overwrite)
+                QTimer::singleShot(50, [&fileDialog] {
+                    if (fileDialog)
+                        qobject_cast<QDialog *>(fileDialog.data())->reject();
+                });
+        };
+        if (exists)
+            answers.then(answerQuestion);
+        if (overwrite) {
+            answers.then([&](QWidget *w) {
+                if (appears)
+                    TestAppDir::writeFile(target, "arrived meanwhile");
+                auto *input = qobject_cast<QInputDialog *>(w);
+                input->setTextValue(Fixtures::alicePassphrase);
+                input->accept();
+            });
+            if (appears)
+                answers.then(answerQuestion);
+            answers.press(QMessageBox::Ok);
+        }
+        Dialog dialog(&ctx, {}, nullptr, Dialog::ActionDecrypt, input);
+        dialog.exec();
+        QCOMPARE(answers.titles(), titles);
+        QCOMPARE(question, QString("%1 already exists.\nDo you want to replace it?").arg(target));
+        QCOMPARE(TestAppDir::readFile(target), overwrite ? QByteArray("dear Bob\n") : QByteArray("old letter"));
+        QCOMPARE(filesIn(dir.path()), (QStringList{"letter.txt", "letter.txt.gpg"}));
+        QCOMPARE(answers.unexpected(), 0);
+    }
+
+    // A file that is damaged (cut short, its armour or its encrypted data changed) or that
+    // holds no OpenPGP message says so with its name, instead of the engine's "No data" or
+    // "Decryption failed"; nothing is written.
+    void damagedFile_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("text");
+        const QString damaged = "The file %1 is damaged or was changed; nothing was decrypted.";
+        QTest::newRow("changed in the middle") << "flip" << damaged;
+        QTest::newRow("cut short") << "cut" << damaged;
+        QTest::newRow("armour changed") << "armour" << damaged;
+        QTest::newRow("armour cut short") << "armour cut" << damaged;
+        QTest::newRow("no OpenPGP at all") << "text" << "The file %1 holds no encrypted message; nothing was decrypted.";
+    }
+    void damagedFile()
+    {
+        QFETCH(QString, damage);
+        QFETCH(QString, text);
+        TestAppDir dir;
+        dir.importFixture("bob.sec.asc");
+        GpgContext ctx;
+        const QByteArray plain = randomBytes(64 * 1024);
+        const bool armour = damage.startsWith("armour");
+        QByteArray cipher = dir.gpg(QStringList{"--trust-model", "always", "--compress-algo", "none", "-r",
+                                                Fixtures::bobId}
+                                        + (armour ? QStringList{"--armor"} : QStringList())
+                                        + QStringList{"--encrypt"},
+                                    plain);
+        if (damage == "flip")
+            cipher[cipher.size() / 2] = char(cipher[cipher.size() / 2] ^ 0x55);
+        else if (damage == "cut" || damage == "armour cut")
+            cipher.truncate(cipher.size() / 2);
+        else if (damage == "armour") {
+            const qsizetype at = cipher.indexOf("\n\n") + 500;  // a letter of the base64 lines
+            cipher[at] = cipher[at] == 'A' ? 'B' : 'A';
+        } else if (damage == "text")
+            cipher = "Dear Bob,\nthis is no encrypted message.\n";
+        const QString input = dir.file("letter.gpg");
+        TestAppDir::writeFile(input, cipher);
+
+        DialogAnswerer answers;
+        QPointer<QWidget> fileDialog;
+        answers.then(fillAndRun(input, dir.file("letter"), &fileDialog)).then(okThenClose(&fileDialog));
+        Dialog dialog(&ctx, {}, nullptr, Dialog::ActionDecrypt);
+        dialog.exec();
+        QCOMPARE(answers.titles(), (QStringList{"Decrypt File", "Error decrypting:"}));
+        QCOMPARE(answers.seen().last().text, text.arg(input));
+        QCOMPARE(filesIn(dir.path()), QStringList{"letter.gpg"});
     }
 
     // A file encrypted and signed: the "Done" box tells who signed it.

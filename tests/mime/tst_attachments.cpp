@@ -90,6 +90,9 @@ private slots:
     void saveProposesABareName();
     void saveCancelledWritesNothing();
     void saveFailureIsTold();
+    void savedFileIsPrivate_data();
+    void savedFileIsPrivate();
+    void doubleClickAsksTheFirstTime();
     void openWritesIntoThePrivateFolder_data();
     void openWritesIntoThePrivateFolder();
     void openReplacesAnEarlierFile();
@@ -290,9 +293,10 @@ void TestAttachments::contextMenu_data()
 {
     QTest::addColumn<QVariant>("setting");
     QTest::addColumn<QStringList>("entries");
-    QTest::newRow("absent") << QVariant() << QStringList{"Save File..."};
-    QTest::newRow("false") << QVariant(false) << QStringList{"Save File..."};
-    QTest::newRow("true") << QVariant(true) << QStringList{"Save File...", "Open File"};
+    // Opening is no experiment to be switched on: the setting only spares the question.
+    QTest::newRow("absent") << QVariant() << QStringList{"Save File...", "Open"};
+    QTest::newRow("false") << QVariant(false) << QStringList{"Save File...", "Open"};
+    QTest::newRow("true") << QVariant(true) << QStringList{"Save File...", "Open"};
 }
 
 void TestAttachments::contextMenu()
@@ -389,6 +393,96 @@ void TestAttachments::saveFailureIsTold()
     QCOMPARE(answerer.titles(), (QStringList{"Save File", "File"}));
     QVERIFY2(answerer.seen().last().text.startsWith("Cannot write file /proc/sealpad-cannot-write:\n"),
              qPrintable(answerer.seen().last().text));
+}
+
+// A saved attachment is decrypted plaintext: mode 0600 whatever the umask, also where it
+// replaces a file others could read, judged with lstat.
+void TestAttachments::savedFileIsPrivate_data()
+{
+    QTest::addColumn<int>("mask");
+    QTest::addColumn<int>("existingMode");  // 0: no file at the name yet
+    QTest::newRow("umask 000") << 0 << 0;
+    QTest::newRow("umask 022") << 022 << 0;
+    QTest::newRow("over a 0644 file") << 022 << 0644;
+}
+
+void TestAttachments::savedFileIsPrivate()
+{
+    QFETCH(int, mask);
+    QFETCH(int, existingMode);
+    TestAppDir dir(false);
+    const QString target = dir.file("saved.pdf");
+    if (existingMode) {
+        TestAppDir::writeFile(target, "old");
+        QVERIFY(::chmod(QFile::encodeName(target).constData(), mode_t(existingMode)) == 0);
+    }
+    Attachments attachments;
+    MimePart part = namedPart("r.pdf", "%PDF-1.4 private\n");
+    attachments.addMimePart(&part);
+    selectRow(attachments, 0);
+    DialogAnswerer answerer;
+    answerer.chooseFiles({target});
+    if (existingMode)
+        answerer.press(QMessageBox::Ok);
+    const mode_t saved = ::umask(mode_t(mask));
+    attachments.saveFile();
+    ::umask(saved);
+    QCOMPARE(answerer.unexpected(), 0);
+    QCOMPARE(TestAppDir::readFile(target), QByteArray("%PDF-1.4 private\n"));
+    QCOMPARE(linkMode(target) & 07777, 0600);
+    QVERIFY(S_ISREG(linkMode(target)));
+}
+
+// A double-click opens the attachment; the first time only after a question that names the
+// file and the folder it is written to unencrypted. Cancel writes nothing and asks again next
+// time; "Open" opens and is kept across a restart (the setting), so that the next
+// double-click opens at once.
+void TestAttachments::doubleClickAsksTheFirstTime()
+{
+    TestAppDir dir(false);
+    UrlCatcher catcher;
+    MimePart part = namedPart("report.pdf", "%PDF-1.4\n");
+    const QString target = AppPaths::attachmentsDir() + "report.pdf";
+    auto doubleClick = [&](Attachments &attachments) {
+        attachments.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&attachments));
+        QWidget *cells = attachments.view()->viewport();
+        const QPoint at = attachments.view()->visualRect(attachments.model()->index(0, 0)).center();
+        // As a person's double-click arrives: a click, then the second press as a double-click.
+        QTest::mouseClick(cells, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(cells, Qt::LeftButton, Qt::NoModifier, at);
+    };
+    {
+        Attachments attachments;
+        attachments.addMimePart(&part);
+        DialogAnswerer answerer;
+        answerer.press(QMessageBox::Cancel);
+        doubleClick(attachments);
+        QCOMPARE(answerer.titles(), QStringList{"Open Attachment"});
+        const QString question = answerer.seen().first().text;
+        QVERIFY2(question.startsWith("Open report.pdf with the application for its file type?"), qPrintable(question));
+        QVERIFY2(question.contains("folder " + QDir::cleanPath(AppPaths::attachmentsDir()) + "."), qPrintable(question));
+        QVERIFY(!QFile::exists(target));
+        QVERIFY(catcher.opened.isEmpty());
+
+        answerer.pressText("Open");
+        doubleClick(attachments);
+        QCOMPARE(answerer.titles(), (QStringList{"Open Attachment", "Open Attachment"}));
+        QCOMPARE(TestAppDir::readFile(target), QByteArray("%PDF-1.4\n"));
+        QCOMPARE(catcher.opened, QList<QUrl>{QUrl::fromLocalFile(target)});
+    }
+    // The answer is kept in the settings file: a new widget, as after a restart, asks no more.
+    QSettings settings;
+    settings.sync();
+    QCOMPARE(QSettings(settings.fileName(), QSettings::IniFormat).value(Settings::openAttachment.name).toBool(), true);
+    QFile::remove(target);
+    Attachments again;
+    again.addMimePart(&part);
+    DialogAnswerer answerer;
+    doubleClick(again);
+    QCOMPARE(answerer.seen().size(), 0);
+    QCOMPARE(TestAppDir::readFile(target), QByteArray("%PDF-1.4\n"));
+    QCOMPARE(catcher.opened.size(), 2);
 }
 
 void TestAttachments::openWritesIntoThePrivateFolder_data()

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "mime/AttachmentFile.h"
 #include "mime/MimeContent.h"
 
 namespace {
@@ -24,6 +25,8 @@ private slots:
     void attachmentData_data();
     void attachmentData();
     void extractJoinsTextAndKeepsAttachments();
+    void namedTextIsShownAndOffered_data();
+    void namedTextIsShownAndOffered();
     void extractWithoutParts();
     void extractRefusesTooManyParts_data();
     void extractRefusesTooManyParts();
@@ -98,6 +101,65 @@ void TestMimeContent::whichPartsAreText_data()
     QTest::newRow("text with a file name")
         << QByteArray("Content-Type: text/plain\nContent-Disposition: inline; filename=notes.txt") << false;
     QTest::newRow("text with a name") << QByteArray("Content-Type: text/plain; name=\"notes.txt\"") << false;
+}
+
+// Messages shaped as mail programs send a text with a file name: the text part itself carries
+// "Content-Disposition: inline; filename=..." or only "Content-Type: ...; name=...". The first
+// text part of a message is its text even so, and stays offered as the file; later named text
+// parts, and any part marked "attachment", are attachments only.
+void TestMimeContent::namedTextIsShownAndOffered_data()
+{
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("attachments");
+    QTest::newRow("inline with a file name, two parts")
+        << QByteArray("Content-Type: multipart/mixed; boundary=\"BOUNDARY\"\n\n"
+                      "--BOUNDARY\nContent-Type: text/plain; charset=\"us-ascii\"\n"
+                      "Content-Transfer-Encoding: 7bit\nContent-Disposition: inline; filename=\"msg.txt\"\n\n"
+                      "a simple kind of mirror\nto reflect upon our own\n"
+                      "--BOUNDARY\nContent-Type: text/plain; charset=\"us-ascii\"\n"
+                      "Content-Transfer-Encoding: 7bit\nContent-Disposition: inline; filename=\"msg.txt\"\n\n"
+                      "a little too much\n"
+                      "--BOUNDARY--\n")
+        << "a simple kind of mirror\nto reflect upon our own" << QStringList{"msg.txt", "msg.txt"};
+    QTest::newRow("only a name in the Content-Type")
+        << QByteArray("Content-Type: multipart/mixed; boundary=\"=====\"\n\n"
+                      "--=====\nContent-Type: text/plain; charset=\"iso-8859-1\"; name=\"Notiz.txt\"\n"
+                      "Content-Transfer-Encoding: quoted-printable\n\nF=FCr dich\n"
+                      "--=====\nContent-Type: application/pdf; name=\"a.pdf\"\n"
+                      "Content-Transfer-Encoding: base64\n\nJVBERg==\n"
+                      "--=====--\n")
+        << QString::fromUtf8("F\u00fcr dich") << QStringList{"Notiz.txt", "a.pdf"};
+    QTest::newRow("a whole message with a name")
+        << QByteArray("Content-Type: text/plain; name=\"readme.txt\"\nContent-Transfer-Encoding: base64\n\n"
+                      "UmVhZCBtZQo=\n")
+        << "Read me\n" << QStringList{"readme.txt"};
+    QTest::newRow("after the text, an attachment only")
+        << QByteArray("Content-Type: multipart/mixed; boundary=\"b\"\n\n"
+                      "--b\nContent-Type: text/plain\n\nthe text\n"
+                      "--b\nContent-Type: text/plain; name=\"notes.txt\"\nContent-Disposition: inline\n\nnotes\n"
+                      "--b--\n")
+        << "the text" << QStringList{"notes.txt"};
+    QTest::newRow("marked attachment, an attachment only")
+        << QByteArray("Content-Type: multipart/mixed; boundary=\"b\"\n\n"
+                      "--b\nContent-Type: text/plain\nContent-Disposition: attachment; filename=\"notes.txt\"\n\n"
+                      "notes\n"
+                      "--b--\n")
+        << "" << QStringList{"notes.txt"};
+}
+
+void TestMimeContent::namedTextIsShownAndOffered()
+{
+    QFETCH(QByteArray, message);
+    QFETCH(QString, text);
+    QFETCH(QStringList, attachments);
+    const MimeContent::Content content = MimeContent::extract(message);
+    QVERIFY(content.split);
+    QCOMPARE(content.text, text);
+    QStringList names;
+    for (const MimePart &part : content.attachments)
+        names << AttachmentFile::fileName(part);
+    QCOMPARE(names, attachments);
 }
 
 void TestMimeContent::whichPartsAreText()

@@ -97,7 +97,7 @@ private slots:
                 splitChecked = box->isChecked();
             DialogAnswerer::clickBox(w, QDialogButtonBox::Cancel);
         });
-        QCOMPARE(groups, (QStringList{"Parse PGP/MIME", "Open with external application (Experimental)",
+        QCOMPARE(groups, (QStringList{"Parse PGP/MIME", "Open with external application",
                                       "Decode quoted printable"}));
         QVERIFY(splitChecked);
     }
@@ -194,7 +194,7 @@ private slots:
         QTest::newRow("parse mime off") << "mime/parseMime" << false
                                         << "Try to split attachments from PGP/MIME encrypted messages." << false;
         QTest::newRow("open attachment") << "mime/openAttachment" << true
-                                         << "Enable opening with external applications." << true;
+                                         << "Open attachments on a double-click without asking first." << true;
         QTest::newRow("parse qp off") << "mime/parseQP" << false << "Try to recognize quoted printable." << false;
         QTest::newRow("steganography") << "advanced/steganography" << true << "Show Steganographic Options." << true;
     }

@@ -154,7 +154,7 @@ QList<Case> cases()
               }),
         entry("mime/parseMime", parseMime, false, toggle("Try to split attachments from PGP/MIME encrypted messages.")),
         entry("mime/parseQP", parseQP, false, toggle("Try to recognize quoted printable.")),
-        entry("mime/openAttachment", openAttachment, true, toggle("Enable opening with external applications.")),
+        entry("mime/openAttachment", openAttachment, true, toggle("Open attachments on a double-click without asking first.")),
         entry("advanced/steganography", steganography, true, toggle("Show Steganographic Options.")),
         entry("wizard/showWizard", showWizard, false),
         entry("wizard/nextPage", wizardNextPage, 4),
