@@ -1766,7 +1766,8 @@ private slots:
         QCOMPARE(proposed, output);
         QCOMPARE(answers.titles(), alsoSign ? (QStringList{"Encrypt File", "Enter Password", "Done"})
                                             : (QStringList{"Encrypt File", "Done"}));
-        QCOMPARE(answers.seen().last().text, "Output saved to " + output);
+        QCOMPARE(answers.seen().last().text,
+                 "Output saved to " + output + "\n\nEncrypted for Carol Example (not certified) and your own key.");
         const QByteArray written = TestAppDir::readFile(output);
         QVERIFY(writtenAs(written, armor, "MESSAGE"));
         // For both recipients: the session key twice.
