@@ -110,7 +110,8 @@ QString Recipients::encryptedFor(const Choice &choice, const GpgKeyList &keys)
     if (!choice.self.isEmpty())
         items << tr("your own key");
     const QString text = tr("Encrypted for %1.").arg(joined(items));
-    return choice.leftOut.isEmpty() ? text : text + ' ' + choice.leftOut;
+    // Who was left out comes first: a status bar narrower than the text cuts its end.
+    return choice.leftOut.isEmpty() ? text : choice.leftOut + ' ' + text;
 }
 
 bool Recipients::confirmHidden(QWidget *parent, const Choice &choice, const GpgKeyList &keys)

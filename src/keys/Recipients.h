@@ -65,8 +65,8 @@ public:
 
     // "Encrypted for Alice, Bob (not certified) and your own key.": the recipients of `choice`
     // in its order, each by KeyReports::owner, the own key last as "your own key"; at most
-    // maxNamedRecipients names, then a count of the others; then the members of groups that
-    // were left out. Empty when it has none.
+    // maxNamedRecipients names, then a count of the others; after the members of groups that
+    // were left out, when any were. Empty when it has none.
     static QString encryptedFor(const Choice &choice, const GpgKeyList &keys);
 
     // Asks before an encryption that goes to keys the filter hides, naming them ("Also

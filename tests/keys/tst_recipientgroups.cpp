@@ -251,8 +251,8 @@ private slots:
             QCOMPARE(other.gpg({"--decrypt"}, message), QByteArray("For the team\n"));
         }
         QCOMPARE(w.statusBar()->currentMessage(),
-                 QString("Encrypted for Bob Example (not certified) and Three Uids (not certified). "
-                         "Not encrypted for Dsa Elgamal (revoked) of the group Team."));
+                 QString("Not encrypted for Dsa Elgamal (revoked) of the group Team. "
+                         "Encrypted for Bob Example (not certified) and Three Uids (not certified)."));
 
         // Partly checked while only some of its members are; unchecking the group unchecks them.
         KeyTableAccess::cell(dock, KeyTableAccess::rowOf(dock, Fixtures::bobId), 0).setCheckState(Qt::Unchecked);
@@ -284,8 +284,8 @@ private slots:
         setPage(w, "x\n");
         action(w, "encryptAct")->trigger();
         QCOMPARE(w.statusBar()->currentMessage(),
-                 "Encrypted for Bob Example (not certified). Not encrypted for Expired Example (expired) and "
-                     + missing + " (not in your keyring) of the group Mixed.");
+                 "Not encrypted for Expired Example (expired) and " + missing
+                     + " (not in your keyring) of the group Mixed. Encrypted for Bob Example (not certified).");
 
     }
 
