@@ -3,7 +3,7 @@
 # architecture, with its own engine and libraries, packed as a tarball.
 #   scripts/make-bundle.sh SOURCE_DIR APPDIR QT_PLUGIN_DIR STAGE_DIR TARBALL GNUPG_PROGRAM...
 # APPDIR is the built application directory (its program and data folders are taken, never its
-# keyring or settings); GNUPG_PROGRAM are gpg, gpg-agent, gpgconf and gpg-connect-agent.
+# keyring or settings); GNUPG_PROGRAM are gpg, gpg-agent, gpgconf, gpg-connect-agent and gpgtar.
 #
 # Layout of the bundle:
 #   sealpad, qt.conf           the program; Qt looks for its plugins in plugins/

@@ -4,10 +4,10 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n
-  libgpgme-dev libgpg-error-dev gnupg gpg-agent
+  libgpgme-dev libgpg-error-dev gnupg gpg-agent gnupg-utils
   adwaita-icon-theme librsvg2-bin
   sq
-  clang libclang-rt-dev python3
+  clang libclang-rt-dev python3 openssl
   patchelf desktop-file-utils appstream nodejs
   xvfb openbox x11-utils
 )

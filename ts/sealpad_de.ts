@@ -224,6 +224,37 @@ Diese Frage kommt nur einmal; „Öffnen“ im Kontextmenü des Anhangs öffnet 
     </message>
 </context>
 <context>
+    <name>AutocryptNote</name>
+    <message>
+        <source>Import</source>
+        <translation>Importieren</translation>
+    </message>
+    <message>
+        <source>This mail carries the key of %1 (Autocrypt). Import it?</source>
+        <translation>Diese E-Mail enthält den Schlüssel von %1 (Autocrypt). Importieren?</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>The key in this mail&apos;s Autocrypt header was refused: %1</source>
+        <translation>Der Schlüssel im Autocrypt-Header dieser E-Mail wurde abgelehnt: %1</translation>
+    </message>
+    <message>
+        <source>The key in this mail&apos;s Autocrypt header has no valid user id %1; it was not imported.</source>
+        <translation>Der Schlüssel im Autocrypt-Header dieser E-Mail hat keine gültige Benutzer-ID %1; er wurde nicht importiert.</translation>
+    </message>
+    <message>
+        <source>Import Key from Mail</source>
+        <translation>Schlüssel aus E-Mail importieren</translation>
+    </message>
+    <message>
+        <source>Taken from the Autocrypt header of a mail from %1.</source>
+        <translation>Aus dem Autocrypt-Header einer E-Mail von %1 übernommen.</translation>
+    </message>
+</context>
+<context>
     <name>CertificationDialog</name>
     <message>
         <source>Certify Key</source>
@@ -1056,6 +1087,147 @@ Signatur: %2</translation>
         <source>A binary file, as gpg writes it: the smallest</source>
         <translation>Eine Binärdatei, wie gpg sie schreibt: die kleinste</translation>
     </message>
+    <message>
+        <source>&amp;Unpack the archive into a folder</source>
+        <translation>Archiv in einen Ordner &amp;auspacken</translation>
+    </message>
+    <message>
+        <source>Encrypt Folder</source>
+        <translation>Ordner verschlüsseln</translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation>Ordner</translation>
+    </message>
+    <message>
+        <source>Open Folder</source>
+        <translation>Ordner öffnen</translation>
+    </message>
+    <message>
+        <source>Save Folder</source>
+        <translation>Ordner speichern</translation>
+    </message>
+    <message>
+        <source>Unpacking Folder</source>
+        <translation>Ordner wird ausgepackt</translation>
+    </message>
+    <message>
+        <source>Encrypting Folder</source>
+        <translation>Ordner wird verschlüsselt</translation>
+    </message>
+    <message>
+        <source>Decrypting Folder</source>
+        <translation>Ordner wird entschlüsselt</translation>
+    </message>
+    <message>
+        <source>Cannot write folder %1:
+%2.</source>
+        <translation>Der Ordner %1 kann nicht geschrieben werden:
+%2.</translation>
+    </message>
+</context>
+<context>
+    <name>FolderCryptJob</name>
+    <message>
+        <source>No folder name given</source>
+        <translation>Kein Ordnername angegeben</translation>
+    </message>
+    <message>
+        <source>The whole file system cannot be encrypted as one folder</source>
+        <translation>Das ganze Dateisystem lässt sich nicht als ein Ordner verschlüsseln</translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation>Ordner</translation>
+    </message>
+    <message>
+        <source>Cannot read folder %1:
+%2.</source>
+        <translation>Der Ordner %1 kann nicht gelesen werden:
+%2.</translation>
+    </message>
+    <message>
+        <source>Cannot write file %1:
+%2.</source>
+        <translation>Die Datei %1 kann nicht geschrieben werden:
+%2.</translation>
+    </message>
+    <message>
+        <source>It would lie inside the folder it encrypts</source>
+        <translation>Sie läge in dem Ordner, den sie verschlüsselt</translation>
+    </message>
+    <message>
+        <source>a link</source>
+        <translation>ein Link</translation>
+    </message>
+    <message>
+        <source>a device</source>
+        <translation>ein Gerät</translation>
+    </message>
+    <message>
+        <source>a named pipe</source>
+        <translation>eine benannte Pipe</translation>
+    </message>
+    <message>
+        <source>a socket</source>
+        <translation>ein Socket</translation>
+    </message>
+    <message>
+        <source>The folder %1 cannot be encrypted: “%2” in it is %3. Only folders and regular files go into an encrypted folder; move it out of the folder first.</source>
+        <translation>Der Ordner %1 kann nicht verschlüsselt werden: „%2“ darin ist %3. In einen verschlüsselten Ordner kommen nur Ordner und gewöhnliche Dateien; verschieben Sie es zuerst aus dem Ordner.</translation>
+    </message>
+    <message>
+        <source>The folder %1 holds more than %L2 files and folders, more than an encrypted folder may hold.</source>
+        <translation>Der Ordner %1 enthält mehr als %L2 Dateien und Ordner, mehr als ein verschlüsselter Ordner enthalten darf.</translation>
+    </message>
+    <message>
+        <source>Something stands at that name already; choose a name that is free</source>
+        <translation>Unter diesem Namen steht schon etwas; wählen Sie einen freien Namen</translation>
+    </message>
+    <message>
+        <source>Cannot write folder %1:
+%2.</source>
+        <translation>Der Ordner %1 kann nicht geschrieben werden:
+%2.</translation>
+    </message>
+    <message>
+        <source>Error encrypting:</source>
+        <translation>Fehler beim Verschlüsseln:</translation>
+    </message>
+    <message>
+        <source>The folder %1 could not be read whole; nothing was written.
+%2</source>
+        <translation>Der Ordner %1 konnte nicht vollständig gelesen werden; nichts wurde geschrieben.
+%2</translation>
+    </message>
+    <message>
+        <source>Error decrypting:</source>
+        <translation>Fehler beim Entschlüsseln:</translation>
+    </message>
+    <message>
+        <source>Archive Refused</source>
+        <translation>Archiv abgelehnt</translation>
+    </message>
+    <message>
+        <source>The archive %1 was not unpacked; nothing of it was written.
+%2</source>
+        <translation>Das Archiv %1 wurde nicht ausgepackt; nichts davon wurde geschrieben.
+%2</translation>
+    </message>
+    <message>
+        <source>The archive %1 could not be unpacked; nothing of it was kept.
+%2</source>
+        <translation>Das Archiv %1 konnte nicht ausgepackt werden; nichts davon wurde behalten.
+%2</translation>
+    </message>
+    <message>
+        <source>The operation did not finish.</source>
+        <translation>Der Vorgang wurde nicht abgeschlossen.</translation>
+    </message>
+    <message>
+        <source>Something stands at that name already</source>
+        <translation>Unter diesem Namen steht schon etwas</translation>
+    </message>
 </context>
 <context>
     <name>GeneralTab</name>
@@ -1098,6 +1270,13 @@ Signatur: %2</translation>
     <message>
         <source>Import dropped keys without confirmation.</source>
         <translation>Hierher gezogene Schlüssel ohne Rückfrage importieren.</translation>
+    </message>
+</context>
+<context>
+    <name>GpgTar</name>
+    <message>
+        <source>%1 could not be started: %2</source>
+        <translation>%1 konnte nicht gestartet werden: %2</translation>
     </message>
 </context>
 <context>
@@ -2858,6 +3037,76 @@ Zuerst eine Sicherung exportieren oder den Schlüssel löschen?</translation>
         <source>The keyserver has no key %1.</source>
         <translation>Der Schlüsselserver hat keinen Schlüssel %1.</translation>
     </message>
+    <message>
+        <source>Fetched from the keyserver %1.</source>
+        <translation>Vom Schlüsselserver %1 geholt.</translation>
+    </message>
+    <message>
+        <source>Fetched from the Web Key Directory of %1, for %2.</source>
+        <translation>Aus dem Web Key Directory von %1 geholt, für %2.</translation>
+    </message>
+    <message>
+        <source>The key data holds %1 keys, more than one address has; nothing of it was imported.</source>
+        <translation>Die Schlüsseldaten enthalten %1 Schlüssel, mehr als eine Adresse hat; nichts davon wurde importiert.</translation>
+    </message>
+    <message>
+        <source>The key data is compressed, so its keys cannot be counted; nothing of it was imported.</source>
+        <translation>Die Schlüsseldaten sind komprimiert, daher lassen sich ihre Schlüssel nicht zählen; nichts davon wurde importiert.</translation>
+    </message>
+    <message>
+        <source>The key data holds more than %1 OpenPGP packets; nothing of it was imported.</source>
+        <translation>Die Schlüsseldaten enthalten mehr als %1 OpenPGP-Pakete; nichts davon wurde importiert.</translation>
+    </message>
+    <message>
+        <source>The key data could not be checked within %1 seconds; nothing of it was imported.</source>
+        <translation>Die Schlüsseldaten konnten nicht innerhalb von %1 Sekunden geprüft werden; nichts davon wurde importiert.</translation>
+    </message>
+    <message>
+        <source>The key data could not be read: %1</source>
+        <translation>Die Schlüsseldaten konnten nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>The Web Key Directory of %1 has no key for %2.</source>
+        <translation>Das Web Key Directory von %1 hat keinen Schlüssel für %2.</translation>
+    </message>
+    <message>
+        <source>The Web Key Directory of %1 could not be asked: %2</source>
+        <translation>Das Web Key Directory von %1 konnte nicht abgefragt werden: %2</translation>
+    </message>
+    <message>
+        <source>The Web Key Directory of %1 sent key data that was refused: %2</source>
+        <translation>Das Web Key Directory von %1 hat Schlüsseldaten gesendet, die abgelehnt wurden: %2</translation>
+    </message>
+    <message>
+        <source>The Web Key Directory of %1 has no key %2 with a valid user id %3.</source>
+        <translation>Das Web Key Directory von %1 hat keinen Schlüssel %2 mit einer gültigen Benutzer-ID %3.</translation>
+    </message>
+    <message>
+        <source>Asking the Web Key Directory of %1...</source>
+        <translation>Das Web Key Directory von %1 wird abgefragt …</translation>
+    </message>
+    <message>
+        <source>The Web Key Directory of %1 sent no key with a valid user id %2; nothing of it is listed.</source>
+        <translation>Das Web Key Directory von %1 hat keinen Schlüssel mit einer gültigen Benutzer-ID %2 gesendet; nichts davon wird aufgeführt.</translation>
+    </message>
+    <message numerus="yes">
+        <source>The Web Key Directory of %1 has %n key(s) for %2, listed first.</source>
+        <translation>
+            <numerusform>Das Web Key Directory von %1 hat %n Schlüssel für %2, oben aufgeführt.</numerusform>
+            <numerusform>Das Web Key Directory von %1 hat %n Schlüssel für %2, oben aufgeführt.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n other key(s) of its reply, without a valid user id of that address, were left out.</source>
+        <translation>
+            <numerusform>%n weiterer Schlüssel seiner Antwort ohne gültige Benutzer-ID dieser Adresse wurde ausgelassen.</numerusform>
+            <numerusform>%n weitere Schlüssel seiner Antwort ohne gültige Benutzer-ID dieser Adresse wurden ausgelassen.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Web Key Directory of %1</source>
+        <translation>Web Key Directory von %1</translation>
+    </message>
 </context>
 <context>
     <name>KeyserverTab</name>
@@ -3387,6 +3636,14 @@ sealpad versucht jetzt, die Schlüssel darin zu importieren.</translation>
         <source>Encrypted with a passphrase.</source>
         <translation>Mit einer Passphrase verschlüsselt.</translation>
     </message>
+    <message>
+        <source>Encrypt F&amp;older...</source>
+        <translation>&amp;Ordner verschlüsseln...</translation>
+    </message>
+    <message>
+        <source>Encrypt a whole folder into one file</source>
+        <translation>Einen ganzen Ordner in eine Datei verschlüsseln</translation>
+    </message>
 </context>
 <context>
     <name>MimeContent</name>
@@ -3475,6 +3732,30 @@ sealpad versucht jetzt, die Schlüssel darin zu importieren.</translation>
     <message>
         <source>Unknown network error %1.</source>
         <translation>Unbekannter Netzwerkfehler %1.</translation>
+    </message>
+    <message>
+        <source>The server answered %1.</source>
+        <translation>Der Server antwortete %1.</translation>
+    </message>
+    <message>
+        <source>The server&apos;s host was not found.</source>
+        <translation>Der Rechner des Servers wurde nicht gefunden.</translation>
+    </message>
+    <message>
+        <source>The server refused the connection.</source>
+        <translation>Der Server hat die Verbindung abgelehnt.</translation>
+    </message>
+    <message>
+        <source>The server closed the connection.</source>
+        <translation>Der Server hat die Verbindung geschlossen.</translation>
+    </message>
+    <message>
+        <source>The connection to the server timed out.</source>
+        <translation>Die Verbindung zum Server hat das Zeitlimit überschritten.</translation>
+    </message>
+    <message>
+        <source>The secure connection failed; the server&apos;s TLS certificate may have been rejected: %1</source>
+        <translation>Die sichere Verbindung ist fehlgeschlagen; das TLS-Zertifikat des Servers wurde möglicherweise abgelehnt: %1</translation>
     </message>
 </context>
 <context>
@@ -4055,6 +4336,69 @@ sealpad kann weder verschlüsseln, entschlüsseln, signieren, prüfen noch Schl�
     </message>
 </context>
 <context>
+    <name>TarListing</name>
+    <message>
+        <source>It is damaged or is no tar archive (at byte %L1).</source>
+        <translation>Es ist beschädigt oder kein tar-Archiv (bei Byte %L1).</translation>
+    </message>
+    <message>
+        <source>It holds a member without a name.</source>
+        <translation>Es enthält einen Eintrag ohne Namen.</translation>
+    </message>
+    <message>
+        <source>It holds a member whose name is longer than %L1 bytes.</source>
+        <translation>Es enthält einen Eintrag, dessen Name länger als %L1 Byte ist.</translation>
+    </message>
+    <message>
+        <source>It holds “%1”, whose name starts at the root of the file system: it would be written outside the folder.</source>
+        <translation>Es enthält „%1“, dessen Name an der Wurzel des Dateisystems beginnt: Er würde außerhalb des Ordners geschrieben.</translation>
+    </message>
+    <message>
+        <source>It holds “%1”, whose name leads out of the folder (“..”): it would be written outside the folder.</source>
+        <translation>Es enthält „%1“, dessen Name aus dem Ordner hinausführt („..“): Er würde außerhalb des Ordners geschrieben.</translation>
+    </message>
+    <message>
+        <source>It is cut short: its end is missing.</source>
+        <translation>Es ist abgeschnitten: Sein Ende fehlt.</translation>
+    </message>
+    <message>
+        <source>It holds an extended header larger than %L1 bytes.</source>
+        <translation>Es enthält einen erweiterten Header, der größer als %L1 Byte ist.</translation>
+    </message>
+    <message>
+        <source>It holds an extended header that is not unpacked (“%1”).</source>
+        <translation>Es enthält einen erweiterten Header, der nicht ausgepackt wird („%1“).</translation>
+    </message>
+    <message>
+        <source>It holds more than %L1 members.</source>
+        <translation>Es enthält mehr als %L1 Einträge.</translation>
+    </message>
+    <message>
+        <source>It holds “%1”, a link. An archive with links is not unpacked, since a link may point anywhere.</source>
+        <translation>Es enthält „%1“, einen Link. Ein Archiv mit Links wird nicht ausgepackt, da ein Link überallhin zeigen kann.</translation>
+    </message>
+    <message>
+        <source>It holds “%1”, a device.</source>
+        <translation>Es enthält „%1“, ein Gerät.</translation>
+    </message>
+    <message>
+        <source>It holds “%1”, a named pipe.</source>
+        <translation>Es enthält „%1“, eine benannte Pipe.</translation>
+    </message>
+    <message>
+        <source>It holds “%1”, a member of a kind that is not unpacked (type “%2”).</source>
+        <translation>Es enthält „%1“, einen Eintrag einer Art, die nicht ausgepackt wird (Typ „%2“).</translation>
+    </message>
+    <message>
+        <source>It holds data after its end (at byte %L1).</source>
+        <translation>Es enthält Daten nach seinem Ende (bei Byte %L1).</translation>
+    </message>
+    <message>
+        <source>It holds a member whose name holds a NUL byte.</source>
+        <translation>Es enthält einen Eintrag, dessen Name ein NUL-Byte enthält.</translation>
+    </message>
+</context>
+<context>
     <name>TextEdit</name>
     <message>
         <source>untitled</source>
@@ -4301,6 +4645,21 @@ sealpad kann weder verschlüsseln, entschlüsseln, signieren, prüfen noch Schl�
             <numerusform>Nicht signiert: %n weitere Kopfzeile</numerusform>
             <numerusform>Nicht signiert: %n weitere Kopfzeilen</numerusform>
         </translation>
+    </message>
+</context>
+<context>
+    <name>WebKeyLookup</name>
+    <message>
+        <source>This is not a mail address that can be looked up.</source>
+        <translation>Dies ist keine E-Mail-Adresse, nach der gesucht werden kann.</translation>
+    </message>
+    <message>
+        <source>The Web Key Directory&apos;s reply is larger than %1 MiB; it was stopped.</source>
+        <translation>Die Antwort des Web Key Directory ist größer als %1 MiB; sie wurde abgebrochen.</translation>
+    </message>
+    <message>
+        <source>The Web Key Directory did not answer within %1 seconds; the request was stopped.</source>
+        <translation>Das Web Key Directory hat nicht innerhalb von %1 Sekunden geantwortet; die Anfrage wurde abgebrochen.</translation>
     </message>
 </context>
 <context>

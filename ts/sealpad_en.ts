@@ -140,6 +140,20 @@
             <numerusform>The keyserver sent %n keys, none of them the key %1 asked for; nothing was imported. Left out:</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>The Web Key Directory of %1 has %n key(s) for %2, listed first.</source>
+        <translation>
+            <numerusform>The Web Key Directory of %1 has %n key for %2, listed first.</numerusform>
+            <numerusform>The Web Key Directory of %1 has %n keys for %2, listed first.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n other key(s) of its reply, without a valid user id of that address, were left out.</source>
+        <translation>
+            <numerusform>%n other key of its reply, without a valid user id of that address, was left out.</numerusform>
+            <numerusform>%n other keys of its reply, without a valid user id of that address, were left out.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>RecipientGroupDialog</name>

@@ -42,6 +42,9 @@ View view(QByteArray plaintext, const Policy &policy)
             && policy.splitMime) {
             content = MimeContent::extract(plaintext);
             extracted = true;
+            // The page shows a few of the protected header fields only.
+            if (content.split)
+                view.autocrypt = AutocryptHeader::fromMessage(plaintext);
         } else if (type == QLatin1String("text/plain") && policy.decodeQuotedPrintable
                    && header.getValue("Content-Transfer-Encoding").compare("quoted-printable", Qt::CaseInsensitive)
                           == 0) {

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+#include "mime/AutocryptHeader.h"
 #include "mime/Mime.h"
 
 // What the decrypt command does with the text of a page and shows of the message decrypted,
@@ -54,6 +55,9 @@ struct View {
     // The page's attachments, offered in the attachments dock; empty for none. The page's
     // earlier note and attachments spoke of the text replaced now: they go either way.
     QList<MimePart> attachments;
+    // The key the message's protected header carries in its Autocrypt field, which the page
+    // does not show; null for none (a message shown whole shows its header on the page).
+    AutocryptHeader::Key autocrypt;
 };
 
 // A PGP/MIME message decrypts to a MIME entity. With splitMime, a multipart one is split into

@@ -4,6 +4,7 @@
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QTimer>
@@ -66,6 +67,10 @@ void MainWindow::openDroppedFiles(const QStringList &paths)
     }
     // Each dialog runs modally: the next file comes when the previous one is done with.
     for (const QString &path : qAsConst(taken)) {
+        if (QFileInfo(path).isDir()) {
+            openFileDialog(FileEncryptionDialog::ActionEncryptFolder, path);
+            continue;
+        }
         QByteArray head;
         QString reason;
         if (!FileContent::readHead(path, &head, &reason)) {

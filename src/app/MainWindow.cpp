@@ -46,6 +46,7 @@
 #include "editor/TextEdit.h"
 #include "files/FileEncryptionDialog.h"
 #include "gpg/GpgContext.h"
+#include "keys/AutocryptNote.h"
 #include "keys/KeyDetailsDialog.h"
 #include "keys/KeyList.h"
 #include "keys/KeyExpiryHint.h"
@@ -146,6 +147,9 @@ const MainWindow::ActionSpec MainWindow::kActions[] = {
      QT_TR_NOOP("Encrypt File"), [](MainWindow *w) { w->fileEncrypt(); }, false},
     {SEALPAD_ACTION(fileDecryptAct), QT_TR_NOOP("Decrypt F&ile..."), nullptr, Key::UnknownKey, nullptr,
      QT_TR_NOOP("Decrypt File"), [](MainWindow *w) { w->fileDecrypt(); }, false},
+    {SEALPAD_ACTION(fileEncryptFolderAct), QT_TR_NOOP("Encrypt F&older..."), nullptr, Key::UnknownKey, nullptr,
+     QT_TR_NOOP("Encrypt a whole folder into one file"),
+     [](MainWindow *w) { w->openFileDialog(FileEncryptionDialog::ActionEncryptFolder); }, false},
     {SEALPAD_ACTION(fileSignAct), QT_TR_NOOP("Sign Fi&le..."), nullptr, Key::UnknownKey, nullptr,
      QT_TR_NOOP("Sign a file with a detached signature"),
      [](MainWindow *w) { w->openFileDialog(FileEncryptionDialog::ActionSign); }, false},
@@ -194,6 +198,11 @@ MainWindow::MainWindow(Crypto::GpgContext::FirstListing firstListing)
 
     edit = new TextEdit(this);
     setCentralWidget(edit);
+    // A page whose mail header carries its sender's key in an Autocrypt field offers it.
+    connect(edit, &TextEdit::pageAdded, this, [this](EditorPage *page) { AutocryptNote::watch(page, mCtx); });
+    for (int index = 0; index < edit->tabWidget()->count(); ++index)
+        if (auto *page = qobject_cast<EditorPage *>(edit->tabWidget()->widget(index)))
+            AutocryptNote::watch(page, mCtx);
 
     mKeyList = new KeyList(mCtx, this);
     connect(mKeyList, &KeyList::privateKeyExported, this, [this](const QString &keyId, const QString &path) {
@@ -351,7 +360,7 @@ void MainWindow::createMenus()
     cryptMenu->addSeparator();
     cryptMenu->addActions({signAct, verifyAct});
     cryptMenu->addSeparator();
-    cryptMenu->addActions({fileEncryptAct, fileDecryptAct, fileSignAct, fileVerifyAct});
+    cryptMenu->addActions({fileEncryptAct, fileDecryptAct, fileEncryptFolderAct, fileSignAct, fileVerifyAct});
 
     keyMenu = menuBar()->addMenu(tr("&Keys"));
     importKeyMenu = keyMenu->addMenu(tr("&Import Key From"));
@@ -401,7 +410,7 @@ void MainWindow::createToolBars()
 
     cryptToolBar = addBar(tr("Crypt"), "cryptToolBar", {encryptAct, signEncryptAct, decryptAct, signAct, verifyAct});
     auto *fileEncMenu = new QMenu(this);
-    fileEncMenu->addActions({fileEncryptAct, fileDecryptAct, fileSignAct, fileVerifyAct});
+    fileEncMenu->addActions({fileEncryptAct, fileDecryptAct, fileEncryptFolderAct, fileSignAct, fileVerifyAct});
     fileEncButton = popupButton(fileEncMenu, ":fileencryption.png", tr("Encrypt or decrypt File"),
                                 tr("File"));
     cryptToolBar->addWidget(fileEncButton);
@@ -777,6 +786,7 @@ void MainWindow::decrypt()
     edit->fillTextEditWithText(view.text);
     if (verified.verification)
         showVerification(verified.verification);
+    AutocryptNote::offer(edit->curPage(), mCtx, view.autocrypt);
 }
 
 void MainWindow::showRefusal(const DecryptView::Refusal &refusal)

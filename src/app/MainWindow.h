@@ -114,8 +114,8 @@ private slots:
     // Files dropped on the window or the editor, each opened by what it holds, one after the
     // other (FileDrops.cpp): a key file is imported with its report, after the key table's
     // question unless the user turned it off (KeyList::confirmImport), a message opens the
-    // file dialog to decrypt it, a detached signature to verify it, anything else to encrypt
-    // it, with the file chosen. A file that cannot be read is told; more than maxDroppedFiles
+    // file dialog to decrypt it, a detached signature to verify it, a folder to encrypt it
+    // whole, anything else to encrypt it, with the file chosen. A file that cannot be read is told; more than maxDroppedFiles
     // are not opened, and the user is told so.
     void openDroppedFiles(const QStringList &paths);
 
@@ -220,6 +220,7 @@ private:
     QAction *fileEncryptionAct = nullptr;
     QAction *fileEncryptAct = nullptr;
     QAction *fileDecryptAct = nullptr;
+    QAction *fileEncryptFolderAct = nullptr;
     QAction *fileSignAct = nullptr;
     QAction *fileVerifyAct = nullptr;
     QAction *openSettingsAct = nullptr;

@@ -33,6 +33,7 @@ void setAppDir(const QString &dir) { overrideDir() = dir; }
 QString keydbDir() { return appDir() + "/keydb"; }
 QString gpgPath() { return appDir() + "/bin/gpg"; }
 QString gpgconfPath() { return appDir() + "/bin/gpgconf"; }
+QString gpgtarPath() { return appDir() + "/bin/gpgtar"; }
 QString cryptoEnginePath() { return appDir() + "/bin/sealpad-engine"; }
 QString gpgAgentPath() { return appDir() + "/bin/gpg-agent"; }
 QString gnupgControlPath() { return appDir() + "/bin/gpgconf.ctl"; }

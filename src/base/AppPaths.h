@@ -14,6 +14,7 @@ void setAppDir(const QString &dir);
 QString keydbDir();      // APPDIR/keydb, the GnuPG home
 QString gpgPath();       // APPDIR/bin/gpg, GnuPG's gpg
 QString gpgconfPath();   // APPDIR/bin/gpgconf
+QString gpgtarPath();    // APPDIR/bin/gpgtar, GnuPG's tar for whole folders
 // APPDIR/bin/sealpad-engine, the program's crypto engine process (src/engine).
 QString cryptoEnginePath();
 QString gpgAgentPath();  // APPDIR/bin/gpg-agent (in the bundle; the build's appdir has none)

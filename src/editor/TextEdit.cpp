@@ -103,6 +103,7 @@ void TextEdit::addPage(EditorPage *page, const QString &title)
     page->getTextPage()->setFocus();
     connect(page->getTextPage()->document(), &QTextDocument::modificationChanged, this,
             &TextEdit::showModified);
+    emit pageAdded(page);
 }
 
 void TextEdit::newTab()

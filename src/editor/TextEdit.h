@@ -79,6 +79,10 @@ public slots:
     void zoomOut();
     void selectAll();
 
+signals:
+    // A document tab was added (a new one, or one for a file opened).
+    void pageAdded(EditorPage *page);
+
 private slots:
     void removeTab(int index);
 

@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "base/ChildProcess.h"
 #include "base/SecretBytes.h"
 #include "engine/DataFlow.h"
 #include "engine/EngineProtocol.h"
@@ -58,56 +59,27 @@ RunGpg::Reply runProgram(const QByteArray &program, const QList<QByteArray> &arg
                       int inputFd, int timeoutMs)
 {
     RunGpg::Reply run;
-    std::vector<char *> argv;
-    argv.push_back(const_cast<char *>(program.constData()));
-    for (const QByteArray &argument : arguments)
-        argv.push_back(const_cast<char *>(argument.constData()));
-    argv.push_back(nullptr);
-
-    int in[2] = {-1, -1}, out[2] = {-1, -1}, err[2] = {-1, -1}, exec[2] = {-1, -1};
+    int in[2] = {-1, -1}, out[2] = {-1, -1}, err[2] = {-1, -1};
     const auto closeAll = [&] {
-        for (int *fd : {&in[0], &in[1], &out[0], &out[1], &err[0], &err[1], &exec[0], &exec[1]})
+        for (int *fd : {&in[0], &in[1], &out[0], &out[1], &err[0], &err[1]})
             closeFd(fd);
     };
     if ((inputFd < 0 && ::pipe2(in, O_CLOEXEC) != 0) || ::pipe2(out, O_CLOEXEC) != 0
-        || ::pipe2(err, O_CLOEXEC) != 0 || ::pipe2(exec, O_CLOEXEC) != 0) {
+        || ::pipe2(err, O_CLOEXEC) != 0) {
         closeAll();
         return run;
     }
-    const int childIn = inputFd >= 0 ? inputFd : in[0];
-    const pid_t pid = ::fork();
-    if (pid < 0) {
+    const ChildProcess::Started child =
+        ChildProcess::start(QList<QByteArray>{program} + arguments, inputFd >= 0 ? inputFd : in[0], out[1], err[1]);
+    if (child.pid < 0) {
         closeAll();
         return run;
     }
-    if (pid == 0) {
-        // dup2 leaves the copies open across exec; the originals close with it.
-        ::dup2(childIn, STDIN_FILENO);
-        ::dup2(out[1], STDOUT_FILENO);
-        ::dup2(err[1], STDERR_FILENO);
-        ::signal(SIGPIPE, SIG_DFL);
-        ::execv(argv[0], argv.data());
-        const int why = errno;
-        [[maybe_unused]] const ssize_t told = ::write(exec[1], &why, sizeof why);
-        ::_exit(127);
-    }
+    const pid_t pid = child.pid;
     closeFd(&in[0]);
     closeFd(&out[1]);
     closeFd(&err[1]);
-    closeFd(&exec[1]);
-    int why = 0;
-    ssize_t told;
-    do
-        told = ::read(exec[0], &why, sizeof why);
-    while (told < 0 && errno == EINTR);
-    closeFd(&exec[0]);
     int status = 0;
-    if (told == ssize_t(sizeof why)) {
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        closeAll();
-        return run;
-    }
     run.started = true;
     for (int fd : {in[1], out[0], err[0]})
         if (fd >= 0)

@@ -104,13 +104,25 @@ FileCryptJob::FileCryptJob(Direction direction, QString inputPath, QString outpu
 // The output, unless committed, goes with the job: StagedFile removes what it wrote.
 FileCryptJob::~FileCryptJob() = default;
 
+void FileCryptJob::setInput(int fd, qint64 size)
+{
+    mInput = std::make_unique<QFile>();
+    if (!mInput->open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle))
+        ::close(fd);
+    mInputSize = size;
+}
+
+int FileCryptJob::finishedOutput() const { return mDone && mOutput ? mOutput->handle() : -1; }
+
 FileCryptJob::Result FileCryptJob::open()
 {
     Result result;
     result.status = Status::Failed;
 
     QString reason;
-    if (mInputPath.isEmpty()) {
+    if (mInput) {
+        // given by setInput()
+    } else if (mInputPath.isEmpty()) {
         reason = tr("No file name given");
     } else if (QFileInfo(mInputPath).isDir()) {
         reason = systemReason(EISDIR);

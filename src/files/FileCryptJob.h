@@ -105,6 +105,10 @@ public:
         mSigning = true;
     }
 
+    // Reads the input from `fd` (a pipe, say; the job closes it) instead of opening inputPath,
+    // which then only names it; progress counts against `size`. Before open().
+    void setInput(int fd, qint64 size);
+
     // Without a handler, every passphrase request is cancelled.
     void setPassphraseHandler(PassphraseHandler handler) { mPassphraseHandler = std::move(handler); }
     // Encrypt with a passphrase as well as for the keys, or for no key: gpg asks the handler
@@ -127,6 +131,10 @@ public:
     // Puts the finished output in place of the target, after a run() that was Done. False with
     // the system's reason in *error when the file could not be replaced.
     bool commit(QString *error);
+
+    // The output after a run() that was Done, open for reading and writing, for a caller that
+    // reads it back instead of committing it; -1 otherwise.
+    int finishedOutput() const;
 
     // True when `error` (of a Result) came from a cancelled passphrase question.
     static bool isPassphraseCancel(gpgme_error_t error);

@@ -27,6 +27,7 @@
 #include "base/SecretBytes.h"
 #include "base/SettingsKeys.h"
 #include "files/FileCryptJob.h"
+#include "files/FolderCryptJob.h"
 #include "gpg/GpgContext.h"
 #include "keys/KeyList.h"
 #include "keys/KeyServerImportDialog.h"
@@ -83,29 +84,50 @@ void showVerified(Crypto::GpgContext *context, const QString &title, const QStri
     box.exec();
     if (importButton && box.clickedButton() == importButton)
         KeyServerImportDialog::importInBackground(context, nullptr, verdict.missingKeyIds, box.parentWidget(),
-                                                  verification.signedData);
+                                                  verification.signedData, verdict.missingKeyAddresses);
 }
 
 }  // namespace
 
-// One operation under way: the job, the worker thread that runs it and the progress dialog,
-// which shows only when the work takes longer than the delay.
+// One operation under way: the job (of a file, or of a folder), the worker thread that runs it
+// and the progress dialog, which shows only when the work takes longer than the delay.
 struct FileEncryptionDialog::Running {
-    Running(FileCryptJob::Direction direction, const QString &input, const QString &output,
-            const QStringList &keyIds)
-        : job(direction, input, output, keyIds)
-    {
-    }
+    explicit Running(std::unique_ptr<FileCryptJob> job) : file(std::move(job)) {}
+    explicit Running(std::unique_ptr<FolderCryptJob> job) : folder(std::move(job)) {}
     ~Running()
     {
         if (worker) {
-            job.cancel();
+            cancel();
             worker->wait();
             delete worker;
         }
     }
 
-    FileCryptJob job;
+    FileCryptJob::Result open() { return folder ? folder->open() : file->open(); }
+    FileCryptJob::Result run() { return folder ? folder->run() : file->run(); }
+    void cancel() { folder ? folder->cancel() : file->cancel(); }
+    bool commit(QString *error) { return folder ? folder->commit(error) : file->commit(error); }
+    void setPassphraseHandler(FileCryptJob::PassphraseHandler handler)
+    {
+        folder ? folder->setPassphraseHandler(std::move(handler)) : file->setPassphraseHandler(std::move(handler));
+    }
+    QString inputPath() const { return folder ? folder->inputPath() : file->inputPath(); }
+    QString outputPath() const { return folder ? folder->outputPath() : file->outputPath(); }
+    qint64 inputSize() const { return folder ? folder->inputSize() : file->inputSize(); }
+    bool signs() const { return file && file->signs(); }
+    bool unpacking() const { return folder && folder->unpacking(); }
+    // A decrypted archive unpacks into a new folder, which nothing stands in the way of.
+    bool makesFolder() const { return folder && folder->direction() == FolderCryptJob::Direction::Decrypt; }
+    FileCryptJob::Direction direction() const
+    {
+        if (!folder)
+            return file->direction();
+        return folder->direction() == FolderCryptJob::Direction::Encrypt ? FileCryptJob::Direction::Encrypt
+                                                                          : FileCryptJob::Direction::Decrypt;
+    }
+
+    std::unique_ptr<FileCryptJob> file;
+    std::unique_ptr<FolderCryptJob> folder;
     SecretBytes passphrase;  // the new passphrase of an encryption with one
     FileCryptJob::Result result;  // written by the worker, read after it finished
     OutputTarget agreed;          // what stood at the output's name when the user agreed
@@ -165,7 +187,8 @@ FileEncryptionDialog::FileEncryptionDialog(Crypto::GpgContext *ctx, QStringList 
         const int frame = edit->sizeHint().width() - 17 * metrics.horizontalAdvance(QLatin1Char('x'));
         edit->setMinimumWidth(pathCharacters * character + std::max(frame, 0));
     }
-    auto *inputLabel = new QLabel(tr("Input"));
+    inputLabel = new QLabel(tr("Input"));
+    inputLabel->setObjectName("inputLabel");
     outputLabel = new QLabel(tr("Output"));
     outputLabel->setObjectName("outputLabel");
     inputLabel->setBuddy(inputPathEdit);
@@ -190,6 +213,13 @@ FileEncryptionDialog::FileEncryptionDialog(Crypto::GpgContext *ctx, QStringList 
     grid->addWidget(outputLabel, 1, 0);
     grid->addWidget(outputPathEdit, 1, 1);
     grid->addWidget(outputButton, 1, 2);
+    unpackCheck = new QCheckBox(tr("&Unpack the archive into a folder"));
+    unpackCheck->setObjectName("unpackCheck");
+    unpackCheck->setChecked(true);
+    unpackCheck->hide();
+    grid->addWidget(unpackCheck, 2, 1, 1, 2);
+    connect(unpackCheck, &QCheckBox::toggled, this, &FileEncryptionDialog::unpackToggled);
+    connect(inputPathEdit, &QLineEdit::textChanged, this, &FileEncryptionDialog::inputChanged);
     layout->addWidget(fileBox);
 
     passphraseBox = new QCheckBox(tr("&Passphrase"));
@@ -259,6 +289,10 @@ FileEncryptionDialog::FileEncryptionDialog(Crypto::GpgContext *ctx, QStringList 
     case ActionVerify:
         setWindowTitle(tr("Verify File"));
         break;
+    case ActionEncryptFolder:
+        setWindowTitle(tr("Encrypt Folder"));
+        resize(500, 300);
+        break;
     }
     setModal(true);
     directionChanged();
@@ -277,6 +311,8 @@ QString FileEncryptionDialog::proposedOutputPath(const QString &inputPath, Work 
         return inputPath + (armor ? ".asc" : ".sig");
     case Work::Verify:
         return inputPath;
+    case Work::EncryptFolder:
+        return FolderCryptJob::proposedArchive(inputPath);
     case Work::Decrypt:
         break;
     }
@@ -314,6 +350,8 @@ FileEncryptionDialog::Work FileEncryptionDialog::work() const
         return Work::Sign;
     case ActionVerify:
         return Work::Verify;
+    case ActionEncryptFolder:
+        return Work::EncryptFolder;
     case ActionChoose:
         break;
     }
@@ -328,11 +366,23 @@ FileEncryptionDialog::Work FileEncryptionDialog::work() const
 
 bool FileEncryptionDialog::armored() const { return armorRadio->isChecked(); }
 
+bool FileEncryptionDialog::unpacking() const
+{
+    return work() == Work::Decrypt && unpackCheck->isChecked() && FolderCryptJob::isFolderArchive(inputPathEdit->text());
+}
+
+QString FileEncryptionDialog::proposalFor(const QString &input) const
+{
+    if (unpacking())
+        return FolderCryptJob::proposedFolder(input);
+    return proposedOutputPath(input, work(), armored());
+}
+
 void FileEncryptionDialog::directionChanged()
 {
     const Work now = work();
     const bool writesOpenPgp = now == Work::Encrypt || now == Work::Sign;
-    if (writesOpenPgp)
+    if (writesOpenPgp || now == Work::EncryptFolder)
         showKeyList();
     else
         hideKeyList();
@@ -342,14 +392,35 @@ void FileEncryptionDialog::directionChanged()
     binaryRadio->setToolTip(now == Work::Sign ? tr("A binary signature file, as gpg writes it")
                                               : tr("A binary file, as gpg writes it: the smallest"));
     alsoSignCheck->setVisible(now == Work::Encrypt);
-    outputLabel->setText(now == Work::Verify ? tr("Signature") : tr("Output"));
     // An output the user did not change follows the choice; a typed or chosen one stays.
     const QString input = inputPathEdit->text();
     if (now != Work::Verify && !input.isEmpty() && !proposedOutput.isEmpty()
         && outputPathEdit->text() == proposedOutput) {
-        proposedOutput = proposedOutputPath(input, now, armored());
+        proposedOutput = proposalFor(input);
         outputPathEdit->setText(proposedOutput);
     }
+    inputChanged();
+}
+
+void FileEncryptionDialog::inputChanged()
+{
+    const Work now = work();
+    unpackCheck->setVisible(now == Work::Decrypt && FolderCryptJob::isFolderArchive(inputPathEdit->text()));
+    inputLabel->setText(now == Work::EncryptFolder ? tr("Folder") : tr("Input"));
+    outputLabel->setText(now == Work::Verify ? tr("Signature") : unpacking() ? tr("Folder") : tr("Output"));
+}
+
+void FileEncryptionDialog::unpackToggled()
+{
+    // The proposal follows the choice; a name the user wrote stays.
+    const QString input = inputPathEdit->text();
+    const QString folder = FolderCryptJob::proposedFolder(input);
+    const QString file = proposedOutputPath(input, Work::Decrypt);
+    if (outputPathEdit->text() == (unpackCheck->isChecked() ? file : folder)) {
+        proposedOutput = unpackCheck->isChecked() ? folder : file;
+        outputPathEdit->setText(proposedOutput);
+    }
+    inputChanged();
 }
 
 void FileEncryptionDialog::takeInput(const QString &path)
@@ -368,9 +439,10 @@ void FileEncryptionDialog::takeInput(const QString &path)
     case Work::Sign:
     case Work::Encrypt:
     case Work::Decrypt:
+    case Work::EncryptFolder:
         // A proposal for an earlier input gives way; anything else the user put there stays.
         if (outputPathEdit->text().isEmpty() || outputPathEdit->text() == proposedOutput) {
-            proposedOutput = proposedOutputPath(path, work(), armored());
+            proposedOutput = proposalFor(path);
             outputPathEdit->setText(proposedOutput);
         }
         break;
@@ -381,7 +453,10 @@ void FileEncryptionDialog::selectInputFile()
 {
     const QString current = inputPathEdit->text();
     const QString folder = current.isEmpty() ? QString() : QFileInfo(current).absolutePath();
-    takeInput(QFileDialog::getOpenFileName(this, tr("Open File"), folder));
+    if (work() == Work::EncryptFolder)
+        takeInput(QFileDialog::getExistingDirectory(this, tr("Open Folder"), folder));
+    else
+        takeInput(QFileDialog::getOpenFileName(this, tr("Open File"), folder));
 }
 
 void FileEncryptionDialog::selectOutputFile()
@@ -393,8 +468,9 @@ void FileEncryptionDialog::selectOutputFile()
         return;
     }
     // The overwrite question comes when the output is ready, not here.
-    outputPathEdit->setText(QFileDialog::getSaveFileName(this, tr("Save File"), folder, QString(),
-                                                         nullptr, QFileDialog::DontConfirmOverwrite));
+    outputPathEdit->setText(QFileDialog::getSaveFileName(this, unpacking() ? tr("Save Folder") : tr("Save File"),
+                                                         folder, QString(), nullptr,
+                                                         QFileDialog::DontConfirmOverwrite));
 }
 
 void FileEncryptionDialog::showKeyList() { keyTable->show(); }
@@ -409,7 +485,8 @@ void FileEncryptionDialog::executeAction()
     QStringList keyIds;
     QString encryptedFor;
     switch (work()) {
-    case Work::Encrypt: {
+    case Work::Encrypt:
+    case Work::EncryptFolder: {
         direction = FileCryptJob::Direction::Encrypt;
         const Recipients::Choice choice = Recipients::chosen(keyTable, context->keys(), QSettings());
         if (!Recipients::confirmHidden(this, choice, context->keys()))
@@ -430,33 +507,45 @@ void FileEncryptionDialog::executeAction()
             takeInput(inputPathEdit->text());
         break;
     }
-    auto operation = std::make_unique<Running>(direction, inputPathEdit->text(), outputPathEdit->text(), keyIds);
-    const bool withPassphrase = direction == FileCryptJob::Direction::Encrypt && passphraseBox->isChecked();
-    operation->job.setSymmetric(withPassphrase);
+    const QString input = inputPathEdit->text();
+    const QString output = outputPathEdit->text();
+    const bool withPassphrase = work() == Work::Encrypt && passphraseBox->isChecked();
+    std::unique_ptr<Running> operation;
+    if (work() == Work::EncryptFolder) {
+        operation = std::make_unique<Running>(
+            std::make_unique<FolderCryptJob>(FolderCryptJob::Direction::Encrypt, input, output, keyIds));
+    } else if (unpacking()) {
+        operation = std::make_unique<Running>(
+            std::make_unique<FolderCryptJob>(FolderCryptJob::Direction::Decrypt, input, output));
+    } else {
+        auto job = std::make_unique<FileCryptJob>(direction, input, output, keyIds);
+        job->setSymmetric(withPassphrase);
+        if (direction == FileCryptJob::Direction::Encrypt || direction == FileCryptJob::Direction::Sign)
+            job->setArmor(armored());
+        if (direction == FileCryptJob::Direction::Encrypt && alsoSignCheck->isChecked())
+            job->setSigners(keyTable->getPrivateChecked());
+        operation = std::make_unique<Running>(std::move(job));
+    }
     if (withPassphrase)
         encryptedFor = encryptedFor.isEmpty() ? tr("Encrypted with a passphrase.")
                                               : encryptedFor + ' ' + tr("Also encrypted with a passphrase.");
     operation->encryptedFor = encryptedFor;
-    if (direction == FileCryptJob::Direction::Encrypt || direction == FileCryptJob::Direction::Sign)
-        operation->job.setArmor(armored());
-    if (direction == FileCryptJob::Direction::Encrypt && alsoSignCheck->isChecked())
-        operation->job.setSigners(keyTable->getPrivateChecked());
-    const FileCryptJob::Result opened = operation->job.open();
+    const FileCryptJob::Result opened = operation->open();
     if (opened.status != FileCryptJob::Status::Done) {
         showFailure(this, opened);
         return;
     }
     // Asked before the work and its passphrase, about whatever stands at the name now, a link
     // too (never followed).
-    if (direction != FileCryptJob::Direction::Verify) {
-        operation->agreed = OutputTarget::judge(operation->job.outputPath());
+    if (direction != FileCryptJob::Direction::Verify && !operation->makesFolder()) {
+        operation->agreed = OutputTarget::judge(operation->outputPath());
         if (!operation->agreed.confirm(this, tr("File")))
             return;  // the prepared output goes with the job
     }
 
     // The engine asks on the worker thread; the question comes up on the GUI thread, through
     // the program's context and its passphrase cache. The progress dialog waits meanwhile.
-    operation->job.setPassphraseHandler(
+    operation->setPassphraseHandler(
         [this](const char *uidHint, const char *info, int prevWasBad, int fd) -> gpgme_error_t {
             gpgme_error_t err = gpgme_error(GPG_ERR_CANCELED);
             QMetaObject::invokeMethod(
@@ -478,16 +567,19 @@ void FileEncryptionDialog::executeAction()
             return;
         operation->passphrase.setBytes(ask.passphrase().data(), ask.passphrase().size());
         const SecretBytes *own = &operation->passphrase;
-        operation->job.setPassphraseHandler([own](const char *, const char *, int, int fd) -> gpgme_error_t {
+        operation->setPassphraseHandler([own](const char *, const char *, int, int fd) -> gpgme_error_t {
             if (gpgme_io_writen(fd, own->data(), own->size()) != 0 || gpgme_io_writen(fd, "\n", 1) != 0)
                 return gpgme_error_from_errno(errno);
             return GPG_ERR_NO_ERROR;
         });
     }
-    connect(&operation->job, &FileCryptJob::progress, this, &FileEncryptionDialog::updateProgress);
+    if (operation->folder)
+        connect(operation->folder.get(), &FolderCryptJob::progress, this, &FileEncryptionDialog::updateProgress);
+    else
+        connect(operation->file.get(), &FileCryptJob::progress, this, &FileEncryptionDialog::updateProgress);
 
     Running *r = operation.get();
-    r->worker = QThread::create([r] { r->result = r->job.run(); });
+    r->worker = QThread::create([r] { r->result = r->run(); });
     connect(r->worker, &QThread::finished, this, &FileEncryptionDialog::operationFinished);
     r->showTimer.setSingleShot(true);
     r->showTimer.setInterval(progressDelayMsecs);
@@ -505,11 +597,6 @@ void FileEncryptionDialog::showProgress()
     auto *progress = new QDialog(this, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     progress->setObjectName("progressDialog");
     progress->setWindowModality(Qt::WindowModal);
-    const Work now = work();
-    progress->setWindowTitle(now == Work::Encrypt  ? tr("Encrypting File")
-                             : now == Work::Sign   ? tr("Signing File")
-                             : now == Work::Verify ? tr("Verifying File")
-                                                   : tr("Decrypting File"));
     auto *layout = new QVBoxLayout(progress);
     running->progressLabel = new QLabel;
     running->progressBar = new QProgressBar;
@@ -522,12 +609,34 @@ void FileEncryptionDialog::showProgress()
     // Cancel, Escape and the close button all stop the operation.
     connect(progress, &QDialog::rejected, this, [this] {
         if (running)
-            running->job.cancel();
+            running->cancel();
     });
     running->progress = progress;
-    updateProgress(running->done, running->job.inputSize());
+    updateProgress(running->done, running->inputSize());
+    progress->setWindowTitle(progressTitle());
     progress->resize(400, progress->sizeHint().height());
     progress->show();
+}
+
+QString FileEncryptionDialog::progressTitle() const
+{
+    if (running && running->unpacking())
+        return tr("Unpacking Folder");
+    if (running && running->folder)
+        return running->direction() == FileCryptJob::Direction::Encrypt ? tr("Encrypting Folder")
+                                                                         : tr("Decrypting Folder");
+    switch (work()) {
+    case Work::Encrypt:
+    case Work::EncryptFolder:
+        return tr("Encrypting File");
+    case Work::Sign:
+        return tr("Signing File");
+    case Work::Verify:
+        return tr("Verifying File");
+    case Work::Decrypt:
+        break;
+    }
+    return tr("Decrypting File");
 }
 
 void FileEncryptionDialog::updateProgress(qint64 done, qint64 total)
@@ -537,9 +646,11 @@ void FileEncryptionDialog::updateProgress(qint64 done, qint64 total)
     running->done = done;
     if (!running->progress)
         return;
+    if (running->unpacking())
+        running->progress->setWindowTitle(progressTitle());
     const QLocale locale;
     running->progressLabel->setText(tr("%1\n%2 of %3")
-                                        .arg(QFileInfo(running->job.inputPath()).fileName(),
+                                        .arg(QFileInfo(running->inputPath()).fileName(),
                                              locale.formattedDataSize(done),
                                              locale.formattedDataSize(total)));
     running->progressBar->setValue(total > 0 ? int(done * progressSteps / total) : progressSteps);
@@ -559,8 +670,8 @@ void FileEncryptionDialog::operationFinished()
     buttonBox->button(QDialogButtonBox::Ok)->setEnabled(true);
 
     const FileCryptJob::Result &result = finished->result;
-    const FileCryptJob::Direction direction = finished->job.direction();
-    if ((direction == FileCryptJob::Direction::Decrypt || finished->job.signs())
+    const FileCryptJob::Direction direction = finished->direction();
+    if ((direction == FileCryptJob::Direction::Decrypt || finished->signs())
         && (!Settings::rememberPassword.read(QSettings())
             || gpg_err_code(result.error) == GPG_ERR_BAD_PASSPHRASE))
         context->clearPasswordCache();
@@ -576,9 +687,9 @@ void FileEncryptionDialog::operationFinished()
         return;
     }
 
-    const QString outputPath = finished->job.outputPath();
+    const QString outputPath = finished->outputPath();
     if (direction == FileCryptJob::Direction::Verify) {
-        const QString inputPath = finished->job.inputPath();
+        const QString inputPath = finished->inputPath();
         const Verification verification = result.verification;
         finished.reset();
         showVerified(context, tr("Verification Result"),
@@ -587,14 +698,18 @@ void FileEncryptionDialog::operationFinished()
         return;
     }
     // Asked again only when something else stands at the name than what the user agreed to
-    // replace before the work.
+    // replace before the work. A folder is unpacked only where nothing stands.
     const OutputTarget now = OutputTarget::judge(outputPath);
-    if ((now.kind() != finished->agreed.kind() || now.question() != finished->agreed.question())
+    if (!finished->makesFolder()
+        && (now.kind() != finished->agreed.kind() || now.question() != finished->agreed.question())
         && !now.confirm(this, tr("File")))
         return;  // the finished output goes with the job
     QString error;
-    if (!finished->job.commit(&error)) {
-        QMessageBox::warning(this, tr("File"), tr("Cannot write file %1:\n%2.").arg(outputPath, error));
+    if (!finished->commit(&error)) {
+        if (finished->makesFolder())
+            QMessageBox::warning(this, tr("Folder"), tr("Cannot write folder %1:\n%2.").arg(outputPath, error));
+        else
+            QMessageBox::warning(this, tr("File"), tr("Cannot write file %1:\n%2.").arg(outputPath, error));
         return;
     }
     const Verification verification = result.verification;
@@ -617,7 +732,7 @@ void FileEncryptionDialog::reject()
 {
     if (running) {
         running->closeWhenStopped = true;
-        running->job.cancel();
+        running->cancel();
         return;
     }
     QDialog::reject();

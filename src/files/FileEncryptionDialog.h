@@ -48,13 +48,17 @@ class GpgContext;
 // a file fills both (signedFiles), and an empty signature field is filled the same way at OK.
 // The result box shows the verdict in the words and the colour of the verification bar, and
 // offers to fetch a missing signer's key from the keyserver.
+// Encrypting a folder ("Encrypt Folder") takes a folder and writes one encrypted file,
+// proposed as "FOLDER.tar.asc" beside it; decrypting such an archive (".tar.gpg", ".tar.asc")
+// unpacks it into a new folder while "Unpack the archive into a folder" is checked, as it is
+// for such names (FolderCryptJob), and writes the plain tar otherwise.
 // Every failure leaves the dialog open with its fields, so that the user can correct them.
 class FileEncryptionDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    enum DialogAction { ActionEncrypt, ActionDecrypt, ActionChoose, ActionSign, ActionVerify };
+    enum DialogAction { ActionEncrypt, ActionDecrypt, ActionChoose, ActionSign, ActionVerify, ActionEncryptFolder };
     Q_ENUM(DialogAction)
 
     // With `inputPath`, the dialog opens with that file chosen, as if through "...".
@@ -62,12 +66,12 @@ public:
                          DialogAction action, const QString &inputPath = QString());
     ~FileEncryptionDialog() override;
 
-    enum class Work { Encrypt, Decrypt, Sign, Verify };
+    enum class Work { Encrypt, Decrypt, Sign, Verify, EncryptFolder };
 
     // The output proposed for a chosen input: "NAME.gpg" when encrypting to a binary file and
     // "NAME.sig" when signing so, "NAME.asc" for either in armour; when decrypting, NAME without
     // a final ".gpg", ".pgp" or ".asc" (in any letter case), or "NAME.out" for other names.
-    // Verify has no output: the input's path.
+    // Verify has no output: the input's path. A folder to encrypt proposes "FOLDER.tar.asc".
     static QString proposedOutputPath(const QString &inputPath, Work work, bool armor = false);
     // The signed file and its detached signature for a file chosen to verify, found by name:
     // for FILE, FILE.sig or else FILE.asc when one of them exists beside it; a chosen
@@ -97,6 +101,13 @@ private:
     struct Running;
 
     Work work() const;
+    // True when the decryption unpacks an archive into a folder.
+    bool unpacking() const;
+    // Shows the unpack choice for an archive's name, and names the fields for it.
+    void inputChanged();
+    void unpackToggled();
+    // What the output field proposes for INPUT in the chosen work.
+    QString proposalFor(const QString &input) const;
     // Fills the fields for a chosen input, as the direction wants them.
     void takeInput(const QString &path);
     // Shows the key table and the format, and names the second field, as the direction wants
@@ -104,6 +115,7 @@ private:
     void directionChanged();
     bool armored() const;
     void showProgress();
+    QString progressTitle() const;
     void updateProgress(qint64 done, qint64 total);
     void operationFinished();
 
@@ -113,12 +125,14 @@ private:
     QRadioButton *decryptRadio;
     QRadioButton *signRadio;
     QRadioButton *verifyRadio;
+    QLabel *inputLabel;
     QLabel *outputLabel;
     QGroupBox *formatBox;
     QRadioButton *binaryRadio;
     QRadioButton *armorRadio;
     QCheckBox *alsoSignCheck;
     QString proposedOutput;  // what the output field was last filled with, if anything
+    QCheckBox *unpackCheck;
     DialogAction action;
     Crypto::GpgContext *context;
     KeyList *keyTable;

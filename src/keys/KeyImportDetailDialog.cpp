@@ -13,9 +13,10 @@
 
 #include "base/DisplayText.h"
 #include "gpg/GpgContext.h"
+#include "keys/KeyChanges.h"
 
 KeyImportDetailDialog::KeyImportDetailDialog(Crypto::GpgContext *ctx, GpgImportInformation result,
-                                             QWidget *parent, const QStringList &changes)
+                                             QWidget *parent, const QStringList &changes, const QString &origin)
     : QDialog(parent), mCtx(ctx), mResult(std::move(result))
 {
     if (!mResult.error.isEmpty() || mResult.considered == 0)
@@ -26,6 +27,13 @@ KeyImportDetailDialog::KeyImportDetailDialog(Crypto::GpgContext *ctx, GpgImportI
     createButtonBox();
 
     auto *mainLayout = new QVBoxLayout;
+    if (!origin.isEmpty()) {
+        auto *originLabel = new QLabel(origin, this);
+        originLabel->setObjectName(QStringLiteral("origin"));
+        originLabel->setTextFormat(Qt::PlainText);
+        originLabel->setWordWrap(true);
+        mainLayout->addWidget(originLabel);
+    }
     mainLayout->addWidget(generalInfoBox);
     mainLayout->addWidget(keysTable);
     if (!changes.isEmpty()) {
@@ -49,6 +57,19 @@ KeyImportDetailDialog::KeyImportDetailDialog(Crypto::GpgContext *ctx, GpgImportI
     tableWidth += 2 * keysTable->frameWidth() + keysTable->verticalScrollBar()->sizeHint().width();
     resize(qMax(600, tableWidth + margins.left() + margins.right()), 300);
     setModal(true);
+}
+
+void KeyImportDetailDialog::importAndReport(Crypto::GpgContext *ctx, QByteArray keys,
+                                            const QList<GpgKeyState> &before, QWidget *parent,
+                                            const QString &origin)
+{
+    GpgImportInformation result = ctx->importKey(std::move(keys));
+    QStringList changes;
+    for (const GpgKeyState &state : before)
+        if (state.found)
+            changes << keyChanges(state, ctx->keyState(state.fpr));
+    KeyImportDetailDialog report(ctx, std::move(result), parent, changes, origin);
+    report.exec();
 }
 
 int KeyImportDetailDialog::exec()

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include "records/GpgImportInformation.h"
+#include "records/GpgKeyState.h"
 
 class QDialogButtonBox;
 class QGroupBox;
@@ -26,12 +27,19 @@ class KeyImportDetailDialog : public QDialog
 
 public:
     // CHANGES, when given, are lines that say what the import changed on keys already in the
-    // keyring (keyChanges of a refresh); they are shown in a group of their own.
+    // keyring (keyChanges of a refresh); they are shown in a group of their own. ORIGIN, when
+    // given, says where the keys came from ("Fetched from the keyserver ..."), above the rest.
     KeyImportDetailDialog(Crypto::GpgContext *ctx, GpgImportInformation result, QWidget *parent = nullptr,
-                          const QStringList &changes = QStringList());
+                          const QStringList &changes = QStringList(), const QString &origin = QString());
 
     // The report, or the message box that stands in for it; returns when it is closed.
     int exec() override;
+
+    // Imports KEYS through the context and runs the report over PARENT; BEFORE are the states
+    // of the keys listed before the import, for the lines of what changed on those the keyring
+    // held already, and ORIGIN says where the keys came from.
+    static void importAndReport(Crypto::GpgContext *ctx, QByteArray keys, const QList<GpgKeyState> &before,
+                                QWidget *parent, const QString &origin = QString());
 
     // The Status column's text for GPGME's import status bits, e.g. "public, new key".
     static QString getStatusString(int importStatus);

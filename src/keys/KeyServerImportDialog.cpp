@@ -23,9 +23,9 @@
 #include "base/DisplayDate.h"
 #include "base/DisplayText.h"
 #include "base/Logging.h"
+#include "base/MailAddress.h"
 #include "base/SettingsKeys.h"
 #include "gpg/GpgContext.h"
-#include "keys/KeyChanges.h"
 #include "keys/KeyImportDetailDialog.h"
 #include "keys/KeyServerIndex.h"
 #include "keys/KeyServerRequest.h"
@@ -34,12 +34,22 @@
 #include "keys/OpenPgpPackets.h"
 #include "keys/RequestedKeys.h"
 #include "keys/RequestedKeysFilter.h"
+#include "keys/WebKeyDirectory.h"
 
 namespace {
 
 // Dynamic properties of a reply: what was asked, and why it was stopped.
 constexpr const char *searchTextProperty = "sealpadSearchText";
 constexpr const char *keyIdProperty = "sealpadKeyId";
+constexpr const char *keyServerProperty = "sealpadKeyServer";
+constexpr const char *directoryNoteProperty = "sealpadDirectoryNote";
+constexpr const char *directoryCheckProperty = "sealpadDirectoryCheck";
+
+// The roles of a key id cell: the id to fetch (every row), and of a key a Web Key Directory
+// listed, the key as it sent it and the address it was found for.
+constexpr int fetchIdRole = Qt::UserRole;
+constexpr int directoryDataRole = Qt::UserRole + 1;
+constexpr int directoryAddressRole = Qt::UserRole + 2;
 
 constexpr int uidLineHeight = 16;
 
@@ -139,7 +149,8 @@ KeyServerImportDialog::KeyServerImportDialog(Crypto::GpgContext *ctx, KeyList *k
 
 KeyServerImportDialog *KeyServerImportDialog::importInBackground(Crypto::GpgContext *ctx, KeyList *keyList,
                                                                  const QStringList &keyIds, QWidget *from,
-                                                                 const QList<SignedData> &signedData)
+                                                                 const QList<SignedData> &signedData,
+                                                                 const QHash<QString, QString> &addresses)
 {
     QWidget *owner = from ? from->window() : nullptr;
     // Windows nest only as deep as dialogs open dialogs; the walk ends at the first top level.
@@ -148,7 +159,7 @@ KeyServerImportDialog *KeyServerImportDialog::importInBackground(Crypto::GpgCont
     auto *dialog = new KeyServerImportDialog(ctx, keyList, owner);
     dialog->mInBackground = true;
     dialog->mSignedData = signedData;
-    dialog->import(keyIds);
+    dialog->import(keyIds, addresses);
     if (dialog->mPendingImports == 0)
         dialog->deleteLater();
     return dialog;
@@ -225,15 +236,21 @@ void KeyServerImportDialog::search()
         mSearchLineEdit->setFocus();
         return;
     }
+    // What an earlier search said and listed belongs to it.
+    mMessage->clear();
+    mIcon->clear();
+    mIndexMessage.clear();
+    mIndexError = false;
+    lookUpDirectory(MailAddress::parse(text));
     const QString keyServer = mKeyServerComboBox->currentText();
     const QUrl url = keyServerSearchUrl(keyServer, text);
     if (!url.isValid()) {
-        setMessage(keyServerProblem(keyServer), true);
+        mKeysTable->clearContents();
+        mKeysTable->setRowCount(0);
+        insertDirectoryRows();
+        setSearchMessage(keyServerProblem(keyServer), true);
         return;
     }
-    // What an earlier search said belongs to it.
-    mMessage->clear();
-    mIcon->clear();
     QNetworkReply *reply = get(url, &KeyServerImportDialog::searchFinished);
     reply->setProperty(searchTextProperty, text);
     mLatestSearch = reply;
@@ -251,12 +268,13 @@ void KeyServerImportDialog::searchFinished()
     }
     mKeysTable->clearContents();
     mKeysTable->setRowCount(0);
+    insertDirectoryRows();
 
     const QString stopped = stopReason(reply);
     if (KeyServerRequest::cancelled(reply))
-        setMessage(tr("The request was cancelled."), false);
+        setSearchMessage(tr("The request was cancelled."), false);
     else if (!stopped.isEmpty())
-        setMessage(stopped, true);
+        setSearchMessage(stopped, true);
     else
         showIndex(reply);
     release(reply);
@@ -270,7 +288,7 @@ void KeyServerImportDialog::showIndex(QNetworkReply *reply)
     const bool notFound = status == 404;
     const bool failed = reply->error() != QNetworkReply::NoError && !notFound;
     if (failed) {
-        setMessage(tr("Couldn't contact keyserver!") + ' ' + networkFailureReason(reply), true);
+        setSearchMessage(tr("Couldn't contact keyserver!") + ' ' + networkFailureReason(reply), true);
         qCDebug(lcKeys) << "Keyserver search failed with error" << int(reply->error());
     }
 
@@ -283,22 +301,22 @@ void KeyServerImportDialog::showIndex(QNetworkReply *reply)
     const QString searched = reply->property(searchTextProperty).toString();
     switch (index.verdict) {
     case KeyServerIndex::TooManyResponses:
-        setMessage(tr("Too many responses from keyserver!"), true);
+        setSearchMessage(tr("Too many responses from keyserver!"), true);
         return;
     case KeyServerIndex::NoKeysFound:
         if (searchTextMayBeKeyId(searched)) {
-            setMessage(tr("No keys found; the input may be a key ID, retrying the search with 0x."), true);
+            setSearchMessage(tr("No keys found; the input may be a key ID, retrying the search with 0x."), true);
             mSearchLineEdit->setText(QStringLiteral("0x") + searched);
             search();
         } else {
-            setMessage(tr("No keys found containing the search string!"), true);
+            setSearchMessage(tr("No keys found containing the search string!"), true);
         }
         return;
     case KeyServerIndex::InsufficientlySpecific:
-        setMessage(tr("Insufficiently specific search string!"), true);
+        setSearchMessage(tr("Insufficiently specific search string!"), true);
         return;
     case KeyServerIndex::OtherError:
-        setMessage(displayText(index.errorText), true);
+        setSearchMessage(displayText(index.errorText), true);
         return;
     case KeyServerIndex::Listing:
         break;
@@ -316,7 +334,7 @@ void KeyServerImportDialog::showIndex(QNetworkReply *reply)
         auto *created = new QTableWidgetItem(DisplayDate::tableDate(key.created));
         // The cell shows the id cleaned; the fetch asks for it as the server sent it.
         auto *keyId = new QTableWidgetItem(displayText(key.keyId));
-        keyId->setData(Qt::UserRole, key.keyId);
+        keyId->setData(fetchIdRole, key.keyId);
         auto *tag = new QTableWidgetItem(tagText(key.tag));
         tag->setData(Qt::UserRole, tag->text());
         if (key.struckOut) {
@@ -338,9 +356,9 @@ void KeyServerImportDialog::showIndex(QNetworkReply *reply)
     if (failed && index.rows.isEmpty())
         return;
     if (index.rows.size() == 1)
-        setMessage(tr("1 key found. Double-click it to import it."), false);
+        setSearchMessage(tr("1 key found. Double-click it to import it."), false);
     else
-        setMessage(tr("%1 keys found. Double-click a key to import it.").arg(index.rows.size()), false);
+        setSearchMessage(tr("%1 keys found. Double-click a key to import it.").arg(index.rows.size()), false);
 }
 
 void KeyServerImportDialog::markKeysInKeyring()
@@ -360,7 +378,7 @@ void KeyServerImportDialog::markKeysInKeyring()
         const QString serverTag = tag->data(Qt::UserRole).toString();
         if (!serverTag.isEmpty())
             words << serverTag;
-        const QString id = normalisedKeyId(keyId->data(Qt::UserRole).toString());
+        const QString id = normalisedKeyId(keyId->data(fetchIdRole).toString());
         if ((id.size() == 8 || id.size() == 16 || id.size() == 40) && held.contains(id))
             words << tr("in your keyring");
         tag->setText(words.join(QStringLiteral(", ")));
@@ -371,16 +389,35 @@ void KeyServerImportDialog::markKeysInKeyring()
 void KeyServerImportDialog::import()
 {
     const int row = mKeysTable->currentRow();
-    if (row < 0 || !mKeysTable->item(row, KeyIdColumn))
+    QTableWidgetItem *keyId = row < 0 ? nullptr : mKeysTable->item(row, KeyIdColumn);
+    if (!keyId)
         return;
-    import(QStringList{mKeysTable->item(row, KeyIdColumn)->data(Qt::UserRole).toString()},
-           QUrl(mKeyServerComboBox->currentText()));
+    // A key a directory listed is imported as it sent it: nothing is fetched again.
+    const QByteArray directoryData = keyId->data(directoryDataRole).toByteArray();
+    if (!directoryData.isEmpty()) {
+        const QString fpr = keyId->data(fetchIdRole).toString();
+        importKeys(directoryData, {mCtx->keyState(fpr)},
+                   directoryOriginText(MailAddress::parse(keyId->data(directoryAddressRole).toString())));
+        setMessage(tr("Key imported"), false);
+        return;
+    }
+    import(QStringList{keyId->data(fetchIdRole).toString()}, QUrl(mKeyServerComboBox->currentText()));
 }
 
-void KeyServerImportDialog::import(const QStringList &keyIds)
+void KeyServerImportDialog::import(const QStringList &keyIds, const QHash<QString, QString> &addresses)
 {
     QSettings settings;
-    import(keyIds, QUrl(Settings::defaultKeyServerInDialogs.read(settings)));
+    const QUrl keyServer(Settings::defaultKeyServerInDialogs.read(settings));
+    QStringList fromKeyServer;
+    for (const QString &id : keyIds) {
+        const MailAddress address = MailAddress::parse(addresses.value(id));
+        if (address.isNull())
+            fromKeyServer << id;
+        else
+            lookUpSignerKey(id, address, keyServer);
+    }
+    import(fromKeyServer, keyServer);
+    updateBusy();
 }
 
 void KeyServerImportDialog::import(const QStringList &keyIds, const QUrl &keyServer)
@@ -392,12 +429,19 @@ void KeyServerImportDialog::import(const QStringList &keyIds, const QUrl &keySer
         return;
     }
     for (const QString &id : keyIds) {
-        QNetworkReply *reply =
-            get(keyServerGetUrl(keyServer.toString(), id), &KeyServerImportDialog::importFinished);
-        reply->setProperty(keyIdProperty, id);
+        fetchFromKeyServer(id, keyServer);
         ++mPendingImports;
     }
     updateBusy();
+}
+
+void KeyServerImportDialog::fetchFromKeyServer(const QString &keyId, const QUrl &keyServer,
+                                               const QString &directoryNote)
+{
+    QNetworkReply *reply = get(keyServerGetUrl(keyServer.toString(), keyId), &KeyServerImportDialog::importFinished);
+    reply->setProperty(keyIdProperty, keyId);
+    reply->setProperty(keyServerProperty, keyServer.toString());
+    reply->setProperty(directoryNoteProperty, directoryNote);
 }
 
 void KeyServerImportDialog::importFinished()
@@ -412,24 +456,29 @@ void KeyServerImportDialog::importFinished()
         importDone();
         return;
     }
+    // A key looked up in a Web Key Directory first: what the directory said comes first.
+    const QString directoryNote = reply->property(directoryNoteProperty).toString();
+    const auto failure = [&directoryNote](const QString &text) {
+        return directoryNote.isEmpty() ? text : directoryNote + '\n' + text;
+    };
     if (!stopped.isEmpty()) {
-        reportImport(stopped, true);
+        reportImport(failure(stopped), true);
         release(reply);
         importDone();
         return;
     }
     // Today's keyservers answer a request for a key they do not have with 404.
     if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 404) {
-        reportImport(tr("The keyserver has no key %1.")
-                         .arg(Crypto::GpgContext::beautifyFingerprint(
-                             normalisedKeyId(reply->property(keyIdProperty).toString()))),
+        reportImport(failure(tr("The keyserver has no key %1.")
+                                 .arg(Crypto::GpgContext::beautifyFingerprint(
+                                     normalisedKeyId(reply->property(keyIdProperty).toString())))),
                      true);
         release(reply);
         importDone();
         return;
     }
     if (reply->error() != QNetworkReply::NoError) {
-        reportImport(tr("Error while contacting keyserver!") + ' ' + networkFailureReason(reply), true);
+        reportImport(failure(tr("Error while contacting keyserver!") + ' ' + networkFailureReason(reply)), true);
         qCDebug(lcKeys) << "Keyserver import failed with error" << int(reply->error());
         release(reply);
         importDone();
@@ -441,11 +490,13 @@ void KeyServerImportDialog::importFinished()
     if (zero >= 0)
         body.truncate(zero);
     const QString keyId = reply->property(keyIdProperty).toString();
+    const QString keyServer = reply->property(keyServerProperty).toString();
     release(reply);
 
     // Only the key asked for reaches the keyring, whatever else the server sent. The check runs
     // on a worker; its filter is a child of this dialog and ends with it.
-    auto *filter = new RequestedKeysFilter(body, keyId, mFilterTimeoutMs, this, mSignedData);
+    auto *filter = new RequestedKeysFilter(body, KeyRequest{keyId, QString()}, mFilterTimeoutMs, this, mSignedData);
+    filter->setProperty(keyServerProperty, keyServer);
     connect(filter, &RequestedKeysFilter::finished, this,
             [this, filter](const RequestedKeys &selected) { filterFinished(filter, selected); });
     mRunningFilters.append(filter);
@@ -476,8 +527,11 @@ void KeyServerImportDialog::cancelRequests()
     for (const QPointer<RequestedKeysFilter> &filter : filters) {
         if (!filter)
             continue;
+        // The check of a search's directory answer holds no import.
+        const bool directory = filter->property(directoryCheckProperty).toBool();
         delete filter.data();
-        importDone();
+        if (!directory)
+            importDone();
     }
     setMessage(tr("The request was cancelled."), false);
     updateBusy();
@@ -485,7 +539,7 @@ void KeyServerImportDialog::cancelRequests()
 
 void KeyServerImportDialog::updateBusy()
 {
-    const bool busy = (mLatestSearch && mLatestSearch->isRunning()) || mPendingImports > 0;
+    const bool busy = (mLatestSearch && mLatestSearch->isRunning()) || mPendingImports > 0 || mDirectoryWork;
     mBusy->setVisible(busy);
     mCancelButton->setVisible(busy);
 }
@@ -494,6 +548,7 @@ void KeyServerImportDialog::reportFilterResult(RequestedKeysFilter *filter, cons
 {
     const QString keyId = filter->requestedId();
     const int timeoutMs = filter->timeout();
+    const QString keyServer = filter->property(keyServerProperty).toString();
     filter->deleteLater();
 
     switch (selected.refusal) {
@@ -533,7 +588,7 @@ void KeyServerImportDialog::reportFilterResult(RequestedKeysFilter *filter, cons
     QList<GpgKeyState> before;
     for (const RequestedKeys::Key &key : selected.kept)
         before << mCtx->keyState(key.fpr);
-    importKeys(selected.keys, before);
+    importKeys(selected.keys, before, keyServerOriginText(keyServer));
 
     if (!selected.leftOut.isEmpty()) {
         QStringList leftOut;
@@ -589,15 +644,299 @@ void KeyServerImportDialog::rememberKeyServer()
 
 void KeyServerImportDialog::importKeys(QByteArray inBuffer) { importKeys(std::move(inBuffer), {}); }
 
-void KeyServerImportDialog::importKeys(QByteArray inBuffer, const QList<GpgKeyState> &before)
+void KeyServerImportDialog::importKeys(QByteArray inBuffer, const QList<GpgKeyState> &before, const QString &origin)
 {
-    GpgImportInformation result = mCtx->importKey(std::move(inBuffer));
-    QStringList changes;
-    for (const GpgKeyState &state : before)
-        if (state.found)
-            changes << keyChanges(state, mCtx->keyState(state.fpr));
     // A background import (for the verification bar) has no window shown: its report opens
     // over the window in use.
-    KeyImportDetailDialog report(mCtx, result, dialogOwner(this), changes);
-    report.exec();
+    KeyImportDetailDialog::importAndReport(mCtx, std::move(inBuffer), before, dialogOwner(this), origin);
+}
+
+QString KeyServerImportDialog::keyServerOriginText(const QString &keyServer)
+{
+    if (keyServer.isEmpty())
+        return QString();
+    return tr("Fetched from the keyserver %1.").arg(displayText(keyServer));
+}
+
+QString KeyServerImportDialog::directoryOriginText(const MailAddress &address)
+{
+    return tr("Fetched from the Web Key Directory of %1, for %2.")
+        .arg(displayText(address.domain), displayText(address.text()));
+}
+
+QString KeyServerImportDialog::checkFailure(const RequestedKeys &selected, int timeoutMs)
+{
+    switch (selected.refusal) {
+    case RequestedKeys::TooManyKeys:
+        return tr("The key data holds %1 keys, more than one address has; nothing of it was imported.")
+            .arg(selected.primaryKeys);
+    case RequestedKeys::CompressedData:
+        return tr("The key data is compressed, so its keys cannot be counted; nothing of it was imported.");
+    case RequestedKeys::TooManyPackets:
+        return tr("The key data holds more than %1 OpenPGP packets; nothing of it was imported.")
+            .arg(OpenPgpPacketCount::maxPackets);
+    case RequestedKeys::NotRefused:
+        break;
+    }
+    if (selected.timedOut)
+        return tr("The key data could not be checked within %1 seconds; nothing of it was imported.")
+            .arg(timeoutMs / 1000.0);
+    if (!selected.gpgError.isEmpty())
+        return tr("The key data could not be read: %1").arg(selected.gpgError);
+    return QString();
+}
+
+// The signer's key from its address's directory -------------------------------------------
+
+void KeyServerImportDialog::lookUpSignerKey(const QString &keyId, const MailAddress &address, const QUrl &keyServer)
+{
+    auto *lookup = new WebKeyLookup(address, mReplyTimeoutMs, this);
+    ++mPendingImports;
+    connect(lookup, &WebKeyLookup::finished, this,
+            [this, lookup, keyId, keyServer]() { signerLookupFinished(lookup, keyId, keyServer); });
+    lookup->start();
+}
+
+void KeyServerImportDialog::signerLookupFinished(WebKeyLookup *lookup, const QString &keyId, const QUrl &keyServer)
+{
+    lookup->deleteLater();
+    const WebKeyLookup::Result &result = lookup->result();
+    const MailAddress &address = lookup->address();
+    switch (result.outcome) {
+    case WebKeyLookup::Outcome::Cancelled:
+        setMessage(tr("The request was cancelled."), false);
+        importDone();
+        return;
+    case WebKeyLookup::Outcome::Found:
+        break;
+    case WebKeyLookup::Outcome::NotFound:
+        fetchAfterDirectory(keyId, keyServer,
+                            tr("The Web Key Directory of %1 has no key for %2.")
+                                .arg(displayText(address.domain), displayText(address.text())));
+        return;
+    case WebKeyLookup::Outcome::Failed:
+    case WebKeyLookup::Outcome::Running:
+        qCDebug(lcKeys) << "Web Key Directory look-up failed:" << result.url << result.failure;
+        fetchAfterDirectory(keyId, keyServer,
+                            tr("The Web Key Directory of %1 could not be asked: %2")
+                                .arg(displayText(address.domain), result.failure));
+        return;
+    }
+    // Only a key of that id with a valid user id of that address is taken from the directory.
+    auto *filter = new RequestedKeysFilter(result.keyData, KeyRequest{keyId, address.text()}, mFilterTimeoutMs,
+                                           this, mSignedData);
+    connect(filter, &RequestedKeysFilter::finished, this, [this, filter, keyServer](const RequestedKeys &selected) {
+        signerFilterFinished(filter, selected, keyServer);
+    });
+    mRunningFilters.append(filter);
+    filter->start();
+}
+
+void KeyServerImportDialog::signerFilterFinished(RequestedKeysFilter *filter, const RequestedKeys &selected,
+                                                 const QUrl &keyServer)
+{
+    mRunningFilters.removeAll(filter);
+    filter->deleteLater();
+    const MailAddress address = MailAddress::parse(filter->request().address);
+    if (selected.cancelled) {
+        importDone();
+        return;
+    }
+    const QString failed = checkFailure(selected, filter->timeout());
+    if (failed.isEmpty() && !selected.kept.isEmpty()) {
+        QList<GpgKeyState> before;
+        for (const RequestedKeys::Key &key : selected.kept)
+            before << mCtx->keyState(key.fpr);
+        importKeys(selected.keys, before, directoryOriginText(address));
+        setMessage(tr("Key imported"), false);
+        importDone();
+        return;
+    }
+    const QString note =
+        !failed.isEmpty()
+            ? tr("The Web Key Directory of %1 sent key data that was refused: %2")
+                  .arg(displayText(address.domain), failed)
+            : tr("The Web Key Directory of %1 has no key %2 with a valid user id %3.")
+                  .arg(displayText(address.domain),
+                       Crypto::GpgContext::beautifyFingerprint(normalisedKeyId(filter->requestedId())),
+                       displayText(address.text()));
+    fetchAfterDirectory(filter->requestedId(), keyServer, note);
+}
+
+void KeyServerImportDialog::fetchAfterDirectory(const QString &keyId, const QUrl &keyServer,
+                                                const QString &directoryNote)
+{
+    setMessage(directoryNote, false);
+    if (!::keyServerOrigin(keyServer.toString()).isValid()) {
+        reportImport(directoryNote + '\n' + keyServerProblem(keyServer.toString()), true);
+        importDone();
+        return;
+    }
+    // Still counted in mPendingImports: the same request goes on.
+    fetchFromKeyServer(keyId, keyServer, directoryNote);
+    updateBusy();
+}
+
+// The directory's part of a search ---------------------------------------------------------
+
+void KeyServerImportDialog::lookUpDirectory(const MailAddress &address)
+{
+    // An earlier search's look-up or check no longer counts.
+    if (mDirectoryWork) {
+        if (auto *lookup = qobject_cast<WebKeyLookup *>(mDirectoryWork.data()))
+            lookup->cancel();
+        mDirectoryWork = nullptr;
+    }
+    removeDirectoryRows();
+    mDirectoryKeys.clear();
+    mDirectoryLine.clear();
+    mDirectoryError = false;
+    mDirectoryAddress = address;
+    if (address.isNull())
+        return;
+    auto *lookup = new WebKeyLookup(address, mReplyTimeoutMs, this);
+    mDirectoryWork = lookup;
+    connect(lookup, &WebKeyLookup::finished, this, [this, lookup]() { directoryLookupFinished(lookup); });
+    lookup->start();
+    setDirectoryLine(tr("Asking the Web Key Directory of %1...").arg(displayText(address.domain)), false);
+    updateBusy();
+}
+
+void KeyServerImportDialog::directoryLookupFinished(WebKeyLookup *lookup)
+{
+    lookup->deleteLater();
+    if (lookup != mDirectoryWork)
+        return;  // overtaken by a newer search
+    mDirectoryWork = nullptr;
+    const WebKeyLookup::Result &result = lookup->result();
+    const MailAddress &address = lookup->address();
+    switch (result.outcome) {
+    case WebKeyLookup::Outcome::Found:
+        break;
+    case WebKeyLookup::Outcome::NotFound:
+        setDirectoryLine(tr("The Web Key Directory of %1 has no key for %2.")
+                             .arg(displayText(address.domain), displayText(address.text())),
+                         false);
+        updateBusy();
+        return;
+    case WebKeyLookup::Outcome::Cancelled:
+        setDirectoryLine(tr("The request was cancelled."), false);
+        updateBusy();
+        return;
+    case WebKeyLookup::Outcome::Failed:
+    case WebKeyLookup::Outcome::Running:
+        setDirectoryLine(tr("The Web Key Directory of %1 could not be asked: %2")
+                             .arg(displayText(address.domain), result.failure),
+                         true);
+        updateBusy();
+        return;
+    }
+    auto *filter = new RequestedKeysFilter(result.keyData, KeyRequest{QString(), address.text()}, mFilterTimeoutMs,
+                                           this);
+    filter->setProperty(directoryCheckProperty, true);
+    mDirectoryWork = filter;
+    mRunningFilters.append(filter);
+    connect(filter, &RequestedKeysFilter::finished, this,
+            [this, filter](const RequestedKeys &selected) { directoryFilterFinished(filter, selected); });
+    filter->start();
+}
+
+void KeyServerImportDialog::directoryFilterFinished(RequestedKeysFilter *filter, const RequestedKeys &selected)
+{
+    mRunningFilters.removeAll(filter);
+    filter->deleteLater();
+    if (filter != mDirectoryWork)
+        return;
+    mDirectoryWork = nullptr;
+    const MailAddress address = mDirectoryAddress;
+    const QString domain = displayText(address.domain);
+    const QString failed = checkFailure(selected, filter->timeout());
+    if (selected.cancelled) {
+        setDirectoryLine(tr("The request was cancelled."), false);
+    } else if (!failed.isEmpty()) {
+        setDirectoryLine(tr("The Web Key Directory of %1 sent key data that was refused: %2").arg(domain, failed),
+                         true);
+    } else if (selected.kept.isEmpty()) {
+        setDirectoryLine(tr("The Web Key Directory of %1 sent no key with a valid user id %2; nothing of it "
+                            "is listed.")
+                             .arg(domain, displayText(address.text())),
+                         true);
+    } else {
+        mDirectoryKeys = selected.kept;
+        insertDirectoryRows();
+        const int count = int(selected.kept.size());
+        QString line = tr("The Web Key Directory of %1 has %n key(s) for %2, listed first.", nullptr, count)
+                           .arg(domain, displayText(address.text()));
+        if (!selected.leftOut.isEmpty())
+            line += ' '
+                    + tr("%n other key(s) of its reply, without a valid user id of that address, were left out.",
+                         nullptr, int(selected.leftOut.size()));
+        setDirectoryLine(line, false);
+    }
+    updateBusy();
+}
+
+void KeyServerImportDialog::insertDirectoryRows()
+{
+    removeDirectoryRows();
+    const QString tagWord = tr("Web Key Directory of %1").arg(displayText(mDirectoryAddress.domain));
+    const int defaultHeight = mKeysTable->verticalHeader()->defaultSectionSize();
+    for (int index = 0; index < mDirectoryKeys.size(); ++index) {
+        const RequestedKeys::Key &key = mDirectoryKeys.at(index);
+        mKeysTable->insertRow(index);
+        // The user ids of the address, the only ones the key is imported with.
+        QStringList uids;
+        for (const QString &uid : key.validUids)
+            if (MailAddress::ofMailbox(uid) == mDirectoryAddress)
+                uids << displayText(uid);
+        auto *keyId = new QTableWidgetItem(key.fpr.right(16));
+        keyId->setData(fetchIdRole, key.fpr);
+        keyId->setData(directoryDataRole, key.data);
+        keyId->setData(directoryAddressRole, mDirectoryAddress.text());
+        auto *tag = new QTableWidgetItem(tagWord);
+        tag->setData(Qt::UserRole, tagWord);
+        mKeysTable->setItem(index, UidColumn, new QTableWidgetItem(uids.join('\n')));
+        mKeysTable->setItem(index, CreatedColumn, new QTableWidgetItem(DisplayDate::tableDate(key.created)));
+        mKeysTable->setItem(index, KeyIdColumn, keyId);
+        mKeysTable->setItem(index, TagColumn, tag);
+        if (uids.size() > 1)
+            mKeysTable->setRowHeight(index, defaultHeight + uidLineHeight * int(uids.size() - 1));
+    }
+    markKeysInKeyring();
+    mKeysTable->resizeColumnsToContents();
+}
+
+void KeyServerImportDialog::removeDirectoryRows()
+{
+    for (int row = mKeysTable->rowCount() - 1; row >= 0; --row) {
+        QTableWidgetItem *keyId = mKeysTable->item(row, KeyIdColumn);
+        if (keyId && !keyId->data(directoryDataRole).isNull())
+            mKeysTable->removeRow(row);
+    }
+}
+
+void KeyServerImportDialog::setSearchMessage(const QString &text, bool error)
+{
+    mIndexMessage = text;
+    mIndexError = error;
+    showSearchMessage();
+}
+
+void KeyServerImportDialog::setDirectoryLine(const QString &text, bool error)
+{
+    mDirectoryLine = text;
+    mDirectoryError = error;
+    showSearchMessage();
+}
+
+void KeyServerImportDialog::showSearchMessage()
+{
+    QStringList lines;
+    if (!mIndexMessage.isEmpty())
+        lines << mIndexMessage;
+    if (!mDirectoryLine.isEmpty())
+        lines << mDirectoryLine;
+    // The keyserver's error counts only when the directory listed nothing in its place.
+    const bool error = (mIndexError && mDirectoryKeys.isEmpty()) || (mDirectoryError && mIndexMessage.isEmpty());
+    setMessage(lines.join('\n'), error);
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDialog>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -13,6 +14,7 @@
 #include "records/GpgKeyState.h"
 #include "keys/KeyServerRequest.h"
 #include "keys/RequestedKeys.h"
+#include "keys/WebKeyDirectory.h"
 
 class QComboBox;
 class QLabel;
@@ -40,6 +42,15 @@ class GpgContext;
 //
 // A failed request says why after its message ("Couldn't contact keyserver!" and the reason,
 // see networkFailureReason()); a key the server does not have is told in words.
+//
+// A search for a mail address also asks the address's Web Key Directory (WebKeyLookup), at the
+// same time: the keys it has for the address, with a valid user id of it (RequestedKeys), are
+// listed first, tagged "Web Key Directory of DOMAIN", and importing one imports the key as the
+// directory sent it (with the user ids of that address only). A line under the keyserver's
+// message says what the directory answered. Hidden, a key whose signature names its signer's
+// address is looked up in that address's Web Key Directory first and taken from there when the
+// directory has a key of that id with a valid user id of the address; otherwise it is fetched
+// from the keyserver as any other. The import report says where the key came from.
 //
 // While a search or an import runs, the dialog shows a busy indicator and a Cancel button,
 // which stops every request and check still running. A new search clears the old message; an
@@ -75,19 +86,30 @@ public:
     // itself once every request has been handled. SIGNED is what the signatures that asked
     // for the keys cover: a key that has a requested id only as a subkey is imported only when
     // one of them verifies against it (see selectRequestedKeys).
+    // ADDRESSES: the address each signature names as its signer's (its Signer's User ID), by
+    // key id, where the key is looked up first.
     static KeyServerImportDialog *importInBackground(Crypto::GpgContext *ctx, KeyList *keyList,
                                                      const QStringList &keyIds, QWidget *from,
-                                                     const QList<SignedData> &signedData = {});
+                                                     const QList<SignedData> &signedData = {},
+                                                     const QHash<QString, QString> &addresses = {});
 
     // Fetches each id from keyserver/defaultKeyServer and imports it (hidden use by the
-    // verification bar).
-    void import(const QStringList &keyIds);
+    // verification bar); an id with an address in ADDRESSES from that address's Web Key
+    // Directory first.
+    void import(const QStringList &keyIds, const QHash<QString, QString> &addresses = {});
     // Fetches each id from the given keyserver; the requests run in parallel.
     void import(const QStringList &keyIds, const QUrl &keyServer);
     // The message line under the table, with the error or information icon.
     void setMessage(const QString &text, bool error);
     // Imports key data through the context and shows the import report.
     void importKeys(QByteArray inBuffer);
+
+    // What a refused or failed check of key data from others says, whoever sent it (a
+    // directory, a mail); empty when the check passed.
+    static QString checkFailure(const RequestedKeys &selected, int timeoutMs);
+    // The texts that tell where an import's keys came from, in the report.
+    static QString keyServerOriginText(const QString &keyServer);
+    static QString directoryOriginText(const MailAddress &address);
 
     // How long a request may take in all before it is stopped.
     int replyTimeout() const { return mReplyTimeoutMs; }
@@ -114,6 +136,25 @@ private:
     // The message for a reply that was stopped by the size or time limit, or empty.
     static QString stopReason(QNetworkReply *reply);
     void showIndex(QNetworkReply *reply);
+    // Sends the GET of one key id; the caller counts it in mPendingImports. DIRECTORYNOTE, when
+    // given, is what the Web Key Directory answered before, told with a failure.
+    void fetchFromKeyServer(const QString &keyId, const QUrl &keyServer, const QString &directoryNote = QString());
+    // The look-up of a signer's key in its address's directory, and what became of it.
+    void lookUpSignerKey(const QString &keyId, const MailAddress &address, const QUrl &keyServer);
+    void signerLookupFinished(WebKeyLookup *lookup, const QString &keyId, const QUrl &keyServer);
+    void signerFilterFinished(RequestedKeysFilter *filter, const RequestedKeys &selected, const QUrl &keyServer);
+    // The keyserver, after the directory had no key of the id: told when it has none either.
+    void fetchAfterDirectory(const QString &keyId, const QUrl &keyServer, const QString &directoryNote);
+    // The directory's part of a search for an address: looked up, filtered, listed first.
+    void lookUpDirectory(const MailAddress &address);
+    void directoryLookupFinished(WebKeyLookup *lookup);
+    void directoryFilterFinished(RequestedKeysFilter *filter, const RequestedKeys &selected);
+    void insertDirectoryRows();
+    void removeDirectoryRows();
+    // The message of a search: the keyserver's (TEXT), then the line of the directory's answer.
+    void setSearchMessage(const QString &text, bool error);
+    void setDirectoryLine(const QString &text, bool error);
+    void showSearchMessage();
     // Imports what the check of a fetched reply kept, or says why nothing was imported.
     void filterFinished(RequestedKeysFilter *filter, const RequestedKeys &selected);
     void reportFilterResult(RequestedKeysFilter *filter, const RequestedKeys &selected);
@@ -121,7 +162,7 @@ private:
     void importDone();
     // Imports and reports; the report also says what changed on the keys BEFORE describes
     // (listed before the import).
-    void importKeys(QByteArray inBuffer, const QList<GpgKeyState> &before);
+    void importKeys(QByteArray inBuffer, const QList<GpgKeyState> &before, const QString &origin = QString());
     void rememberKeyServer();
     // Shows the busy indicator and Cancel while a request or a check runs.
     void updateBusy();
@@ -154,6 +195,15 @@ private:
     bool mInBackground = false;
     QList<SignedData> mSignedData;  // of the signatures that asked for the keys (background only)
     QList<QPointer<RequestedKeysFilter>> mRunningFilters;
+    // The directory's part of the search started last: its look-up or check while it runs, the
+    // keys it listed and the line it said.
+    QPointer<QObject> mDirectoryWork;
+    MailAddress mDirectoryAddress;
+    QList<RequestedKeys::Key> mDirectoryKeys;
+    QString mDirectoryLine;
+    bool mDirectoryError = false;
+    QString mIndexMessage;
+    bool mIndexError = false;
     int mReplyTimeoutMs = defaultReplyTimeoutMs;
     int mFilterTimeoutMs = defaultFilterTimeoutMs;
 };

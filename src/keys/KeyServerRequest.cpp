@@ -12,6 +12,13 @@ namespace {
 constexpr const char *stopProperty = "sealpadStopped";
 constexpr const char *timeoutProperty = "sealpadTimeoutMs";
 
+QNetworkRequest newRequest(const QUrl &url)
+{
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    return request;
+}
+
 QNetworkReply *bounded(QNetworkReply *reply, int timeoutMs)
 {
     // Stopping a reply makes it finish, with the reason recorded.
@@ -41,30 +48,48 @@ namespace KeyServerRequest {
 
 QNetworkReply *get(QNetworkAccessManager *manager, const QUrl &url, int timeoutMs)
 {
-    return bounded(manager->get(QNetworkRequest(url)), timeoutMs);
+    return bounded(manager->get(newRequest(url)), timeoutMs);
 }
 
 QNetworkReply *postForm(QNetworkAccessManager *manager, const QUrl &url, const QByteArray &body,
                         int timeoutMs)
 {
-    QNetworkRequest request(url);
+    QNetworkRequest request = newRequest(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
     return bounded(manager->post(request, body), timeoutMs);
 }
 
-QString stopReason(QNetworkReply *reply)
+Stop stopped(QNetworkReply *reply)
 {
     const QString stopped = reply->property(stopProperty).toString();
     // A reply may also have arrived whole before its progress was reported.
     if (stopped == QLatin1String("size") || reply->bytesAvailable() > maxReplyBytes)
+        return Stop::Size;
+    if (stopped == QLatin1String("time"))
+        return Stop::Time;
+    if (stopped == QLatin1String("cancel"))
+        return Stop::Cancelled;
+    return Stop::NotStopped;
+}
+
+double timeoutSeconds(QNetworkReply *reply) { return reply->property(timeoutProperty).toInt() / 1000.0; }
+
+QString stopReason(QNetworkReply *reply)
+{
+    switch (stopped(reply)) {
+    case Stop::Size:
         return QCoreApplication::translate("KeyServerImportDialog",
                                            "The keyserver's reply is larger than %1 MiB; it was stopped.")
             .arg(maxReplyBytes / (1024 * 1024));
-    if (stopped == QLatin1String("time"))
+    case Stop::Time:
         return QCoreApplication::translate(
                    "KeyServerImportDialog",
                    "The keyserver did not answer within %1 seconds; the request was stopped.")
-            .arg(reply->property(timeoutProperty).toInt() / 1000.0);
+            .arg(timeoutSeconds(reply));
+    case Stop::Cancelled:
+    case Stop::NotStopped:
+        break;
+    }
     return QString();
 }
 

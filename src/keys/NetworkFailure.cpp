@@ -13,29 +13,38 @@ QString say(const char *text) { return QCoreApplication::translate("NetworkFailu
 }  // namespace
 
 QString networkFailureReason(QNetworkReply::NetworkError error, int httpStatus, const QString &httpReason,
-                             const QString &errorString)
+                             const QString &errorString, NetworkPeer peer)
 {
     if (error == QNetworkReply::NoError)
         return QString();
+    const bool keyServer = peer == NetworkPeer::KeyServer;
     if (httpStatus > 0) {
         const QString status =
             httpReason.trimmed().isEmpty()
                 ? QString::number(httpStatus)
                 : QString::number(httpStatus) + ' ' + displayText(httpReason.trimmed().left(80));
-        return say(QT_TRANSLATE_NOOP("NetworkFailure", "The keyserver answered %1.")).arg(status);
+        return (keyServer ? say(QT_TRANSLATE_NOOP("NetworkFailure", "The keyserver answered %1."))
+                          : say(QT_TRANSLATE_NOOP("NetworkFailure", "The server answered %1.")))
+            .arg(status);
     }
     switch (error) {
     case QNetworkReply::HostNotFoundError:
-        return say(QT_TRANSLATE_NOOP("NetworkFailure", "The keyserver's host was not found."));
+        return keyServer ? say(QT_TRANSLATE_NOOP("NetworkFailure", "The keyserver's host was not found."))
+                         : say(QT_TRANSLATE_NOOP("NetworkFailure", "The server's host was not found."));
     case QNetworkReply::ConnectionRefusedError:
-        return say(QT_TRANSLATE_NOOP("NetworkFailure", "The keyserver refused the connection."));
+        return keyServer ? say(QT_TRANSLATE_NOOP("NetworkFailure", "The keyserver refused the connection."))
+                         : say(QT_TRANSLATE_NOOP("NetworkFailure", "The server refused the connection."));
     case QNetworkReply::RemoteHostClosedError:
-        return say(QT_TRANSLATE_NOOP("NetworkFailure", "The keyserver closed the connection."));
+        return keyServer ? say(QT_TRANSLATE_NOOP("NetworkFailure", "The keyserver closed the connection."))
+                         : say(QT_TRANSLATE_NOOP("NetworkFailure", "The server closed the connection."));
     case QNetworkReply::TimeoutError:
-        return say(QT_TRANSLATE_NOOP("NetworkFailure", "The connection to the keyserver timed out."));
+        return keyServer ? say(QT_TRANSLATE_NOOP("NetworkFailure", "The connection to the keyserver timed out."))
+                         : say(QT_TRANSLATE_NOOP("NetworkFailure", "The connection to the server timed out."));
     case QNetworkReply::SslHandshakeFailedError:
-        return say(QT_TRANSLATE_NOOP("NetworkFailure", "The secure connection failed; the keyserver's TLS "
-                                                       "certificate may have been rejected: %1"))
+        return (keyServer ? say(QT_TRANSLATE_NOOP("NetworkFailure", "The secure connection failed; the keyserver's "
+                                                                    "TLS certificate may have been rejected: %1"))
+                          : say(QT_TRANSLATE_NOOP("NetworkFailure", "The secure connection failed; the server's TLS "
+                                                                    "certificate may have been rejected: %1")))
             .arg(errorString);
     case QNetworkReply::TemporaryNetworkFailureError:
     case QNetworkReply::NetworkSessionFailedError:
@@ -48,9 +57,9 @@ QString networkFailureReason(QNetworkReply::NetworkError error, int httpStatus, 
                : errorString;
 }
 
-QString networkFailureReason(const QNetworkReply *reply)
+QString networkFailureReason(const QNetworkReply *reply, NetworkPeer peer)
 {
     return networkFailureReason(
         reply->error(), reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
-        reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString(), reply->errorString());
+        reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString(), reply->errorString(), peer);
 }

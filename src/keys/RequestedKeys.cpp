@@ -9,6 +9,7 @@
 
 #include "base/AppPaths.h"
 #include "base/GpgColons.h"
+#include "base/MailAddress.h"
 #include "keys/OpenPgpPackets.h"
 
 namespace {
@@ -27,7 +28,7 @@ struct GpgRun {
 };
 
 GpgRun runGpg(const QString &home, const QStringList &args, const QByteArray &input,
-              const GpgRunLimits &limits, const QDeadlineTimer &deadline)
+                    const GpgRunLimits &limits, const QDeadlineTimer &deadline)
 {
     GpgRun run;
     run.cancelled = limits.cancel && limits.cancel->load();
@@ -80,11 +81,18 @@ QList<RequestedKeys::Key> keysOfColonListing(const QByteArray &listing)
 {
     QList<RequestedKeys::Key> keys;
     enum { None, Primary, Sub, Secret } expecting = None;
+    // The validity letters of what is no longer valid: revoked, expired, invalid, disabled.
+    const auto unusable = [](const QByteArray &validity) {
+        return validity == "r" || validity == "e" || validity == "i" || validity == "d";
+    };
+    bool keyUsable = false;
     for (const QByteArray &line : listing.split('\n')) {
         const QList<QByteArray> fields = line.trimmed().split(':');
         const QByteArray &type = fields.first();
         if (type == "pub") {
             keys.append(RequestedKeys::Key());
+            keys.last().created = fields.value(5).toLongLong();
+            keyUsable = !unusable(fields.value(1));
             expecting = Primary;
         } else if (type == "sub" && expecting != Secret && !keys.isEmpty()) {
             expecting = Sub;
@@ -98,9 +106,12 @@ QList<RequestedKeys::Key> keysOfColonListing(const QByteArray &listing)
                 keys.last().subFprs.append(fpr);
             if (expecting != Secret)
                 expecting = None;
-        } else if (type == "uid" && expecting != Secret && !keys.isEmpty()
-                   && keys.last().uid.isEmpty()) {
-            keys.last().uid = unescapeColonField(fields.value(9));
+        } else if (type == "uid" && expecting != Secret && !keys.isEmpty()) {
+            const QString uid = unescapeColonField(fields.value(9));
+            if (keys.last().uid.isEmpty())
+                keys.last().uid = uid;
+            if (keyUsable && !unusable(fields.value(1)))
+                keys.last().validUids.append(uid);
         }
     }
     return keys;
@@ -174,6 +185,17 @@ bool subkeyMatchesRequest(const RequestedKeys::Key &key, const QString &requeste
     return false;
 }
 
+bool keyHasValidAddress(const RequestedKeys::Key &key, const QString &address)
+{
+    const MailAddress wanted = MailAddress::parse(address);
+    if (wanted.isNull())
+        return false;
+    for (const QString &uid : key.validUids)
+        if (MailAddress::ofMailbox(uid) == wanted)
+            return true;
+    return false;
+}
+
 bool validSignatureBy(const QByteArray &status, const QString &requestedId, const QString &primaryFpr)
 {
     // "[GNUPG:] VALIDSIG <signing key fpr> <date> <time> <expiry> <version> <reserved>
@@ -193,10 +215,11 @@ bool validSignatureBy(const QByteArray &status, const QString &requestedId, cons
     return false;
 }
 
-RequestedKeys selectRequestedKeys(const QByteArray &reply, const QString &requestedId,
+RequestedKeys selectRequestedKeys(const QByteArray &reply, const KeyRequest &request,
                                   const GpgRunLimits &limits, const QList<SignedData> &signedData)
 {
     RequestedKeys result;
+    const QString &requestedId = request.keyId;
     const OpenPgpPacketCount counted = OpenPgpPackets::count(reply);
     result.primaryKeys = counted.primaryKeys;
     if (counted.overLimit)
@@ -245,11 +268,16 @@ RequestedKeys selectRequestedKeys(const QByteArray &reply, const QString &reques
     const QList<SignedData> checked = signedData.mid(0, SignedData::maxChecked);
     QByteArray keptBlocks;
     int subkeyHomes = 0;
+    const bool byId = !requestedId.isEmpty();
+    const bool byAddress = !request.address.isEmpty();
     for (const RequestedKeys::Key &key : keysOfColonListing(listed.out)) {
         if (key.fpr.isEmpty())
             continue;
-        bool keep = keyMatchesRequest(key, requestedId);
-        if (!keep && !checked.isEmpty() && blocks.contains(key.fpr) && subkeyMatchesRequest(key, requestedId)) {
+        // The address first: it needs no run of gpg.
+        const bool addressMatches = !byAddress || keyHasValidAddress(key, request.address);
+        bool keep = addressMatches && (byId ? keyMatchesRequest(key, requestedId) : byAddress);
+        if (!keep && addressMatches && byId && !checked.isEmpty() && blocks.contains(key.fpr)
+            && subkeyMatchesRequest(key, requestedId)) {
             // The key alone, so that no other key of the reply answers for it.
             const QString own = makeHome(tempDir.path(), QStringLiteral("key%1").arg(++subkeyHomes));
             const GpgRun alone =
@@ -278,10 +306,16 @@ RequestedKeys selectRequestedKeys(const QByteArray &reply, const QString &reques
     if (result.kept.isEmpty())
         return result;
 
-    // Armoured by gpg, from a home that holds the kept keys and nothing else.
+    // Armoured by gpg, from a home that holds the kept keys and nothing else; for an
+    // address, with none of their user ids but those of the address.
     const QString out = makeHome(tempDir.path(), QStringLiteral("kept"));
+    QStringList importArgs{"--import"};
+    if (byAddress)
+        importArgs = QStringList{"--import-filter",
+                                 "keep-uid=mbox = " + MailAddress::parse(request.address).text()}
+                     + importArgs;
     const GpgRun keptImported =
-        out.isEmpty() ? GpgRun() : runGpg(out, {"--import"}, keptBlocks, limits, deadline);
+        out.isEmpty() ? GpgRun() : runGpg(out, importArgs, keptBlocks, limits, deadline);
     if (stopped(keptImported, &result))
         return result;
     const GpgRun armoured = keptImported.ran
@@ -289,12 +323,21 @@ RequestedKeys selectRequestedKeys(const QByteArray &reply, const QString &reques
                                    : GpgRun();
     if (stopped(armoured, &result))
         return result;
-    if (!armoured.ran || armoured.out.isEmpty()) {
+    const GpgRun binary =
+        armoured.ran ? runGpg(out, {"--export"}, QByteArray(), limits, deadline) : GpgRun();
+    if (stopped(binary, &result))
+        return result;
+    if (!armoured.ran || armoured.out.isEmpty() || !binary.ran) {
         result.gpgError = QStringLiteral("gpg could not export the requested key");
         result.kept.clear();
         result.leftOut.clear();
         return result;
     }
     result.keys = armoured.out;
+    QHash<QString, QByteArray> passedOn;
+    for (const OpenPgpKeyBlock &block : OpenPgpPackets::keyBlocks(binary.out))
+        passedOn.insert(block.fpr, block.data);
+    for (RequestedKeys::Key &key : result.kept)
+        key.data = passedOn.value(key.fpr);
     return result;
 }

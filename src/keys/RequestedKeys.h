@@ -7,10 +7,18 @@
 
 #include <atomic>
 
-// A keyserver answers a request for one key with whatever key data it likes. Before anything
-// reaches the keyring, the reply is read by the real gpg into a throw-away GnuPG home and
-// only the keys asked for are passed on. A request names a key id (8 or 16 hex digits) or a
-// fingerprint (40), with or without "0x", in any case:
+// A keyserver answers a request for one key with whatever key data it likes, and so may a web
+// key directory or a mail's Autocrypt header. Before anything reaches the keyring, the data is
+// read by the real gpg into a throw-away GnuPG home and only the keys asked for are passed
+// on. A request (KeyRequest) names a key id, an address, or both.
+//
+// An address (a web key directory's, an Autocrypt header's) keeps only keys with a valid user
+// id of exactly that address (case aside): a user id gpg holds neither revoked nor expired, with
+// a valid self-signature, on a key that is neither revoked nor expired. Of a kept key only the
+// user ids of that address are passed on: the domain or the mail vouches for that address alone,
+// while the key's holder may have added any other.
+//
+// A key id (8 or 16 hex digits) or a fingerprint (40), with or without "0x", in any case:
 // - a key whose primary key has that id is kept;
 // - a key that has it only as one of its subkeys is kept only when a signature that asked for
 //   it (SignedData: the text or file whose signer's key was missing) verifies against that key
@@ -43,12 +51,19 @@ struct RequestedKeys {
         QString fpr;           // the primary key's fingerprint
         QStringList subFprs;   // the subkeys' fingerprints
         QString uid;           // the first user id, or empty
+        // The user ids gpg holds valid (neither revoked nor expired, nor invalid) on a key that
+        // is neither revoked nor expired; none on a key that is.
+        QStringList validUids;
+        qint64 created = 0;    // the primary key's creation, seconds since 1970
+        // The key as it is passed on (public parts, only the user ids of the address asked
+        // for), binary; for kept keys only.
+        QByteArray data;
     };
 
     QByteArray keys;      // ASCII armour holding the requested keys only; empty when none matched
     QList<Key> kept;      // the keys in `keys`
     QList<Key> leftOut;   // the other keys of the reply
-    QString gpgError;        // set when gpg could not be run at all
+    QString gpgError;     // set when gpg could not be run at all
     Refusal refusal = NotRefused;
     int primaryKeys = 0;     // counted in the reply before any run of gpg
     bool timedOut = false;   // the runs of gpg took longer than allowed and were stopped
@@ -70,6 +85,13 @@ struct SignedData {
     QString dataPath;
 };
 
+// What a fetch asks for: a key id or fingerprint, an address, or both (a key of that id with a
+// valid user id of that address). A request that names neither keeps nothing.
+struct KeyRequest {
+    QString keyId;    // 8 or 16 hex digits or a fingerprint, with or without "0x"; empty: any id
+    QString address;  // a mail address (MailAddress::parse); empty: any user id
+};
+
 // How the runs of gpg of one selection are bounded. The runs may be made on any thread; a
 // caller on a worker thread passes the path of gpg read on the thread that set it.
 struct GpgRunLimits {
@@ -85,9 +107,16 @@ struct GpgRunLimits {
 // the time-out is over or cancel is set; nothing is shared with the program's keyring or the
 // sealpad-engine process. SIGNED is what the signatures that asked for the key cover (none for a
 // search, a refresh or an id typed by the user); at most SignedData::maxChecked are checked.
-RequestedKeys selectRequestedKeys(const QByteArray &reply, const QString &requestedId,
+RequestedKeys selectRequestedKeys(const QByteArray &reply, const KeyRequest &request,
                                   const GpgRunLimits &limits = GpgRunLimits(),
                                   const QList<SignedData> &signedData = {});
+// The keys of a key id alone.
+inline RequestedKeys selectRequestedKeys(const QByteArray &reply, const QString &requestedId,
+                                         const GpgRunLimits &limits = GpgRunLimits(),
+                                         const QList<SignedData> &signedData = {})
+{
+    return selectRequestedKeys(reply, KeyRequest{requestedId, QString()}, limits, signedData);
+}
 
 // A key id or fingerprint as typed or sent: upper case, without blanks and "0x".
 QString normalisedKeyId(const QString &id);
@@ -96,11 +125,15 @@ QString normalisedKeyId(const QString &id);
 bool keyMatchesRequest(const RequestedKeys::Key &key, const QString &requestedId);
 // Whether requestedId names one of its subkeys.
 bool subkeyMatchesRequest(const RequestedKeys::Key &key, const QString &requestedId);
+// Whether one of the key's valid user ids names ADDRESS (MailAddress::ofMailbox); false for an
+// address that is none.
+bool keyHasValidAddress(const RequestedKeys::Key &key, const QString &address);
 
 // Whether a `gpg --status-fd` output holds a VALIDSIG of a signing key named by requestedId
 // whose primary key has the fingerprint primaryFpr.
 bool validSignatureBy(const QByteArray &status, const QString &requestedId, const QString &primaryFpr);
 
 // The keys of a GnuPG colon listing ("pub"/"sub" records, each followed by its "fpr" record,
-// and "uid" records); secret-key records ("sec", "ssb") are skipped.
+// and "uid" records, their validity in field 2: "r" revoked, "e" expired, "i" invalid);
+// secret-key records ("sec", "ssb") are skipped.
 QList<RequestedKeys::Key> keysOfColonListing(const QByteArray &listing);

@@ -4,9 +4,9 @@
 
 #include "base/AppPaths.h"
 
-RequestedKeysFilter::RequestedKeysFilter(const QByteArray &reply, const QString &requestedId,
+RequestedKeysFilter::RequestedKeysFilter(const QByteArray &reply, const KeyRequest &request,
                                          int timeoutMs, QObject *parent, const QList<SignedData> &signedData)
-    : QObject(parent), mReply(reply), mRequestedId(requestedId), mSignedData(signedData)
+    : QObject(parent), mReply(reply), mRequest(request), mSignedData(signedData)
 {
     mLimits.gpgPath = AppPaths::gpgPath();
     mLimits.timeoutMs = timeoutMs;
@@ -27,7 +27,7 @@ void RequestedKeysFilter::start()
     if (mThread)
         return;
     mThread = QThread::create([this]() {
-        mResult = selectRequestedKeys(mReply, mRequestedId, mLimits, mSignedData);
+        mResult = selectRequestedKeys(mReply, mRequest, mLimits, mSignedData);
     });
     // finished() of the thread is emitted on the worker; the lambda runs here, queued.
     connect(mThread, &QThread::finished, this, [this]() { emit finished(mResult); });

@@ -25,13 +25,14 @@ class RequestedKeysFilter : public QObject
 
 public:
     // SIGNED: what the signatures that asked for the key cover (see selectRequestedKeys).
-    RequestedKeysFilter(const QByteArray &reply, const QString &requestedId, int timeoutMs,
+    RequestedKeysFilter(const QByteArray &reply, const KeyRequest &request, int timeoutMs,
                         QObject *parent = nullptr, const QList<SignedData> &signedData = {});
     ~RequestedKeysFilter() override;
 
     // Starts the worker; finished() follows once, later, from the event loop.
     void start();
-    QString requestedId() const { return mRequestedId; }
+    QString requestedId() const { return mRequest.keyId; }
+    const KeyRequest &request() const { return mRequest; }
     int timeout() const { return mLimits.timeoutMs; }
 
 signals:
@@ -39,7 +40,7 @@ signals:
 
 private:
     QByteArray mReply;
-    QString mRequestedId;
+    KeyRequest mRequest;
     QList<SignedData> mSignedData;
     GpgRunLimits mLimits;
     std::atomic<bool> mCancel{false};

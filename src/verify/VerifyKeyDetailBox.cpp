@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "base/MailAddress.h"
 #include "gpg/GpgContext.h"
 #include "keys/KeyServerImportDialog.h"
 
@@ -18,7 +19,8 @@ QLabel *plainLabel(const QString &text, QWidget *parent)
 
 VerifyKeyDetailBox::VerifyKeyDetailBox(QWidget *parent, Crypto::GpgContext *ctx, KeyList *keyList,
                                        const SignatureCheck &signature, const QList<SignedData> &signedData)
-    : QGroupBox(parent), context(ctx), keyList(keyList), signatureId(signature.fpr), mSignedData(signedData)
+    : QGroupBox(parent), context(ctx), keyList(keyList), signatureId(signature.fpr),
+      signerUid(signature.signerUid), mSignedData(signedData)
 {
     const DetailBoxContent content = detailBoxContent(signature, signerLookup(context));
     // A group box title is never markup, but "&" marks a shortcut letter in it: doubled, a
@@ -48,5 +50,9 @@ void VerifyKeyDetailBox::importFormKeyserver()
 {
     // The details dialog rebuilds its boxes when the keyring changes, destroying this one, and
     // the user may close the dialog while the request runs: the request belongs to neither.
-    KeyServerImportDialog::importInBackground(context, keyList, QStringList{signatureId}, this, mSignedData);
+    QHash<QString, QString> addresses;
+    if (const MailAddress address = MailAddress::ofMailbox(signerUid); !address.isNull())
+        addresses.insert(signatureId, address.text());
+    KeyServerImportDialog::importInBackground(context, keyList, QStringList{signatureId}, this, mSignedData,
+                                              addresses);
 }

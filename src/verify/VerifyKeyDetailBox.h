@@ -13,7 +13,8 @@ class GpgContext;
 
 // One signature in the detailed verification dialog: the signer's name, e-mail, fingerprint
 // and the status; for a signer whose key is missing, a button that fetches it from the
-// keyserver. Every text is shown as plain text.
+// keyserver (from the Web Key Directory of the address the signature names as its signer's
+// first). Every text is shown as plain text.
 class VerifyKeyDetailBox : public QGroupBox
 {
     Q_OBJECT
@@ -34,5 +35,6 @@ private:
     Crypto::GpgContext *context;
     KeyList *keyList;
     QString signatureId;  // the fingerprint or key id text of the signature
+    QString signerUid;    // the address the signature names as its signer's, or empty
     QList<SignedData> mSignedData;
 };

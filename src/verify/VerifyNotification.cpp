@@ -68,6 +68,7 @@ bool VerifyNotification::refresh()
     const VerifyVerdict verdict = verifyVerdict(verification, signerLookup(context));
     // Only the keys missing now: none found missing by an earlier refresh.
     missingKeyIds = verdict.missingKeyIds;
+    mMissingKeyAddresses = verdict.missingKeyAddresses;
     mSignedData = verification.signedData;
     showImportAction(!missingKeyIds.isEmpty());
     setVerifyLabel(verdict.text(), verdict.level);
@@ -103,7 +104,8 @@ void VerifyNotification::importFromKeyserver()
         return;
     // The requests run on after this returns, even when this bar has closed since (any change
     // of the text closes it); the import report and keyDBChanged() follow when the keys arrive.
-    KeyServerImportDialog::importInBackground(context, keyList, missingKeyIds, this, mSignedData);
+    KeyServerImportDialog::importInBackground(context, keyList, missingKeyIds, this, mSignedData,
+                                              mMissingKeyAddresses);
 }
 
 void VerifyNotification::showVerifyDetails()

@@ -58,13 +58,17 @@ public slots:
     // Verifies the page's text as typed and sets the bar. False when the text gave no
     // signature at all; the bar is then left as it was.
     bool refresh();
-    // Fetches the missing keys from the default keyserver and imports them.
+    // Fetches the missing keys and imports them: each from the Web Key Directory of the
+    // address its signature names as its signer's, when it names one, else (or when that
+    // directory has no such key) from the default keyserver.
     void importFromKeyserver();
     // Opens the detailed verification dialog (modal).
     void showVerifyDetails();
 
 private:
     QStringList missingKeyIds;
+    // The address each missing key's signature names as its signer's, by key id.
+    QHash<QString, QString> mMissingKeyAddresses;
     QMenu *detailsMenu;
     QAction *importAction;
     QAction *detailsAction;

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "base/DisplayText.h"
+#include "base/MailAddress.h"
 #include "gpg/ClearSigned.h"
 #include "gpg/GpgContext.h"
 #include "keys/OpenPgpPackets.h"
@@ -145,21 +146,6 @@ SignerLookup signerLookup(Crypto::GpgContext *ctx)
     };
 }
 
-namespace {
-
-// The address a Signer's User ID claims: the part in angle brackets when it has them (gpg 2.2
-// writes the address alone; other programs may write a whole user id).
-QString claimedAddress(const QString &signerUid)
-{
-    const qsizetype open = signerUid.lastIndexOf(QLatin1Char('<'));
-    const qsizetype close = signerUid.lastIndexOf(QLatin1Char('>'));
-    if (open >= 0 && close > open)
-        return signerUid.mid(open + 1, close - open - 1).trimmed();
-    return signerUid.trimmed();
-}
-
-}  // namespace
-
 GpgUserIdDetails signerUserId(const GpgKeyDetails &key, const QString &signerUid)
 {
     QList<GpgUserIdDetails> candidates;
@@ -171,7 +157,9 @@ GpgUserIdDetails signerUserId(const GpgKeyDetails &key, const QString &signerUid
     const GpgUserIdDetails *shown = nullptr;
     // The signer's claim counts only for a user id the keyring holds valid: anyone can write
     // any address into the subpacket, and the key's owner can add any user id to the key.
-    const QString address = claimedAddress(signerUid);
+    // The address a Signer's User ID claims: gpg 2.2 writes the address alone; other programs
+    // may write a whole user id.
+    const QString address = MailAddress::mailboxText(signerUid);
     if (!address.isEmpty())
         for (const GpgUserIdDetails &userId : std::as_const(candidates))
             if (userId.validity >= int(GPGME_VALIDITY_MARGINAL)
@@ -319,6 +307,8 @@ VerifyVerdict verifyVerdict(const Verification &verification, const SignerLookup
             case SignatureNoPublicKey:
                 verdict.lines << numberedLine(missingKeyText(signature.fpr), PlainLine);
                 verdict.missingKeyIds << signature.fpr;
+                if (const MailAddress address = MailAddress::ofMailbox(signature.signerUid); !address.isNull())
+                    verdict.missingKeyAddresses.insert(signature.fpr, address.text());
                 level = LABEL_WARNING;
                 break;
             default:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QLocale>
 #include <QPair>
@@ -135,6 +136,9 @@ struct VerifyVerdict {
     QString prefix;
     QStringList lines;
     QStringList missingKeyIds;
+    // The address each missing key's signature names as its signer's (its Signer's User ID),
+    // by key id, for the signatures that name one: where the key may be looked up first.
+    QHash<QString, QString> missingKeyAddresses;
 
     // The bar's text: the prefix, then the lines separated by line breaks.
     QString text() const { return prefix + lines.join(QLatin1Char('\n')); }

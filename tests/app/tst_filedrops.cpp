@@ -135,6 +135,7 @@ private slots:
         QTest::newRow("empty file") << "empty" << "empty.gpg" << false << "Encrypt File" << "empty.gpg";
         QTest::newRow("detached signature") << "signature" << "report.pdf.sig" << true << "Verify File"
                                             << "report.pdf";
+        QTest::newRow("folder") << "folder" << "Photos" << false << "Encrypt Folder" << "Photos";
     }
     void dropOpensMode()
     {
@@ -162,6 +163,8 @@ private slots:
             TestAppDir::writeFile(path, QByteArray());
         else if (kind == "signature")
             mDir->gpg(bob + QStringList{"--armor", "--detach-sign", content});
+        else if (kind == "folder")
+            QVERIFY(QDir().mkpath(path));
 
         DialogAnswerer answers;
         QStringList inputs;
@@ -289,7 +292,7 @@ private slots:
         const QString message = mDir->file("m.asc");
         const QString text = mDir->file("t.txt");
         const QString key = mDir->file("k.asc");
-        const QString folder = mDir->file("conf");
+        const QString missing = mDir->file("gone.txt");  // removed before the drop came
         TestAppDir::writeFile(message, TestAppDir::fixture("bob-encrypted.asc"));
         TestAppDir::writeFile(text, "plain words\n");
         TestAppDir::writeFile(key, TestAppDir::fixture("carol.pub.asc"));
@@ -307,12 +310,12 @@ private slots:
             recordAndClose(&inputs)(w);
         });
         answers.press(QMessageBox::Ok).pressBox(QDialogButtonBox::Ok).accept();
-        const auto mime = filesData({message, text, folder, key});
+        const auto mime = filesData({message, text, missing, key});
         QVERIFY(dropOn(mWindow.get(), mime.get()));
         QTRY_VERIFY_WITH_TIMEOUT(settled(answers), 30000);
         QCOMPARE(answers.titles(),
                  (QStringList{"Decrypt File", "Encrypt File", "File", "Import Keys", "Key import details"}));
-        QCOMPARE(answers.seen().at(2).text, QString("Cannot read file %1:\nIs a directory.").arg(folder));
+        QCOMPARE(answers.seen().at(2).text, QString("Cannot read file %1:\nNo such file or directory.").arg(missing));
         QCOMPARE(inputs, (QStringList{message, text}));
         QVERIFY(firstGoneAtSecond);
         QVERIFY(!mWindow->context()->getKeyById(Fixtures::carolId).id.isEmpty());

@@ -109,6 +109,8 @@ private slots:
                               << false << "" << "Copy the selected key's email address to the clipboard";
         QTest::newRow("append") << "appendSelectedKeysAct" << "Append Selected Keys To Text" << false << ""
                                 << "Append the selected keys to the text in the editor";
+        QTest::newRow("encrypt folder") << "fileEncryptFolderAct" << "Encrypt F&older..." << false << ""
+                                        << "Encrypt a whole folder into one file";
         QTest::newRow("details") << "showKeyDetailsAct" << "Show Details of Selected Key" << false << ""
                                  << "Show the details of the selected key";
     }
@@ -118,7 +120,7 @@ private slots:
         QFETCH(QString, name);
         Fixture f;
         MainWindow w;
-        QCOMPARE(w.findChildren<QAction *>(QRegularExpression("Act$"), Qt::FindDirectChildrenOnly).size(), 43);
+        QCOMPARE(w.findChildren<QAction *>(QRegularExpression("Act$"), Qt::FindDirectChildrenOnly).size(), 44);
         QAction *a = action(w, name.toLatin1().constData());
         QVERIFY(a);
         QTEST(a->text(), "text");
@@ -148,8 +150,8 @@ private slots:
                               "&Paste", "Select &All", "&Quote", "Remove &spacing", "--", "S&ettings..."}));
         QCOMPARE(menuEntries(menu(w, "&Crypt")->actions()),
                  QStringList({"&Encrypt", "Si&gn && Encrypt", "Encrypt with &Passphrase...", "&Decrypt", "--",
-                              "&Sign", "&Verify", "--",
-                              "Encrypt &File...", "Decrypt F&ile...", "Sign Fi&le...", "Ve&rify File..."}));
+                              "&Sign", "&Verify", "--", "Encrypt &File...", "Decrypt F&ile...",
+                              "Encrypt F&older...", "Sign Fi&le...", "Ve&rify File..."}));
         QCOMPARE(menuEntries(menu(w, "&Keys")->actions()), QStringList({"&Import Key From", "Manage &keys"}));
         QMenu *import = menu(w, "&Keys")->actions().first()->menu();
         QCOMPARE(menuEntries(import->actions()), QStringList({"&File...", "&Editor", "&Clipboard", "&Keyserver..."}));

@@ -215,7 +215,7 @@ private slots:
         }
         for (const char *file :
              {"sealpad", "qt.conf", "bin/sealpad-engine", "bin/gpg", "bin/gpg-agent", "bin/gpgconf", "bin/gpg-connect-agent",
-              "lib/libQt6Core.so.6", "lib/libQt6Widgets.so.6", "lib/libgpgme.so.11", "lib/libgcrypt.so.20",
+              "bin/gpgtar", "lib/libQt6Core.so.6", "lib/libQt6Widgets.so.6", "lib/libgpgme.so.11", "lib/libgcrypt.so.20",
               "lib/libassuan.so.0", "lib/libnpth.so.0", "lib/libgpg-error.so.0", "lib/libssl.so.3",
               "plugins/platforms/libqxcb.so", "plugins/platforms/libqoffscreen.so",
               "plugins/tls/libqopensslbackend.so", "plugins/imageformats/libqjpeg.so",
@@ -223,7 +223,7 @@ private slots:
             QVERIFY2(QFileInfo(bundle.file(file)).isFile(), file);
         }
         QVERIFY(QFileInfo(bundle.file("ts")).isDir());
-        for (const char *file : {"sealpad", "bin/sealpad-engine", "bin/gpg", "bin/gpg-agent", "bin/gpgconf"})
+        for (const char *file : {"sealpad", "bin/sealpad-engine", "bin/gpg", "bin/gpg-agent", "bin/gpgconf", "bin/gpgtar"})
             QVERIFY2(QFileInfo(bundle.file(file)).isExecutable(), file);
         // Nothing of the build's own use: no keyring, no settings.
         QVERIFY(!QFileInfo::exists(bundle.file("keydb")));

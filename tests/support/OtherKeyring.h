@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "Fixtures.h"
 #include "TestAppDir.h"
 
 class OtherKeyring
@@ -57,3 +58,13 @@ public:
 private:
     QString mHome;
 };
+
+// Three's key (the fixture with three user ids) with its second user id, two@example.org,
+// revoked by its owner in OWNER's keyring, as exported from there: the public key, or with
+// SECRET the secret key with it.
+inline QByteArray threeWithSecondUidRevoked(const OtherKeyring &owner, bool secret = false)
+{
+    owner.importFixture("three.sec.asc");
+    owner.gpg({"--quick-revoke-uid", Fixtures::threeFpr, Fixtures::threeUid2});
+    return owner.gpg({secret ? "--export-secret-keys" : "--export", Fixtures::threeFpr});
+}

@@ -38,6 +38,7 @@ TestAppDir::TestAppDir(bool withGnupg)
     if (withGnupg) {
         QFile::link(QStandardPaths::findExecutable("gpg"), mPath + "/bin/gpg");
         QFile::link(QStandardPaths::findExecutable("gpgconf"), mPath + "/bin/gpgconf");
+        QFile::link(QStandardPaths::findExecutable("gpgtar"), mPath + "/bin/gpgtar");
     }
     // The program's crypto engine process, as the built application directory holds it.
     QFile::link(QStringLiteral(SEALPAD_BUILD_APPDIR) + "/bin/sealpad-engine", mPath + "/bin/sealpad-engine");

@@ -4,8 +4,8 @@
 #include <QString>
 #include <QStringList>
 
-// A fresh, short application directory under /tmp for one test case: bin/gpg and bin/gpgconf
-// linked to the system's GnuPG (unless withGnupg is false), bin/sealpad-engine linked to the
+// A fresh, short application directory under /tmp for one test case: bin/gpg, bin/gpgconf and
+// bin/gpgtar linked to the system's GnuPG (unless withGnupg is false), bin/sealpad-engine linked to the
 // build's, an empty keyring in keydb (mode 0700), conf, css, help and ts.
 // The program's paths, GNUPGHOME and the settings store point into it while it lives; on
 // destruction its gpg-agent is stopped and the directory removed.

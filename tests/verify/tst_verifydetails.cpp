@@ -16,6 +16,11 @@
 #include "DialogAnswerer.h"
 #include "Fixtures.h"
 #include "HkpTestServer.h"
+#include "ImportReport.h"
+#include "OtherKeyring.h"
+#include "WkdTestServer.h"
+#include "base/MailAddress.h"
+#include "keys/WebKeyDirectory.h"
 #include "TestAppDir.h"
 #include "VerifyTestUtil.h"
 #include "editor/EditorPage.h"
@@ -335,6 +340,30 @@ private slots:
         QCOMPARE(server.requests().size(), 1);
         QCOMPARE(HkpTestServer::queryOf(server.requests().first()).queryItemValue("search"),
                  "0x" + s.strangerKey.signingFpr);
+    }
+
+    // A signature that names its signer's address: the box's import button asks that
+    // address's Web Key Directory first, and the keyserver not at all when it has the key.
+    void importFromBoxByDirectory()
+    {
+        Setup s;
+        const QString address = "dave@example.net";
+        OtherKeyring dave(s.dir, "dave");
+        const QString fpr = dave.generate("Dave Example <" + address + ">");
+        HkpTestServer keyServer;
+        keyServer.addKey(dave.exportKey(fpr));
+        useKeyServer(keyServer.url());
+        WkdTestServer directory({"openpgpkey.example.net"});
+        QVERIFY(directory.isReady());
+        directory.put(WebKeyDirectory::advancedUrl(MailAddress::parse(address)), dave.gpg({"--export", fpr}));
+        ImportReport report;
+        s.openDetails(dave.gpg({"--local-user", fpr, "--sender", address, "--clearsign"}, pay), [&](QDialog *dialog) {
+            shownBoxes(dialog).value(0)->findChild<QPushButton *>("importButton")->click();
+            QTRY_COMPARE(report.fprs, QStringList{fpr});
+        }, {readImportReport(&report)});
+        QCOMPARE(report.origin, "Fetched from the Web Key Directory of example.net, for " + address + ".");
+        QCOMPARE(directory.requests().size(), 1);
+        QCOMPARE(keyServer.requests().size(), 0);
     }
 
     // The user closes the details dialog while the key is on its way: the request lives on and

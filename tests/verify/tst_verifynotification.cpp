@@ -17,6 +17,8 @@
 #include "DialogAnswerer.h"
 #include "Fixtures.h"
 #include "HkpTestServer.h"
+#include "ImportReport.h"
+#include "OtherKeyring.h"
 #include "PacketData.h"
 #include "ScreenPixels.h"
 #include "TestAppDir.h"
@@ -27,6 +29,9 @@
 #include "keys/KeyServerImportDialog.h"
 #include "verify/VerifyNotification.h"
 #include "WindowAccess.h"
+#include "WkdTestServer.h"
+#include "base/MailAddress.h"
+#include "keys/WebKeyDirectory.h"
 
 using Crypto::GpgContext;
 using namespace VerifyTest;
@@ -574,6 +579,64 @@ private slots:
         QCOMPARE(query.queryItemValue("op"), QString("get"));
         QCOMPARE(query.queryItemValue("search"), "0x" + s.strangerKey.signingFpr);
         QVERIFY(s.ctx.getKeyById(Fixtures::carolId).id.isEmpty());
+        QCOMPARE(answers.unexpected(), 0);
+    }
+
+    // A signature that names its signer's address (the Signer's User ID, gpg's --sender) has
+    // its key looked up in that address's Web Key Directory first; the keyserver is asked only
+    // when the directory has no key of that id with a valid user id of the address. The report
+    // says where the key came from.
+    void missingKeyFromDirectory_data()
+    {
+        QTest::addColumn<bool>("namesAddress");
+        QTest::addColumn<QString>("directory");  // what the directory has for the address
+        QTest::addColumn<bool>("fromDirectory");
+        QTest::newRow("the directory has the signer's key") << true << "signer" << true;
+        QTest::newRow("the directory has no key") << true << "nothing" << false;
+        QTest::newRow("the directory has another key of that address") << true << "other" << false;
+        QTest::newRow("the signature names no address") << false << "signer" << false;
+    }
+
+    void missingKeyFromDirectory()
+    {
+        QFETCH(bool, namesAddress);
+        QFETCH(QString, directory);
+        QFETCH(bool, fromDirectory);
+        Setup s;
+        const QString address = "dave@example.net";
+        OtherKeyring dave(s.dir, "dave");
+        const QString fpr = dave.generate("Dave Example <" + address + ">");
+        OtherKeyring other(s.dir, "other");
+        const QString otherFpr = other.generate("Not Dave <" + address + ">");
+        QStringList signing{"--local-user", fpr};
+        if (namesAddress)
+            signing << "--sender" << address;
+        s.setText(dave.gpg(signing + QStringList{"--clearsign"}, pay));
+        HkpTestServer keyServer;
+        keyServer.addKey(dave.exportKey(fpr));
+        useKeyServer(keyServer.url());
+        WkdTestServer server({"openpgpkey.example.net"});
+        QVERIFY(server.isReady());
+        const QUrl keyUrl = WebKeyDirectory::advancedUrl(MailAddress::parse(address));
+        if (directory == "signer")
+            server.put(keyUrl, dave.gpg({"--export", fpr}));
+        else if (directory == "other")
+            server.put(keyUrl, other.gpg({"--export", otherFpr}));
+        VerifyNotification *bar = s.verify();
+        QVERIFY(bar);
+        QCOMPARE(bar->missingKeys(), QStringList{fpr});
+
+        ImportReport report;
+        DialogAnswerer answers;
+        answers.then(readImportReport(&report));
+        bar->findChild<QAction *>("importAction")->trigger();
+        QTRY_COMPARE(report.fprs, QStringList{fpr});
+        QCOMPARE(server.requests().size(), namesAddress ? 1 : 0);
+        QCOMPARE(keyServer.requests().size(), fromDirectory ? 0 : 1);
+        QCOMPARE(report.origin, fromDirectory ? "Fetched from the Web Key Directory of example.net, for " + address + "."
+                                       : "Fetched from the keyserver " + keyServer.url() + ".");
+        QTRY_COMPARE(color(bar), green);
+        QCOMPARE(ColonListing::primaryFingerprints(s.dir).contains(otherFpr), false);
         QCOMPARE(answers.unexpected(), 0);
     }
 
