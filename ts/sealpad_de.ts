@@ -1008,6 +1008,14 @@ Signatur: %2</translation>
         <translation>Auch mit einer Passphrase verschlüsseln, nach OK erfragt: Wer sie kennt, kann die Datei entschlüsseln, mit oder ohne einen unten angekreuzten Schlüssel</translation>
     </message>
     <message>
+        <source>Encrypted with a passphrase.</source>
+        <translation>Mit einer Passphrase verschlüsselt.</translation>
+    </message>
+    <message>
+        <source>Also encrypted with a passphrase.</source>
+        <translation>Auch mit einer Passphrase verschlüsselt.</translation>
+    </message>
+    <message>
         <source>Format</source>
         <translation>Format</translation>
     </message>
@@ -2559,6 +2567,100 @@ Zuerst eine Sicherung exportieren oder den Schlüssel löschen?</translation>
         <translation>Der Schlüssel wurde nicht geändert.</translation>
     </message>
     <message>
+        <source>New Group from Checked Keys...</source>
+        <translation>Neue Gruppe aus markierten Schlüsseln...</translation>
+    </message>
+    <message>
+        <source>New Group</source>
+        <translation>Neue Gruppe</translation>
+    </message>
+    <message>
+        <source>Make a recipient group of the checked keys</source>
+        <translation>Eine Empfängergruppe aus den markierten Schlüsseln bilden</translation>
+    </message>
+    <message>
+        <source>Rename Group...</source>
+        <translation>Gruppe umbenennen...</translation>
+    </message>
+    <message>
+        <source>Rename Group</source>
+        <translation>Gruppe umbenennen</translation>
+    </message>
+    <message>
+        <source>Rename the selected recipient group</source>
+        <translation>Die gewählte Empfängergruppe umbenennen</translation>
+    </message>
+    <message>
+        <source>Change Group...</source>
+        <translation>Gruppe ändern...</translation>
+    </message>
+    <message>
+        <source>Change Group</source>
+        <translation>Gruppe ändern</translation>
+    </message>
+    <message>
+        <source>Change the name and the members of the selected recipient group</source>
+        <translation>Namen und Mitglieder der gewählten Empfängergruppe ändern</translation>
+    </message>
+    <message>
+        <source>Delete Group</source>
+        <translation>Gruppe löschen</translation>
+    </message>
+    <message>
+        <source>Delete the selected recipient group; its keys stay in the keyring</source>
+        <translation>Die gewählte Empfängergruppe löschen; ihre Schlüssel bleiben im Schlüsselbund</translation>
+    </message>
+    <message>
+        <source>&amp;Groups</source>
+        <translation>&amp;Gruppen</translation>
+    </message>
+    <message>
+        <source>Select a group above the keys first.</source>
+        <translation>Wählen Sie zuerst eine Gruppe über den Schlüsseln aus.</translation>
+    </message>
+    <message>
+        <source>Name of the group:</source>
+        <translation>Name der Gruppe:</translation>
+    </message>
+    <message>
+        <source>Check the keys of the group&apos;s members in the table first.</source>
+        <translation>Markieren Sie zuerst die Schlüssel der Gruppenmitglieder in der Tabelle.</translation>
+    </message>
+    <message>
+        <source>There are %1 groups already, as many as sealpad keeps. Delete one first.</source>
+        <translation>Es gibt bereits %1 Gruppen, so viele, wie sealpad speichert. Löschen Sie zuerst eine.</translation>
+    </message>
+    <message>
+        <source>A group holds at most %1 keys.</source>
+        <translation>Eine Gruppe umfasst höchstens %1 Schlüssel.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Group %1 made of %n key(s)</source>
+        <translation>
+            <numerusform>Gruppe %1 aus %n Schlüssel gebildet</numerusform>
+            <numerusform>Gruppe %1 aus %n Schlüsseln gebildet</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Group %1 renamed to %2</source>
+        <translation>Gruppe %1 in %2 umbenannt</translation>
+    </message>
+    <message numerus="yes">
+        <source>Group %1 changed: %n key(s)</source>
+        <translation>
+            <numerusform>Gruppe %1 geändert: %n Schlüssel</numerusform>
+            <numerusform>Gruppe %1 geändert: %n Schlüssel</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Delete the group %1? Its keys stay in your keyring.</source>
+        <translation>Die Gruppe %1 löschen? Ihre Schlüssel bleiben in Ihrem Schlüsselbund.</translation>
+    </message>
+    <message>
+        <source>Group %1 deleted</source>
+        <translation>Gruppe %1 gelöscht</translation>
+    </message>
+    <message>
         <source>Import key from</source>
         <comment>tool bar</comment>
         <translation>Importieren aus</translation>
@@ -3906,6 +4008,135 @@ sealpad kann weder verschlüsseln, entschlüsseln, signieren, prüfen noch Schl�
     <message>
         <source>&lt;b&gt;Note:&lt;/b&gt; If you don&apos;t save these files, all changes are lost.&lt;br/&gt;</source>
         <translation>&lt;b&gt;Hinweis:&lt;/b&gt; Wenn Sie diese Dateien nicht speichern, gehen alle Änderungen verloren.&lt;br/&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>RecipientGroupDialog</name>
+    <message>
+        <source>Change Group</source>
+        <translation>Gruppe ändern</translation>
+    </message>
+    <message>
+        <source>&amp;Name:</source>
+        <translation>&amp;Name:</translation>
+    </message>
+    <message>
+        <source>Members (the checked keys):</source>
+        <translation>Mitglieder (die markierten Schlüssel):</translation>
+    </message>
+    <message numerus="yes">
+        <source>Keep the %n member(s) not in your keyring</source>
+        <translation>
+            <numerusform>%n Mitglied behalten, das nicht in Ihrem Schlüsselbund ist</numerusform>
+            <numerusform>%n Mitglieder behalten, die nicht in Ihrem Schlüsselbund sind</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>A group needs a name.</source>
+        <translation>Eine Gruppe braucht einen Namen.</translation>
+    </message>
+    <message>
+        <source>There is a group named %1 already.</source>
+        <translation>Es gibt bereits eine Gruppe namens %1.</translation>
+    </message>
+    <message>
+        <source>A group needs at least one key: check its members&apos; keys.</source>
+        <translation>Eine Gruppe braucht mindestens einen Schlüssel: Markieren Sie die Schlüssel ihrer Mitglieder.</translation>
+    </message>
+    <message>
+        <source>A group holds at most %1 keys.</source>
+        <translation>Eine Gruppe umfasst höchstens %1 Schlüssel.</translation>
+    </message>
+</context>
+<context>
+    <name>RecipientGroups</name>
+    <message>
+        <source>not in your keyring</source>
+        <translation>nicht in Ihrem Schlüsselbund</translation>
+    </message>
+    <message>
+        <source>expired</source>
+        <translation>abgelaufen</translation>
+    </message>
+    <message>
+        <source>revoked</source>
+        <translation>widerrufen</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n more</source>
+        <comment>members of a group</comment>
+        <translation>
+            <numerusform>%n weiteres</numerusform>
+            <numerusform>%n weitere</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n key(s): %1</source>
+        <translation>
+            <numerusform>%n Schlüssel: %1</numerusform>
+            <numerusform>%n Schlüssel: %1</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 is %2 and left out</source>
+        <comment>a member of a group; %2: revoked, expired, not in your keyring</comment>
+        <translation>%1 ist %2 und wird ausgelassen</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <comment>a member left out and why</comment>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>Not encrypted for %1 of the group %2.</source>
+        <translation>Nicht verschlüsselt für %1 aus der Gruppe %2.</translation>
+    </message>
+</context>
+<context>
+    <name>Recipients</name>
+    <message>
+        <source>%1 and %2</source>
+        <comment>the last two items of a list</comment>
+        <translation>%1 und %2</translation>
+    </message>
+    <message>
+        <source>%1 (not certified)</source>
+        <comment>a recipient&apos;s key</comment>
+        <translation>%1 (nicht beglaubigt)</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n more key(s)</source>
+        <translation>
+            <numerusform>%n weiteren Schlüssel</numerusform>
+            <numerusform>%n weitere Schlüssel</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>your own key</source>
+        <translation>Ihren eigenen Schlüssel</translation>
+    </message>
+    <message>
+        <source>Encrypted for %1.</source>
+        <translation>Verschlüsselt für %1.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Also encrypted for %n key(s) hidden by the filter: %1.</source>
+        <translation>
+            <numerusform>Auch verschlüsselt für %n vom Filter ausgeblendeten Schlüssel: %1.</numerusform>
+            <numerusform>Auch verschlüsselt für %n vom Filter ausgeblendete Schlüssel: %1.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Encrypt anyway?</source>
+        <translation>Trotzdem verschlüsseln?</translation>
+    </message>
+    <message>
+        <source>Hidden Recipients</source>
+        <translation>Ausgeblendete Empfänger</translation>
+    </message>
+    <message>
+        <source>&amp;Encrypt</source>
+        <translation>&amp;Verschlüsseln</translation>
     </message>
 </context>
 <context>

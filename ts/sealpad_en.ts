@@ -84,6 +84,23 @@
     </message>
 </context>
 <context>
+    <name>KeyMgmt</name>
+    <message numerus="yes">
+        <source>Group %1 made of %n key(s)</source>
+        <translation>
+            <numerusform>Group %1 made of %n key</numerusform>
+            <numerusform>Group %1 made of %n keys</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Group %1 changed: %n key(s)</source>
+        <translation>
+            <numerusform>Group %1 changed: %n key</numerusform>
+            <numerusform>Group %1 changed: %n keys</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>KeyReports</name>
     <message numerus="yes">
         <source>%n public keys written to %1</source>
@@ -135,6 +152,51 @@
         <translation>
             <numerusform>%n other key of its reply, without a valid user id of that address, was left out.</numerusform>
             <numerusform>%n other keys of its reply, without a valid user id of that address, were left out.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>RecipientGroupDialog</name>
+    <message numerus="yes">
+        <source>Keep the %n member(s) not in your keyring</source>
+        <translation>
+            <numerusform>Keep the member not in your keyring</numerusform>
+            <numerusform>Keep the %n members not in your keyring</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>RecipientGroups</name>
+    <message numerus="yes">
+        <source>%n more</source>
+        <comment>members of a group</comment>
+        <translation>
+            <numerusform>%n more</numerusform>
+            <numerusform>%n more</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n key(s): %1</source>
+        <translation>
+            <numerusform>%n key: %1</numerusform>
+            <numerusform>%n keys: %1</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>Recipients</name>
+    <message numerus="yes">
+        <source>%n more key(s)</source>
+        <translation>
+            <numerusform>%n more key</numerusform>
+            <numerusform>%n more keys</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Also encrypted for %n key(s) hidden by the filter: %1.</source>
+        <translation>
+            <numerusform>Also encrypted for %n key hidden by the filter: %1.</numerusform>
+            <numerusform>Also encrypted for %n keys hidden by the filter: %1.</numerusform>
         </translation>
     </message>
 </context>

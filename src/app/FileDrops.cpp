@@ -107,4 +107,6 @@ void MainWindow::openFileDialog(FileEncryptionDialog::DialogAction action, const
 {
     FileEncryptionDialog dialog(mCtx, mKeyList->getChecked(), this, action, path);
     dialog.exec();
+    if (!dialog.encryptedFor().isEmpty())
+        setStatusBarText(dialog.encryptedFor());
 }

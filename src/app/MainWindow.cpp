@@ -457,6 +457,7 @@ void MainWindow::createDockWindows()
     keylistDock->setWidget(mKeyList);
     viewMenu->addAction(keylistDock->toggleViewAction());
     mKeyList->setColumnsSetting(Settings::keyListHiddenColumnsDock);
+    mKeyList->setGroupsShown(true);
     // Ctrl+F reaches the dock's filter line from anywhere in the window, and brings back a
     // closed dock.
     addAction(mKeyList->findAction());
@@ -688,14 +689,19 @@ void MainWindow::encrypt()
     QString text;
     if (!pageText(&text))
         return;
-    QStringList keys = Recipients::forEncryption(mKeyList->getChecked(), mCtx->keys(), settings);
+    const Recipients::Choice choice = Recipients::chosen(mKeyList, mCtx->keys(), settings);
+    if (!Recipients::confirmHidden(this, choice, mCtx->keys()))
+        return;
+    QStringList keys = choice.keyIds;
     QByteArray encrypted;
     const QPointer<EditorPage> page = edit->curPage();
     Crypto::OperationFailure failure;
     const bool encryptedOk = mCtx->encrypt(&keys, text.toUtf8(), &encrypted, &failure);
     showOperationFailure(this, failure);
-    if (encryptedOk && pageAfterCall(page))
+    if (encryptedOk && pageAfterCall(page)) {
         edit->fillTextEditWithText(QString::fromLatin1(encrypted.constData()));
+        setStatusBarText(Recipients::encryptedFor(choice, mCtx->keys()));
+    }
 }
 
 void MainWindow::signEncrypt()
@@ -703,15 +709,20 @@ void MainWindow::signEncrypt()
     QString text;
     if (!pageText(&text))
         return;
-    const QStringList recipients = Recipients::forEncryption(mKeyList->getChecked(), mCtx->keys(), settings);
+    const Recipients::Choice choice = Recipients::chosen(mKeyList, mCtx->keys(), settings);
+    // Without a signer the context refuses at once: nothing to ask then.
+    const QStringList signers = mKeyList->getPrivateChecked();
+    if (!signers.isEmpty() && !Recipients::confirmHidden(this, choice, mCtx->keys()))
+        return;
     QByteArray encrypted;
     const QPointer<EditorPage> page = edit->curPage();
     Crypto::OperationFailure failure;
-    const bool encryptedOk =
-        mCtx->encryptSign(recipients, mKeyList->getPrivateChecked(), text.toUtf8(), &encrypted, &failure);
+    const bool encryptedOk = mCtx->encryptSign(choice.keyIds, signers, text.toUtf8(), &encrypted, &failure);
     showOperationFailure(this, failure);
-    if (encryptedOk && pageAfterCall(page))
+    if (encryptedOk && pageAfterCall(page)) {
         edit->fillTextEditWithText(QString::fromLatin1(encrypted.constData()));
+        setStatusBarText(Recipients::encryptedFor(choice, mCtx->keys()));
+    }
 }
 
 void MainWindow::encryptWithPassphrase()

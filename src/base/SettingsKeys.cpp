@@ -1,7 +1,9 @@
 #include "base/SettingsKeys.h"
 
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QScreen>
+#include <QSet>
 
 #include <algorithm>
 
@@ -53,6 +55,55 @@ QStringList boundedKeyServers(const QStringList &list) { return firstOf(list, kM
 
 QStringList boundedKeyIds(const QStringList &list) { return firstOf(list, kMaxRememberedKeys); }
 QStringList boundedColumnNames(const QStringList &list) { return firstOf(list, kMaxColumnNames); }
+
+QString groupName(const QString &name) { return name.simplified().left(kMaxGroupNameLength).trimmed(); }
+
+RecipientGroupList boundedRecipientGroups(const RecipientGroupList &groups)
+{
+    static const QRegularExpression fingerprint(QStringLiteral("^([0-9A-F]{40}|[0-9A-F]{64})$"));
+    RecipientGroupList bounded;
+    QSet<QString> names;
+    for (const RecipientGroup &group : groups) {
+        if (bounded.size() >= kMaxRecipientGroups)
+            break;
+        RecipientGroup kept{groupName(group.name), {}};
+        for (const QString &fpr : group.fingerprints) {
+            const QString upper = fpr.trimmed().toUpper();
+            if (kept.fingerprints.size() < kMaxGroupMembers && fingerprint.match(upper).hasMatch()
+                && !kept.fingerprints.contains(upper))
+                kept.fingerprints << upper;
+        }
+        if (kept.name.isEmpty() || kept.fingerprints.isEmpty() || names.contains(kept.name.toCaseFolded()))
+            continue;
+        names.insert(kept.name.toCaseFolded());
+        bounded << kept;
+    }
+    return bounded;
+}
+
+RecipientGroupList RecipientGroupsKey::read(const QSettings &s) const
+{
+    RecipientGroupList groups;
+    const QStringList entries = s.value(name).toStringList();
+    // Entries beyond those kept may be malformed ones that are dropped: a few more are read.
+    for (const QString &entry : entries.mid(0, 2 * kMaxRecipientGroups)) {
+        const qsizetype colon = entry.lastIndexOf(QLatin1Char(':'));
+        if (colon < 0)
+            continue;
+        // A member takes at most 65 characters (64 digits and a blank): more are not split.
+        const QString members = entry.mid(colon + 1).left(kMaxGroupMembers * 65);
+        groups << RecipientGroup{entry.left(colon), members.split(QLatin1Char(' '), Qt::SkipEmptyParts)};
+    }
+    return boundedRecipientGroups(groups);
+}
+
+void RecipientGroupsKey::write(QSettings &s, const RecipientGroupList &groups) const
+{
+    QStringList entries;
+    for (const RecipientGroup &group : boundedRecipientGroups(groups))
+        entries << group.name + QStringLiteral(": ") + group.fingerprints.join(QLatin1Char(' '));
+    s.setValue(name, entries);
+}
 
 QRect fitWindowToScreens(const QPoint &pos, const QSize &size, const QList<QRect> &allScreens, int primary)
 {

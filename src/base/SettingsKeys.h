@@ -149,6 +149,42 @@ inline const Key<QStringList> keyListHiddenColumnsDock{"keylist/dockHiddenColumn
 inline const Key<QStringList> keyListHiddenColumnsKeyMgmt{"keylist/keymgmtHiddenColumns", QStringList(), boundedColumnNames};
 inline const Key<QStringList> keyListHiddenColumnsFiles{"keylist/fileDialogHiddenColumns", QStringList(), boundedColumnNames};
 
+// Recipient groups: a name ("Team") and the fingerprints of its members' keys, made and changed
+// in the key manager; the "Encrypt for:" dock and the file dialog show them above the keys.
+// Stored as a string list, one entry a group, "NAME: FINGERPRINT FINGERPRINT ..." (the name
+// is what stands before the last colon), so that the file stays readable and editable by
+// hand. Read and written bounded: at most kMaxRecipientGroups groups of at most
+// kMaxGroupMembers fingerprints (40 or 64 hexadecimal digits, kept in upper case, each once)
+// with a name of at most kMaxGroupNameLength characters on one line; a group without a name
+// or a member, or with the name of an earlier group (in any letter case), is dropped.
+struct RecipientGroup {
+    QString name;
+    QStringList fingerprints;
+    bool operator==(const RecipientGroup &other) const
+    {
+        return name == other.name && fingerprints == other.fingerprints;
+    }
+};
+using RecipientGroupList = QList<RecipientGroup>;
+constexpr int kMaxRecipientGroups = 100;
+constexpr int kMaxGroupMembers = 500;
+constexpr int kMaxGroupNameLength = 64;
+// The groups as stored: names on one line, cut to their length, fingerprints checked, groups
+// bounded as above.
+RecipientGroupList boundedRecipientGroups(const RecipientGroupList &groups);
+// A name as a group keeps it: on one line (runs of white space become one blank, none at the
+// ends), at most kMaxGroupNameLength characters.
+QString groupName(const QString &name);
+
+struct RecipientGroupsKey {
+    const char *name;
+    RecipientGroupList read(const QSettings &s) const;
+    void write(QSettings &s, const RecipientGroupList &groups) const;
+    bool present(const QSettings &s) const { return s.contains(name); }
+    void remove(QSettings &s) const { s.remove(name); }
+};
+inline const RecipientGroupsKey recipientGroups{"keys/recipientGroups"};
+
 // The geometry at which a window stored under POS and SIZE opens on the screens there are now
 // (fitWindowToScreens with the application's screens).
 QRect windowGeometry(const QSettings &s, const Key<QPoint> &pos, const Key<QSize> &size);

@@ -138,6 +138,7 @@ struct FileEncryptionDialog::Running {
     QProgressBar *progressBar = nullptr;
     qint64 done = 0;
     bool closeWhenStopped = false;
+    QString encryptedFor;  // Recipients::encryptedFor of an encryption
 };
 
 FileEncryptionDialog::FileEncryptionDialog(Crypto::GpgContext *ctx, QStringList checkedKeyIds,
@@ -259,6 +260,7 @@ FileEncryptionDialog::FileEncryptionDialog(Crypto::GpgContext *ctx, QStringList 
     keyTable->setColumnWidth(2, 150);
     keyTable->setColumnWidth(3, 150);
     keyTable->setColumnsSetting(Settings::keyListHiddenColumnsFiles);
+    keyTable->setGroupsShown(true);
     keyTable->setChecked(checkedKeyIds);
     layout->addWidget(keyTable);
 
@@ -481,12 +483,18 @@ void FileEncryptionDialog::executeAction()
         return;
     FileCryptJob::Direction direction = FileCryptJob::Direction::Decrypt;
     QStringList keyIds;
+    QString encryptedFor;
     switch (work()) {
     case Work::Encrypt:
-    case Work::EncryptFolder:
+    case Work::EncryptFolder: {
         direction = FileCryptJob::Direction::Encrypt;
-        keyIds = Recipients::forEncryption(keyTable->getChecked(), context->keys(), QSettings());
+        const Recipients::Choice choice = Recipients::chosen(keyTable, context->keys(), QSettings());
+        if (!Recipients::confirmHidden(this, choice, context->keys()))
+            return;
+        keyIds = choice.keyIds;
+        encryptedFor = Recipients::encryptedFor(choice, context->keys());
         break;
+    }
     case Work::Decrypt:
         break;
     case Work::Sign:
@@ -518,6 +526,10 @@ void FileEncryptionDialog::executeAction()
             job->setSigners(keyTable->getPrivateChecked());
         operation = std::make_unique<Running>(std::move(job));
     }
+    if (withPassphrase)
+        encryptedFor = encryptedFor.isEmpty() ? tr("Encrypted with a passphrase.")
+                                              : encryptedFor + ' ' + tr("Also encrypted with a passphrase.");
+    operation->encryptedFor = encryptedFor;
     const FileCryptJob::Result opened = operation->open();
     if (opened.status != FileCryptJob::Status::Done) {
         showFailure(this, opened);
@@ -701,11 +713,18 @@ void FileEncryptionDialog::operationFinished()
         return;
     }
     const Verification verification = result.verification;
+    mEncryptedFor = finished->encryptedFor;
     finished.reset();
-    if (!verification.signatures().isEmpty())
+    if (!verification.signatures().isEmpty()) {
         showVerified(context, "Done", "Output saved to " + outputPath, verification);
-    else
-        QMessageBox::information(this, "Done", "Output saved to " + outputPath, QMessageBox::Ok);
+    } else {
+        // Whom an encrypted file is for, under where it went.
+        const QString done = "Output saved to " + outputPath;
+        QMessageBox box(QMessageBox::Information, "Done",
+                        mEncryptedFor.isEmpty() ? done : done + "\n\n" + mEncryptedFor, QMessageBox::Ok, this);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+    }
     accept();
 }
 

@@ -84,6 +84,9 @@ public:
     static SignedFiles signedFiles(const QString &chosen);
     // How long an operation runs before its progress dialog shows: 500 ms unless set.
     static void setProgressDelay(int msecs);
+    // After a file was encrypted, whom for (Recipients::encryptedFor), which the "Done" box
+    // says too; empty otherwise.
+    QString encryptedFor() const { return mEncryptedFor; }
 
 public slots:
     void selectInputFile();
@@ -136,4 +139,5 @@ private:
     QCheckBox *passphraseBox;  // encrypt with a passphrase too
     QDialogButtonBox *buttonBox;
     std::unique_ptr<Running> running;  // the operation under way, if any
+    QString mEncryptedFor;
 };

@@ -22,12 +22,14 @@
 #include <QSet>
 #include <QSettings>
 #include <QTableView>
+#include <QTableWidget>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <vector>
 
+#include "base/DisplayText.h"
 #include "base/SettingsKeys.h"
 #include "gpg/GpgContext.h"
 #include "keys/KeyDetailsDialog.h"
@@ -146,6 +148,8 @@ QString KeyList::lockedChecked() const { return mModel->lockedChecked(); }
 QStringList KeyList::getChecked() const { return mModel->checkedIds(); }
 
 QStringList KeyList::getPrivateChecked() const { return mModel->checkedIds(true); }
+
+QStringList KeyList::getHiddenChecked() const { return mModel->hiddenCheckedIds(); }
 
 // The model's rows are the shown ones: a row the filter hides is not what the user sees
 // selected, and commands on the selection leave it.
@@ -361,7 +365,186 @@ bool KeyList::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+void KeyList::setGroupsShown(bool shown)
+{
+    if (!shown || mGroupTable)
+        return;
+    mGroupTable = new QTableWidget(0, 2, this);
+    mGroupTable->setObjectName("groupTable");
+    mGroupTable->horizontalHeader()->hide();
+    mGroupTable->verticalHeader()->hide();
+    mGroupTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    mGroupTable->horizontalHeader()->setStretchLastSection(true);
+    mGroupTable->setShowGrid(false);
+    mGroupTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    mGroupTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    mGroupTable->setSelectionMode(QAbstractItemView::SingleSelection);
+    mGroupTable->setWordWrap(false);
+    mGroupTable->setTextElideMode(Qt::ElideRight);
+    mGroupTable->setContextMenuPolicy(Qt::CustomContextMenu);
+    mGroupMenu = new QMenu(this);
+    connect(mGroupTable, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        if (!mGroupMenu->isEmpty())
+            mGroupMenu->exec(mGroupTable->viewport()->mapToGlobal(pos));
+    });
+    connect(mGroupTable, &QTableWidget::itemChanged, this, &KeyList::groupCheckChanged);
+    connect(mGroupTable, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
+        if (row >= 0 && row < mGroupRows.size())
+            emit groupActivated(mGroupRows.at(row).group.name);
+    });
+    static_cast<QVBoxLayout *>(layout())->insertWidget(1, mGroupTable);
+    setTabOrder(mFilter, mGroupTable);
+    setTabOrder(mGroupTable, mKeyList);
+
+    // A new listing of the keyring and a new filter reset the key model; check marks change
+    // its check column.
+    connect(mModel, &QAbstractItemModel::modelReset, this, &KeyList::showGroups);
+    connect(mModel, &QAbstractItemModel::dataChanged, this, &KeyList::showGroupChecks);
+    connect(RecipientGroups::instance(), &RecipientGroups::changed, this, &KeyList::showGroups);
+    showGroups();
+}
+
+void KeyList::showGroups()
+{
+    if (!mGroupTable)
+        return;
+    const QString current = currentGroup();
+    const Settings::RecipientGroupList groups = RecipientGroups::groups();
+    // Without groups the keys are not looked up (this runs at each letter typed in the filter).
+    const RecipientGroups::KeysByFpr keys =
+        groups.isEmpty() ? RecipientGroups::KeysByFpr() : RecipientGroups::byFingerprint(mModel->keys());
+    const QString filter = mFilter->text().trimmed();
+    mGroupRows.clear();
+    for (const Settings::RecipientGroup &group : groups) {
+        const RecipientGroups::State state = RecipientGroups::state(group, keys);
+        bool kept = filter.isEmpty() || group.name.contains(filter, Qt::CaseInsensitive);
+        for (const RecipientGroups::Member &member : state.members)
+            kept = kept || member.key.name.contains(filter, Qt::CaseInsensitive)
+                   || member.key.email.contains(filter, Qt::CaseInsensitive);
+        if (kept)
+            mGroupRows << state;
+    }
+
+    mFillingGroups = true;
+    mGroupTable->clearContents();
+    mGroupTable->setRowCount(int(mGroupRows.size()));
+    QFont bold = mGroupTable->font();
+    bold.setBold(true);
+    for (int row = 0; row < mGroupRows.size(); ++row) {
+        const RecipientGroups::State &state = mGroupRows.at(row);
+        auto *name = new QTableWidgetItem(displayText(state.group.name));
+        name->setFont(bold);
+        // A group without a usable member has nothing to check.
+        name->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable
+                       | (state.usableIds().isEmpty() ? Qt::NoItemFlags : Qt::ItemIsUserCheckable));
+        name->setCheckState(Qt::Unchecked);
+        const QString toolTip = RecipientGroups::rowToolTip(state);
+        name->setToolTip(toolTip);
+        auto *members = new QTableWidgetItem(RecipientGroups::rowText(state));
+        members->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        members->setToolTip(toolTip);
+        if (!state.leftOut().isEmpty())
+            members->setForeground(QColor(0x9c, 0x1c, 0x1c));
+        mGroupTable->setItem(row, 0, name);
+        mGroupTable->setItem(row, 1, members);
+    }
+    mGroupTable->resizeColumnToContents(0);
+    mFillingGroups = false;
+    showGroupChecks();
+    setCurrentGroup(current);
+
+    // As high as its rows, up to a few; more scroll.
+    const int shownRows = std::min<int>(int(mGroupRows.size()), 4);
+    mGroupTable->setFixedHeight(shownRows * mGroupTable->verticalHeader()->defaultSectionSize()
+                                + 2 * mGroupTable->frameWidth());
+    mGroupTable->setVisible(!mGroupRows.isEmpty());
+}
+
+void KeyList::showGroupChecks()
+{
+    if (!mGroupTable)
+        return;
+    const QStringList checkedIds = getChecked();
+    const QSet<QString> checked(checkedIds.begin(), checkedIds.end());
+    mFillingGroups = true;
+    for (int row = 0; row < mGroupRows.size(); ++row) {
+        // The locked own key is checked whatever the user does: a group of it and others shows
+        // what the user checked of the others.
+        QStringList usable = mGroupRows.at(row).usableIds();
+        if (usable.size() > 1)
+            usable.removeAll(mModel->lockedChecked());
+        const auto marked =
+            std::count_if(usable.begin(), usable.end(), [&](const QString &id) { return checked.contains(id); });
+        const Qt::CheckState state = usable.isEmpty() || marked == 0 ? Qt::Unchecked
+                                     : marked == usable.size()       ? Qt::Checked
+                                                                     : Qt::PartiallyChecked;
+        if (QTableWidgetItem *item = mGroupTable->item(row, 0); item && item->checkState() != state)
+            item->setCheckState(state);
+    }
+    mFillingGroups = false;
+}
+
+void KeyList::groupCheckChanged(QTableWidgetItem *item)
+{
+    if (mFillingGroups || item->column() != 0 || item->row() >= mGroupRows.size())
+        return;
+    const QStringList usable = mGroupRows.at(item->row()).usableIds();
+    if (item->checkState() == Qt::Checked)
+        mModel->setChecked(usable);
+    else
+        mModel->setUnchecked(usable);
+    showGroupChecks();
+}
+
+QList<RecipientGroups::State> KeyList::checkedGroups() const
+{
+    QList<RecipientGroups::State> groups;
+    const Settings::RecipientGroupList stored = RecipientGroups::groups();
+    if (!mGroupTable || stored.isEmpty())
+        return groups;
+    const QStringList checkedIds = getChecked();
+    const QSet<QString> checked(checkedIds.begin(), checkedIds.end());
+    const RecipientGroups::KeysByFpr keys = RecipientGroups::byFingerprint(mModel->keys());
+    for (const Settings::RecipientGroup &group : stored) {
+        const RecipientGroups::State state = RecipientGroups::state(group, keys);
+        const QStringList usable = state.usableIds();
+        if (!usable.isEmpty()
+            && std::all_of(usable.begin(), usable.end(), [&](const QString &id) { return checked.contains(id); }))
+            groups << state;
+    }
+    return groups;
+}
+
+QString KeyList::currentGroup() const
+{
+    if (!mGroupTable)
+        return QString();
+    const int row = mGroupTable->currentRow();
+    return row >= 0 && row < mGroupRows.size() && mGroupTable->selectionModel()->isRowSelected(row)
+               ? mGroupRows.at(row).group.name
+               : QString();
+}
+
+void KeyList::setCurrentGroup(const QString &name)
+{
+    if (!mGroupTable)
+        return;
+    for (int row = 0; row < mGroupRows.size() && !name.isEmpty(); ++row)
+        if (mGroupRows.at(row).group.name == name) {
+            mGroupTable->selectRow(row);
+            return;
+        }
+    mGroupTable->clearSelection();
+}
+
+void KeyList::addGroupMenuAction(QAction *action)
+{
+    if (mGroupMenu)
+        mGroupMenu->addAction(action);
+}
+
 void KeyList::setColumnWidth(int column, int width) { mKeyList->setColumnWidth(column, width); }
+
 
 void KeyList::addMenuAction(QAction *action) { popupMenu->addAction(action); }
 

@@ -8,6 +8,7 @@
 
 #include "base/SettingsKeys.h"
 #include "keys/KeyColumns.h"
+#include "keys/RecipientGroups.h"
 #include "records/GpgKey.h"
 
 class QAction;
@@ -18,6 +19,8 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QTableView;
+class QTableWidget;
+class QTableWidgetItem;
 class KeyTableModel;
 
 namespace Crypto {
@@ -65,6 +68,9 @@ public:
     QStringList getChecked() const;
     QStringList getPrivateChecked() const;
     QStringList getSelected() const;
+    // The checked rows that the filter hides (the locked row aside): what an encryption for
+    // the checked keys would add without the user seeing it.
+    QStringList getHiddenChecked() const;
     // Checks the rows whose id is in the list (exact comparison); never unchecks a row.
     void setChecked(const QStringList &keyIds);
     void setChecked(const QStringList *keyIds);
@@ -111,9 +117,28 @@ public:
     // key exported from it is told by privateKeyExported().
     void showKeyDetails(const QString &id);
 
+    // Shows the recipient groups (RecipientGroups) as rows above the keys, each with a check
+    // box, its name and its members, saying which members are missing, expired or revoked.
+    // Checking a group checks every usable member's row, unchecking it unchecks them; the
+    // group's box shows checked while all of them are, partly while some are. The filter
+    // keeps the groups whose name, or a member's name or address, holds its text. Off unless
+    // set: where keys are picked for encryption, and in the key manager.
+    void setGroupsShown(bool shown);
+    // The groups every usable member of which is checked (shown or hidden by the filter),
+    // with their members as the keyring has them now; none while groups are not shown.
+    QList<RecipientGroups::State> checkedGroups() const;
+    // The name of the current group row; empty when there is none.
+    QString currentGroup() const;
+    // Makes the row of this group current.
+    void setCurrentGroup(const QString &name);
+    // Appends the action to the group rows' pop-up menu.
+    void addGroupMenuAction(QAction *action);
+
 signals:
     // Delete was pressed in the table.
     void deleteKeyPressed();
+    // A group row was double-clicked.
+    void groupActivated(const QString &name);
     // The details dialog opened from this table wrote the private key of KEYID to PATH.
     void privateKeyExported(const QString &keyId, const QString &path);
 
@@ -146,6 +171,11 @@ private:
     bool tableKeyPressed(int key);
     // Tab from the table or Shift+Tab from the filter line; false when the focus chain decides.
     bool focusNeighbour();
+    // Fills the group rows from the stored groups, the keys and the filter.
+    void showGroups();
+    // Gives each group row's box the state of its members' check marks.
+    void showGroupChecks();
+    void groupCheckChanged(QTableWidgetItem *item);
 
     Crypto::GpgContext *mCtx;
     QLineEdit *mFilter;
@@ -156,5 +186,9 @@ private:
     QAction *mFindAction;
     QAction *mRefreshAction;
     const Settings::Key<QStringList> *mColumnsSetting = nullptr;
+    QTableWidget *mGroupTable = nullptr;  // while groups are shown
+    QMenu *mGroupMenu = nullptr;
+    QList<RecipientGroups::State> mGroupRows;  // the groups of the rows, in their order
+    bool mFillingGroups = false;
     std::function<QWidget *()> mFocusNeighbour;
 };

@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QHash>
+#include <QInputDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -38,6 +39,8 @@
 #include "keys/KeyReports.h"
 #include "keys/KeyServerImportDialog.h"
 #include "keys/OwnKeyQuestion.h"
+#include "keys/RecipientGroupDialog.h"
+#include "keys/RecipientGroups.h"
 #include "keys/RevokeKeyDialog.h"
 #include "keys/SubkeyCare.h"
 #include "keys/UserIdDialogs.h"
@@ -126,6 +129,19 @@ const KeyMgmt::ActionSpec KeyMgmt::kActions[] = {
     {SEALPAD_ACTION(revokeSubkeyAct), QT_TR_NOOP("Revoke Subkey..."), QT_TR_NOOP("Revoke Subkey"), nullptr, nullptr,
      QT_TR_NOOP("Revoke a subkey of your selected key, for example one that was compromised"), Keys::Selected,
      OwnKey | NotRevoked | WithSubkey, [](KeyMgmt *m, const Target &t) { m->revokeSubkey(t); }},
+    // Recipient groups: made from the checked keys; the others work on the current group row.
+    {SEALPAD_ACTION(newGroupAct), QT_TR_NOOP("New Group from Checked Keys..."), QT_TR_NOOP("New Group"), nullptr,
+     nullptr, QT_TR_NOOP("Make a recipient group of the checked keys"), Keys::Checked, Anything,
+     [](KeyMgmt *m, const Target &t) { m->newGroup(t); }},
+    {SEALPAD_ACTION(renameGroupAct), QT_TR_NOOP("Rename Group..."), QT_TR_NOOP("Rename Group"), nullptr, nullptr,
+     QT_TR_NOOP("Rename the selected recipient group"), Keys::None, Anything,
+     [](KeyMgmt *m, const Target &t) { m->renameGroup(t); }},
+    {SEALPAD_ACTION(changeGroupAct), QT_TR_NOOP("Change Group..."), QT_TR_NOOP("Change Group"), nullptr, nullptr,
+     QT_TR_NOOP("Change the name and the members of the selected recipient group"), Keys::None, Anything,
+     [](KeyMgmt *m, const Target &t) { m->changeGroup(t); }},
+    {SEALPAD_ACTION(deleteGroupAct), QT_TR_NOOP("Delete Group"), nullptr, nullptr, nullptr,
+     QT_TR_NOOP("Delete the selected recipient group; its keys stay in the keyring"), Keys::None, Anything,
+     [](KeyMgmt *m, const Target &t) { m->deleteGroup(t); }},
 };
 
 #undef SEALPAD_ACTION
@@ -137,6 +153,7 @@ KeyMgmt::KeyMgmt(Crypto::GpgContext *ctx, QWidget *parent) : QMainWindow(parent)
     mKeyList->setColumnWidth(3, 250);
     setCentralWidget(mKeyList);
     mKeyList->setColumnsSetting(Settings::keyListHiddenColumnsKeyMgmt);
+    mKeyList->setGroupsShown(true);
     // Delete in the table asks as "Delete Selected Keys" does.
     connect(mKeyList, &KeyList::deleteKeyPressed, this, [this] { run(deleteSelectedKeysAct); });
     connect(mKeyList, &KeyList::privateKeyExported, this, &KeyMgmt::reportPrivateKeyExport);
@@ -287,6 +304,12 @@ void KeyMgmt::createMenus()
     keyMenu->addSeparator();
     keyMenu->addActions({addUserIdAct, revokeUserIdAct, setPrimaryUserIdAct, addSubkeyAct});
     keyMenu->addActions({changeSubkeyExpiryAct, revokeSubkeyAct});
+
+    groupMenu = menuBar()->addMenu(tr("&Groups"));
+    groupMenu->addActions({newGroupAct, renameGroupAct, changeGroupAct, deleteGroupAct});
+    for (QAction *action : {renameGroupAct, changeGroupAct, deleteGroupAct})
+        mKeyList->addGroupMenuAction(action);
+    connect(mKeyList, &KeyList::groupActivated, this, [this] { run(changeGroupAct); });
 }
 
 void KeyMgmt::createToolBars()
@@ -713,4 +736,124 @@ void KeyMgmt::revokeSubkey(const Target &target)
     const QString done = SubkeyCare::revoke(mCtx, key, choices, this);
     if (!done.isEmpty())
         report(done);
+}
+
+QString KeyMgmt::chosenGroup(const Target &target, Settings::RecipientGroupList *groups, int *index)
+{
+    const QString name = mKeyList->currentGroup();
+    *groups = RecipientGroups::groups();
+    for (int i = 0; i < groups->size(); ++i)
+        if (!name.isEmpty() && groups->at(i).name == name) {
+            *index = i;
+            return name;
+        }
+    tell(QMessageBox::Information, target.title, tr("Select a group above the keys first."));
+    return QString();
+}
+
+// The names of GROUPS but the one at SKIP.
+static QStringList otherGroupNames(const Settings::RecipientGroupList &groups, int skip)
+{
+    QStringList names;
+    for (int i = 0; i < groups.size(); ++i)
+        if (i != skip)
+            names << groups.at(i).name;
+    return names;
+}
+
+QString KeyMgmt::askGroupName(const QString &title, const QString &current, const QStringList &otherNames)
+{
+    QString name = current;
+    for (;;) {
+        bool ok = false;
+        name = QInputDialog::getText(this, title, tr("Name of the group:"), QLineEdit::Normal, name, &ok);
+        if (!ok)
+            return QString();
+        const QString problem = RecipientGroupDialog::nameProblem(name, otherNames);
+        if (problem.isEmpty())
+            return Settings::groupName(name);
+        tell(QMessageBox::Information, title, problem);
+    }
+}
+
+void KeyMgmt::newGroup(const Target &target)
+{
+    if (target.ids.isEmpty()) {
+        tell(QMessageBox::Information, target.title,
+             tr("Check the keys of the group's members in the table first."));
+        return;
+    }
+    Settings::RecipientGroupList groups = RecipientGroups::groups();
+    if (groups.size() >= Settings::kMaxRecipientGroups) {
+        tell(QMessageBox::Information, target.title,
+             tr("There are %1 groups already, as many as sealpad keeps. Delete one first.")
+                 .arg(Settings::kMaxRecipientGroups));
+        return;
+    }
+    if (target.ids.size() > Settings::kMaxGroupMembers) {
+        tell(QMessageBox::Information, target.title,
+             tr("A group holds at most %1 keys.").arg(Settings::kMaxGroupMembers));
+        return;
+    }
+    const QString name = askGroupName(target.title, QString(), otherGroupNames(groups, -1));
+    if (name.isEmpty())
+        return;
+    Settings::RecipientGroup group{name, {}};
+    for (const QString &id : target.ids)
+        group.fingerprints << mCtx->getKeyById(id).fpr.toUpper();
+    groups << group;
+    RecipientGroups::save(groups);
+    mKeyList->setCurrentGroup(name);
+    report(tr("Group %1 made of %n key(s)", "", int(group.fingerprints.size())).arg(displayText(name)));
+}
+
+void KeyMgmt::renameGroup(const Target &target)
+{
+    Settings::RecipientGroupList groups;
+    int index = -1;
+    const QString old = chosenGroup(target, &groups, &index);
+    if (old.isEmpty())
+        return;
+    const QString name = askGroupName(target.title, old, otherGroupNames(groups, index));
+    if (name.isEmpty() || name == old)
+        return;
+    groups[index].name = name;
+    RecipientGroups::save(groups);
+    mKeyList->setCurrentGroup(name);
+    report(tr("Group %1 renamed to %2").arg(displayText(old), displayText(name)));
+}
+
+void KeyMgmt::changeGroup(const Target &target)
+{
+    Settings::RecipientGroupList groups;
+    int index = -1;
+    if (chosenGroup(target, &groups, &index).isEmpty())
+        return;
+    RecipientGroupDialog dialog(mCtx, groups.at(index), otherGroupNames(groups, index), this);
+    if (dialog.exec() != QDialog::Accepted || dialog.group() == groups.at(index))
+        return;
+    groups[index] = dialog.group();
+    RecipientGroups::save(groups);
+    mKeyList->setCurrentGroup(groups.at(index).name);
+    report(tr("Group %1 changed: %n key(s)", "", int(groups.at(index).fingerprints.size()))
+               .arg(displayText(groups.at(index).name)));
+}
+
+void KeyMgmt::deleteGroup(const Target &target)
+{
+    Settings::RecipientGroupList groups;
+    int index = -1;
+    const QString name = chosenGroup(target, &groups, &index);
+    if (name.isEmpty())
+        return;
+    QMessageBox box(QMessageBox::Question, target.title,
+                    tr("Delete the group %1? Its keys stay in your keyring.").arg(displayText(name)),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::No);
+    if (box.exec() != QMessageBox::Yes)
+        return;
+    groups.removeAt(index);
+    RecipientGroups::save(groups);
+    report(tr("Group %1 deleted").arg(displayText(name)));
 }

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include "base/SettingsKeys.h"
 #include "records/GpgKeyDetails.h"
 
 class QAction;
@@ -151,6 +152,18 @@ private:
     void changeSubkeyExpiry(const Target &target);
     void revokeSubkey(const Target &target);
 
+    // Recipient groups (RecipientGroups): a new one of the checked keys, named by the user; the
+    // current group row renamed, changed (RecipientGroupDialog) or deleted after a question.
+    void newGroup(const Target &target);
+    void renameGroup(const Target &target);
+    void changeGroup(const Target &target);
+    void deleteGroup(const Target &target);
+    // The name of the current group row, with the stored groups and its place among them;
+    // empty, after telling the user to select one, when no group row is current.
+    QString chosenGroup(const Target &target, Settings::RecipientGroupList *groups, int *index);
+    // Asks for a group's name until it names no other group (OTHERNAMES); empty when cancelled.
+    QString askGroupName(const QString &title, const QString &current, const QStringList &otherNames);
+
     // A message box over this window, its text shown as written.
     void tell(QMessageBox::Icon icon, const QString &title, const QString &text);
     // The end of a change of a key: when DONE, DONETEXT in the status bar. A REASON (the
@@ -186,6 +199,11 @@ private:
     QAction *addSubkeyAct = nullptr;
     QAction *changeSubkeyExpiryAct = nullptr;
     QAction *revokeSubkeyAct = nullptr;
+    QMenu *groupMenu = nullptr;
+    QAction *newGroupAct = nullptr;
+    QAction *renameGroupAct = nullptr;
+    QAction *changeGroupAct = nullptr;
+    QAction *deleteGroupAct = nullptr;
     // Certify, revoke, publish, refresh.
     KeyCertifyActions *mCertifyActions = nullptr;
     // The most recently opened keyserver dialog (a child window).

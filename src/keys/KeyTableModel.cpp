@@ -363,6 +363,19 @@ QStringList KeyTableModel::checkedIds(bool privateOnly) const
     return ids;
 }
 
+QStringList KeyTableModel::hiddenCheckedIds() const
+{
+    QStringList ids;
+    if (mChecked.isEmpty())
+        return ids;
+    for (int position : mOrder) {
+        const GpgKey &key = mKeys[position];
+        if (!mKept[position] && mChecked.contains(key.id) && key.id != mLockedId)
+            ids << key.id;
+    }
+    return ids;
+}
+
 void KeyTableModel::setChecked(const QStringList &keyIds)
 {
     if (keyIds.isEmpty())
@@ -371,6 +384,13 @@ void KeyTableModel::setChecked(const QStringList &keyIds)
     for (const GpgKey &key : std::as_const(mKeys))
         if (isCheckable(key) && wanted.contains(key.id))
             mChecked.insert(key.id);
+    checksChanged();
+}
+
+void KeyTableModel::setUnchecked(const QStringList &keyIds)
+{
+    for (const QString &id : keyIds)
+        mChecked.remove(id);
     checksChanged();
 }
 

@@ -72,8 +72,13 @@ public:
     // The ids of the checked keys in display order, shown or hidden; privateOnly: only keys
     // with a secret part.
     QStringList checkedIds(bool privateOnly = false) const;
+    // The ids of the keys checked by the user that the filter hides, in display order (not
+    // the locked key, which no check mark of the user's holds).
+    QStringList hiddenCheckedIds() const;
     // Checks the keys with these ids that can be checked; never unchecks one.
     void setChecked(const QStringList &keyIds);
+    // Unchecks the keys with these ids (a group's members unchecked with the group).
+    void setUnchecked(const QStringList &keyIds);
     // Checks or unchecks the key of this row, when it can be checked.
     void toggleChecked(int row);
     bool isChecked(const GpgKey &key) const;

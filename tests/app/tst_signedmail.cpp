@@ -26,6 +26,7 @@
 #include "files/FileEncryptionDialog.h"
 #include "Fixtures.h"
 #include "gpg/GpgConstants.h"
+#include "GpgCommandLine.h"
 #include "HkpTestServer.h"
 #include "KeyTableAccess.h"
 #include "PasswordDialogs.h"
@@ -160,18 +161,6 @@ GpgJudgement gpgDecrypt(const TestAppDir &dir, const QString &message, const QSt
                                   + more + QStringList{"--decrypt"},
                               message.toLatin1(), &judgement.code, &judgement.status);
     return judgement;
-}
-
-// The ids of the keys a message is encrypted for (gpg's ENC_TO lines), without decrypting it.
-QStringList encryptedFor(const TestAppDir &dir, const QString &message)
-{
-    QStringList ids;
-    const GpgJudgement listed = gpgDecrypt(dir, message, "unused", {"--list-only"});
-    for (const QByteArray &line : listed.status.split('\n'))
-        if (line.startsWith("[GNUPG:] ENC_TO "))
-            ids << QString::fromLatin1(line.split(' ').value(2));
-    ids.sort();
-    return ids;
 }
 
 KeyTableAccess::Cell checkItem(MainWindow &w, const QString &id)
@@ -336,7 +325,7 @@ private slots:
             QCOMPARE(judged.code, 0);
             QCOMPARE(judged.plain, text.toUtf8());
             QVERIFY(judged.status.contains(QByteArray("[GNUPG:] GOODSIG ") + Fixtures::aliceId));
-            QCOMPARE(encryptedFor(keyring.dir, message).size(), 2);
+            QCOMPARE(encryptionKeyIds(keyring.dir, message.toLatin1()).size(), 2);
         }
         QCOMPARE(countPasswordDialogs(answers), 1);
         QCOMPARE(answers.unexpected(), 0);
@@ -409,7 +398,7 @@ private slots:
         const GpgJudgement judged = gpgDecrypt(keyring.dir, message, Fixtures::alicePassphrase);
         QCOMPARE(judged.code == 0, on);
         QCOMPARE(judged.plain, on ? QByteArray("For Carol\n") : QByteArray());
-        QCOMPARE(encryptedFor(keyring.dir, message).size(), on ? 2 : 1);
+        QCOMPARE(encryptionKeyIds(keyring.dir, message.toLatin1()).size(), on ? 2 : 1);
     }
 
     // The file dialog encrypts for the same keys as the text commands.
@@ -442,7 +431,7 @@ private slots:
         QFile file(cipher);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QString message = QString::fromLatin1(file.readAll());
-        QCOMPARE(encryptedFor(keyring.dir, message).size(), on ? 2 : 1);
+        QCOMPARE(encryptionKeyIds(keyring.dir, message.toLatin1()).size(), on ? 2 : 1);
         QCOMPARE(gpgDecrypt(keyring.dir, message, Fixtures::alicePassphrase).code == 0, on);
     }
 
@@ -472,7 +461,7 @@ private slots:
         KeyTableAccess::check(w.keyList(), {Fixtures::carolId});
         setPage(w, "For Carol\n");
         action(w, "encryptAct")->trigger();
-        const QStringList ids = encryptedFor(keyring.dir, page(w));
+        const QStringList ids = encryptionKeyIds(keyring.dir, page(w).toLatin1());
         QCOMPARE(ids.size(), 2);
         QVERIFY(ids.contains(otherSub));
 

@@ -413,7 +413,7 @@ private slots:
     }
 
     // Encrypted for a protected key, decrypted again with its passphrase asked for on the way;
-    // the "Done" box names the output and the dialog closes.
+    // the "Done" box names the output and whom it is for, and the dialog closes.
     void encryptThenDecrypt()
     {
         TestAppDir dir;
@@ -432,7 +432,8 @@ private slots:
             dialog.exec();
             QCOMPARE(dialog.result(), int(QDialog::Accepted));
             QCOMPARE(answers.titles(), (QStringList{"Encrypt File", "Done"}));
-            QCOMPARE(answers.seen().last().text, "Output saved to " + cipherPath);
+            QCOMPARE(answers.seen().last().text, "Output saved to " + cipherPath + "\n\nEncrypted for your own key.");
+            QCOMPARE(dialog.encryptedFor(), QString("Encrypted for your own key."));
         }
         QVERIFY(isBinaryOpenPgp(TestAppDir::readFile(cipherPath)));
 
@@ -1825,7 +1826,8 @@ private slots:
         QCOMPARE(proposed, output);
         QCOMPARE(answers.titles(), alsoSign ? (QStringList{"Encrypt File", "Enter Password", "Done"})
                                             : (QStringList{"Encrypt File", "Done"}));
-        QCOMPARE(answers.seen().last().text, "Output saved to " + output);
+        QCOMPARE(answers.seen().last().text,
+                 "Output saved to " + output + "\n\nEncrypted for Carol Example (not certified) and your own key.");
         const QByteArray written = TestAppDir::readFile(output);
         QVERIFY(writtenAs(written, armor, "MESSAGE"));
         // For both recipients: the session key twice.

@@ -151,7 +151,9 @@ private slots:
         QCOMPARE(tableOf(&km)->columnWidth(2), 250);
         QCOMPARE(tableOf(&km)->columnWidth(3), 250);
 
-        QCOMPARE(menuEntries(km.menuBar()->actions()), (QStringList{"&File", "&Key"}));
+        QCOMPARE(menuEntries(km.menuBar()->actions()), (QStringList{"&File", "&Key", "&Groups"}));
+        QCOMPARE(menuEntries(km.menuBar()->actions()[2]->menu()->actions()),
+                 (QStringList{"New Group from Checked Keys...", "Rename Group...", "Change Group...", "Delete Group"}));
         QMenu *fileMenu = km.menuBar()->actions()[0]->menu();
         QMenu *keyMenu = km.menuBar()->actions()[1]->menu();
         QCOMPARE(menuEntries(fileMenu->actions()), QStringList{"&Close Key Management"});

@@ -267,7 +267,8 @@ private slots:
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
     }
 
-    // A checked key hidden by the filter is still a recipient, and still exported.
+    // A checked key hidden by the filter is still a recipient once the user agreed to the
+    // question that names it, and still exported.
     void hiddenCheckedKeysAreUsed()
     {
         TestAppDir dir;
@@ -278,7 +279,12 @@ private slots:
         w.keyList()->setFilterText("carol");
         QVERIFY(!shownIds(w.keyList()).contains(Fixtures::bobId));
         w.editor()->fillTextEditWithText("for bob");
-        w.findChild<QAction *>("encryptAct")->trigger();
+        {
+            DialogAnswerer answers;
+            answers.pressText("&Encrypt");
+            w.findChild<QAction *>("encryptAct")->trigger();
+            QCOMPARE(answers.titles(), QStringList{"Hidden Recipients"});
+        }
         const QByteArray message = TextEdit::documentText(w.editor()->curTextPage()).toLatin1();
         QVERIFY(message.startsWith("-----BEGIN PGP MESSAGE-----"));
         QCOMPARE(dir.gpg({"--decrypt"}, message), QByteArray("for bob"));

@@ -69,6 +69,20 @@ Case entry(const QString &row, const Settings::Key<T> &key, const T &value,
             }};
 }
 
+// The recipient groups, stored through their typed key.
+Case groups(const QString &row, const Settings::RecipientGroupList &value)
+{
+    return {row, {}, [value](QSettings &s) { Settings::recipientGroups.write(s, value); },
+            [value](const QSettings &s, QString *text) {
+                const Settings::RecipientGroupList read = Settings::recipientGroups.read(s);
+                QStringList shown;
+                for (const Settings::RecipientGroup &group : read)
+                    shown << group.name + ": " + group.fingerprints.join(' ');
+                *text = Settings::recipientGroups.present(s) ? shown.join(", ") : QStringLiteral("<absent>");
+                return read == value;
+            }};
+}
+
 template <typename T>
 T *withText(QWidget *dialog, const QString &text)
 {
@@ -150,6 +164,9 @@ QList<Case> cases()
         entry("keylist/dockHiddenColumns", keyListHiddenColumnsDock, QStringList{"keyid"}),
         entry("keylist/keymgmtHiddenColumns", keyListHiddenColumnsKeyMgmt, QStringList{"validity", "expires"}),
         entry("keylist/fileDialogHiddenColumns", keyListHiddenColumnsFiles, QStringList{"expires"}),
+        groups("keys/recipientGroups",
+               {{"Team", {"B052DD6FCC913EFC7E59F334A394A23E4665A190", "24E40F2F20CD4F8DC3BFC53834A4A48998FC9387"}},
+                {"Work: Berlin", {"F4634B3EB706B2D88A1912E16D8BC31B6667FEFA"}}}),
     };
 }
 

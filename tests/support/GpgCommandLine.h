@@ -26,3 +26,26 @@ inline QByteArray encryptedByGpg(const TestAppDir &dir, const QString &id, const
 {
     return dir.gpg({"--trust-model", "always", "--armor", "--recipient", id, "--encrypt"}, plain);
 }
+
+// The ids of the keys (subkeys) MESSAGE is encrypted for, sorted, as gpg's ENC_TO status lines
+// name them, without decrypting it.
+inline QStringList encryptionKeyIds(const TestAppDir &dir, const QByteArray &message)
+{
+    QByteArray status;
+    dir.gpg({"--status-fd", "2", "--list-only", "--decrypt"}, message, nullptr, &status);
+    QStringList ids;
+    for (const QByteArray &line : status.split('\n'))
+        if (line.startsWith("[GNUPG:] ENC_TO "))
+            ids << QString::fromLatin1(line.split(' ').value(2));
+    ids.sort();
+    return ids;
+}
+
+// The id of the first subkey of the key FPR on the keyring, as gpg lists it; empty for none.
+inline QString firstSubkeyId(const TestAppDir &dir, const QString &fpr)
+{
+    for (const QByteArray &line : dir.gpg({"--with-colons", "--list-keys", fpr}).split('\n'))
+        if (line.startsWith("sub:"))
+            return QString::fromLatin1(line.split(':').value(4));
+    return QString();
+}
