@@ -56,7 +56,7 @@
 #include "editor/TextEdit.h"
 #include "editor/TextLines.h"
 #include "gpg/GpgContext.h"
-#include "keys/KeyList.h"
+#include "keys/table/KeyList.h"
 #include "mime/Mime.h"
 #include "mime/MimeContent.h"
 

@@ -26,8 +26,8 @@
 #include "BenchSupport.h"
 #include "TestAppDir.h"
 #include "gpg/GpgContext.h"
-#include "keys/KeyFilter.h"
-#include "keys/KeyList.h"
+#include "keys/table/KeyFilter.h"
+#include "keys/table/KeyList.h"
 
 using Bench::median;
 

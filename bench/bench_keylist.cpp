@@ -22,7 +22,7 @@
 #include "BenchSupport.h"
 #include "TestAppDir.h"
 #include "gpg/GpgContext.h"
-#include "keys/KeyList.h"
+#include "keys/table/KeyList.h"
 
 using Bench::median;
 

@@ -28,7 +28,7 @@
 #include "BenchSupport.h"
 #include "Fixtures.h"
 #include "gpg/GpgContext.h"
-#include "keys/KeyList.h"
+#include "keys/table/KeyList.h"
 #include "keys/KeyMgmt.h"
 #include "TestAppDir.h"
 

@@ -13,8 +13,8 @@
 #include "app/MainWindow.h"
 #include "files/FileContent.h"
 #include "files/FileEncryptionDialog.h"
-#include "keys/KeyFileWriter.h"
-#include "keys/KeyList.h"
+#include "keys/transfer/KeyFileWriter.h"
+#include "keys/table/KeyList.h"
 
 FileDropFilter::FileDropFilter(QObject *parent) : QObject(parent) {}
 

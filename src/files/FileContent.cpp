@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "keys/OpenPgpPackets.h"
+#include "keys/server/OpenPgpPackets.h"
 
 namespace {
 

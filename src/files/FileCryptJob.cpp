@@ -18,8 +18,8 @@
 #include "files/FileContent.h"
 #include "files/PipeLoop.h"
 #include "gpg/GpgContext.h"
-#include "engine/EngineGpgme.h"
-#include "engine/GpgSignatureChecks.h"
+#include "engine/shared/EngineGpgme.h"
+#include "engine/shared/GpgSignatureChecks.h"
 
 namespace {
 

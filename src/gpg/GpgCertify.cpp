@@ -5,8 +5,8 @@
 #include "base/AtExit.h"
 #include "base/DisplayText.h"
 #include "base/GpgColons.h"
-#include "engine/KeyEditOperations.h"
-#include "engine/KeyringOperations.h"
+#include "engine/shared/KeyEditOperations.h"
+#include "engine/shared/KeyringOperations.h"
 #include "gpg/GpgContext.h"
 
 namespace Crypto {

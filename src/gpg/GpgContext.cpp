@@ -8,7 +8,7 @@
 
 #include "base/AppPaths.h"
 #include "base/Logging.h"
-#include "engine/KeyringOperations.h"
+#include "engine/shared/KeyringOperations.h"
 
 namespace Crypto {
 

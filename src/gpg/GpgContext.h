@@ -11,12 +11,12 @@
 #include <memory>
 
 #include "base/DisplayText.h"
-#include "engine/DataFlow.h"
-#include "engine/EngineClient.h"
-#include "engine/EngineGpgme.h"
-#include "engine/KeyEditOperations.h"
-#include "engine/KeyringOperations.h"
-#include "engine/MessageOperations.h"
+#include "engine/shared/DataFlow.h"
+#include "engine/client/EngineClient.h"
+#include "engine/shared/EngineGpgme.h"
+#include "engine/shared/KeyEditOperations.h"
+#include "engine/shared/KeyringOperations.h"
+#include "engine/shared/MessageOperations.h"
 #include "gpg/EngineBusy.h"
 #include "gpg/GnupgAgent.h"
 #include "gpg/KeyCache.h"

@@ -1,12 +1,12 @@
 // Care of an own key: its expiry, its passphrase and the owner trust of any key, with the
 // check after each edit that gpg really made it. The edits run in the engine process
-// (src/engine/EngineKeyEdits.cpp); the checks read its listings of the key.
+// (src/engine/process/EngineKeyEdits.cpp); the checks read its listings of the key.
 #include <QDateTime>
 #include <QScopeGuard>
 
 #include "base/DisplayText.h"
 #include "base/Logging.h"
-#include "engine/KeyEditOperations.h"
+#include "engine/shared/KeyEditOperations.h"
 #include "gpg/GpgContext.h"
 
 namespace Crypto {

@@ -3,7 +3,7 @@
 #include <QDebug>
 
 #include "base/DisplayText.h"
-#include "engine/KeyringOperations.h"
+#include "engine/shared/KeyringOperations.h"
 #include "gpg/GpgContext.h"
 
 namespace Crypto {

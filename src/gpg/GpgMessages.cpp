@@ -8,8 +8,8 @@
 #include "base/AtExit.h"
 #include "base/DisplayText.h"
 #include "base/Logging.h"
-#include "engine/DataFlow.h"
-#include "engine/MessageOperations.h"
+#include "engine/shared/DataFlow.h"
+#include "engine/shared/MessageOperations.h"
 #include "gpg/GpgConstants.h"
 #include "gpg/GpgContext.h"
 

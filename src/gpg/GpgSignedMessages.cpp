@@ -1,8 +1,8 @@
 // Signed and encrypted messages: encrypting and signing in one run, the signed message inside
 // an encryption, and detached signatures as PGP/MIME carries them.
 #include "base/AtExit.h"
-#include "engine/DataFlow.h"
-#include "engine/MessageOperations.h"
+#include "engine/shared/DataFlow.h"
+#include "engine/shared/MessageOperations.h"
 #include "gpg/GpgContext.h"
 
 namespace Crypto {

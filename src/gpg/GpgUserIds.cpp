@@ -1,12 +1,12 @@
 // User ids and subkeys of the user's own keys: add, revoke and set primary a user id, add a
-// subkey. The edits run in the engine process (src/engine/EngineKeyEdits.cpp); every operation
+// subkey. The edits run in the engine process (src/engine/process/EngineKeyEdits.cpp); every operation
 // checks its result in a fresh listing of the key.
 #include <QDateTime>
 #include <QScopeGuard>
 
 #include "base/DisplayText.h"
 #include "base/GpgColons.h"
-#include "engine/KeyEditOperations.h"
+#include "engine/shared/KeyEditOperations.h"
 #include "gpg/GpgContext.h"
 
 namespace Crypto {

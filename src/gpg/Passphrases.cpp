@@ -6,7 +6,7 @@
 
 #include "base/Logging.h"
 #include "base/SettingsKeys.h"
-#include "engine/EngineFields.h"
+#include "engine/shared/EngineFields.h"
 
 namespace Crypto {
 

@@ -5,7 +5,7 @@
 //     template <typename Visit> void fields(Visit &v) { v("fpr", fpr); v("revoked", revoked); }
 // and that one list serves every direction: it writes the record into a QDataStream and reads
 // it back (here, by their order, the names unused), and it writes the fields of an engine
-// operation's request or reply into a frame and reads them back (engine/EngineFields.h, by
+// operation's request or reply into a frame and reads them back (engine/shared/EngineFields.h, by
 // name). Several flags may travel as the bits of one number, v("flags", Flags{&a, &b}), and an
 // enumeration as a number of its range, v("check", Enum<Check>{&check, Last, Fallback}).
 //

@@ -22,7 +22,7 @@
 #include "base/AppPaths.h"
 #include "base/DisplayText.h"
 #include "base/SettingsKeys.h"
-#include "keys/KeyServerUrl.h"
+#include "keys/server/KeyServerUrl.h"
 #include "keys/KeyTexts.h"
 
 namespace LanguageChooser {

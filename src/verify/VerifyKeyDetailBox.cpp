@@ -6,7 +6,7 @@
 
 #include "base/MailAddress.h"
 #include "gpg/GpgContext.h"
-#include "keys/KeyServerImportDialog.h"
+#include "keys/server/KeyServerImportDialog.h"
 
 namespace {
 QLabel *plainLabel(const QString &text, QWidget *parent)

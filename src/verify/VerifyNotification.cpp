@@ -11,7 +11,7 @@
 
 #include "editor/TextEdit.h"
 #include "gpg/GpgContext.h"
-#include "keys/KeyServerImportDialog.h"
+#include "keys/server/KeyServerImportDialog.h"
 #include "verify/VerifyDetailsDialog.h"
 #include "verify/VerifyLevelLook.h"
 

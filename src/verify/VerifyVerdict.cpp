@@ -15,7 +15,7 @@
 #include "gpg/ClearSigned.h"
 #include "gpg/GpgContext.h"
 #include "keys/KeyTexts.h"
-#include "keys/OpenPgpPackets.h"
+#include "keys/server/OpenPgpPackets.h"
 
 namespace {
 

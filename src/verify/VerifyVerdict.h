@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "gpg/ClearSigned.h"
-#include "keys/RequestedKeys.h"
+#include "keys/server/RequestedKeys.h"
 #include "records/GpgKeyDetails.h"
 #include "records/SignatureCheck.h"
 

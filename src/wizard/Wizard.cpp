@@ -15,7 +15,7 @@
 #include "base/Restart.h"
 #include "base/SettingsKeys.h"
 #include "editor/TextEdit.h"
-#include "keys/KeyGenDialog.h"
+#include "keys/generate/KeyGenDialog.h"
 #include "keys/KeyMgmt.h"
 #include "settings/SettingsDialog.h"
 #include "wizard/GnupgHome.h"

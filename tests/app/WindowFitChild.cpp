@@ -48,7 +48,7 @@
 #include "base/SettingsKeys.h"
 #include "editor/EditorPage.h"
 #include "editor/TextEdit.h"
-#include "keys/KeyList.h"
+#include "keys/table/KeyList.h"
 #include "keys/KeyMgmt.h"
 #include "verify/VerifyNotification.h"
 #include "wizard/Wizard.h"

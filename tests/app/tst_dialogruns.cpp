@@ -13,9 +13,9 @@
 #include "TestAppDir.h"
 #include "files/FileEncryptionDialog.h"
 #include "gpg/GpgContext.h"
-#include "keys/KeyDetailsDialog.h"
-#include "keys/KeyImportDetailDialog.h"
-#include "keys/KeyList.h"
+#include "keys/care/KeyDetailsDialog.h"
+#include "keys/transfer/KeyImportDetailDialog.h"
+#include "keys/table/KeyList.h"
 #include "settings/SettingsDialog.h"
 #include "verify/VerifyDetailsDialog.h"
 

@@ -23,7 +23,7 @@
 #include "editor/TextEdit.h"
 #include "Fixtures.h"
 #include "gpg/GpgContext.h"
-#include "keys/KeyList.h"
+#include "keys/table/KeyList.h"
 #include "TestAppDir.h"
 
 namespace {

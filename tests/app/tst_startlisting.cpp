@@ -14,7 +14,7 @@
 #include "app/MainWindow.h"
 #include "base/SettingsKeys.h"
 #include "gpg/GpgContext.h"
-#include "keys/KeyList.h"
+#include "keys/table/KeyList.h"
 
 using Crypto::GpgContext;
 

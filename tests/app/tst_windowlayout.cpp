@@ -30,7 +30,7 @@
 #include "editor/TextEdit.h"
 #include "files/FileEncryptionDialog.h"
 #include "gpg/GpgContext.h"
-#include "keys/KeyList.h"
+#include "keys/table/KeyList.h"
 #include "keys/KeyMgmt.h"
 #include "WindowAccess.h"
 

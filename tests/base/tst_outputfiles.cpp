@@ -26,7 +26,7 @@
 #include "Fixtures.h"
 #include "gpg/GpgContext.h"
 #include "KeyTableAccess.h"
-#include "keys/KeyDetailsDialog.h"
+#include "keys/care/KeyDetailsDialog.h"
 #include "keys/KeyMgmt.h"
 #include "mime/Attachments.h"
 #include "TestAppDir.h"

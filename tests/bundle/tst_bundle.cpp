@@ -14,7 +14,7 @@
 #include "CryptoHelpers.h"
 #include "DialogAnswerer.h"
 #include "gpg/GpgContext.h"
-#include "keys/KeyGenParameters.h"
+#include "keys/generate/KeyGenParameters.h"
 #include "ShownFailure.h"
 #include "TestAppDir.h"
 

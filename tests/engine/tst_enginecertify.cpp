@@ -9,7 +9,7 @@
 #include "CertifyHelpers.h"
 #include "DialogAnswerer.h"
 #include "QuestionAnswers.h"
-#include "engine/EngineClient.h"
+#include "engine/client/EngineClient.h"
 #include "records/Streamed.h"
 #include "Fixtures.h"
 #include "TestAppDir.h"

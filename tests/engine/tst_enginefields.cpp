@@ -4,11 +4,11 @@
 // empty; a passphrase's bytes are wiped where the frame's fields hold them.
 #include <QtTest>
 
-#include "engine/EngineFields.h"
-#include "engine/EngineProtocol.h"
-#include "engine/KeyEditOperations.h"
-#include "engine/KeyringOperations.h"
-#include "engine/MessageOperations.h"
+#include "engine/shared/EngineFields.h"
+#include "engine/shared/EngineProtocol.h"
+#include "engine/shared/KeyEditOperations.h"
+#include "engine/shared/KeyringOperations.h"
+#include "engine/shared/MessageOperations.h"
 
 namespace {
 

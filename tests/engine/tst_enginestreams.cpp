@@ -11,7 +11,7 @@
 #include "PeakMemory.h"
 #include "RandomData.h"
 #include "TestAppDir.h"
-#include "engine/EngineClient.h"
+#include "engine/client/EngineClient.h"
 #include "gpg/GpgContext.h"
 
 using Crypto::GpgContext;

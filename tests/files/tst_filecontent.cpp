@@ -3,7 +3,7 @@
 #include <QtTest>
 
 #include "files/FileContent.h"
-#include "keys/OpenPgpPackets.h"
+#include "keys/server/OpenPgpPackets.h"
 #include "TestAppDir.h"
 
 using FileContent::Kind;

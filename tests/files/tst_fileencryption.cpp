@@ -39,7 +39,7 @@
 #include "OtherKeyring.h"
 #include "RandomData.h"
 #include "ScreenPixels.h"
-#include "keys/KeyList.h"
+#include "keys/table/KeyList.h"
 #include "TestAppDir.h"
 #include "verify/VerifyVerdict.h"
 #include "../verify/VerifyTestUtil.h"

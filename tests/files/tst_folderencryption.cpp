@@ -30,7 +30,7 @@
 #include "files/TarListing.h"
 #include "Fixtures.h"
 #include "gpg/GpgContext.h"
-#include "keys/KeyList.h"
+#include "keys/table/KeyList.h"
 #include "RandomData.h"
 #include "TestAppDir.h"
 

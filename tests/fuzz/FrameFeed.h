@@ -10,7 +10,7 @@
 
 #include <cstdlib>
 
-#include "engine/EngineProtocol.h"
+#include "engine/shared/EngineProtocol.h"
 
 namespace FrameFeed {
 

@@ -9,10 +9,10 @@
 
 #include <cstdlib>
 
-#include "engine/EngineFields.h"
-#include "engine/KeyEditOperations.h"
-#include "engine/KeyringOperations.h"
-#include "engine/MessageOperations.h"
+#include "engine/shared/EngineFields.h"
+#include "engine/shared/KeyEditOperations.h"
+#include "engine/shared/KeyringOperations.h"
+#include "engine/shared/MessageOperations.h"
 
 namespace FrameOperations {
 

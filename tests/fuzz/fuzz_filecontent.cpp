@@ -1,4 +1,4 @@
-// sources: src/files/FileContent.cpp src/keys/OpenPgpPackets.cpp
+// sources: src/files/FileContent.cpp src/keys/server/OpenPgpPackets.cpp
 //
 // Feeds arbitrary file heads to the judgement of what a dropped file holds: it must never
 // crash, hang or read outside the data, it must give one of its kinds, and what follows the
@@ -10,7 +10,7 @@
 #include <QByteArray>
 
 #include "files/FileContent.h"
-#include "keys/OpenPgpPackets.h"
+#include "keys/server/OpenPgpPackets.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

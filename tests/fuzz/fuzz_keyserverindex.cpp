@@ -1,4 +1,4 @@
-// sources: src/keys/KeyServerIndex.cpp
+// sources: src/keys/server/KeyServerIndex.cpp
 //
 // Feeds arbitrary keyserver replies to the search-result parser: it must never crash, hang or
 // read outside the reply, and every row it returns must be self-consistent.
@@ -8,7 +8,7 @@
 
 #include <QByteArray>
 
-#include "keys/KeyServerIndex.h"
+#include "keys/server/KeyServerIndex.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

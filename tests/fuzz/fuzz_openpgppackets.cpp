@@ -1,4 +1,4 @@
-// sources: src/keys/OpenPgpPackets.cpp
+// sources: src/keys/server/OpenPgpPackets.cpp
 //
 // Feeds arbitrary keyserver replies to the packet counter: it must never crash, hang or read
 // outside the data, its packets must lie one after the other inside the decoded data, and it
@@ -10,7 +10,7 @@
 
 #include <QByteArray>
 
-#include "keys/OpenPgpPackets.h"
+#include "keys/server/OpenPgpPackets.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

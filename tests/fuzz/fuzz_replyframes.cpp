@@ -1,4 +1,4 @@
-// sources: src/engine/EngineProtocol.cpp src/base/SecretBytes.cpp src/base/DisplayText.cpp
+// sources: src/engine/shared/EngineProtocol.cpp src/base/SecretBytes.cpp src/base/DisplayText.cpp
 // max_len: 2097152
 //
 // Feeds arbitrary byte streams to the frame reader as the program reads what the engine sends

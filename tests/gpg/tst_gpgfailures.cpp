@@ -14,8 +14,8 @@
 #include "ShownFailure.h"
 #include "TestAppDir.h"
 #include "gpg/GpgContext.h"
-#include "keys/KeyGenDialog.h"
-#include "keys/KeyImportDetailDialog.h"
+#include "keys/generate/KeyGenDialog.h"
+#include "keys/transfer/KeyImportDetailDialog.h"
 
 using Crypto::GpgContext;
 

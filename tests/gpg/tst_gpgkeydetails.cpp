@@ -9,7 +9,7 @@
 
 #include "Fixtures.h"
 #include "base/AppPaths.h"
-#include "engine/EngineGpgme.h"
+#include "engine/shared/EngineGpgme.h"
 #include "gpg/GpgContext.h"
 #include "records/GpgKeyDetails.h"
 #include "TestAppDir.h"

@@ -15,8 +15,8 @@
 #include "PasswordDialogs.h"
 #include "ShownFailure.h"
 #include "TestAppDir.h"
-#include "engine/EngineClient.h"
-#include "engine/KeyEditOperations.h"
+#include "engine/client/EngineClient.h"
+#include "engine/shared/KeyEditOperations.h"
 #include "gpg/GpgContext.h"
 
 using Crypto::GpgContext;

@@ -13,7 +13,7 @@
 #include "DialogAnswerer.h"
 #include "Fixtures.h"
 #include "gpg/GpgContext.h"
-#include "keys/KeyGenParameters.h"
+#include "keys/generate/KeyGenParameters.h"
 #include "PasswordDialogs.h"
 #include "RandomData.h"
 #include "ShownFailure.h"

@@ -14,7 +14,7 @@
 #include "TestAppDir.h"
 #include "gpg/GpgConstants.h"
 #include "gpg/GpgContext.h"
-#include "keys/KeyServerImportDialog.h"
+#include "keys/server/KeyServerImportDialog.h"
 
 class TestReentrancy : public QObject
 {

@@ -13,11 +13,11 @@
 #include "ShownFailure.h"
 #include "TestAppDir.h"
 #include "base/SecretBytes.h"
-#include "engine/EngineFields.h"
+#include "engine/shared/EngineFields.h"
 #include "gpg/GpgContext.h"
-#include "keys/KeyGenParameters.h"
-#include "keys/NewPassphraseDialog.h"
-#include "keys/PassphraseStrengthMeter.h"
+#include "keys/generate/KeyGenParameters.h"
+#include "keys/generate/NewPassphraseDialog.h"
+#include "keys/generate/PassphraseStrengthMeter.h"
 
 using Crypto::GpgContext;
 

@@ -13,7 +13,7 @@
 #include "TestAppDir.h"
 #include "gpg/GpgConstants.h"
 #include "gpg/GpgContext.h"
-#include "keys/KeyGenParameters.h"
+#include "keys/generate/KeyGenParameters.h"
 #include "keys/KeyMgmt.h"
 #include "verify/VerifyVerdict.h"
 

@@ -21,7 +21,7 @@
 #include "Fixtures.h"
 #include "gpg/GpgContext.h"
 #include "ImportReport.h"
-#include "keys/AutocryptNote.h"
+#include "keys/transfer/AutocryptNote.h"
 #include "OtherKeyring.h"
 #include "TestAppDir.h"
 

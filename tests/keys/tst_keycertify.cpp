@@ -28,12 +28,12 @@
 #include "TestAppDir.h"
 #include "base/SettingsKeys.h"
 #include "gpg/GpgContext.h"
-#include "keys/CertificationDialog.h"
-#include "keys/KeyCertifyActions.h"
-#include "keys/KeyList.h"
+#include "keys/care/CertificationDialog.h"
+#include "keys/care/KeyCertifyActions.h"
+#include "keys/table/KeyList.h"
 #include "keys/KeyMgmt.h"
-#include "keys/KeyServerUpload.h"
-#include "keys/RevokeKeyDialog.h"
+#include "keys/server/KeyServerUpload.h"
+#include "keys/care/RevokeKeyDialog.h"
 #include "verify/VerifyNotification.h"
 
 using Crypto::GpgContext;

@@ -4,8 +4,8 @@
 
 #include "HkpTestServer.h"
 #include "base/DisplayDate.h"
-#include "keys/KeyChanges.h"
-#include "keys/KeyServerUpload.h"
+#include "keys/care/KeyChanges.h"
+#include "keys/server/KeyServerUpload.h"
 
 namespace {
 

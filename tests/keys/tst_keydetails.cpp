@@ -20,7 +20,7 @@
 #include "TestAppDir.h"
 #include "base/DisplayDate.h"
 #include "gpg/GpgContext.h"
-#include "keys/KeyDetailsDialog.h"
+#include "keys/care/KeyDetailsDialog.h"
 
 using Crypto::GpgContext;
 

@@ -1,7 +1,7 @@
 // Which keys the filter line keeps, as a table of typed texts against the fields of one key.
 #include <QtTest>
 
-#include "keys/KeyFilter.h"
+#include "keys/table/KeyFilter.h"
 
 namespace {
 const QString kName = "Alice Example";

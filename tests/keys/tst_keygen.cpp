@@ -20,8 +20,8 @@
 #include "SqInspect.h"
 #include "TestAppDir.h"
 #include "gpg/GpgContext.h"
-#include "keys/KeyGenDialog.h"
-#include "keys/KeyGenParameters.h"
+#include "keys/generate/KeyGenDialog.h"
+#include "keys/generate/KeyGenParameters.h"
 
 using Crypto::GpgContext;
 

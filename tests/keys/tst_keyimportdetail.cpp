@@ -10,7 +10,7 @@
 #include "Fixtures.h"
 #include "TestAppDir.h"
 #include "gpg/GpgContext.h"
-#include "keys/KeyImportDetailDialog.h"
+#include "keys/transfer/KeyImportDetailDialog.h"
 
 namespace {
 

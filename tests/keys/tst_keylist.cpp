@@ -13,7 +13,7 @@
 #include "DialogAnswerer.h"
 #include "Fixtures.h"
 #include "gpg/GpgContext.h"
-#include "keys/KeyList.h"
+#include "keys/table/KeyList.h"
 #include "KeyTableAccess.h"
 #include "TestAppDir.h"
 

@@ -20,11 +20,11 @@
 #include "StatusWindow.h"
 #include "TestAppDir.h"
 #include "gpg/GpgContext.h"
-#include "keys/KeyDetailsDialog.h"
-#include "keys/KeyGenDialog.h"
-#include "keys/KeyList.h"
+#include "keys/care/KeyDetailsDialog.h"
+#include "keys/generate/KeyGenDialog.h"
+#include "keys/table/KeyList.h"
 #include "keys/KeyMgmt.h"
-#include "keys/KeyReports.h"
+#include "keys/transfer/KeyReports.h"
 
 using Crypto::GpgContext;
 

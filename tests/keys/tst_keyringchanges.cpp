@@ -18,7 +18,7 @@
 #include "base/SettingsKeys.h"
 #include "Fixtures.h"
 #include "gpg/GpgContext.h"
-#include "keys/KeyList.h"
+#include "keys/table/KeyList.h"
 #include "keys/KeyMgmt.h"
 #include "KeyTableAccess.h"
 #include "TestAppDir.h"

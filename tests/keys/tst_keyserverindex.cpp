@@ -2,10 +2,10 @@
 
 #include "Fixtures.h"
 #include "TestAppDir.h"
-#include "keys/KeyServerIndex.h"
-#include "keys/KeyServerUrl.h"
-#include "keys/NetworkFailure.h"
-#include "keys/RequestedKeys.h"
+#include "keys/server/KeyServerIndex.h"
+#include "keys/server/KeyServerUrl.h"
+#include "keys/server/NetworkFailure.h"
+#include "keys/server/RequestedKeys.h"
 
 Q_DECLARE_METATYPE(KeyServerIndex::Verdict)
 Q_DECLARE_METATYPE(QList<SignedData>)

@@ -12,7 +12,7 @@
 
 #include "Fixtures.h"
 #include "gpg/GpgContext.h"
-#include "keys/KeyList.h"
+#include "keys/table/KeyList.h"
 #include "KeyTableAccess.h"
 #include "TestAppDir.h"
 

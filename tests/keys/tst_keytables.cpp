@@ -29,7 +29,7 @@
 #include "files/FileEncryptionDialog.h"
 #include "Fixtures.h"
 #include "gpg/GpgContext.h"
-#include "keys/KeyList.h"
+#include "keys/table/KeyList.h"
 #include "keys/KeyMgmt.h"
 #include "KeyTableAccess.h"
 #include "TestAppDir.h"

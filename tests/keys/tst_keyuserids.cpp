@@ -22,9 +22,9 @@
 #include "TestAppDir.h"
 #include "TrickyUserId.h"
 #include "gpg/GpgContext.h"
-#include "keys/KeyList.h"
+#include "keys/table/KeyList.h"
 #include "keys/KeyMgmt.h"
-#include "keys/SubkeyChoices.h"
+#include "keys/care/SubkeyChoices.h"
 #include "WindowAccess.h"
 
 using Crypto::GpgContext;

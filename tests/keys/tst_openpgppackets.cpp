@@ -3,8 +3,8 @@
 #include "Fixtures.h"
 #include "PacketData.h"
 #include "TestAppDir.h"
-#include "keys/OpenPgpPackets.h"
-#include "keys/RequestedKeys.h"
+#include "keys/server/OpenPgpPackets.h"
+#include "keys/server/RequestedKeys.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "ShownFailure.h"
 #include "TestAppDir.h"
 #include "gpg/GpgContext.h"
-#include "keys/KeyGenParameters.h"
+#include "keys/generate/KeyGenParameters.h"
 
 class TestProtectedKeyGen : public QObject
 {

@@ -7,7 +7,7 @@
 #include "ColonListing.h"
 #include "Fixtures.h"
 #include "KeyServerFixture.h"
-#include "keys/WebKeyDirectory.h"
+#include "keys/server/WebKeyDirectory.h"
 #include "OtherKeyring.h"
 #include "WkdTestServer.h"
 

@@ -20,7 +20,7 @@
 #include "TestAppDir.h"
 #include "base/SettingsKeys.h"
 #include "gpg/GpgContext.h"
-#include "keys/KeyServerImportDialog.h"
+#include "keys/server/KeyServerImportDialog.h"
 #include "settings/SettingsDialog.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include "gpg/GpgContext.h"
 #include "HkpTestServer.h"
 #include "ImportReport.h"
-#include "keys/KeyList.h"
-#include "keys/KeyServerImportDialog.h"
+#include "keys/table/KeyList.h"
+#include "keys/server/KeyServerImportDialog.h"
 #include "TestAppDir.h"
 
 // The keyserver dialog of one test case, on a fresh keyring, with the test server as the only

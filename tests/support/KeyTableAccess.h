@@ -10,7 +10,7 @@
 #include <QStringList>
 #include <QTableView>
 
-#include "keys/KeyList.h"
+#include "keys/table/KeyList.h"
 
 namespace KeyTableAccess {
 

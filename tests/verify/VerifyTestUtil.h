@@ -21,7 +21,7 @@
 #include "CryptoHelpers.h"
 #include "editor/EditorPage.h"
 #include "gpg/GpgContext.h"
-#include "keys/KeyList.h"
+#include "keys/table/KeyList.h"
 #include "TestAppDir.h"
 #include "verify/VerifyNotification.h"
 #include "ShownFailure.h"

@@ -13,7 +13,7 @@
 #include "VerifyTestUtil.h"
 #include "editor/EditorPage.h"
 #include "gpg/GpgContext.h"
-#include "keys/KeyList.h"
+#include "keys/table/KeyList.h"
 #include "verify/VerifyNotification.h"
 
 using namespace VerifyTest;

@@ -25,13 +25,13 @@
 #include "VerifyTestUtil.h"
 #include "editor/EditorPage.h"
 #include "gpg/GpgContext.h"
-#include "keys/KeyList.h"
-#include "keys/KeyServerImportDialog.h"
+#include "keys/table/KeyList.h"
+#include "keys/server/KeyServerImportDialog.h"
 #include "verify/VerifyNotification.h"
 #include "WindowAccess.h"
 #include "WkdTestServer.h"
 #include "base/MailAddress.h"
-#include "keys/WebKeyDirectory.h"
+#include "keys/server/WebKeyDirectory.h"
 
 using Crypto::GpgContext;
 using namespace VerifyTest;
