@@ -330,18 +330,16 @@ Sign::Reply sign(Call &call, const Sign::Request &request)
     return reply;
 }
 
-// Without an object for the plaintext GPGME runs "gpg --verify", which checks signatures only:
-// it writes nothing back and never decrypts (encrypted data, compressed or not, is refused
-// without a passphrase question). With one it would run gpg's default command, which decrypts
-// an encrypted message, silently with a key that has no passphrase.
-Verify::Reply verify(Call &call, const Verify::Request &request)
+// Runs gpg's verification of SIGNATURE (of SIGNEDDATA, when the signature is detached) after
+// ERR, the error of making the data: the reply holds the error or each signature's check with
+// the user id its signer named.
+template <typename Reply>
+Reply verified(Call &call, gpgme_error_t err, gpgme_data_t signature, gpgme_data_t signedData)
 {
-    Verify::Reply reply;
-    Data dataIn;
-    gpgme_error_t err = newDataFrom(&dataIn, request.input, gpgPipeSize);
+    Reply reply;
     const SignerUidReader signerUids(call.ctx);
     if (!err)
-        err = runToEnd(call.ctx, [&] { return gpgme_op_verify_start(call.ctx, dataIn.handle, nullptr, nullptr); });
+        err = runToEnd(call.ctx, [&] { return gpgme_op_verify_start(call.ctx, signature, signedData, nullptr); });
     reply.error = err;
     if (err)
         return reply;
@@ -350,22 +348,24 @@ Verify::Reply verify(Call &call, const Verify::Request &request)
     return reply;
 }
 
+// Without an object for the plaintext GPGME runs "gpg --verify", which checks signatures only:
+// it writes nothing back and never decrypts (encrypted data, compressed or not, is refused
+// without a passphrase question). With one it would run gpg's default command, which decrypts
+// an encrypted message, silently with a key that has no passphrase.
+Verify::Reply verify(Call &call, const Verify::Request &request)
+{
+    Data dataIn;
+    const gpgme_error_t err = newDataFrom(&dataIn, request.input, gpgPipeSize);
+    return verified<Verify::Reply>(call, err, dataIn.handle, nullptr);
+}
+
 VerifyDetached::Reply verifyDetached(Call &call, const VerifyDetached::Request &request)
 {
-    VerifyDetached::Reply reply;
     Data sig, text;
     gpgme_error_t err = newDataFrom(&sig, request.signature, gpgPipeSize);
     if (!err)
         err = newDataFrom(&text, request.signedData, gpgPipeSize);
-    const SignerUidReader signerUids(call.ctx);
-    if (!err)
-        err = runToEnd(call.ctx, [&] { return gpgme_op_verify_start(call.ctx, sig.handle, text.handle, nullptr); });
-    reply.error = err;
-    if (err)
-        return reply;
-    gpgme_verify_result_t result = gpgme_op_verify_result(call.ctx);
-    reply.signatures = signerUids.checks(result ? result->signatures : nullptr);
-    return reply;
+    return verified<VerifyDetached::Reply>(call, err, sig.handle, text.handle);
 }
 
 ImportKeys::Reply importKeys(Call &call, const ImportKeys::Request &request)
