@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+#include <cstdio>
+
 namespace {
 // Only the newest living answerer answers, so a test may open a second one for a later step.
 QList<DialogAnswerer *> &answerers()
@@ -230,6 +232,10 @@ void DialogAnswerer::poll()
     mSeen.append(describe(modal));
     if (mAnswers.isEmpty()) {
         ++mUnexpected;
+        // Told past Qt's message handler, which a silent test run quiets: a failing count
+        // says how many, this says which.
+        std::fprintf(stderr, "unexpected dialog \"%s\": %s\n", qPrintable(mSeen.last().title),
+                     qPrintable(mSeen.last().text));
         if (auto *dialog = qobject_cast<QDialog *>(modal))
             dialog->reject();
         else
