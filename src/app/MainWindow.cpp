@@ -64,7 +64,7 @@
 
 // One action of the window: where it is kept, its texts, icon and shortcuts, what it triggers
 // and whether it only makes sense while a tab is open.
-struct MainWindow::ActionSpec {
+struct MainWindow::ActionEntry {
     QAction *MainWindow::*member;
     const char *objectName;
     const char *text;  // translated in the context "MainWindow"
@@ -79,7 +79,7 @@ struct MainWindow::ActionSpec {
 #define SEALPAD_ACTION(member) &MainWindow::member, #member
 using Key = QKeySequence;
 
-const MainWindow::ActionSpec MainWindow::kActions[] = {
+const MainWindow::ActionEntry MainWindow::kActions[] = {
     {SEALPAD_ACTION(newTabAct), QT_TR_NOOP("&New"), ":misc_doc.png", Key::UnknownKey, "Ctrl+N;Ctrl+T",
      QT_TR_NOOP("Open a new file"), [](MainWindow *w) { w->edit->newTab(); }, false},
     {SEALPAD_ACTION(switchTabUpAct), nullptr, nullptr, Key::NextChild, nullptr, nullptr,
@@ -305,7 +305,7 @@ QString MainWindow::commandLineFile(const QStringList &arguments)
 
 void MainWindow::createActions()
 {
-    for (const ActionSpec &entry : kActions) {
+    for (const ActionEntry &entry : kActions) {
         auto *action = new QAction(this);
         action->setObjectName(QLatin1String(entry.objectName));
         if (entry.text)
@@ -627,7 +627,7 @@ void MainWindow::setStatusBarText(QString text) { statusBar()->showMessage(text,
 void MainWindow::disableTabActions(int number)
 {
     const bool enabled = number != -1;
-    for (const ActionSpec &entry : kActions)
+    for (const ActionEntry &entry : kActions)
         if (entry.needsTab)
             (this->*entry.member)->setEnabled(enabled);
 }

@@ -125,8 +125,8 @@ protected:
 private:
     // "Your key ... expires on ..." for the first own key due within 30 days; empty for none.
     QString expiryHint() const;
-    struct ActionSpec;
-    static const ActionSpec kActions[];
+    struct ActionEntry;
+    static const ActionEntry kActions[];
 
     // Files dropped at once, at most: each opens a dialog of its own.
     static constexpr int maxDroppedFiles = 20;

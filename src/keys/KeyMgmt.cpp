@@ -47,7 +47,7 @@
 
 // One action of the window: where it is kept, its texts, icon and shortcut, the keys it works
 // on and what it needs of them, and its command.
-struct KeyMgmt::ActionSpec {
+struct KeyMgmt::ActionEntry {
     QAction *KeyMgmt::*member;
     const char *objectName;
     const char *text;   // translated in the context "KeyMgmt", as are the others
@@ -62,7 +62,7 @@ struct KeyMgmt::ActionSpec {
 
 #define SEALPAD_ACTION(member) &KeyMgmt::member, #member
 
-const KeyMgmt::ActionSpec KeyMgmt::kActions[] = {
+const KeyMgmt::ActionEntry KeyMgmt::kActions[] = {
     {SEALPAD_ACTION(closeAct), QT_TR_NOOP("&Close Key Management"), nullptr, ":exit.png", QT_TR_NOOP("Ctrl+W"),
      QT_TR_NOOP("Close Key Management"), Keys::None, Anything, [](KeyMgmt *m, const Target &) { m->close(); }},
     // The program's quit key works here as in the main window: every window is asked to close,
@@ -186,9 +186,9 @@ KeyMgmt::KeyMgmt(Crypto::GpgContext *ctx, QWidget *parent) : QMainWindow(parent)
 
     setWindowTitle(tr("Key Management"));
     // The table's pop-up menu offers what works on the selected keys, in the table's order.
-    for (const ActionSpec &spec : kActions)
-        if (spec.keys == Keys::Selected)
-            mKeyList->addMenuAction(this->*spec.member);
+    for (const ActionEntry &entry : kActions)
+        if (entry.keys == Keys::Selected)
+            mKeyList->addMenuAction(this->*entry.member);
     connect(mKeyList, &KeyList::selectionChanged, this, &KeyMgmt::updateActions);
     updateActions();
 
@@ -203,35 +203,35 @@ KeyMgmt::KeyMgmt(Crypto::GpgContext *ctx, QWidget *parent) : QMainWindow(parent)
 
 void KeyMgmt::createActions()
 {
-    for (const ActionSpec &spec : kActions) {
+    for (const ActionEntry &entry : kActions) {
         auto *action = new QAction(this);
-        action->setObjectName(QLatin1String(spec.objectName));
-        if (spec.text)
-            action->setText(tr(spec.text));
-        if (spec.icon)
-            action->setIcon(QIcon(QLatin1String(spec.icon)));
-        if (spec.shortcut)
-            action->setShortcut(QKeySequence(tr(spec.shortcut)));
-        if (spec.toolTip)
-            action->setToolTip(tr(spec.toolTip));
-        connect(action, &QAction::triggered, this, [this, &spec] { run(spec); });
-        this->*spec.member = action;
+        action->setObjectName(QLatin1String(entry.objectName));
+        if (entry.text)
+            action->setText(tr(entry.text));
+        if (entry.icon)
+            action->setIcon(QIcon(QLatin1String(entry.icon)));
+        if (entry.shortcut)
+            action->setShortcut(QKeySequence(tr(entry.shortcut)));
+        if (entry.toolTip)
+            action->setToolTip(tr(entry.toolTip));
+        connect(action, &QAction::triggered, this, [this, &entry] { run(entry); });
+        this->*entry.member = action;
     }
     addAction(quitAct);
 }
 
-const KeyMgmt::ActionSpec *KeyMgmt::specOf(const QAction *action) const
+const KeyMgmt::ActionEntry *KeyMgmt::entryOf(const QAction *action) const
 {
-    for (const ActionSpec &spec : kActions)
-        if (this->*spec.member == action)
-            return &spec;
+    for (const ActionEntry &entry : kActions)
+        if (this->*entry.member == action)
+            return &entry;
     return nullptr;
 }
 
 void KeyMgmt::run(QAction *action)
 {
-    if (const ActionSpec *spec = specOf(action))
-        run(*spec);
+    if (const ActionEntry *entry = entryOf(action))
+        run(*entry);
 }
 
 QString KeyMgmt::lacking(unsigned need, const KeyFacts &facts)
@@ -247,28 +247,28 @@ QString KeyMgmt::lacking(unsigned need, const KeyFacts &facts)
     return QString();
 }
 
-void KeyMgmt::run(const ActionSpec &spec)
+void KeyMgmt::run(const ActionEntry &entry)
 {
     Target target;
-    if (spec.title || spec.text)
-        target.title = tr(spec.title ? spec.title : spec.text);
-    if (spec.keys == Keys::Selected)
+    if (entry.title || entry.text)
+        target.title = tr(entry.title ? entry.title : entry.text);
+    if (entry.keys == Keys::Selected)
         target.ids = mKeyList->getSelected();
-    else if (spec.keys == Keys::Checked)
+    else if (entry.keys == Keys::Checked)
         target.ids = mKeyList->getChecked();
-    if (spec.need & OneKey) {
+    if (entry.need & OneKey) {
         // Listed afresh: the table may not show a change made meanwhile.
         if (target.ids.size() == 1)
             target.key = mCtx->getKeyDetails(target.ids.first());
         const GpgKeyDetails &key = target.key;
         const bool found = !key.isNull() && key.primary() && key.firstUserId();
-        const QString lacks = lacking(spec.need, {found, key.secret, key.revoked, key.subkeys.size() > 1});
+        const QString lacks = lacking(entry.need, {found, key.secret, key.revoked, key.subkeys.size() > 1});
         if (!lacks.isEmpty()) {
             tell(QMessageBox::Information, target.title, lacks);
             return;
         }
     }
-    spec.command(this, target);
+    entry.command(this, target);
 }
 
 void KeyMgmt::updateActions()
@@ -277,9 +277,9 @@ void KeyMgmt::updateActions()
     const QStringList selected = mKeyList->getSelected();
     const GpgKey key = selected.size() == 1 ? mCtx->getKeyById(selected.first()) : GpgKey();
     const KeyFacts facts{!key.id.isEmpty(), key.privkey, key.revoked, !key.subkeyIds.isEmpty()};
-    for (const ActionSpec &spec : kActions)
-        if (spec.need != Anything)
-            (this->*spec.member)->setEnabled(lacking(spec.need, facts).isEmpty());
+    for (const ActionEntry &entry : kActions)
+        if (entry.need != Anything)
+            (this->*entry.member)->setEnabled(lacking(entry.need, facts).isEmpty());
 }
 
 void KeyMgmt::createMenus()

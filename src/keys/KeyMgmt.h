@@ -103,12 +103,12 @@ private:
         GpgKeyDetails key;
         QString title;
     };
-    struct ActionSpec;
-    static const ActionSpec kActions[];
-    const ActionSpec *specOf(const QAction *action) const;
+    struct ActionEntry;
+    static const ActionEntry kActions[];
+    const ActionEntry *entryOf(const QAction *action) const;
     // Gives the command the keys it works on, after checking that the one key it needs is
     // selected and is what it needs.
-    void run(const ActionSpec &spec);
+    void run(const ActionEntry &entry);
     // What is known of the one selected key: from the key cache for the enabling, from a fresh
     // listing for a command.
     struct KeyFacts {

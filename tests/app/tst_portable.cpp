@@ -14,6 +14,16 @@ bool copyTree(const QString &from, const QString &to)
     return code == 0;
 }
 
+// A copy of the built application directory at TO as on a new stick: no keyring, no settings.
+bool copyOfTheBuild(const QString &to)
+{
+    if (!copyTree(SEALPAD_BUILD_APPDIR, to))
+        return false;
+    QDir(to + "/keydb").removeRecursively();
+    QFile::remove(to + "/conf/sealpad.ini");
+    return true;
+}
+
 }  // namespace
 
 class TestPortable : public QObject
@@ -25,9 +35,7 @@ private slots:
     {
         TestAppDir scratch;
         const QString moved = scratch.file("stick");
-        QVERIFY(copyTree(SEALPAD_BUILD_APPDIR, moved));
-        QDir(moved + "/keydb").removeRecursively();
-        QFile::remove(moved + "/conf/sealpad.ini");
+        QVERIFY(copyOfTheBuild(moved));
 
         QProcess program;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -58,9 +66,7 @@ private slots:
     {
         TestAppDir scratch;
         const QString moved = scratch.file("stick");
-        QVERIFY(copyTree(SEALPAD_BUILD_APPDIR, moved));
-        QDir(moved + "/keydb").removeRecursively();
-        QFile::remove(moved + "/conf/sealpad.ini");
+        QVERIFY(copyOfTheBuild(moved));
         const QString log = scratch.file("gpgconf-runs");
         const QString gpgconf = moved + "/bin/gpgconf";
         const QString system = QFileInfo(gpgconf).canonicalFilePath();

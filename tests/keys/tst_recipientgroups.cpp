@@ -12,6 +12,7 @@
 #include <QStatusBar>
 #include <QTableWidget>
 
+#include "ChildMain.h"
 #include "app/MainWindow.h"
 #include "base/SettingsKeys.h"
 #include "DialogAnswerer.h"
@@ -466,14 +467,6 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
-    if (argc > 1 && qstrcmp(argv[1], kChildArgument) == 0)
-        return groupsChild(argc, argv);
-    QApplication app(argc, argv);
-    TestRecipientGroups test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+SEALPAD_TEST_MAIN_WITH_CHILD(TestRecipientGroups, kChildArgument, groupsChild)
 
 #include "tst_recipientgroups.moc"

@@ -14,6 +14,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 
+#include "ChildMain.h"
 #include "DialogAnswerer.h"
 #include "Fixtures.h"
 #include "HkpTestServer.h"
@@ -307,14 +308,6 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
-    if (argc > 1 && qstrcmp(argv[1], kChildArgument) == 0)
-        return changeKeyserversChild(argc, argv);
-    QApplication app(argc, argv);
-    TestKeyserverSettings test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+SEALPAD_TEST_MAIN_WITH_CHILD(TestKeyserverSettings, kChildArgument, changeKeyserversChild)
 
 #include "tst_keyserversettings.moc"

@@ -16,6 +16,7 @@
 
 #include <functional>
 
+#include "ChildMain.h"
 #include "base/SettingsKeys.h"
 #include "DialogAnswerer.h"
 #include "settings/SettingsDialog.h"
@@ -363,14 +364,6 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
-    if (argc > 1 && qstrcmp(argv[1], kChildArgument) == 0)
-        return settingsChild(argc, argv);
-    QApplication app(argc, argv);
-    TestSettingsRestart test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+SEALPAD_TEST_MAIN_WITH_CHILD(TestSettingsRestart, kChildArgument, settingsChild)
 
 #include "tst_settingsrestart.moc"
