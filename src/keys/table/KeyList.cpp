@@ -410,9 +410,8 @@ void KeyList::showGroups()
         return;
     const QString current = currentGroup();
     const Settings::RecipientGroupList groups = RecipientGroups::groups();
-    // Without groups the keys are not looked up (this runs at each letter typed in the filter).
-    const RecipientGroups::KeysByFpr keys =
-        groups.isEmpty() ? RecipientGroups::KeysByFpr() : RecipientGroups::byFingerprint(mModel->keys());
+    // This runs at each letter typed in the filter: only the members' keys are looked up.
+    const RecipientGroups::KeysByFpr keys = RecipientGroups::byFingerprint(mModel->keys(), groups);
     const QString filter = mFilter->text().trimmed();
     mGroupRows.clear();
     for (const Settings::RecipientGroup &group : groups) {
@@ -504,7 +503,7 @@ QList<RecipientGroups::State> KeyList::checkedGroups() const
         return groups;
     const QStringList checkedIds = getChecked();
     const QSet<QString> checked(checkedIds.begin(), checkedIds.end());
-    const RecipientGroups::KeysByFpr keys = RecipientGroups::byFingerprint(mModel->keys());
+    const RecipientGroups::KeysByFpr keys = RecipientGroups::byFingerprint(mModel->keys(), stored);
     for (const Settings::RecipientGroup &group : stored) {
         const RecipientGroups::State state = RecipientGroups::state(group, keys);
         const QStringList usable = state.usableIds();

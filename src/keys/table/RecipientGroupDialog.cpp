@@ -31,7 +31,8 @@ RecipientGroupDialog::RecipientGroupDialog(Crypto::GpgContext *ctx, const Settin
     mMembers = new KeyList(ctx, this);
     mMembers->setObjectName("groupMembers");
     mMembers->setRevokedCheckable(true);
-    const RecipientGroups::State state = RecipientGroups::state(group, RecipientGroups::byFingerprint(ctx->keys()));
+    const RecipientGroups::State state =
+        RecipientGroups::state(group, RecipientGroups::byFingerprint(ctx->keys(), {group}));
     QStringList ids;
     for (const RecipientGroups::Member &member : state.members) {
         if (member.state == RecipientGroups::Member::Missing)

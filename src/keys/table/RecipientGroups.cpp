@@ -1,5 +1,6 @@
 #include "keys/table/RecipientGroups.h"
 
+#include <QSet>
 #include <QSettings>
 
 #include "base/DisplayText.h"
@@ -40,12 +41,21 @@ QList<RecipientGroups::Member> RecipientGroups::State::leftOut() const
     return out;
 }
 
-RecipientGroups::KeysByFpr RecipientGroups::byFingerprint(const GpgKeyList &keys)
+RecipientGroups::KeysByFpr RecipientGroups::byFingerprint(const GpgKeyList &keys,
+                                                          const Settings::RecipientGroupList &groups)
 {
+    // GnuPG lists fingerprints in upper case, as the groups store them; only the members'
+    // keys are kept, so that a keyring of many keys costs a comparison each.
+    QSet<QString> wanted;
+    for (const Settings::RecipientGroup &group : groups)
+        for (const QString &fpr : group.fingerprints)
+            wanted.insert(fpr);
     KeysByFpr byFpr;
-    byFpr.reserve(keys.size());
+    if (wanted.isEmpty())
+        return byFpr;
     for (const GpgKey &key : keys)
-        byFpr.insert(key.fpr.toUpper(), &key);
+        if (wanted.contains(key.fpr))
+            byFpr.insert(key.fpr, &key);
     return byFpr;
 }
 

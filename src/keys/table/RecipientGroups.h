@@ -43,9 +43,10 @@ public:
         QStringList usableIds() const;
         QList<Member> leftOut() const;
     };
-    // The keys of `keys` by their primary key's fingerprint, for state().
+    // The keys of `keys` that are members of `groups`, by their primary key's fingerprint, for
+    // state().
     using KeysByFpr = QHash<QString, const GpgKey *>;
-    static KeysByFpr byFingerprint(const GpgKeyList &keys);
+    static KeysByFpr byFingerprint(const GpgKeyList &keys, const Settings::RecipientGroupList &groups);
     static State state(const Settings::RecipientGroup &group, const KeysByFpr &keys);
 
     // How a member is named: its key's owner (KeyReports::owner), or its fingerprint in groups
