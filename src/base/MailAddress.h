@@ -3,7 +3,7 @@
 #include <QString>
 
 // Mail addresses as this program looks keys up by them (the Web Key Directory, a mail's
-// Autocrypt header, a signature's Signer's User ID): an addr-spec "local@domain" of printable
+// Autocrypt header, a signature's Signer's User ID): a bare address "local@domain" of printable
 // ASCII. A local part of letters, digits and ".!#$%'*+-/=?^_`{|}~" (no "&", "@", blanks, quotes or
 // controls), not starting or ending with a dot and without two dots in a row; a domain of at
 // least two labels of letters, digits and "-" (no label starting or ending with "-"), with
